@@ -1,0 +1,50 @@
+// Kernel clock: milliseconds, microseconds and nanoseconds since the kernel's
+// first clock call, deadlines for timed waits, interval conversions and the
+// board's boot clock read by the trace.
+//
+// All kernel time is measured on the monotonic clock; one tick is one
+// millisecond. Nothing here blocks except L_CLOCK_Sleep.
+#pragma once
+
+#include <ctime>
+#include <sys/time.h>
+
+#include "kernel/l_types.h"
+
+// Time since the kernel's start (fixed by the first call of any clock
+// function), truncated to the unit. Millis and Ticks are the same value.
+U64 L_CLOCK_qwGetTimeInNans();
+U64 L_CLOCK_qwGetTimeInMicros();
+U64 L_CLOCK_qwGetTimeInMillis();
+U64 L_CLOCK_qwGetTimeInTicks();
+
+// An absolute deadline on the monotonic clock: now + n milliseconds or
+// seconds (nanoseconds carried into seconds).
+void L_CLOCK_PrepTimeoutTicks(struct timespec* pDeadline, TICKS n);
+void L_CLOCK_PrepTimeoutSeconds(struct timespec* pDeadline, U32 n);
+
+// First expiry and period of an interval timer, each split into seconds
+// (n / 1000) and nanoseconds ((n mod 1000) x 1000000).
+void L_CLOCK_StoreTimerspec(struct itimerspec* pSpec, TICKS start, TICKS recur);
+// The time to the next expiry in milliseconds, rounded to the nearest.
+TICKS L_CLOCK_ScanTimerspec(const struct itimerspec* pSpec);
+
+// Sleeps n milliseconds (the whole time, even when interrupted by a signal).
+void L_CLOCK_Sleep(TICKS n);
+
+// The board's monotonic clock, the time since the board booted: fills
+// *ptv (seconds, microseconds) when given and returns milliseconds. The count
+// is 64-bit so that it stays correct for any uptime. Under a scratch root
+// (SONARHEAD_ROOT set) the clock reads as if the board had booted when the
+// program started, plus the offset named by the environment variable
+// SONARHEAD_UPTIME_MS or set with L_CLOCK_vSetBootClockOffset; elsewhere it is
+// the real clock.
+S64 lm_gettime(struct timeval* ptv);
+
+// Test aids. The boot-clock offset (milliseconds added to the scratch-root
+// boot clock) plays a unit that booted that long before the program started.
+// The tick offset moves the kernel's start back by that many milliseconds so
+// that tests can run the 32-bit tick near its wrap; set it before the first
+// wait or timer that it should affect.
+void L_CLOCK_vSetBootClockOffset(U64 u64Millis);
+void L_CLOCK_vSetTickOffset(U64 u64Millis);
