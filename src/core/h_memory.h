@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
+#include "kernel/message.h"
 
 // The largest request the heap serves.
 constexpr U32 H_MEMORY_MAX_REQUEST = 409696;
@@ -32,6 +33,10 @@ void* H_MEMORY_pvRealloc(void* p, U32 u32Size);
 // Returns the block to its partition. None, and addresses outside the heap,
 // are ignored.
 void H_MEMORY_vFree(const void* p);
+
+// Disposes of a received message: a message with an acknowledge semaphore is
+// only acknowledged (it stays its sender's), any other is freed.
+void H_MEMORY_vDumpMail(RTXCMSG* pMsg);
 
 // A copy of the string in the heap.
 char* U_UTILS_strdup(const char* z);
