@@ -22,6 +22,8 @@ U64 L_CLOCK_qwGetTimeInTicks();
 // seconds (nanoseconds carried into seconds).
 void L_CLOCK_PrepTimeoutTicks(struct timespec* pDeadline, TICKS n);
 void L_CLOCK_PrepTimeoutSeconds(struct timespec* pDeadline, U32 n);
+// The same with nanoseconds (the timer thread's deadlines).
+void L_CLOCK_PrepTimeoutNanos(struct timespec* pDeadline, U64 n);
 
 // First expiry and period of an interval timer, each split into seconds
 // (n / 1000) and nanoseconds ((n mod 1000) x 1000000).

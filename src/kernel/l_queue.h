@@ -24,8 +24,8 @@ void QUEUE_Init();
 // the kernel allocated is released. Without one the kernel allocates
 // width x depth bytes and the queue starts empty. 0; -18
 // (lsQUEUE_NO_MEMORY) when that allocation fails (the queue is then without
-// buffer); -16 (lsQUEUE_INVALID) for a number outside 1-13 or a geometry
-// that cannot describe a buffer (width or depth 0, count above depth).
+// buffer); -16 (lsQUEUE_INVALID) for a number outside 1-13 or a count above
+// the depth (nothing changes then).
 ERC L_QUEUE_Define(QUEUE q, U32 u32Width, U32 u32Depth, U8* pBuffer, U32 u32Count);
 
 // Binds a condition semaphore (0 unbinds): 0, -16, -17 (lsQCOND_INVALID) for

@@ -1,0 +1,76 @@
+// The kernel's porting layer for its own guards: a plain mutex, a condition
+// variable measured on the monotonic clock, and a scoped lock. Only the
+// kernel's modules include this; nothing above the kernel calls pthreads.
+#pragma once
+
+#include <pthread.h>
+#include <ctime>
+#include <new>
+
+class L_SYNC_Mutex {
+ public:
+  L_SYNC_Mutex() { pthread_mutex_init(&m_mutex, nullptr); }
+  ~L_SYNC_Mutex() { pthread_mutex_destroy(&m_mutex); }
+  L_SYNC_Mutex(const L_SYNC_Mutex&) = delete;
+  L_SYNC_Mutex& operator=(const L_SYNC_Mutex&) = delete;
+
+  void lock() { pthread_mutex_lock(&m_mutex); }
+  bool tryLock() { return pthread_mutex_trylock(&m_mutex) == 0; }
+  void unlock() { pthread_mutex_unlock(&m_mutex); }
+  pthread_mutex_t* native() { return &m_mutex; }
+
+ private:
+  pthread_mutex_t m_mutex;  // the guard
+};
+
+class L_SYNC_Cond {
+ public:
+  L_SYNC_Cond()
+  {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&m_cond, &attr);
+    pthread_condattr_destroy(&attr);
+  }
+  ~L_SYNC_Cond() { pthread_cond_destroy(&m_cond); }
+  L_SYNC_Cond(const L_SYNC_Cond&) = delete;
+  L_SYNC_Cond& operator=(const L_SYNC_Cond&) = delete;
+
+  void wait(L_SYNC_Mutex& mutex) { pthread_cond_wait(&m_cond, mutex.native()); }
+  // false once the absolute monotonic deadline has passed.
+  bool waitUntil(L_SYNC_Mutex& mutex, const struct timespec* pDeadline)
+  {
+    return pthread_cond_timedwait(&m_cond, mutex.native(), pDeadline) == 0;
+  }
+  void signal() { pthread_cond_signal(&m_cond); }
+  void broadcast() { pthread_cond_broadcast(&m_cond); }
+
+ private:
+  pthread_cond_t m_cond;  // condition on the monotonic clock
+};
+
+class L_SYNC_Lock {
+ public:
+  explicit L_SYNC_Lock(L_SYNC_Mutex& mutex) : m_mutex(mutex) { m_mutex.lock(); }
+  ~L_SYNC_Lock() { m_mutex.unlock(); }
+  L_SYNC_Lock(const L_SYNC_Lock&) = delete;
+  L_SYNC_Lock& operator=(const L_SYNC_Lock&) = delete;
+
+ private:
+  L_SYNC_Mutex& m_mutex;  // held for the scope
+};
+
+// Holds a kernel object that lives until the process ends: it is built
+// before main and never destroyed, so that a thread still waiting on its
+// guard while the process exits never meets a destroyed mutex.
+template <typename T>
+class L_SYNC_Forever {
+ public:
+  L_SYNC_Forever() { new (m_storage) T(); }
+  T& get() { return *std::launder(reinterpret_cast<T*>(m_storage)); }
+  T* operator->() { return &get(); }
+
+ private:
+  alignas(T) unsigned char m_storage[sizeof(T)];  // the object, never destroyed
+};
