@@ -50,6 +50,10 @@ ERC L_TASK_SignalConditional(TASK n);
 ERC L_TASK_WaitConditional(TASK n);
 ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline);
 
+// A terminated task's thread ends here when its end is pending; kernel waits
+// call it before they block. Does nothing otherwise.
+void L_TASK_vCancelPoint(void);
+
 // Writes the task dump to the trace.
 void L_TASK_Debug(void);
 

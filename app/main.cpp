@@ -1,0 +1,3 @@
+#include "kernel/l_utils.h"
+
+int main(int argc, char** argv) { return L_UTILS_main(argc, argv); }

@@ -1,0 +1,385 @@
+// Tasks on POSIX threads.
+//
+// Ending another task: the terminator clears the task's thread handle and
+// cancels its thread (deferred cancellation). A task thread runs with
+// cancellation disabled except inside the kernel's own blocking waits, so
+// the thread ends only at a kernel wait, where the kernel's state is
+// consistent; the unwinding runs the destructors of the task's C++ frames
+// (locks held through guards are released) and the wait's own clean-up. A
+// task that terminates itself leaves through pthread_exit, which unwinds the
+// same way.
+#include "kernel/l_task.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "kernel/l_clock.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+
+namespace {
+
+constexpr U32 kTaskRecords = ntasks + 1;  // tasks 1-71 and record 72
+constexpr U32 kStackExtra = 16384;        // added to every table stack size
+// Host floor of a task stack: the C++ code of a task and the sanitizers'
+// frames need far more than the table's sizes, which count bytes of a small
+// board's kernel.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr U32 kStackFloor = 4u * 1024u * 1024u;
+#else
+constexpr U32 kStackFloor = 1024u * 1024u;
+#endif
+
+struct TASK_INFO {
+  TASK_PARAM TaskParam;                  // table row; priority = Linux scheduling level
+  std::atomic<pthread_t> ThreadID;       // thread running the task, 0 when none
+  std::atomic<long> Lwp;                 // system thread id of that thread (dumps)
+  pthread_mutex_t TaskMutex;             // the task's guard (recursive)
+  pthread_condattr_t TaskCondAttr;       // monotonic clock for TaskCond
+  pthread_cond_t TaskCond;               // a semaphore wait sleeps here
+  std::atomic<int> active_count;         // 1 while running, 0 while blocked in a kernel wait
+  std::atomic<S64> activ_time;           // microseconds: when it last became active
+  std::atomic<S64> accum_time;           // microseconds spent active
+  std::atomic<TASK_ENTRY> pTestEntry;    // test hook: entry used instead of the table's
+};
+
+TASK_INFO s_aTasks[kTaskRecords];                 // index = task number - 1
+std::atomic<bool> s_bTasksReady{false};          // TASK_Init has run
+pthread_mutex_t s_KickOffMutex = PTHREAD_MUTEX_INITIALIZER;  // serialises starts
+pthread_cond_t s_KickOffCond = PTHREAD_COND_INITIALIZER;     // the started thread runs
+bool s_bKickedOff = false;                       // guarded by s_KickOffMutex
+
+TASK_INFO* s_pRecord(TASK n) {
+  if (!s_bTasksReady.load(std::memory_order_acquire)) return nullptr;
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return nullptr;
+  return &s_aTasks[n - 1];
+}
+
+S64 s_s64NowMicros() {
+  struct timeval tv;
+  lm_gettime(&tv);
+  return static_cast<S64>(tv.tv_sec) * 1000000 + tv.tv_usec;
+}
+
+// The Linux scheduling level of a table priority: 0 unless the time-sharing
+// policy offers levels above 0 (it does not on Linux).
+int s_nLinuxLevel(PRIORITY p) {
+  const int nMax = sched_get_priority_max(SCHED_OTHER);
+  const int nMin = sched_get_priority_min(SCHED_OTHER);
+  if (p > 99 || nMax <= 0) return 0;
+  int nLevel = 100 - static_cast<int>(p);
+  nLevel = std::min(nLevel, nMax - 1);
+  return std::max(nLevel, nMin);
+}
+
+int s_nApplyLevel(pthread_t t, int nLevel) {
+  struct sched_param sp;
+  std::memset(&sp, 0, sizeof sp);
+  sp.sched_priority = nLevel;
+  return pthread_setschedparam(t, nLevel == 0 ? SCHED_OTHER : SCHED_FIFO, &sp);
+}
+
+// Ends the task's count of activity when its thread leaves by any way.
+struct ThreadEnd {
+  TASK_INFO* pTask;
+  ~ThreadEnd() {
+    L_TASK_Deactivate();
+    // An entry that returned leaves no handle behind: a later thread may get
+    // the same handle, and must not be taken for this task.
+    pthread_mutex_lock(&pTask->TaskMutex);
+    pthread_t self = pthread_self();
+    pTask->ThreadID.compare_exchange_strong(self, pthread_t{});
+    pthread_mutex_unlock(&pTask->TaskMutex);
+  }
+};
+
+void* s_pvKickOff(void* pArg) {
+  TASK_INFO* pTask = static_cast<TASK_INFO*>(pArg);
+  // Only kernel waits end a terminated task (see the top of this file).
+  pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
+  pTask->ThreadID.store(pthread_self());
+  pTask->Lwp.store(static_cast<long>(syscall(SYS_gettid)));
+  pTask->active_count.fetch_add(1);
+  pTask->activ_time.store(s_s64NowMicros());
+  pthread_detach(pthread_self());
+  if (pTask->TaskParam.TParamPriority != 0) {
+    s_nApplyLevel(pthread_self(), pTask->TaskParam.TParamPriority);
+  }
+  TASK_ENTRY pEntry = pTask->pTestEntry.load();
+  if (pEntry == nullptr) pEntry = pTask->TaskParam.TParamStartFunction;
+
+  pthread_mutex_lock(&s_KickOffMutex);
+  s_bKickedOff = true;
+  pthread_cond_signal(&s_KickOffCond);
+  pthread_mutex_unlock(&s_KickOffMutex);
+
+  ThreadEnd end{pTask};
+  if (pEntry != nullptr) pEntry();
+  return nullptr;
+}
+
+}  // namespace
+
+BOOLEAN task_disabled[ntasks];
+
+void TASK_Init(void) {
+  if (s_bTasksReady.load()) return;
+  for (U32 i = 0; i < kTaskRecords; ++i) {
+    TASK_INFO& t = s_aTasks[i];
+    pthread_mutexattr_t ma;
+    pthread_mutexattr_init(&ma);
+    pthread_mutexattr_settype(&ma, PTHREAD_MUTEX_RECURSIVE);
+    pthread_mutex_init(&t.TaskMutex, &ma);
+    pthread_mutexattr_destroy(&ma);
+    pthread_condattr_init(&t.TaskCondAttr);
+    pthread_condattr_setclock(&t.TaskCondAttr, CLOCK_MONOTONIC);
+    pthread_cond_init(&t.TaskCond, &t.TaskCondAttr);
+    t.ThreadID.store(pthread_t{});
+    t.Lwp.store(0);
+    t.active_count.store(0);
+    t.activ_time.store(0);
+    t.accum_time.store(0);
+    if (i < ntasks) {
+      t.TaskParam = TaskParams[i];
+      t.TaskParam.TParamPriority = static_cast<PRIORITY>(s_nLinuxLevel(TaskParams[i].TParamPriority));
+    } else {
+      t.TaskParam = TASK_PARAM{0, 0, nullptr};
+    }
+  }
+  TASK_INFO& main = s_aTasks[kTaskRecords - 1];
+  main.ThreadID.store(pthread_self());
+  main.Lwp.store(static_cast<long>(syscall(SYS_gettid)));
+  main.active_count.store(1);
+  main.activ_time.store(s_s64NowMicros());
+  s_bTasksReady.store(true, std::memory_order_release);
+}
+
+U32 L_TASK_u32StackSize(TASK n) {
+  if (n < 1 || n > static_cast<TASK>(ntasks)) return 0;
+  return std::max<U32>(TaskParams[n - 1].TParamStackSize + kStackExtra, kStackFloor);
+}
+
+ERC L_TASK_Start(TASK n) {
+  // Record 72 stands for the threads outside the table and has no entry.
+  if (n < 1 || n > static_cast<TASK>(ntasks)) return -lsTASK_INVALID;
+  if (task_disabled[n - 1]) return lsSUCCESS;
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return -lsTASK_START;
+
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return -lsTASK_PARAMS;
+  struct sched_param sp;
+  std::memset(&sp, 0, sizeof sp);
+  const int nLevel = pTask->TaskParam.TParamPriority;
+  sp.sched_priority = nLevel;
+  if (pthread_attr_setstacksize(&attr, L_TASK_u32StackSize(n)) != 0 ||
+      pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED) != 0 ||
+      pthread_attr_setschedpolicy(&attr, nLevel == 0 ? SCHED_OTHER : SCHED_FIFO) != 0 ||
+      pthread_attr_setschedparam(&attr, &sp) != 0) {
+    pthread_attr_destroy(&attr);
+    return -lsTASK_PARAMS;
+  }
+
+  pthread_mutex_lock(&s_KickOffMutex);
+  s_bKickedOff = false;
+  pthread_t tid;
+  if (pthread_create(&tid, &attr, s_pvKickOff, pTask) != 0) {
+    pthread_mutex_unlock(&s_KickOffMutex);
+    pthread_attr_destroy(&attr);
+    return -lsTASK_START;
+  }
+  pthread_attr_destroy(&attr);
+  char zName[16];
+  std::snprintf(zName, sizeof zName, "%s", str_tasks[n]);
+  pthread_setname_np(tid, zName);
+  L_TASK_Deactivate();
+  while (!s_bKickedOff) pthread_cond_wait(&s_KickOffCond, &s_KickOffMutex);
+  L_TASK_Activate();
+  pthread_mutex_unlock(&s_KickOffMutex);
+  return lsSUCCESS;
+}
+
+TASK L_TASK_GetID(pthread_t t) {
+  if (!s_bTasksReady.load(std::memory_order_acquire)) return MAINTHREAD_TASK;
+  if (t == pthread_t{}) t = pthread_self();
+  for (U32 i = 0; i < kTaskRecords; ++i) {
+    const pthread_t id = s_aTasks[i].ThreadID.load(std::memory_order_relaxed);
+    if (id != pthread_t{} && pthread_equal(id, t)) return static_cast<TASK>(i + 1);
+  }
+  return MAINTHREAD_TASK;
+}
+
+ERC L_TASK_Terminate(TASK n) {
+  const bool bCaller = (n == 0);
+  if (bCaller) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return -lsTASK_INVALID;
+
+  pthread_mutex_lock(&pTask->TaskMutex);
+  pthread_t t = pTask->ThreadID.load();
+  const bool bSelf = bCaller || (t != pthread_t{} && pthread_equal(t, pthread_self()));
+  if (bSelf) {
+    // Only the caller's own handle is cleared: record 72 is shared by every
+    // thread outside the table and keeps the main thread's.
+    pthread_t self = pthread_self();
+    pTask->ThreadID.compare_exchange_strong(self, pthread_t{});
+  } else {
+    pTask->ThreadID.store(pthread_t{});
+    // Under the guard: the thread cannot finish its own end (which takes
+    // the guard) before the cancel request reaches it.
+    if (t != pthread_t{}) pthread_cancel(t);
+  }
+  pthread_mutex_unlock(&pTask->TaskMutex);
+  if (bSelf) pthread_exit(nullptr);
+  return lsSUCCESS;
+}
+
+PRIORITY L_TASK_GetPriority(TASK n) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return static_cast<PRIORITY>(-lsTASK_INVALID);
+  return static_cast<PRIORITY>(100 - pTask->TaskParam.TParamPriority);
+}
+
+ERC L_TASK_SetPriority(TASK n, PRIORITY p) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return -lsTASK_INVALID;
+  if (p != 0) pTask->TaskParam.TParamPriority = static_cast<PRIORITY>(s_nLinuxLevel(p));
+  const pthread_t t = pTask->ThreadID.load();
+  if (t == pthread_t{}) return lsSUCCESS;
+  return s_nApplyLevel(t, pTask->TaskParam.TParamPriority) == 0 ? lsSUCCESS : -lsTASK_PARAMS;
+}
+
+void L_TASK_Activate(void) {
+  TASK_INFO* pTask = s_pRecord(L_TASK_GetID(pthread_t{}));
+  if (pTask == nullptr) return;
+  pTask->active_count.fetch_add(1);
+  pTask->activ_time.store(s_s64NowMicros());
+}
+
+void L_TASK_Deactivate(void) {
+  TASK_INFO* pTask = s_pRecord(L_TASK_GetID(pthread_t{}));
+  if (pTask == nullptr) return;
+  pTask->accum_time.fetch_add(s_s64NowMicros() - pTask->activ_time.load());
+  pTask->active_count.fetch_sub(1);
+}
+
+ERC L_TASK_LockMutex(TASK n) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return lsSUCCESS;
+  pthread_mutex_lock(&pTask->TaskMutex);
+  return lsSUCCESS;
+}
+
+ERC L_TASK_UnlockMutex(TASK n) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return lsSUCCESS;
+  pthread_mutex_unlock(&pTask->TaskMutex);
+  return lsSUCCESS;
+}
+
+ERC L_TASK_SignalConditional(TASK n) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return lsSUCCESS;
+  // Every thread outside the table shares record 72, so more than one
+  // thread may sleep on its condition: wake them all; each checks its own
+  // semaphores.
+  pthread_mutex_lock(&pTask->TaskMutex);
+  pthread_cond_broadcast(&pTask->TaskCond);
+  pthread_mutex_unlock(&pTask->TaskMutex);
+  return lsSUCCESS;
+}
+
+namespace {
+
+// Runs a blocking wait with cancellation allowed: a terminated task ends
+// here. Restores the thread's previous cancellation state afterwards.
+template <typename F>
+int s_nCancellableWait(F fWait) {
+  int nOld = PTHREAD_CANCEL_ENABLE;
+  pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &nOld);
+  const int nResult = fWait();
+  pthread_setcancelstate(nOld, nullptr);
+  return nResult;
+}
+
+}  // namespace
+
+ERC L_TASK_WaitConditional(TASK n) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return lsSUCCESS;
+  s_nCancellableWait([&] { return pthread_cond_wait(&pTask->TaskCond, &pTask->TaskMutex); });
+  return lsSUCCESS;
+}
+
+ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
+  TASK_INFO* pTask = s_pRecord(n);
+  if (pTask == nullptr) return lsSUCCESS;
+  if (pDeadline == nullptr) return L_TASK_WaitConditional(n);
+  const int nResult = s_nCancellableWait(
+      [&] { return pthread_cond_timedwait(&pTask->TaskCond, &pTask->TaskMutex, pDeadline); });
+  return nResult == ETIMEDOUT ? -lsTIMEOUT : lsSUCCESS;
+}
+
+void L_TASK_vCancelPoint(void) {
+  s_nCancellableWait([] {
+    pthread_testcancel();
+    return 0;
+  });
+}
+
+void L_TASK_Debug(void) {
+  const S64 s64Now = s_s64NowMicros();
+  S64 as64Time[kTaskRecords];
+  S64 s64Total = 0;
+  for (U32 i = 0; i < kTaskRecords; ++i) {
+    const TASK_INFO& t = s_aTasks[i];
+    S64 s64Time = t.accum_time.load();
+    const int nActive = t.active_count.load();
+    for (int k = 0; k < nActive; ++k) s64Time += s64Now - t.activ_time.load();
+    as64Time[i] = s64Time;
+    s64Total += s64Time;
+  }
+  log_me("run time %d.%06d accumulated time %d.%06d", static_cast<int>(s64Now / 1000000),
+         static_cast<int>(s64Now % 1000000), static_cast<int>(s64Total / 1000000),
+         static_cast<int>(s64Total % 1000000));
+  log_me("task information (%d total)", static_cast<int>(kTaskRecords));
+  const S64 s64TotalMs = s64Total / 1000;
+  for (U32 i = 0; i < kTaskRecords; ++i) {
+    const TASK_INFO& t = s_aTasks[i];
+    const int nShare = s64TotalMs == 0 ? -1 : static_cast<int>(as64Time[i] / 1000 * 100 / s64TotalMs);
+    const pthread_t id = t.ThreadID.load();
+    log_me("  %02d %s: active %d time (%d%%) %d.%06d priority %d pthread ID #%d mutex.lock %d",
+           static_cast<int>(i + 1), get_task_name(i + 1), t.active_count.load(), nShare,
+           static_cast<int>(as64Time[i] / 1000000), static_cast<int>(as64Time[i] % 1000000),
+           static_cast<int>(t.TaskParam.TParamPriority),
+           id == pthread_t{} ? 0 : static_cast<int>(t.Lwp.load()),
+           s_bTasksReady.load() ? t.TaskMutex.__data.__lock : 0);
+  }
+}
+
+void L_TASK_vSetTestEntry(TASK n, TASK_ENTRY pEntry) {
+  if (n < 1 || n > static_cast<TASK>(ntasks)) return;
+  s_aTasks[n - 1].pTestEntry.store(pEntry);
+}
