@@ -75,6 +75,7 @@ void deliver(TIMER_INFO& timer, U64 u64Now)
 void* TIMER_Thread(void*)
 {
     L_UTILS_bSetRealtimePriority("timer");
+    pthread_detach(pthread_self());
     TIMER_SYSTEM& sys = s_system.get();
     L_SYNC_Lock lock(sys.TimerMutex);
     for (;;) {

@@ -1,0 +1,12 @@
+// Runs test code as real kernel tasks: the body becomes the entry of a task
+// of the table (through the kernel's test hook) and is started with
+// L_TASK_Start, so that it has its own task number, thread and wait list.
+#pragma once
+
+#include <functional>
+
+#include "kernel/l_types.h"
+
+// Starts task n (1-71) with body as its entry; returns L_TASK_Start's result
+// once the task runs. The task ends when body returns.
+ERC SUPPORT_eStartTask(TASK n, std::function<void()> body);
