@@ -1,0 +1,133 @@
+// Kernel memory partitions: creation, lowest-index allocation, exhaustion,
+// waiting for a block, crossed and foreign frees.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "kernel/l_mem.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "support/kernel_task.h"
+
+namespace {
+constexpr U32 BLOCK = 32;
+constexpr U32 COUNT = 6;
+constexpr SEMA DONE = CBUGSEMA;
+
+class Mem : public ::testing::Test {
+ protected:
+  void SetUp() override
+  {
+      L_UTILS_vInitKernel();
+      m_map = L_MEM_Create(m_body.data(), BLOCK, COUNT);
+      ASSERT_GE(m_map, 1);
+  }
+
+  U8* block(U32 i) { return m_body.data() + i * BLOCK; }
+
+  alignas(16) std::array<U8, BLOCK * COUNT> m_body{};
+  MAP m_map = 0;
+};
+} // namespace
+
+TEST_F(Mem, BlocksComeLowestIndexFirstUntilThePartitionIsExhausted)
+{
+    for (U32 i = 0; i < COUNT; ++i) {
+        EXPECT_EQ(L_MEM_Allocate(m_map), block(i)) << i;
+    }
+    EXPECT_EQ(L_MEM_Allocate(m_map), nullptr);
+    EXPECT_EQ(L_MEM_AllocateWaitTicks(m_map, 20), nullptr);
+    EXPECT_EQ(L_MEM_Free(m_map, block(4)), 0);
+    EXPECT_EQ(L_MEM_Free(m_map, block(2)), 0);
+    EXPECT_EQ(L_MEM_Allocate(m_map), block(2));
+    EXPECT_EQ(L_MEM_Allocate(m_map), block(4));
+    EXPECT_EQ(L_MEM_Allocate(m_map), nullptr);
+    EXPECT_EQ(L_MEM_GetBlockSize(m_map), static_cast<S32>(BLOCK));
+}
+
+TEST_F(Mem, CrossedAndForeignFreesLeaveThePartitionIntact)
+{
+    for (U32 i = 0; i < COUNT; ++i) {
+        ASSERT_EQ(L_MEM_Allocate(m_map), block(i));
+    }
+    U8 onStack[BLOCK];
+    struct Case {
+        void* p;
+        ERC expected;
+    };
+    const Case cases[] = {
+        {block(1) + 1, -lsMAP_CROSSED},
+        {block(3) + BLOCK / 2, -lsMAP_CROSSED},
+        {m_body.data() + BLOCK * COUNT, -lsMAP_CROSSED},
+        {m_body.data() - BLOCK, -lsMAP_CROSSED},
+        {onStack, -lsMAP_CROSSED},
+        {nullptr, -lsMAP_CROSSED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(L_MEM_Free(m_map, c.p), c.expected);
+    }
+    EXPECT_EQ(L_MEM_Free(0, block(0)), -lsMAP_INVALID);
+    EXPECT_EQ(L_MEM_Free(9, block(0)), -lsMAP_INVALID);
+    EXPECT_EQ(L_MEM_Free(m_map + 1, block(0)), -lsMAP_INVALID) << "a free slot is no partition";
+    // Nothing was freed by the refused calls.
+    EXPECT_EQ(L_MEM_Allocate(m_map), nullptr);
+    // Freeing twice frees once.
+    EXPECT_EQ(L_MEM_Free(m_map, block(5)), 0);
+    EXPECT_EQ(L_MEM_Free(m_map, block(5)), 0);
+    EXPECT_EQ(L_MEM_Allocate(m_map), block(5));
+    EXPECT_EQ(L_MEM_Allocate(m_map), nullptr);
+}
+
+TEST_F(Mem, WaiterProceedsWhenAnotherTaskFreesABlock)
+{
+    std::vector<void*> taken;
+    for (U32 i = 0; i < COUNT; ++i) {
+        taken.push_back(L_MEM_Allocate(m_map));
+    }
+    void* pGot = nullptr;
+    MAP map = m_map;
+    ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [&pGot, map] {
+                  pGot = L_MEM_AllocateWait(map);
+                  L_SEMA_Signal(DONE);
+              }),
+              0);
+    EXPECT_EQ(L_SEMA_WaitTicks(DONE, 50), -1) << "allocation from an exhausted partition did not wait";
+    ASSERT_EQ(L_MEM_Free(m_map, taken[3]), 0);
+    ASSERT_EQ(L_SEMA_WaitTicks(DONE, 5000), 0);
+    EXPECT_EQ(pGot, taken[3]);
+}
+
+TEST_F(Mem, CreationChecksItsArgumentsAndSlots)
+{
+    U8 body[64];
+    EXPECT_EQ(L_MEM_Create(nullptr, 8, 8), -lsMAP_INVALID);
+    EXPECT_EQ(L_MEM_Create(body, 0, 8), -lsMAP_INVALID);
+    EXPECT_EQ(L_MEM_Create(body, 8, 0), -lsMAP_INVALID);
+    for (U32 i = 1; i < L_MEM_SLOTS; ++i) {
+        EXPECT_GE(L_MEM_Create(body, 8, 8), 1);
+    }
+    EXPECT_EQ(L_MEM_Create(body, 8, 8), -lsMAP_NONE_AVAIL);
+    EXPECT_EQ(L_MEM_Allocate(0), nullptr);
+    EXPECT_EQ(L_MEM_AllocateWait(9), nullptr);
+    EXPECT_EQ(L_MEM_GetBlockSize(-3), -lsMAP_INVALID);
+}
+
+TEST_F(Mem, DumpListsPartitionsAndOwnedBlocks)
+{
+    L_MEM_Allocate(m_map);
+    L_MEM_Allocate(m_map);
+    testing::internal::CaptureStdout();
+    L_MEM_Debug();
+    std::string sDump = testing::internal::GetCapturedStdout();
+    EXPECT_NE(sDump.find("memory block information (0 static 8 dynamic)"), std::string::npos) << sDump;
+    EXPECT_NE(sDump.find(" 01 INVALID: available 4 size 32 max 6 mutex.lock 0"), std::string::npos) << sDump;
+    EXPECT_NE(sDump.find("    blk #2 owned by task #72 (MAINTHREAD)"), std::string::npos) << sDump;
+}
+
+TEST(MemUninitialised, CreationNeedsTheSlots)
+{
+    U8 body[64];
+    EXPECT_EQ(L_MEM_Create(body, 8, 8), -lsMAP_NO_MEMORY);
+}
