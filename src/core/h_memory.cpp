@@ -82,13 +82,16 @@ void setup()
 {
     std::call_once(s_setupOnce, [] {
         MEM_Init();
-        for (const tag_MAP_CONFIG& row : s_partitionConfig) {
+        for (U32 i = 0; i < PARTITIONS; ++i) {
+            const tag_MAP_CONFIG& row = s_partitionConfig[i];
             if (row.partition_size == 0 || row.partition_count == 0) {
                 continue;
             }
             ERC map = L_MEM_Create(s_partitionData + row.partition_body, row.partition_size, row.partition_count);
             if (map > 0) {
-                s_partitions[s_u32Partitions++] = tag_MAP_LIST{row.partition_size - HEADER_BYTES, map};
+                // The usable size, not the stride: the padding that aligns
+                // the next block is no one's to use.
+                s_partitions[s_u32Partitions++] = tag_MAP_LIST{s_rows[i].u32Usable, map};
             }
         }
         std::sort(s_partitions.begin(), s_partitions.begin() + s_u32Partitions,
