@@ -91,11 +91,7 @@ MSGHEADER* s_pReceiveWait(MBOX m, const struct timespec* pDeadline) {
     int nResult;
     {
       Blocked blocked;
-      int nOld = PTHREAD_CANCEL_ENABLE;
-      pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &nOld);
-      nResult = pDeadline == nullptr ? pthread_cond_wait(&p->MboxCond, &p->MboxMutex)
-                                     : pthread_cond_timedwait(&p->MboxCond, &p->MboxMutex, pDeadline);
-      pthread_setcancelstate(nOld, nullptr);
+      nResult = L_TASK_nWaitCancellable(&p->MboxCond, &p->MboxMutex, pDeadline);
     }
     if (nResult == ETIMEDOUT) return s_pUnlinkFirst(p);
   }

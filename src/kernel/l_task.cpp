@@ -309,25 +309,28 @@ ERC L_TASK_SignalConditional(TASK n) {
 
 namespace {
 
-// Runs a blocking wait with cancellation allowed: a terminated task ends
-// here. Restores the thread's previous cancellation state afterwards.
-template <typename F>
-int s_nCancellableWait(F fWait) {
-  int nOld = PTHREAD_CANCEL_ENABLE;
-  pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &nOld);
-  const int nResult = fWait();
-  pthread_setcancelstate(nOld, nullptr);
-  return nResult;
-}
+// The cancellation state a kernel wait restores. Kept out of the stack: a
+// thread that ends inside the wait unwinds through the wait's frame, and no
+// frame below the first clean-up may hold guarded stack memory, or the
+// address sanitizer finds its own leftovers there.
+thread_local int t_nSavedCancelState = PTHREAD_CANCEL_ENABLE;
 
 }  // namespace
+
+int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, const struct timespec* pDeadline) {
+  pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
+  const int nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
+                                           : pthread_cond_timedwait(pCond, pMutex, pDeadline);
+  pthread_setcancelstate(t_nSavedCancelState, nullptr);
+  return nResult;
+}
 
 ERC L_TASK_WaitConditional(TASK n) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
   TASK_INFO* pTask = s_pRecord(n);
   if (pTask == nullptr) return lsSUCCESS;
-  s_nCancellableWait([&] { return pthread_cond_wait(&pTask->TaskCond, &pTask->TaskMutex); });
+  L_TASK_nWaitCancellable(&pTask->TaskCond, &pTask->TaskMutex, nullptr);
   return lsSUCCESS;
 }
 
@@ -336,17 +339,14 @@ ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline) {
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
   TASK_INFO* pTask = s_pRecord(n);
   if (pTask == nullptr) return lsSUCCESS;
-  if (pDeadline == nullptr) return L_TASK_WaitConditional(n);
-  const int nResult = s_nCancellableWait(
-      [&] { return pthread_cond_timedwait(&pTask->TaskCond, &pTask->TaskMutex, pDeadline); });
+  const int nResult = L_TASK_nWaitCancellable(&pTask->TaskCond, &pTask->TaskMutex, pDeadline);
   return nResult == ETIMEDOUT ? -lsTIMEOUT : lsSUCCESS;
 }
 
 void L_TASK_vCancelPoint(void) {
-  s_nCancellableWait([] {
-    pthread_testcancel();
-    return 0;
-  });
+  pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
+  pthread_testcancel();
+  pthread_setcancelstate(t_nSavedCancelState, nullptr);
 }
 
 void L_TASK_Debug(void) {

@@ -54,6 +54,10 @@ ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline);
 // call it before they block. Does nothing otherwise.
 void L_TASK_vCancelPoint(void);
 
+// The kernel's blocking wait on a condition (absolute monotonic deadline, or
+// none): the wait's result. A terminated task's thread ends inside it.
+int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, const struct timespec* pDeadline);
+
 // Writes the task dump to the trace.
 void L_TASK_Debug(void);
 

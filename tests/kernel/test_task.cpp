@@ -1,0 +1,234 @@
+// Tasks: the start handshake, identity, disabled tasks, termination of a task
+// that does not cooperate, self-termination, restarts, priorities, bad
+// numbers, stacks and the task dump. Every task here is a real kernel task.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <pthread.h>
+
+#include <atomic>
+#include <string>
+
+#include "kernel/l_mbox.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_task.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "support/kernel_task.h"
+#include "support/wait_until.h"
+
+namespace {
+
+constexpr SEMA READY = CBUGSEMA;
+constexpr SEMA GATE = CBUGSEMA2;
+constexpr SEMA ENDED = SEMA_USER_TEST;
+constexpr TICKS LIMIT = 5000;  // bound of every wait for something that must come
+
+class Task : public ::testing::Test {
+ protected:
+  void SetUp() override { L_UTILS_vInitKernel(); }
+};
+
+// Signals a semaphore when its scope ends, also when the thread unwinds.
+struct SignalOnExit {
+  SEMA s;
+  ~SignalOnExit() { L_SEMA_Signal(s); }
+};
+
+}  // namespace
+
+TEST_F(Task, StartReturnsWithTheTaskRunningUnderItsOwnNumber) {
+  std::atomic<TASK> seen{0};
+  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [&] {
+              seen = L_TASK_GetID(pthread_t{});
+              L_SEMA_Signal(READY);
+            }),
+            0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  EXPECT_EQ(seen.load(), NAVTASK);
+}
+
+TEST_F(Task, TasksStartOneAfterAnotherInTheirOrder) {
+  // Each task records the number of tasks already in their entries when it
+  // runs: a start returns only once its thread runs, so the first task has
+  // begun before the second start is made.
+  std::atomic<int> nEntered{0};
+  std::atomic<int> nOrder[2] = {-1, -1};
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(SUPPORT_eStartTask(i == 0 ? CHARTTASK : NMEATASK, [&, i] {
+                nOrder[i] = nEntered.fetch_add(1);
+                L_SEMA_Wait(i == 0 ? GATE : SEMA_PERSONAL_DATA);
+              }),
+              0);
+    // The handshake guarantees the thread runs; its first statement follows.
+    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return nOrder[i] >= 0; }));
+  }
+  EXPECT_EQ(nOrder[0].load(), 0);
+  EXPECT_EQ(nOrder[1].load(), 1);
+  L_SEMA_Signal(GATE);
+  L_SEMA_Signal(SEMA_PERSONAL_DATA);
+}
+
+TEST_F(Task, ThreadsOutsideTheTableAreTask72) {
+  EXPECT_EQ(L_TASK_GetID(pthread_t{}), MAINTHREAD_TASK);
+  EXPECT_EQ(L_TASK_GetID(pthread_self()), MAINTHREAD_TASK);
+  static std::atomic<TASK> s_plainId{0};
+  pthread_t t = L_UTILS_threadCreateSimpleThread("plain", [](void*) -> void* {
+    s_plainId = L_TASK_GetID(pthread_t{});
+    L_SEMA_Signal(READY);
+    return nullptr;
+  }, nullptr);
+  ASSERT_NE(t, pthread_t{});
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  pthread_join(t, nullptr);
+  EXPECT_EQ(s_plainId.load(), MAINTHREAD_TASK);
+}
+
+TEST_F(Task, DisabledTaskIsNotStartedAndOthersAreUnaffected) {
+  task_disabled[NAVTASK - 1] = TRUE;
+  std::atomic<bool> bRan{false};
+  EXPECT_EQ(SUPPORT_eStartTask(NAVTASK, [&] { bRan = true; L_SEMA_Signal(READY); }), 0);
+  EXPECT_EQ(L_SEMA_WaitTicks(READY, 100), -lsTIMEOUT);
+  EXPECT_FALSE(bRan.load());
+  EXPECT_EQ(SUPPORT_eStartTask(CHARTTASK, [] { L_SEMA_Signal(READY); }), 0);
+  EXPECT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+}
+
+TEST_F(Task, TerminatingAnotherTaskEndsItsThreadInASemaphoreWait) {
+  static std::atomic<pthread_t> s_thread{};
+  ASSERT_EQ(SUPPORT_eStartTask(CHARTTASK, [] {
+              SignalOnExit onExit{ENDED};
+              s_thread = pthread_self();
+              L_SEMA_Signal(READY);
+              const SEMA aList[] = {GATE, SEMA_CHART_SLEEP, 0};
+              L_SEMA_WaitMultiple(aList);  // never signalled
+              L_SEMA_Signal(SEMA_CHART_AWAKE);  // must never be reached
+            }),
+            0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(GATE) == CHARTTASK; }));
+
+  EXPECT_EQ(L_TASK_Terminate(CHARTTASK), 0);
+  // The thread unwound: its scope's destructor ran, the code after the wait
+  // did not, and its handle is no longer known.
+  ASSERT_EQ(L_SEMA_WaitTicks(ENDED, LIMIT), 0);
+  EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_CHART_AWAKE), -lsSEMA_PENDING);
+  EXPECT_EQ(L_TASK_GetID(s_thread.load()), MAINTHREAD_TASK);
+  // Its wait left no marks: another wait may take the same semaphores.
+  EXPECT_EQ(L_SEMA_GetWaitingTaskID(GATE), -lsSEMA_PENDING);
+  L_SEMA_Signal(SEMA_CHART_SLEEP);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_CHART_SLEEP, LIMIT), 0);
+}
+
+TEST_F(Task, TerminatingAnotherTaskEndsItsThreadInAMailboxWait) {
+  ASSERT_EQ(SUPPORT_eStartTask(KBDTASK, [] {
+              SignalOnExit onExit{ENDED};
+              L_SEMA_Signal(READY);
+              L_MBOX_ReceiveWait(M_KEYB);
+            }),
+            0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  EXPECT_EQ(L_TASK_Terminate(KBDTASK), 0);
+  ASSERT_EQ(L_SEMA_WaitTicks(ENDED, LIMIT), 0);
+  // The mailbox's guard was released by the unwinding thread.
+  GENERIC_MESSAGE msg{};
+  EXPECT_EQ(L_MBOX_Send(M_KEYB, &msg.msghdr, NORMAL_PRIORITY, 0), 0);
+  EXPECT_EQ(L_MBOX_Receive(M_KEYB), &msg.msghdr);
+}
+
+TEST_F(Task, TerminatingItselfNeverReturns) {
+  static std::atomic<bool> s_bReturned{false};
+  ASSERT_EQ(SUPPORT_eStartTask(BTNCTASK, [] {
+              SignalOnExit onExit{ENDED};
+              L_TASK_Terminate(0);
+              s_bReturned = true;
+            }),
+            0);
+  ASSERT_EQ(L_SEMA_WaitTicks(ENDED, LIMIT), 0);
+  EXPECT_FALSE(s_bReturned.load());
+}
+
+TEST_F(Task, AnEndedTaskCanStartAgainAndLeavesNoStaleIdentity) {
+  std::atomic<int> nRuns{0};
+  ASSERT_EQ(SUPPORT_eStartTask(INFOTASK, [&] { ++nRuns; L_SEMA_Signal(READY); }), 0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  // A thread made after the first one ended may get its handle; it must be
+  // known as itself, not as the ended task.
+  std::atomic<TASK> later{0};
+  ASSERT_EQ(SUPPORT_eStartTask(SPEEDTASK, [&] { later = L_TASK_GetID(pthread_t{}); L_SEMA_Signal(READY); }), 0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  EXPECT_EQ(later.load(), SPEEDTASK);
+  ASSERT_EQ(SUPPORT_eStartTask(INFOTASK, [&] { ++nRuns; L_SEMA_Signal(READY); }), 0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  EXPECT_EQ(nRuns.load(), 2);
+}
+
+TEST_F(Task, PrioritiesReadAs100AndSettingARunningTaskSucceeds) {
+  ASSERT_EQ(SUPPORT_eStartTask(MENUTASK, [] { L_SEMA_Wait(GATE); }), 0);
+  for (TASK n : {TASK{UARTTASK}, TASK{MENUTASK}, TASK{NAVTASK}, TASK{CHARTTASK}, MAINTHREAD_TASK}) {
+    EXPECT_EQ(L_TASK_GetPriority(n), 100) << n;
+  }
+  EXPECT_EQ(L_TASK_GetPriority(0), 100);
+  EXPECT_EQ(L_TASK_SetPriority(MENUTASK, 2), 0);
+  EXPECT_EQ(L_TASK_SetPriority(MENUTASK, 0), 0);
+  EXPECT_EQ(L_TASK_SetPriority(NAVTASK, 2), 0);  // no thread: only stored
+  EXPECT_EQ(L_TASK_GetPriority(MENUTASK), 100);
+  L_SEMA_Signal(GATE);
+}
+
+TEST_F(Task, BadNumbersGiveTheirResultsAndChangeNothing) {
+  for (TASK n : {-1, 0, 72, 73, 1000}) {
+    EXPECT_EQ(L_TASK_Start(n), -lsTASK_INVALID) << n;
+  }
+  for (TASK n : {-1, 73, 1000}) {
+    EXPECT_EQ(L_TASK_Terminate(n), -lsTASK_INVALID) << n;
+    EXPECT_EQ(L_TASK_LockMutex(n), -lsTASK_INVALID) << n;
+    EXPECT_EQ(L_TASK_UnlockMutex(n), -lsTASK_INVALID) << n;
+    EXPECT_EQ(L_TASK_SignalConditional(n), -lsTASK_INVALID) << n;
+    EXPECT_EQ(L_TASK_WaitConditional(n), -lsTASK_INVALID) << n;
+    EXPECT_EQ(L_TASK_WaitConditionalTimed(n, nullptr), -lsTASK_INVALID) << n;
+    EXPECT_EQ(L_TASK_SetPriority(n, 5), -lsTASK_INVALID) << n;
+  }
+  EXPECT_EQ(L_TASK_GetID(pthread_self()), MAINTHREAD_TASK);
+}
+
+TEST_F(Task, TaskThreadHasAtLeastItsTableStack) {
+  EXPECT_GE(L_TASK_u32StackSize(MENUTASK), 4098u + 16384u);
+  static std::atomic<size_t> s_stack{0};
+  ASSERT_EQ(SUPPORT_eStartTask(MENUTASK, [] {
+              pthread_attr_t attr;
+              pthread_getattr_np(pthread_self(), &attr);
+              size_t n = 0;
+              pthread_attr_getstacksize(&attr, &n);
+              pthread_attr_destroy(&attr);
+              s_stack = n;
+              L_SEMA_Signal(READY);
+            }),
+            0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  EXPECT_GE(s_stack.load(), 4098u + 16384u);
+  EXPECT_EQ(L_TASK_u32StackSize(72), 0u);
+}
+
+TEST_F(Task, DumpListsEveryRecordWithItsActivity) {
+  ASSERT_EQ(SUPPORT_eStartTask(NMEATASK, [] {
+              L_SEMA_Signal(READY);
+              L_SEMA_Wait(GATE);
+            }),
+            0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(GATE) == NMEATASK; }));
+  testing::internal::CaptureStdout();
+  L_TASK_Debug();
+  const std::string sOut = testing::internal::GetCapturedStdout();
+  L_SEMA_Signal(GATE);
+  using testing::ContainsRegex;
+  using testing::HasSubstr;
+  EXPECT_THAT(sOut, ContainsRegex("run time [0-9]+\\.[0-9]{6} accumulated time [0-9]+\\.[0-9]{6}"));
+  EXPECT_THAT(sOut, HasSubstr("task information (72 total)"));
+  // Blocked in its wait: not counted as active.
+  EXPECT_THAT(sOut, ContainsRegex("  20 NMEATASK: active 0 time \\(-?[0-9]+%\\) [0-9]+\\.[0-9]{6} priority 0 "
+                                  "pthread ID #[1-9][0-9]* mutex.lock [0-9]+"));
+  EXPECT_THAT(sOut, ContainsRegex("  72 MAINTHREAD: active 1 "));
+  EXPECT_THAT(sOut, ContainsRegex("  13 CHARTTASK: active 0 time \\(0%\\) 0\\.000000 priority 0 pthread ID #0 "));
+}
