@@ -42,11 +42,14 @@ TEST_F(Timer, OneShotSignalsOnceAfterItsFirstExpiry)
     TICKS stamp = 0;
     L_TIMER_GetElapsed(&stamp);
     ASSERT_EQ(L_TIMER_Start(pTimer, 60, 0, TICK), pTimer);
-    EXPECT_EQ(pTimer->u8TimerState, TIMER_RUNNING);
+    EXPECT_GT(L_TIMER_GetRemaining(pTimer), 0U);
     ASSERT_EQ(L_SEMA_WaitTicks(TICK, 5000), 0);
     EXPECT_GE(L_TIMER_GetElapsed(&stamp), 59U);
-    EXPECT_EQ(pTimer->u8TimerState, TIMER_IDLE);
     EXPECT_EQ(L_SEMA_WaitTicks(TICK, 150), -1);
+    // Delivered once, the one-shot timer is idle again. (The record is read
+    // after a call that took the timers' guard.)
+    EXPECT_EQ(L_TIMER_Stop(pTimer), -lsTIMER_INACTIVE);
+    EXPECT_EQ(pTimer->u8TimerState, TIMER_IDLE);
     EXPECT_EQ(pTimer->timer_fired_count, 1U);
 }
 
@@ -87,11 +90,12 @@ TEST_F(Timer, ExpiriesWhileTheSemaphoreIsDoneAreLost)
     ASSERT_NE(pTimer, nullptr);
     // Let about 20 periods pass without taking the signal.
     EXPECT_EQ(L_SEMA_WaitTicks(OTHER, 400), -1);
-    EXPECT_GE(pTimer->timer_fired_count, 10U);
     EXPECT_EQ(L_SEMA_WaitTicks(TICK, 0), 0);
     EXPECT_EQ(L_SEMA_WaitTicks(TICK, 0), -1);
     // The next expiry comes within one period.
     EXPECT_EQ(L_SEMA_WaitTicks(TICK, 1000), 0);
+    EXPECT_EQ(L_TIMER_Stop(pTimer), 0);
+    EXPECT_GE(pTimer->timer_fired_count, 10U) << "expiries were counted, but delivered once";
     EXPECT_EQ(L_TIMER_Release(pTimer), 0);
 }
 
