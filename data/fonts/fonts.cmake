@@ -20,3 +20,24 @@ add_custom_command(
   VERBATIM)
 
 set(SH_FONT_SOURCES ${SH_FONT_OUT}/u_unicode_table.cpp)
+
+# The three faces: made from Debian's font packages by build_faces.py (see
+# README.md), then compiled in by the assembler.
+set(SH_FACES ${SH_FONT_OUT}/faces/MyriadPro_Bold_CVcoding.ttf
+             ${SH_FONT_OUT}/faces/MyriadPro_Regular_CVcoding.ttf
+             ${SH_FONT_OUT}/faces/ARIALUNI.ttf)
+add_custom_command(
+  OUTPUT ${SH_FACES}
+  COMMAND ${SH_PYTHON3} ${SH_FONT_DIR}/build_faces.py ${SH_FONT_OUT}/faces
+  DEPENDS ${SH_FONT_DIR}/build_faces.py ${SH_FONT_DIR}/codings.py ${SH_FONT_DIR}/codings.tsv
+  COMMENT "Making the embedded font faces"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${SH_FONT_OUT}/g_fontdata.cpp
+  COMMAND ${SH_PYTHON3} ${SH_FONT_DIR}/gen_fontdata.py ${SH_FONT_OUT}/g_fontdata.cpp ${SH_FACES}
+  DEPENDS ${SH_FONT_DIR}/gen_fontdata.py ${SH_FACES}
+  VERBATIM)
+# The object holds the faces' bytes: rebuild it whenever a face changes.
+set_source_files_properties(${SH_FONT_OUT}/g_fontdata.cpp PROPERTIES OBJECT_DEPENDS "${SH_FACES}")
+
+list(APPEND SH_FONT_SOURCES ${SH_FONT_OUT}/g_fontdata.cpp)

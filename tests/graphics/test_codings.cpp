@@ -66,7 +66,9 @@ TEST(Codings, LanguagesFindTheirLetters) {
   for (const auto& c : cases) {
     const UNICODE_TABLE_ENTRY* row = FindUnit(c.unit);
     ASSERT_NE(row, nullptr) << std::hex << c.unit;
-    if (c.set1) EXPECT_EQ(row->charMap[0], c.set1) << std::hex << c.unit;
+    if (c.set1) {
+      EXPECT_EQ(row->charMap[0], c.set1) << std::hex << c.unit;
+    }
     EXPECT_EQ(row->charMap[1], c.set2) << std::hex << c.unit;
   }
   // Every letter of the Central European, Baltic and Turkish languages is in
