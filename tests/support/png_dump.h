@@ -1,0 +1,40 @@
+// PNG dump and compare for pixel tests: writes 16-bit RGB 5-6-5 pixels as an
+// 8-bit RGB PNG so that people can look at what was drawn, and reads such a
+// PNG back (8-bit RGB, no interlace) to compare a drawing with a committed
+// reference image.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "graphics/g_types.h"
+
+// A picture read from a PNG, as RGB 5-6-5, top row first.
+struct PNGDUMP_IMAGE {
+  int nWidth = 0;
+  int nHeight = 0;
+  std::vector<uint16_t> au16Pixels;  // nWidth * nHeight, top row first
+};
+
+// Writes width x height pixels; row r of the picture starts at
+// pPixels + r * stride. With bBottomRowFirst the first row in memory is the
+// bottom of the picture. Returns false when the file cannot be written.
+bool PNGDUMP_bWrite(const char* zPath, int nWidth, int nHeight, const uint16_t* pPixels,
+                    size_t stride, bool bBottomRowFirst);
+
+// Writes a BITMAP's visible picture (pixels_wide x pixels_high, top row first).
+bool PNGDUMP_bWriteBitmap(const char* zPath, const BITMAP* pBitmap);
+
+// Reads an 8-bit RGB, non-interlaced PNG (any filter); false for anything else.
+bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage);
+
+// Number of pixels that differ from the reference, or -1 when the sizes differ.
+long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight,
+                      const uint16_t* pPixels, size_t stride, bool bBottomRowFirst);
+
+// Compares a BITMAP's visible picture with the reference PNG at zReference.
+// When they differ (or the reference cannot be read) the drawing is written
+// to zActual for a person to look at. Returns the count of differing pixels,
+// -1 for a size mismatch or an unreadable reference.
+long PNGDUMP_nCompareBitmap(const char* zReference, const BITMAP* pBitmap, const char* zActual);
