@@ -1,0 +1,317 @@
+// Program entry and trace: the command line and its errors, the trace line,
+// "quit_sec", "no_log", the task switches, the "debug_sec" watchdog, the
+// interrupt and terminate signals, the exit line and the small utilities.
+// Paths that end the process run in a child process.
+#include <gtest/gtest.h>
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kernel/l_clock.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "support/child_process.h"
+
+using testing::ContainsRegex;
+using testing::HasSubstr;
+using testing::Not;
+
+namespace {
+
+constexpr unsigned kChildLimitSeconds = 60;  // a child that hangs is ended by its alarm
+
+// Runs sonarhead's entry with the given words in a child process, under a
+// scratch root so that the boot clock starts with the program (plus an
+// offset that plays a later start).
+SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootOffsetMs = 0) {
+  return SUPPORT_runChild([&] {
+    alarm(kChildLimitSeconds);
+    char zRoot[] = "/tmp/sh_main_XXXXXX";
+    if (mkdtemp(zRoot) == nullptr) _exit(99);
+    setenv("SONARHEAD_ROOT", zRoot, 1);
+    L_CLOCK_vSetBootClockOffset(u64BootOffsetMs);
+    std::vector<char*> argv;
+    static char zProgram[] = "sonarhead";
+    argv.push_back(zProgram);
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    L_UTILS_main(static_cast<int>(argv.size() - 1), argv.data());
+  });
+}
+
+// Runs body in a child with the kernel initialised under a scratch root.
+SUPPORT_CHILD_RESULT s_runKernel(const std::function<void()>& body) {
+  return SUPPORT_runChild([&] {
+    alarm(kChildLimitSeconds);
+    char zRoot[] = "/tmp/sh_main_XXXXXX";
+    if (mkdtemp(zRoot) == nullptr) _exit(99);
+    setenv("SONARHEAD_ROOT", zRoot, 1);
+    L_UTILS_vInitKernel();
+    body();
+  });
+}
+
+std::vector<std::string> s_lines(const std::string& s) {
+  std::vector<std::string> lines;
+  std::istringstream in(s);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+// The monotonic-clock column of the first trace line holding zText, in ms.
+long s_nClockOf(const std::string& sOutput, const std::string& sText) {
+  const std::regex line(R"(^ *-?\d+\.\d{3} +(\d+)\.(\d{3}) +\d+ \S+ (.*)\r$)");
+  for (const std::string& l : s_lines(sOutput)) {
+    std::smatch m;
+    if (std::regex_match(l, m, line) && m[3].str().find(sText) != std::string::npos) {
+      return std::stol(m[1]) * 1000 + std::stol(m[2]);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+TEST(MainCommandLine, BadWordsEndWithStatus1AndTheirLine) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* zLine;
+  };
+  const Case aCases[] = {
+      {{"quit_sec"}, "specifier required for argument quit_sec"},
+      {{"debug_sec"}, "specifier required for argument debug_sec"},
+      {{"task_add"}, "specifier required for argument task_add"},
+      {{"notone", "task_rem"}, "specifier required for argument task_rem"},
+      {{"fake_key"}, "specifier required for argument fake_key"},
+      {{"sleeper"}, "specifier required for argument sleeper"},
+      {{"bogus"}, "invalid argument bogus"},
+      {{"quit_sec", "500", "-h"}, "invalid argument -h"},
+      {{"no_log", "Quit_sec"}, "invalid argument Quit_sec"},  // written even with no_log
+  };
+  for (const Case& c : aCases) {
+    const SUPPORT_CHILD_RESULT r = s_runMain(c.words);
+    EXPECT_TRUE(r.bExited) << c.zLine;
+    EXPECT_EQ(r.nStatus, 1) << c.zLine;
+    EXPECT_THAT(r.sOutput, ContainsRegex(std::string(" 72 MAINTHREAD ") + c.zLine + "\r\n")) << r.sOutput;
+    EXPECT_THAT(r.sOutput, HasSubstr("TARSEL5_SONAR_b start"));
+    EXPECT_THAT(r.sOutput, Not(HasSubstr("not built yet")));  // nothing else started
+  }
+}
+
+TEST(MainQuit, EndsWithStatus4AtTheFirstLineAtOrAfterTheTime) {
+  // The board booted 2 s before the program: "quit_sec" 3 comes about 1 s
+  // after the start.
+  const SUPPORT_CHILD_RESULT r = s_runMain({"quit_sec", "3"}, 2000);
+  ASSERT_TRUE(r.bExited) << r.sOutput;
+  EXPECT_EQ(r.nStatus, 4);
+  const long nStart = s_nClockOf(r.sOutput, "TARSEL5_SONAR_b start");
+  const long nQuit = s_nClockOf(r.sOutput, "quit seconds expired");
+  EXPECT_GE(nStart, 2000);
+  EXPECT_LT(nStart, 3000);
+  EXPECT_GE(nQuit, 3000);
+  EXPECT_LT(nQuit, 5000);
+  EXPECT_THAT(r.sOutput, HasSubstr("task information (72 total)"));
+  EXPECT_THAT(r.sOutput, HasSubstr("semaphore information (317 total)"));
+  EXPECT_THAT(r.sOutput, HasSubstr("mbox information (81 total)"));
+  EXPECT_THAT(r.sOutput, ContainsRegex("exit from file \\S+l_utils.cpp line #[0-9]+ status 4\r\n"));
+  // The task table ran: the serial and start-up tasks, then the rest.
+  EXPECT_THAT(r.sOutput, ContainsRegex(" 2 UARTTASK \\[[0-9]+\\]T_UART_vMain: "));
+  EXPECT_THAT(r.sOutput, ContainsRegex("71 VORRELNETWORKTASK "));
+}
+
+TEST(MainQuit, NoLogWritesOnlyTheStartLineAndStillQuits) {
+  const SUPPORT_CHILD_RESULT r = s_runMain({"no_log", "quit_sec", "1"});
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 4);
+  const std::vector<std::string> lines = s_lines(r.sOutput);
+  ASSERT_EQ(lines.size(), 1u) << r.sOutput;
+  EXPECT_THAT(lines[0], ContainsRegex("^ +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} 72 MAINTHREAD TARSEL5_SONAR_b start\r$"));
+}
+
+TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "1"});
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 4);
+  int nStarted = 0;
+  for (const std::string& l : s_lines(r.sOutput)) {
+    if (l.find("not built yet") == std::string::npos) continue;
+    ++nStarted;
+    EXPECT_THAT(l, ContainsRegex(" (2 UARTTASK|18 STARTTASK) "));
+  }
+  EXPECT_EQ(nStarted, 2);
+}
+
+TEST(MainTasks, RemovedTasksAndNumbersOutsideTheTable) {
+  // 0, 72 and 500 are ignored; removing the start-up task does not hold up
+  // the later tasks.
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_rem", "0,18,72,500,16", "quit_sec", "1"});
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 4);
+  EXPECT_THAT(r.sOutput, Not(HasSubstr("T_STARTUP_vMain")));
+  EXPECT_THAT(r.sOutput, Not(HasSubstr("T_NAV_vMain")));
+  EXPECT_THAT(r.sOutput, HasSubstr("T_UART_vMain"));
+  EXPECT_THAT(r.sOutput, HasSubstr("T_CHART_vMain"));
+}
+
+TEST(MainSignals, InterruptDumpsAndEndsWithStatus2) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    log_me("up");
+    raise(SIGINT);
+    L_SEMA_Wait(CBUGSEMA);  // nobody signals it
+  });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 2);
+  EXPECT_THAT(r.sOutput, HasSubstr("task information (72 total)"));
+  EXPECT_THAT(r.sOutput, ContainsRegex("exit from file \\S+ line #[0-9]+ status 2\r\n"));
+}
+
+TEST(MainSignals, TerminateEndsWithStatus2WithoutADump) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    log_me("up");
+    raise(SIGTERM);
+    L_SEMA_Wait(CBUGSEMA);
+  });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 2);
+  EXPECT_THAT(r.sOutput, Not(HasSubstr("task information")));
+  EXPECT_THAT(r.sOutput, ContainsRegex("exit from file \\S+ line #[0-9]+ status 2\r\n"));
+}
+
+TEST(MainSignals, BrokenPipeDoesNotEndTheProcess) {
+  // The trace goes into a pipe that nobody reads: its writes fail, and the
+  // process still ends through the command-line error with its own status.
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] {
+    alarm(kChildLimitSeconds);
+    int fds[2];
+    if (pipe(fds) != 0) _exit(98);
+    close(fds[0]);
+    dup2(fds[1], STDOUT_FILENO);
+    signal(SIGPIPE, SIG_DFL);
+    char* argv[] = {const_cast<char*>("sonarhead"), const_cast<char*>("bogus"), nullptr};
+    L_UTILS_main(2, argv);
+  });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 1);
+}
+
+TEST(MainWatchdog, SilenceForAWholePeriodEndsWithStatus3) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    debug_seconds = 1;
+    log_me("up");                // starts the watchdog
+    L_SEMA_Wait(CBUGSEMA);       // and stays silent
+  });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 3);
+  EXPECT_THAT(r.sOutput, HasSubstr("task information (72 total)"));
+  const long nUp = s_nClockOf(r.sOutput, "up");
+  const long nExit = s_nClockOf(r.sOutput, "exit from file");
+  EXPECT_GE(nExit - nUp, 1000);
+  EXPECT_LT(nExit - nUp, 5000);
+}
+
+TEST(MainWatchdog, ATraceLineInEveryPeriodKeepsTheProcessAlive) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    debug_seconds = 1;
+    for (int i = 0; i < 12; ++i) {
+      log_me("tick %d", i);
+      L_SEMA_WaitTicks(CBUGSEMA, 250);  // nobody signals it: a 250 ms pause
+    }
+    std::fflush(stdout);
+    _exit(0);
+  });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << r.sOutput;
+  EXPECT_THAT(r.sOutput, HasSubstr("tick 11"));
+}
+
+TEST(MainTrace, LineFormatAndTheCutAt255Characters) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    log_me("short %d", 42);
+    const std::string sLong(400, 'x');
+    log_me("%s", sLong.c_str());
+    std::fflush(stdout);
+    _exit(0);
+  });
+  ASSERT_TRUE(r.bExited);
+  std::vector<std::string> lines;
+  for (const std::string& l : s_lines(r.sOutput)) {
+    if (l.find("short") != std::string::npos || l.find("xxx") != std::string::npos) lines.push_back(l);
+  }
+  ASSERT_EQ(lines.size(), 2u) << r.sOutput;
+  // "%5d.%03d %5d.%03d %2d %s %s\r\n"
+  EXPECT_THAT(lines[0], ContainsRegex("^[ 0-9]{5}\\.[0-9]{3} [ 0-9]{5}\\.[0-9]{3} 72 MAINTHREAD short 42\r$"));
+  const std::string sCut = " 72 MAINTHREAD " + std::string(255, 'x') + "\r";
+  ASSERT_GE(lines[1].size(), sCut.size());
+  EXPECT_EQ(lines[1].substr(lines[1].size() - sCut.size()), sCut);
+}
+
+TEST(MainTrace, ExitLineNamesTheSourceLineAndStatus) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] { lm_exit("power/dd_power.cpp", 12, 10); });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 10);
+  EXPECT_THAT(r.sOutput, HasSubstr(" 72 MAINTHREAD exit from file power/dd_power.cpp line #12 status 10\r\n"));
+}
+
+TEST(MainTrace, RealtimePriorityIsTakenOrRefusedWithOneLine) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    const BOOLEAN b1 = L_UTILS_bSetRealtimePriority("first");
+    const BOOLEAN b2 = L_UTILS_bSetRealtimePriority("second");
+    log_me("results %d %d", b1, b2);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  ASSERT_TRUE(r.bExited);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.sOutput, m, std::regex("results ([01]) ([01])")));
+  size_t nRefusals = 0;
+  for (const std::string& l : s_lines(r.sOutput)) nRefusals += l.find("real-time priority refused") != std::string::npos;
+  EXPECT_EQ(nRefusals, m[1] == "1" ? 0u : 1u);
+}
+
+TEST(MainUtils, DataDirectoryComesFromTheEnvironmentOrTheDefault) {
+  const SUPPORT_CHILD_RESULT r1 = SUPPORT_runChild([] {
+    setenv("VARNOTH_CWD", "/tmp/elsewhere", 1);
+    std::printf("[%s]", L_UTILS_cpGetPathnamePtr());
+    setenv("VARNOTH_CWD", "/tmp/changed", 1);  // looked up once and kept
+    std::printf("[%s]", L_UTILS_cpGetPathnamePtr());
+  });
+  EXPECT_EQ(r1.sOutput, "[/tmp/elsewhere][/tmp/elsewhere]");
+  const SUPPORT_CHILD_RESULT r2 = SUPPORT_runChild([] {
+    unsetenv("VARNOTH_CWD");
+    std::printf("[%s]", L_UTILS_cpGetPathnamePtr());
+  });
+  EXPECT_EQ(r2.sOutput, "[/usr/varnoth]");
+}
+
+TEST(MainUtils, NumberTexts) {
+  struct Case {
+    int nValue;
+    int nRadix;
+    const char* zText;
+  };
+  const Case aCases[] = {
+      {0, 10, "0"},        {255, 16, "FF"},       {-255, 16, "-FF"},
+      {35, 36, "Z"},       {-2147483647 - 1, 10, "-2147483648"},
+      {5, 2, "101"},       {123456789, 10, "123456789"},
+  };
+  char zOut[40];
+  for (const Case& c : aCases) {
+    EXPECT_STREQ(itoa(c.nValue, zOut, c.nRadix), c.zText) << c.nValue;
+  }
+  struct Hex {
+    const char* zText;
+    long nValue;
+  };
+  const Hex aHex[] = {{"1F", 31}, {"ff", 255}, {"10 x", 16}, {"g", 16}, {"", 0}, {"-1", 0}};
+  for (const Hex& h : aHex) EXPECT_EQ(atoh(h.zText), h.nValue) << h.zText;
+}
