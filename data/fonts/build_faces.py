@@ -6,7 +6,8 @@ usage: build_faces.py OUTDIR
   MyriadPro_Regular_CVcoding.ttf  DejaVu Sans (fonts-dejavu-core)
   ARIALUNI.ttf                    Droid Sans Fallback (fonts-droid-fallback)
                                   with the Latin, Greek and Cyrillic letters
-                                  of DejaVu Sans added
+                                  of DejaVu Sans and the Hangul of
+                                  NanumGothic (fonts-nanum) added
 
 The narrow faces keep the characters of codings.tsv and carry three
 character maps, in this order (FreeType numbers them as they lie in the file):
@@ -19,9 +20,10 @@ Unicode one. Kerning is kept as a legacy 'kern' table, the one FreeType's
 FT_Get_Kerning reads. The result is checked after saving.
 
 The wide face needs Latin for the English of language 26 and for the Latin
-parts of every wide language's texts, which Droid Sans Fallback lacks: the
-missing characters of codings.tsv are drawn from DejaVu Sans, scaled to the
-fallback face's em, and their kerning pairs are added as a 'kern' table.
+parts of every wide language's texts, and Hangul for Korean, which Droid
+Sans Fallback lacks: the missing characters of codings.tsv are drawn from
+DejaVu Sans and the Hangul syllables from NanumGothic, scaled to the
+fallback face's em; the Latin kerning pairs are added as a 'kern' table.
 """
 import os
 import sys
@@ -39,6 +41,7 @@ import codings  # noqa: E402
 
 DEJAVU = "/usr/share/fonts/truetype/dejavu/"
 DROID = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf"
+NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf"
 
 
 def narrow_face(src, dst, rows):
@@ -88,47 +91,59 @@ def check_narrow(path, rows):
         raise SystemExit("%s: no kerning pairs" % path)
 
 
-def wide_face(dst, rows):
-    font = TTFont(DROID, lazy=False)
-    latin = TTFont(DEJAVU + "DejaVuSans.ttf")
-    scale = font["head"].unitsPerEm / latin["head"].unitsPerEm
+def add_glyphs(font, order, source, units, prefix):
+    """Adds the characters of source that font lacks, scaled to font's em.
+    Returns {source glyph name: new glyph name}."""
+    scale = font["head"].unitsPerEm / source["head"].unitsPerEm
     have = font.getBestCmap()
-    lat_cmap = latin.getBestCmap()
-    lat_glyphs = latin.getGlyphSet()
-    lat_hmtx = latin["hmtx"]
-
-    order = list(font.getGlyphOrder())
+    src_cmap = source.getBestCmap()
+    src_glyphs = source.getGlyphSet()
+    src_hmtx = source["hmtx"]
     glyf, hmtx = font["glyf"], font["hmtx"]
     vmtx = font["vmtx"] if "vmtx" in font else None
     em = font["head"].unitsPerEm
-    added = {}  # DejaVu glyph name -> new name
-    for e in rows:
-        if e.unit in have:
+    unicode_maps = [t for t in font["cmap"].tables if t.isUnicode()]
+    added = {}
+    for unit in units:
+        if unit in have:
             continue
-        src_name = lat_cmap[e.unit]
+        if unit not in src_cmap:
+            raise SystemExit("no glyph for U+%04X in any source face" % unit)
+        src_name = src_cmap[unit]
         name = added.get(src_name)
         if name is None:
-            name = "lat_" + src_name
-            # Accented letters are composites in DejaVu: take them apart,
-            # since their parts do not exist in the fallback face.
-            outline = DecomposingRecordingPen(lat_glyphs)
-            lat_glyphs[src_name].draw(outline)
+            name = prefix + src_name
+            # Accented letters are composites in their source: take them
+            # apart, since their parts do not exist in the fallback face.
+            outline = DecomposingRecordingPen(src_glyphs)
+            src_glyphs[src_name].draw(outline)
             pen = TTGlyphPen(None)
             outline.replay(TransformPen(pen, (scale, 0, 0, scale, 0, 0)))
             glyph = pen.glyph()
+            glyph.recalcBounds(glyf)
             glyf.glyphs[name] = glyph
             order.append(name)
-            adv, _ = lat_hmtx[src_name]
-            glyph.recalcBounds(glyf)
-            hmtx.metrics[name] = (round(adv * scale), getattr(glyph, "xMin", 0))
+            hmtx.metrics[name] = (round(src_hmtx[src_name][0] * scale), getattr(glyph, "xMin", 0))
             if vmtx is not None:
                 vmtx.metrics[name] = (em, 0)
             added[src_name] = name
-        for table in font["cmap"].tables:
-            if table.isUnicode():
-                table.cmap[e.unit] = name
+        for table in unicode_maps:
+            table.cmap[unit] = name
+    return added
+
+
+def wide_face(dst, rows):
+    font = TTFont(DROID, lazy=False)
+    order = list(font.getGlyphOrder())
+    latin = TTFont(DEJAVU + "DejaVuSans.ttf")
+    hangul = TTFont(NANUM)
+    scale = font["head"].unitsPerEm / latin["head"].unitsPerEm
+    added = add_glyphs(font, order, latin, [e.unit for e in rows], "lat_")
+    # Droid Sans Fallback holds only a handful of Hangul syllables: Korean
+    # takes them all, and the compatibility letters, from NanumGothic.
+    add_glyphs(font, order, hangul, list(range(0xAC00, 0xD7A4)) + list(range(0x3131, 0x318F)), "ko_")
     font.setGlyphOrder(order)
-    glyf.setGlyphOrder(order)
+    font["glyf"].setGlyphOrder(order)
 
     pairs = {}
     for (left, right), value in latin["kern"].kernTables[0].kernTable.items():

@@ -1,0 +1,21 @@
+// Vertical runs combined by the context's mode.
+#include <algorithm>
+
+#include "graphics/grlib/gl_priv.h"
+
+void gl_vRunV(GR_CONTEXT* ctx, int64_t x, int64_t ya, int64_t yb) {
+  if (ya > yb) std::swap(ya, yb);
+  if (x < ctx->cliporig.px || x > ctx->cliplim.px) return;
+  ya = std::max<int64_t>(ya, ctx->cliporig.py);
+  yb = std::min<int64_t>(yb, ctx->cliplim.py);
+  for (int64_t y = ya; y <= yb; y++) gl_vPut(ctx, x, y);
+}
+
+UINT32 gf_VertLine(GR_CONTEXT* ctx, SINT x, SINT y, SINT n) {
+  if (n == 0) return GL_OK;
+  const int64_t ya = n > 0 ? (int64_t)y : (int64_t)y + n + 1;
+  const int64_t yb = n > 0 ? (int64_t)y + n - 1 : (int64_t)y;
+  GL_CHECK(gl_bInClip(ctx, x, ya) && gl_bInClip(ctx, x, yb), "run outside the clip rectangle");
+  gl_vRunV(ctx, x, ya, yb);
+  return GL_OK;
+}

@@ -1,0 +1,351 @@
+// The chart rasterisers: solid, patterned and brush lines, their end-pixel
+// and clipping rules, and the decorated styles.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <set>
+
+#include "graphics/grlib/gp_gl.h"
+#include "gr_canvas.h"
+
+namespace {
+
+constexpr uint16_t kInk = 0xFFFF;
+
+std::set<std::pair<int, int>> AsSet(const std::vector<std::pair<int, int>>& v) { return {v.begin(), v.end()}; }
+
+std::set<std::pair<int, int>> Row(int x0, int x1, int y) {
+  std::set<std::pair<int, int>> s;
+  for (int x = x0; x <= x1; x++) s.insert({x, y});
+  return s;
+}
+
+TEST(GrSolidLine, DrawsFromTheStartUpToButNotIncludingTheEnd) {
+  GrCanvas c(40, 30);
+  gr_SetAbsPenPos(&c.ctx, 10, 10);
+  EXPECT_EQ(gr_DrawAbsLine(&c.ctx, 20, 10), GL_OK);
+  EXPECT_EQ(AsSet(c.Drawn()), Row(10, 19, 10));
+  PIXELPOS pen;
+  gr_GetLogicPosition(&c.ctx, &pen);
+  EXPECT_EQ(pen.px, 20);
+  EXPECT_EQ(pen.py, 10);
+}
+
+TEST(GrSolidLine, ClippedSegmentsIncludeTheEdgePixel) {
+  struct Case {
+    SINT x1, x2;
+    int from, to;
+  } cases[] = {{10, 20, 10, 15}, {20, 10, 11, 15}};
+  for (const Case& t : cases) {
+    GrCanvas c(40, 30);
+    gr_SetClipArea(&c.ctx, 0, 0, 16, 30);  // right edge at x = 15
+    gr_SetAbsPenPos(&c.ctx, t.x1, 10);
+    EXPECT_EQ(gr_DrawAbsLine(&c.ctx, t.x2, 10), GL_CLIPPED);
+    EXPECT_EQ(AsSet(c.Drawn()), Row(t.from, t.to, 10)) << t.x1;
+  }
+}
+
+TEST(GrSolidLine, ShortAndRejectedSegments) {
+  GrCanvas c(40, 30);
+  gr_SetAbsPenPos(&c.ctx, 5, 5);
+  EXPECT_EQ(gr_DrawAbsLine(&c.ctx, 6, 6), GL_OK);
+  EXPECT_EQ(AsSet(c.Drawn()), (std::set<std::pair<int, int>>{{5, 5}}));
+
+  GrCanvas d(40, 30);
+  gr_SetClipArea(&d.ctx, 10, 0, 30, 30);
+  gr_SetAbsPenPos(&d.ctx, 2, 3);
+  EXPECT_EQ(gr_DrawAbsLine(&d.ctx, 8, 25), GL_CLIPPED);
+  EXPECT_EQ(d.CountNot(), 0);
+  PIXELPOS pen;
+  gr_GetLogicPosition(&d.ctx, &pen);
+  EXPECT_EQ(pen.px, 8);
+  EXPECT_EQ(pen.py, 25);
+}
+
+TEST(GrSolidLine, EveryPixelLiesWithinHalfAPixelOfTheLine) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> px(0, 63), py(0, 47);
+  for (int n = 0; n < 300; n++) {
+    GrCanvas c(64, 48);
+    const int x1 = px(rng), y1 = py(rng), x2 = px(rng), y2 = py(rng);
+    gr_SetAbsPenPos(&c.ctx, x1, y1);
+    gr_DrawAbsLine(&c.ctx, x2, y2);
+    const int dx = x2 - x1, dy = y2 - y1;
+    const int major = std::max(std::abs(dx), std::abs(dy));
+    const auto drawn = c.Drawn();
+    // One pixel per step along the major axis, the end excluded.
+    EXPECT_EQ((int)drawn.size(), major <= 1 ? 1 : major) << x1 << "," << y1 << " " << x2 << "," << y2;
+    for (auto [x, y] : drawn) {
+      // Distance along the minor axis from the ideal line.
+      const double off = std::abs(dx) >= std::abs(dy) ? std::abs(y - (y1 + (double)dy * (x - x1) / dx))
+                                                      : std::abs(x - (x1 + (double)dx * (y - y1) / dy));
+      EXPECT_LE(off, 0.5 + 1e-9) << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
+    EXPECT_EQ(c.at(x2, y2) != 0, major <= 1 && x1 == x2 && y1 == y2);
+  }
+}
+
+TEST(GrSolidLine, PolylineTouchesEveryJointOnce) {
+  // In XOR mode a pixel drawn twice would vanish again.
+  GrCanvas c(40, 30);
+  gr_SetGMode(&c.ctx, GL_MODE_XOR);
+  gr_SetAbsPenPos(&c.ctx, 5, 5);
+  gr_DrawAbsLine(&c.ctx, 30, 5);
+  gr_DrawAbsLine(&c.ctx, 30, 25);
+  gr_DrawAbsLine(&c.ctx, 5, 5);
+  EXPECT_NE(c.at(5, 5), 0);
+  EXPECT_NE(c.at(30, 5), 0);
+  EXPECT_NE(c.at(30, 25), 0);
+  EXPECT_EQ(c.CountNot(), 25 + 20 + 25);
+}
+
+TEST(GrSolidLine, ClippedLinesStayInsideAndNearTheLine) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> p(-40, 100);
+  for (int n = 0; n < 400; n++) {
+    GrCanvas c(64, 48);
+    gr_SetClipArea(&c.ctx, 10, 8, 40, 30);
+    const int x1 = p(rng), y1 = p(rng), x2 = p(rng), y2 = p(rng);
+    gr_SetAbsPenPos(&c.ctx, x1, y1);
+    gr_DrawAbsLine(&c.ctx, x2, y2);
+    ASSERT_EQ(c.ChangedOutsideClip(), 0) << x1 << "," << y1 << " " << x2 << "," << y2;
+    if (x2 == x1 && y2 == y1) continue;
+    for (auto [x, y] : c.Drawn()) {
+      // A clipped end is a truncated intersection (less than a pixel off the
+      // line) and the walk adds half a pixel.
+      const double len = std::hypot(x2 - x1, y2 - y1);
+      const double dist = std::abs((double)(x2 - x1) * (y1 - y) - (double)(x1 - x) * (y2 - y1)) / len;
+      EXPECT_LE(dist, 1.5 + 1e-9) << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
+  }
+}
+
+TEST(GrSolidLine, VerticalLineEnteringAtTheEdgeDrawsNothingOutside) {
+  // A segment from above the clip ending on its top row: the pixel before
+  // its end lies outside, and the end itself is left for the next segment.
+  GrCanvas c(20, 20);
+  gr_SetClipArea(&c.ctx, 0, 0, 20, 15);  // upward y 0 .. 14, physical rows 5 .. 19
+  gr_SetAbsPenPos(&c.ctx, 7, 19);
+  EXPECT_EQ(gr_DrawAbsLine(&c.ctx, 7, 14), GL_CLIPPED);
+  EXPECT_EQ(c.CountNot(), 0);
+  gr_SetClipArea(&c.ctx, 0, 0, 20, 20);  // top row 0 of the buffer: no row -1 exists
+  gr_SetAbsPenPos(&c.ctx, 3, 400);
+  gr_DrawAbsLine(&c.ctx, 3, 19);
+  EXPECT_TRUE(c.GuardsIntact());
+  EXPECT_EQ(c.CountNot(), 0);
+  gr_SetAbsPenPos(&c.ctx, 3, 400);
+  gr_DrawAbsLine(&c.ctx, 3, 17);  // enters: rows 18 and 19 (upward)
+  EXPECT_EQ(AsSet(c.Drawn()), (std::set<std::pair<int, int>>{{3, 18}, {3, 19}}));
+}
+
+// --------------------------------------------------------------- patterns
+
+const UCHAR kPatterns[3][8] = {
+    {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55},
+    {0x0F, 0xF0, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x00},
+    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+};
+
+void UsePattern(GR_CONTEXT* g, int index) {
+  ASSERT_EQ(gr_InitPattern(&kPatterns[0][0], 49, 8, 8, 8), GL_OK);
+  gr_SetPatternType(g, 49);
+  gr_SetPatternIndex(g, index);
+  gr_SetPatternStatus(g, GL_TRUE);
+}
+
+TEST(GrPatternLine, Pattern55StartsWithAGap) {
+  GrCanvas c(40, 30);
+  UsePattern(&c.ctx, 0);
+  gr_SetAbsPenPos(&c.ctx, 10, 10);
+  gr_DrawAbsLine(&c.ctx, 30, 10);
+  std::set<std::pair<int, int>> expect;
+  for (int x = 11; x < 30; x += 2) expect.insert({x, 10});
+  EXPECT_EQ(AsSet(c.Drawn()), expect);
+}
+
+TEST(GrPatternLine, BitsAreReadLeastSignificantFirstAcrossBytes) {
+  // Bit 0 of byte 0 comes last in the cycle; with zoom 2 every bit twice.
+  for (int zoom : {1, 2}) {
+    GrCanvas c(140, 10);
+    UsePattern(&c.ctx, 1);
+    gr_SetPatternZoom(&c.ctx, zoom, zoom);
+    gr_SetAbsPenPos(&c.ctx, 0, 5);
+    gr_DrawAbsLine(&c.ctx, 139, 5);
+    std::string got, want;
+    for (int x = 0; x < 128; x++) got += c.at(x, 5) ? '1' : '0';
+    // The walk's n-th pixel (from 0) reads bit (n + 1) / zoom of the 64-bit cycle.
+    for (int n = 0; n < 128; n++) {
+      const int bit = ((n + 1) / zoom) % 64;
+      want += (kPatterns[1][bit / 8] >> (bit % 8)) & 1 ? '1' : '0';
+    }
+    EXPECT_EQ(got, want) << "zoom " << zoom;
+  }
+}
+
+TEST(GrPatternLine, ZoomZeroStepsLikeZoomOne) {
+  GrCanvas a(40, 10), b(40, 10);
+  UsePattern(&a.ctx, 1);
+  UsePattern(&b.ctx, 1);
+  gr_SetPatternZoom(&b.ctx, 0, 0);
+  for (GrCanvas* c : {&a, &b}) {
+    gr_SetAbsPenPos(&c->ctx, 0, 5);
+    gr_DrawAbsLine(&c->ctx, 39, 5);
+  }
+  EXPECT_EQ(a.Drawn(), b.Drawn());
+}
+
+TEST(GrPatternLine, TwoPixelSegmentOnAGapReportsIt) {
+  GrCanvas c(20, 20);
+  UsePattern(&c.ctx, 0);
+  gr_SetAbsPenPos(&c.ctx, 4, 4);
+  EXPECT_EQ(gr_DrawAbsLine(&c.ctx, 5, 4), GL_CLIPPED);  // bit 1 of 0x55: a gap
+  EXPECT_EQ(gr_DrawAbsLine(&c.ctx, 6, 4), GL_OK);       // bit 2: drawn
+  EXPECT_EQ(AsSet(c.Drawn()), (std::set<std::pair<int, int>>{{5, 4}}));
+}
+
+TEST(GrPatternLine, UnregisteredTableDrawsSolid) {
+  GrCanvas c(20, 20);
+  PatternInfo[0] = PTTRNINFO{};
+  gr_SetPatternType(&c.ctx, 0);
+  gr_SetPatternIndex(&c.ctx, 3);
+  gr_SetPatternStatus(&c.ctx, GL_TRUE);
+  gr_SetAbsPenPos(&c.ctx, 2, 2);
+  gr_DrawAbsLine(&c.ctx, 12, 2);
+  EXPECT_EQ(AsSet(c.Drawn()), Row(2, 11, 2));
+}
+
+TEST(GrPatternLine, TwoDimensionalRunUsesUpwardRowsAndColumns) {
+  GrCanvas c(20, 20);
+  UsePattern(&c.ctx, 1);  // rows 0x0F, 0xF0, 0x00, 0xFF ... of 8 bits
+  gf_HorLineWithPattern(&c.ctx, 2, 19, 9);  // physical row 19 = upward row 0: 0x0F
+  gf_HorLineWithPattern(&c.ctx, 2, 18, -3);  // upward row 1: 0xF0, x = 0 .. 3
+  std::set<std::pair<int, int>> expect;
+  for (int x = 2; x <= 11; x++)
+    if (x % 8 < 4) expect.insert({x, 0});
+  EXPECT_EQ(AsSet(c.Drawn()), expect);
+}
+
+// --------------------------------------------------------------- brush
+
+TEST(GrBrush, SinglePointColoursTheWholeSquare) {
+  GrCanvas c(20, 20);
+  gr_SetDrawingTool(&c.ctx, BRUSH);
+  gr_SetPixelSize(&c.ctx, 2);
+  gr_SetPixel(&c.ctx, 10, 10);
+  std::set<std::pair<int, int>> expect;
+  for (int y = 9; y <= 11; y++)
+    for (int x = 9; x <= 11; x++) expect.insert({x, y});
+  EXPECT_EQ(AsSet(c.Drawn()), expect);
+}
+
+// The brush line is the union of the brush squares at the solid line's
+// pixels, cut to the clip.
+std::set<std::pair<int, int>> BrushOracle(int w, int h, int x1, int y1, int x2, int y2, int size,
+                                          int cl, int cb, int cw, int ch) {
+  GrCanvas solid(w, h);
+  gr_SetAbsPenPos(&solid.ctx, x1, y1);
+  gr_DrawAbsLine(&solid.ctx, x2, y2);
+  std::set<std::pair<int, int>> s;
+  if (x1 == x2 && y1 == y2) return s;
+  const int r = size - 1;
+  for (auto [x, y] : solid.Drawn())
+    for (int yy = y - r; yy <= y + r; yy++)
+      for (int xx = x - r; xx <= x + r; xx++)
+        if (xx >= cl && xx < cl + cw && yy >= cb && yy < cb + ch) s.insert({xx, yy});
+  return s;
+}
+
+TEST(GrBrush, LinesAreTheUnionOfSquaresAlongTheSolidLine) {
+  std::mt19937 rng(3);
+  std::uniform_int_distribution<int> px(0, 79), py(0, 59), sz(2, 6);
+  for (int n = 0; n < 200; n++) {
+    const int x1 = px(rng), y1 = py(rng), x2 = px(rng), y2 = py(rng), size = sz(rng);
+    GrCanvas c(80, 60);
+    gr_SetClipArea(&c.ctx, 12, 9, 50, 40);
+    gr_SetDrawingTool(&c.ctx, BRUSH);
+    gr_SetPixelSize(&c.ctx, size);
+    gr_SetAbsPenPos(&c.ctx, x1, y1);
+    EXPECT_EQ(gr_DrawAbsLine(&c.ctx, x2, y2), GL_OK);
+    EXPECT_EQ(AsSet(c.Drawn()), BrushOracle(80, 60, x1, y1, x2, y2, size, 12, 9, 50, 40))
+        << x1 << "," << y1 << " " << x2 << "," << y2 << " size " << size;
+  }
+}
+
+TEST(GrBrush, XorColoursEveryNewlyCoveredPixelOnceAndTheDiagonalCornersTwice) {
+  GrCanvas c(30, 30);
+  gr_SetGMode(&c.ctx, GL_MODE_XOR);
+  gr_SetDrawingTool(&c.ctx, BRUSH);
+  gr_SetPixelSize(&c.ctx, 2);
+  gr_SetAbsPenPos(&c.ctx, 10, 10);
+  gr_DrawAbsLine(&c.ctx, 13, 13);  // two diagonal steps after the square
+  // Each step adds a leading row and column that share their corner.
+  EXPECT_EQ(c.CountNot(), 9 + 2 * (5 - 1));
+  EXPECT_EQ(c.at(12, 12), 0);  // corner of the first step, drawn twice
+  EXPECT_NE(c.at(9, 9), 0);
+}
+
+// --------------------------------------------------------------- decorated styles
+
+void UseDecorated(GR_CONTEXT* g, int index) {
+  PatternInfo[0] = PTTRNINFO{};
+  gr_SetPatternType(g, 0);
+  gr_SetPatternIndex(g, index);
+  gr_SetPatternStatus(g, GL_TRUE);
+}
+
+TEST(GrDecorated, CrossLineHasTicksEverySeventhStepAndGapsAfterThem) {
+  GrCanvas c(60, 20);
+  UseDecorated(&c.ctx, GL_PATTERN_CROSS);
+  gr_SetAbsPenPos(&c.ctx, 5, 10);
+  EXPECT_EQ(gr_DrawAbsLine(&c.ctx, 40, 10), GL_OK);
+  for (int x = 5; x <= 40; x++) {
+    const int k = x - 5;
+    const bool gap = k % 7 == 3 || k % 7 == 4;
+    EXPECT_EQ(c.at(x, 10) != 0, !gap) << x;
+    for (int d : {-2, -1, 1, 2}) EXPECT_EQ(c.at(x, 10 + d) != 0, k % 7 == 0) << x << " " << d;
+  }
+  EXPECT_EQ(c.ctx.ptrnattrib.status, GL_TRUE);  // patterns back on afterwards
+  PIXELPOS pen;
+  gr_GetLogicPosition(&c.ctx, &pen);
+  EXPECT_EQ(pen.px, 40);  // the pen follows the line for the next segment
+}
+
+TEST(GrDecorated, UndulatedLineWavesAlternateAroundTheLine) {
+  GrCanvas c(60, 20);
+  UseDecorated(&c.ctx, GL_PATTERN_UNDULATED);
+  gr_SetAbsPenPos(&c.ctx, 4, 10);
+  EXPECT_EQ(gr_DrawAbsLine(&c.ctx, 44, 10), GL_OK);
+  int above = 0, below = 0;
+  for (auto [x, y] : c.Drawn()) {
+    EXPECT_LE(std::abs(y - 10), 2);
+    EXPECT_GE(x, 4);
+    EXPECT_LE(x, 44);
+    above += y > 10;
+    below += y < 10;
+  }
+  // Ten waves of a half circle each, five on either side.
+  EXPECT_GT(above, 10);
+  EXPECT_EQ(above, below);
+  GrCanvas d(10, 10);
+  UseDecorated(&d.ctx, GL_PATTERN_UNDULATED);
+  gr_SetAbsPenPos(&d.ctx, 3, 3);
+  gr_DrawAbsLine(&d.ctx, 3, 3);  // one point: one pixel
+  EXPECT_EQ(AsSet(d.Drawn()), (std::set<std::pair<int, int>>{{3, 3}}));
+}
+
+TEST(GrDecorated, ArcsAreHalfCirclesOfTheTwelvePointCircle) {
+  SINT cx, cy, start, end;
+  gf_FindArc(10, 10, 14, 10, &cx, &cy, &start, &end);
+  EXPECT_EQ(cx, 12);
+  EXPECT_EQ(cy, 10);
+  EXPECT_EQ((start + 6) % 12, end);
+  GrCanvas c(30, 30);
+  EXPECT_EQ(gf_DrawArc(&c.ctx, cx, cy, start, end, 1), GL_OK);
+  EXPECT_EQ(c.CountNot(), 7);
+  EXPECT_NE(c.phys(10, 10), 0);  // both chord ends lie on the arc
+  EXPECT_NE(c.phys(14, 10), 0);
+}
+
+}  // namespace
