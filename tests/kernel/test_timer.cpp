@@ -2,6 +2,7 @@
 // delivered as semaphore signals, re-arming, lost expiries, stop and release.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kernel/l_clock.h"
@@ -55,33 +56,33 @@ TEST_F(Timer, OneShotSignalsOnceAfterItsFirstExpiry)
 
 TEST_F(Timer, CyclingTimerKeepsItsGridWithoutDrift)
 {
-    // Expiries during a done semaphore are lost by design, so the check is
-    // on the times of the delivered signals: each lies just after a
-    // multiple of the period from the start, however many periods pass.
+    // Expiries during a done semaphore are lost by design, so the signals
+    // cannot be counted; their times are checked instead. Signal i comes
+    // at the grid point of expiry i or a later one (when expiries were
+    // lost): start + k x period + the wake-up latency, k >= i. A timer
+    // re-armed from each delivery would fall behind the grid by its
+    // delivery latency every period, and after 300 periods its expiries
+    // would no longer keep up with the grid's count.
     constexpr U64 PERIOD_NS = 10ULL * 1000000ULL;
+    constexpr U64 SIGNALS = 300;
     CLKBLK* pTimer = L_TIMER_Allocate();
     ASSERT_NE(pTimer, nullptr);
-    U64 u64Start = L_CLOCK_qwGetTimeInNans();
+    U64 u64Before = L_CLOCK_qwGetTimeInNans();
     ASSERT_EQ(L_TIMER_Start(pTimer, 10, 10, TICK), pTimer);
-    std::vector<U64> lateness;
-    U64 u64Last = 0;
-    while (lateness.size() < 100) {
+    U64 u64After = L_CLOCK_qwGetTimeInNans();
+    for (U64 i = 1; i <= SIGNALS; ++i) {
         ASSERT_EQ(L_SEMA_WaitTicks(TICK, 5000), 0);
         U64 u64Now = L_CLOCK_qwGetTimeInNans();
-        lateness.push_back((u64Now - u64Start) % PERIOD_NS);
-        u64Last = u64Now;
+        ASSERT_GE(u64Now - u64Before, i * PERIOD_NS) << "signal " << i << " before its grid point";
     }
+    U64 u64StopBefore = L_CLOCK_qwGetTimeInNans();
     EXPECT_EQ(L_TIMER_Stop(pTimer), 0);
-    // Ten periods of the grid must have passed per ten signals at least.
-    EXPECT_GE(u64Last - u64Start, 100ULL * PERIOD_NS - PERIOD_NS / 2);
-    size_t nOnGrid = 0;
-    for (U64 u64Late : lateness) {
-        if (u64Late < 4ULL * 1000000ULL) {
-            ++nOnGrid;
-        }
-    }
-    // A timer re-armed from each delivery would slide through every phase.
-    EXPECT_GE(nOnGrid, lateness.size() * 8 / 10) << "signals off the 10 ms grid";
+    U64 u64StopAfter = L_CLOCK_qwGetTimeInNans();
+    // The timer's own count of expiries is that of the grid points passed.
+    U64 u64Least = (u64StopBefore - u64After) / PERIOD_NS;
+    U64 u64Most = (u64StopAfter - u64Before) / PERIOD_NS;
+    EXPECT_GE(pTimer->timer_fired_count, u64Least) << "the timer fell behind its grid";
+    EXPECT_LE(pTimer->timer_fired_count, u64Most);
 }
 
 TEST_F(Timer, ExpiriesWhileTheSemaphoreIsDoneAreLost)
@@ -90,12 +91,15 @@ TEST_F(Timer, ExpiriesWhileTheSemaphoreIsDoneAreLost)
     ASSERT_NE(pTimer, nullptr);
     // Let about 20 periods pass without taking the signal.
     EXPECT_EQ(L_SEMA_WaitTicks(OTHER, 400), -1);
+    // Stopped, the timer adds nothing more: the many expiries left one
+    // pending signal.
+    EXPECT_EQ(L_TIMER_Stop(pTimer), 0);
+    EXPECT_GE(pTimer->timer_fired_count, 10U);
     EXPECT_EQ(L_SEMA_WaitTicks(TICK, 0), 0);
     EXPECT_EQ(L_SEMA_WaitTicks(TICK, 0), -1);
-    // The next expiry comes within one period.
+    // Started again, the next expiry comes within one period.
+    ASSERT_EQ(L_TIMER_Start(pTimer, 20, 20, TICK), pTimer);
     EXPECT_EQ(L_SEMA_WaitTicks(TICK, 1000), 0);
-    EXPECT_EQ(L_TIMER_Stop(pTimer), 0);
-    EXPECT_GE(pTimer->timer_fired_count, 10U) << "expiries were counted, but delivered once";
     EXPECT_EQ(L_TIMER_Release(pTimer), 0);
 }
 
