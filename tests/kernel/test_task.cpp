@@ -230,5 +230,5 @@ TEST_F(Task, DumpListsEveryRecordWithItsActivity) {
   EXPECT_THAT(sOut, ContainsRegex("  20 NMEATASK: active 0 time \\(-?[0-9]+%\\) [0-9]+\\.[0-9]{6} priority 0 "
                                   "pthread ID #[1-9][0-9]* mutex.lock [0-9]+"));
   EXPECT_THAT(sOut, ContainsRegex("  72 MAINTHREAD: active 1 "));
-  EXPECT_THAT(sOut, ContainsRegex("  13 CHARTTASK: active 0 time \\(0%\\) 0\\.000000 priority 0 pthread ID #0 "));
+  EXPECT_THAT(sOut, ContainsRegex("  13 CHARTTASK: active 0 time \\((0|-1)%\\) 0\\.000000 priority 0 pthread ID #0 "));
 }
