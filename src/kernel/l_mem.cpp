@@ -39,26 +39,6 @@ struct MAP_TABLE {
 };
 L_SYNC_Forever<MAP_TABLE> s_table;
 
-// Holds a partition's guard for a scope and shows it in the dump.
-class MapLock {
- public:
-  explicit MapLock(MAP_INFO& map) : m_map(map)
-  {
-      m_map.MapMutex.lock();
-      m_map.bLocked.store(true, std::memory_order_relaxed);
-  }
-  ~MapLock()
-  {
-      m_map.bLocked.store(false, std::memory_order_relaxed);
-      m_map.MapMutex.unlock();
-  }
-  MapLock(const MapLock&) = delete;
-  MapLock& operator=(const MapLock&) = delete;
-
- private:
-  MAP_INFO& m_map;  // whose guard is held
-};
-
 // The partition of a number, or none when the number is bad or its slot is
 // free.
 MAP_INFO* partition(MAP map)
@@ -95,21 +75,13 @@ void* allocate(MAP map, bool bWait, const struct timespec* pDeadline)
         return nullptr;
     }
     TASK me = L_TASK_GetID(0);
-    MapLock lock(*pInfo);
+    L_SYNC_ShownLock lock(pInfo->MapMutex, pInfo->bLocked);
     for (;;) {
         void* pBlock = takeLocked(*pInfo, me);
         if (pBlock != nullptr || !bWait) {
             return pBlock;
         }
-        pInfo->bLocked.store(false, std::memory_order_relaxed);
-        bool bInTime = true;
-        if (pDeadline == nullptr) {
-            pInfo->MapCond.wait(pInfo->MapMutex);
-        } else {
-            bInTime = pInfo->MapCond.waitUntil(pInfo->MapMutex, pDeadline);
-        }
-        pInfo->bLocked.store(true, std::memory_order_relaxed);
-        if (!bInTime) {
+        if (!lock.wait(pInfo->MapCond, pDeadline)) {
             return takeLocked(*pInfo, me);
         }
     }
@@ -143,7 +115,7 @@ ERC L_MEM_Create(U8* pBody, U32 u32BlockSize, U32 u32BlockCount)
             return -lsMAP_NO_MEMORY;
         }
         {
-            MapLock mapLock(info);
+            L_SYNC_ShownLock mapLock(info.MapMutex, info.bLocked);
             info.MapParam = MAP_PARAM{u32BlockSize, u32BlockCount};
             info.MapCtrlArray = pCtrl;
             info.MapBlockArray = pBody;
@@ -196,7 +168,7 @@ ERC L_MEM_Free(MAP map, void* pBlock)
         return -lsMAP_CROSSED;
     }
     U32 i = static_cast<U32>((uBlock - uBase) / u64Size);
-    MapLock lock(*pInfo);
+    L_SYNC_ShownLock lock(pInfo->MapMutex, pInfo->bLocked);
     if (pInfo->MapCtrlArray[i].BlockOwner != 0) {
         pInfo->MapCtrlArray[i].BlockOwner = 0;
         pInfo->u32Available += 1;

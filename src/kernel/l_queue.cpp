@@ -41,26 +41,6 @@ struct QUEUE_TABLE {
 };
 L_SYNC_Forever<QUEUE_TABLE> s_table;
 
-// Holds a queue's guard for a scope and shows it in the dump.
-class QueueLock {
- public:
-  explicit QueueLock(QUEUE_INFO& queue) : m_queue(queue)
-  {
-      m_queue.QueueMutex.lock();
-      m_queue.bLocked.store(true, std::memory_order_relaxed);
-  }
-  ~QueueLock()
-  {
-      m_queue.bLocked.store(false, std::memory_order_relaxed);
-      m_queue.QueueMutex.unlock();
-  }
-  QueueLock(const QueueLock&) = delete;
-  QueueLock& operator=(const QueueLock&) = delete;
-
- private:
-  QUEUE_INFO& m_queue;  // whose guard is held
-};
-
 bool validQueue(QUEUE q)
 {
     return q >= 1 && q <= static_cast<QUEUE>(nqueues);
@@ -180,7 +160,7 @@ ERC transfer(QUEUE q, Direction eDir, void* pElement, bool bWait, const struct t
         return -lsQUEUE_INVALID;
     }
     QUEUE_INFO& queue = record(q);
-    QueueLock lock(queue);
+    L_SYNC_ShownLock lock(queue.QueueMutex, queue.bLocked);
     if (!ensureBuffer(queue)) {
         return -lsQUEUE_INVALID;
     }
@@ -191,14 +171,7 @@ ERC transfer(QUEUE q, Direction eDir, void* pElement, bool bWait, const struct t
             return result;
         }
         L_TASK_Deactivate();
-        queue.bLocked.store(false, std::memory_order_relaxed);
-        bool bInTime = true;
-        if (pDeadline == nullptr) {
-            queue.QueueCond.wait(queue.QueueMutex);
-        } else {
-            bInTime = queue.QueueCond.waitUntil(queue.QueueMutex, pDeadline);
-        }
-        queue.bLocked.store(true, std::memory_order_relaxed);
+        bool bInTime = lock.wait(queue.QueueCond, pDeadline);
         L_TASK_Activate();
         if (!bInTime) {
             // One last try: a change may have come with the deadline.
@@ -220,7 +193,7 @@ ERC L_QUEUE_Define(QUEUE q, U32 u32Width, U32 u32Depth, U8* pBuffer, U32 u32Coun
         return -lsQUEUE_INVALID;
     }
     QUEUE_INFO& queue = record(q);
-    QueueLock lock(queue);
+    L_SYNC_ShownLock lock(queue.QueueMutex, queue.bLocked);
     ERC result = defineLocked(queue, u32Width, u32Depth, pBuffer, u32Count);
     queue.QueueCond.broadcast();
     return result;
@@ -238,7 +211,7 @@ ERC L_QUEUE_DefineSema(QUEUE q, SEMA sema, QUEUE_CONDITION eCondition)
         return -lsSEMA_INVALID;
     }
     QUEUE_INFO& queue = record(q);
-    QueueLock lock(queue);
+    L_SYNC_ShownLock lock(queue.QueueMutex, queue.bLocked);
     queue.QueueSemas[eCondition] = sema;
     return lsSUCCESS;
 }
@@ -309,7 +282,7 @@ ERC L_QUEUE_Purge(QUEUE q)
         return -lsQUEUE_INVALID;
     }
     QUEUE_INFO& queue = record(q);
-    QueueLock lock(queue);
+    L_SYNC_ShownLock lock(queue.QueueMutex, queue.bLocked);
     if (queue.QueueCount == 0) {
         return lsSUCCESS;
     }
@@ -330,7 +303,7 @@ S32 L_QUEUE_Inquire(QUEUE q)
         return -lsQUEUE_INVALID;
     }
     QUEUE_INFO& queue = record(q);
-    QueueLock lock(queue);
+    L_SYNC_ShownLock lock(queue.QueueMutex, queue.bLocked);
     return static_cast<S32>(queue.QueueCount);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <atomic>
 #include <ctime>
 #include <new>
 
@@ -59,6 +60,43 @@ class L_SYNC_Lock {
 
  private:
   L_SYNC_Mutex& m_mutex;  // held for the scope
+};
+
+// Holds a guard for a scope and shows it in a flag that the kernel dumps
+// read (they read records without their guards).
+class L_SYNC_ShownLock {
+ public:
+  L_SYNC_ShownLock(L_SYNC_Mutex& mutex, std::atomic<bool>& bShown) : m_mutex(mutex), m_bShown(bShown)
+  {
+    m_mutex.lock();
+    m_bShown.store(true, std::memory_order_relaxed);
+  }
+  ~L_SYNC_ShownLock()
+  {
+    m_bShown.store(false, std::memory_order_relaxed);
+    m_mutex.unlock();
+  }
+  L_SYNC_ShownLock(const L_SYNC_ShownLock&) = delete;
+  L_SYNC_ShownLock& operator=(const L_SYNC_ShownLock&) = delete;
+
+  // Waits on cond with the guard released meanwhile; false once the
+  // deadline (none: no limit) has passed.
+  bool wait(L_SYNC_Cond& cond, const struct timespec* pDeadline)
+  {
+    m_bShown.store(false, std::memory_order_relaxed);
+    bool bInTime = true;
+    if (pDeadline == nullptr) {
+      cond.wait(m_mutex);
+    } else {
+      bInTime = cond.waitUntil(m_mutex, pDeadline);
+    }
+    m_bShown.store(true, std::memory_order_relaxed);
+    return bInTime;
+  }
+
+ private:
+  L_SYNC_Mutex& m_mutex;       // held for the scope
+  std::atomic<bool>& m_bShown;  // set while it is held
 };
 
 // Holds a kernel object that lives until the process ends: it is built
