@@ -65,6 +65,15 @@ std::int32_t fcid_record_number(const char* zFcid)
     return nRecord;
 }
 
+std::int32_t entry_record(const char* zFcid)
+{
+    const std::int32_t nRecord = fcid_record_number(zFcid);
+    if (nRecord < 0 && g_bVerbose) {
+        print_message("invalid FCID entered %s", zFcid);
+    }
+    return nRecord;
+}
+
 void print_message(const char* zFormat, ...)
 {
     char acLine[NV_MESSAGE_MAX + 1];
@@ -86,6 +95,27 @@ void fatal_error(const char* zFormat, ...)
     std::printf("type \"nvpeek -?\" for help\n");
     std::fflush(stdout);
     std::exit(NV_FATAL_STATUS);
+}
+
+void apply_option_letter(char cLetter, std::span<const NV_OPTION_FLAG> aFlags, const char* zUsage)
+{
+    if (cLetter == 'v') {
+        g_bVerbose = true;
+        print_message("verbose mode is now ON");
+        return;
+    }
+    if (cLetter == '?') {
+        fatal_error("%s", zUsage);
+    }
+    for (const NV_OPTION_FLAG& option : aFlags) {
+        if (option.cLetter == cLetter) {
+            if (g_bVerbose) {
+                print_message("%s", option.zVerboseLine);
+            }
+            *option.pbFlag = true;
+            return;
+        }
+    }
 }
 
 void expand_wildcards(const char* zPattern, int nDepth, NV_ENTRY_ACTION pAction)
@@ -134,7 +164,7 @@ void check_fcid_characters(char* zWord)
     }
 }
 
-int find_store_file(const char* zName, int nOpenFlags)
+int find_store_file(const char* zName, int nOpenFlags, bool bMissingAllowed)
 {
     std::vector<std::string> asPlaces;
     if (const char* zDir = std::getenv("VARNOTH_CWD"); zDir != nullptr) {
@@ -153,6 +183,9 @@ int find_store_file(const char* zName, int nOpenFlags)
             }
             return fd;
         }
+    }
+    if (!bMissingAllowed) {
+        fatal_error("could not open file %s", zName);
     }
     return -1;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // "nvr_entries.dat": record r is the little-endian 32-bit value at byte 4 * r.
 inline constexpr const char* NV_ENTRIES_FILE = "nvr_entries.dat";
@@ -30,10 +31,27 @@ extern bool g_bVerbose;
 // The value 0..35 of an ID character '0'..'9' or 'A'..'Z'.
 int fcid_char_value(char c);
 
+// An option letter that sets a flag of the tool, with the line verbose mode
+// prints for it.
+struct NV_OPTION_FLAG {
+    char cLetter;             // the letter after '-'
+    const char* zVerboseLine; // printed when verbose is already on
+    bool* pbFlag;             // set TRUE by the letter
+};
+
+// One option letter of either tool: 'v' turns verbose on (its line printed
+// always), '?' shows zUsage as a fatal error, a letter of aFlags sets its
+// flag; any other letter, upper case included, is ignored.
+void apply_option_letter(char cLetter, std::span<const NV_OPTION_FLAG> aFlags, const char* zUsage);
+
 // The store record of a four-character ID ("NVER" 46656, "CREV" 46657,
 // "FFST" 46658, 'S' followed by three base-36 digits 0..46655), or -1 for an
 // ID that has no record.
 std::int32_t fcid_record_number(const char* zFcid);
+
+// The record of an expanded ID for a tool's per-entry action; -1, with the
+// verbose line "invalid FCID entered %s", for an ID without one.
+std::int32_t entry_record(const char* zFcid);
 
 // Formats a message (at most 255 characters) and writes it as one line to
 // standard output.
@@ -59,9 +77,10 @@ void check_fcid_characters(char* zWord);
 
 // Opens the store file zName with nOpenFlags (never creating it) in the
 // first place that has it: "$VARNOTH_CWD/zName" when the variable is set,
-// "./zName", then the unit's "/usr/varnoth/zName". Returns the descriptor,
-// or -1 when no place has it. Reports the opened path in verbose mode.
-int find_store_file(const char* zName, int nOpenFlags);
+// "./zName", then the unit's "/usr/varnoth/zName". Reports the opened path in
+// verbose mode. When no place has it: -1 if bMissingAllowed, else the fatal
+// error "could not open file %s".
+int find_store_file(const char* zName, int nOpenFlags, bool bMissingAllowed);
 
 // Fills awStatus from the status file fd: the words are cleared first, so a
 // short file, or fd -1, leaves the missing records unpopulated.

@@ -50,7 +50,7 @@ std::array<const char*, NVPEEK_MAX_FCIDS> s_azFcids{}; // the ID words, in order
 std::size_t s_nFcids = 0;                              // how many of them
 unsigned s_uFormatMask = FORMAT_SIGNED;                // what each line shows
 int s_nFormatRequests = 0;                             // format options seen so far
-bool s_bShowName = true;                               // the ID begins the line (not -q)
+bool s_bSuppressName = false;                          // -q: the line shows no ID
 bool s_bNameOnly = false;                              // -n: no values, no mark
 bool s_bSkipUnpopulated = false;                       // -s
 bool s_bMissingAllowed = false;                        // -e: a missing file reads as empty
@@ -102,6 +102,12 @@ void add_format(unsigned uMask, const char* zName)
 
 void parse_option_letters(const char* zLetters)
 {
+    static const NV_OPTION_FLAG s_aFlags[] = {
+        {'e', "requesting no File Not Found error", &s_bMissingAllowed},
+        {'n', "requesting name only", &s_bNameOnly},
+        {'q', "requesting FCID name suppressed", &s_bSuppressName},
+        {'s', "requesting skip empty items", &s_bSkipUnpopulated},
+    };
     for (const char* p = zLetters; *p != '\0'; ++p) {
         switch (*p) {
         case 'a': add_format(FORMAT_ALL, "ALL"); break;
@@ -109,36 +115,7 @@ void parse_option_letters(const char* zLetters)
         case 'u': add_format(FORMAT_UNSIGNED, "UNSIGNED"); break;
         case 'h': add_format(FORMAT_HEX, "HEX"); break;
         case 'f': add_format(FORMAT_FLOAT, "FLOAT"); break;
-        case 'e':
-            if (g_bVerbose) {
-                print_message("requesting no File Not Found error");
-            }
-            s_bMissingAllowed = true;
-            break;
-        case 'n':
-            if (g_bVerbose) {
-                print_message("requesting name only");
-            }
-            s_bNameOnly = true;
-            break;
-        case 'q':
-            if (g_bVerbose) {
-                print_message("requesting FCID name suppressed");
-            }
-            s_bShowName = false;
-            break;
-        case 's':
-            if (g_bVerbose) {
-                print_message("requesting skip empty items");
-            }
-            s_bSkipUnpopulated = true;
-            break;
-        case 'v':
-            g_bVerbose = true;
-            print_message("verbose mode is now ON");
-            break;
-        case '?': fatal_error("%s", s_zUsage);
-        default: break; // unknown letters, upper case included, are ignored
+        default: apply_option_letter(*p, s_aFlags, s_zUsage); break;
         }
     }
 }
@@ -162,20 +139,13 @@ void parse_argument(char* zWord)
 
 int open_store_file(const char* zName)
 {
-    const int fd = find_store_file(zName, O_RDONLY);
-    if (fd < 0 && !s_bMissingAllowed) {
-        fatal_error("could not open file %s", zName);
-    }
-    return fd;
+    return find_store_file(zName, O_RDONLY, s_bMissingAllowed);
 }
 
 void display_entry(const char* zFcid)
 {
-    const std::int32_t nRecord = fcid_record_number(zFcid);
+    const std::int32_t nRecord = entry_record(zFcid);
     if (nRecord < 0) {
-        if (g_bVerbose) {
-            print_message("invalid FCID entered %s", zFcid);
-        }
         return;
     }
     std::uint32_t u32Value = 0;
@@ -191,7 +161,7 @@ void display_entry(const char* zFcid)
     }
 
     std::string sLine;
-    if (s_bShowName) {
+    if (!s_bSuppressName) {
         sLine += zFcid;
     }
     if (!s_bNameOnly) {

@@ -76,27 +76,12 @@ namespace {
 
 void parse_option_letters(const char* zLetters)
 {
+    static const NV_OPTION_FLAG s_aFlags[] = {
+        {'c', "requesting clear", &s_bClear},
+        {'s', "requesting skip empty items", &s_bOnlyPopulated},
+    };
     for (const char* p = zLetters; *p != '\0'; ++p) {
-        switch (*p) {
-        case 'c':
-            if (g_bVerbose) {
-                print_message("requesting clear");
-            }
-            s_bClear = true;
-            break;
-        case 's':
-            if (g_bVerbose) {
-                print_message("requesting skip empty items");
-            }
-            s_bOnlyPopulated = true;
-            break;
-        case 'v':
-            g_bVerbose = true;
-            print_message("verbose mode is now ON");
-            break;
-        case '?': fatal_error("%s", s_zUsage);
-        default: break; // other letters, upper case included, are ignored
-        }
+        apply_option_letter(*p, s_aFlags, s_zUsage);
     }
 }
 
@@ -160,20 +145,13 @@ void parse_hex(const char* zDigits)
 // Read and write, never create: a store the unit has not made is no store.
 int open_store_file(const char* zName)
 {
-    const int fd = find_store_file(zName, O_RDWR);
-    if (fd < 0) {
-        fatal_error("could not open file %s", zName);
-    }
-    return fd;
+    return find_store_file(zName, O_RDWR, false);
 }
 
 void write_entry(const char* zFcid)
 {
-    const std::int32_t nRecord = fcid_record_number(zFcid);
+    const std::int32_t nRecord = entry_record(zFcid);
     if (nRecord < 0) {
-        if (g_bVerbose) {
-            print_message("invalid FCID entered %s", zFcid);
-        }
         return;
     }
     // Reading the record first keeps the entries file from ever growing.

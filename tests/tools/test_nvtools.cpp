@@ -473,47 +473,50 @@ TEST(StoreSearch, StoreOpensAsDescriptorZero)
 }
 
 // A write that the medium refuses is reported and the run goes on; a value
-// already written stays.
+// already written stays. /dev/full stands for the refusing file: it reads as
+// zeros and refuses every write.
 TEST(StoreWriteErrors, RefusedWritesReported)
 {
     if (access("/dev/full", R_OK | W_OK) != 0) {
         GTEST_SKIP() << "/dev/full is not available";
     }
-    {
-        SCOPED_TRACE("status file refuses writes");
+    std::string sEntryErrors;
+    for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
+        sEntryErrors += std::string("write error on FCID SLN") + c + "\n";
+    }
+    struct WriteErrorCase {
+        const char* zName;
+        const char* zRefusingFile;                         // the file that is /dev/full
+        std::vector<std::string> asWords;
+        std::string sOut;
+        std::function<void(const StoreImage&)> checkOther; // on the other, regular file
+    };
+    const std::vector<WriteErrorCase> cases = {
+        {"StatusRefused", "nvr_statbit.dat", {"S00.", "5"}, repeat("write error on statbits\n", 36),
+         [](const StoreImage& after) { EXPECT_EQ(after.value(recordOf("S00Z")), 5U) << "the value stays"; }},
+        {"EntriesRefused", "nvr_entries.dat", {"SLN.", "5"}, sEntryErrors,
+         [](const StoreImage& after) {
+             EXPECT_TRUE(*after.status == std::vector<std::uint8_t>(kStatusFileBytes, 0)) << "no bit may be set";
+         }},
+    };
+    for (const WriteErrorCase& c : cases) {
+        SCOPED_TRACE(c.zName);
         ScratchDir scratch;
-        StoreImage image = StoreImage::full();
-        image.status.reset();
-        image.writeTo(scratch.path());
-        std::filesystem::create_symlink("/dev/full", scratch.path() / "nvr_statbit.dat");
+        StoreImage::full().writeTo(scratch.path());
+        std::filesystem::remove(scratch.path() / c.zRefusingFile);
+        std::filesystem::create_symlink("/dev/full", scratch.path() / c.zRefusingFile);
         RunOptions options;
         options.env["VARNOTH_CWD"] = scratch.path().string();
-        const RunResult r = runProgram(NVPOKE_PATH, {"S00.", "5"}, options);
-        EXPECT_EQ(r.sOut, repeat("write error on statbits\n", 36));
+
+        const RunResult r = runProgram(NVPOKE_PATH, c.asWords, options);
+        EXPECT_EQ(r.sOut, c.sOut);
         EXPECT_EQ(r.nStatus, 0);
         // Only the regular file is read back: /dev/full never ends.
+        const bool bStatusRefused = std::string(c.zRefusingFile) == "nvr_statbit.dat";
         StoreImage after;
-        after.entries = readFromFile(scratch.path() / "nvr_entries.dat");
-        EXPECT_EQ(after.value(recordOf("S00Z")), 5U);
-    }
-    {
-        SCOPED_TRACE("entries file refuses writes");
-        ScratchDir scratch;
-        StoreImage image = StoreImage::full();
-        image.entries.reset();
-        image.writeTo(scratch.path());
-        std::filesystem::create_symlink("/dev/full", scratch.path() / "nvr_entries.dat");
-        RunOptions options;
-        options.env["VARNOTH_CWD"] = scratch.path().string();
-        const RunResult r = runProgram(NVPOKE_PATH, {"SLN.", "5"}, options);
-        std::string sExpected;
-        for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) {
-            sExpected += std::string("write error on FCID SLN") + c + "\n";
-        }
-        EXPECT_EQ(r.sOut, sExpected);
-        StoreImage after;
-        after.status = readFromFile(scratch.path() / "nvr_statbit.dat");
-        EXPECT_TRUE(*after.status == std::vector<std::uint8_t>(kStatusFileBytes, 0)) << "no bit may be set";
+        (bStatusRefused ? after.entries : after.status) =
+            readFromFile(scratch.path() / (bStatusRefused ? "nvr_entries.dat" : "nvr_statbit.dat"));
+        c.checkOther(after);
     }
 }
 
