@@ -197,6 +197,16 @@ UINT32 gf_ClipLine(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT
   return GL_CLIPPED;
 }
 
+UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
+                         SINT* reversed) {
+  if (!clipflag) {
+    GL_CHECK(gl_bInClip(ctx, *x1, *y1) && gl_bInClip(ctx, *x2, *y2), "unclipped line outside the clip rectangle");
+  }
+  // Clipping a segment that lies inside changes nothing, so release builds
+  // clip unclipped lines too rather than write outside the buffer.
+  return gf_ClipLine(ctx, x1, y1, x2, y2, clipped, reversed);
+}
+
 // ---------------------------------------------------------------- solid line
 
 UINT32 gf_DrawSolidLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SINT clipflag) {
@@ -204,13 +214,8 @@ UINT32 gf_DrawSolidLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SIN
   if (std::llabs((int64_t)x2 - x1) <= 1 && std::llabs((int64_t)y2 - y1) <= 1) {
     return gl_bPutClipped(ctx, x1, y1) ? GL_OK : GL_CLIPPED;
   }
-  if (!clipflag) {
-    GL_CHECK(gl_bInClip(ctx, x1, y1) && gl_bInClip(ctx, x2, y2), "unclipped line outside the clip rectangle");
-  }
-  // Clipping a segment that lies inside changes nothing, so release builds
-  // clip unclipped lines too rather than write outside the buffer.
   SINT clipped = 0, reversed = 0;
-  const UINT32 u32Status = gf_ClipLine(ctx, &x1, &y1, &x2, &y2, &clipped, &reversed);
+  const UINT32 u32Status = gl_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
   if (u32Status != GL_OK) return u32Status;
 
   GL_WALK w;
