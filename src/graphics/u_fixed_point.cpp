@@ -39,22 +39,6 @@ FIXED_POINT U_FIXED_POINT_fpnSin(FIXED_POINT fpnAngle) { return s_fpnSin(fpnAngl
 
 FIXED_POINT U_FIXED_POINT_fpnCos(FIXED_POINT fpnAngle) { return s_fpnSin((int64_t)fpnAngle + s_k90); }
 
-FIXED_POINT U_FIXED_POINT_fpnSqrt(FIXED_POINT fpnA) {
-  if (fpnA < 1) return 0;
-  uint32_t a = (uint32_t)fpnA, rem = 0, root = 0;
-  for (int i = 0; i < 16; i++) {
-    rem = (rem << 2) | (a >> 30);
-    a <<= 2;
-    root <<= 1;
-    const uint32_t divisor = (root << 1) + 1;
-    if (rem >= divisor) {
-      rem -= divisor;
-      root++;
-    }
-  }
-  return (FIXED_POINT)(root << 8);
-}
-
 // Bit-by-bit square root of a 64-bit value: 32 steps of two bits.
 static uint64_t s_u64Sqrt(uint64_t a) {
   uint64_t rem = 0, root = 0;
@@ -69,6 +53,13 @@ static uint64_t s_u64Sqrt(uint64_t a) {
     }
   }
   return root;
+}
+
+// The 32-bit argument's root has 16 bits; shifted by 8 it is the 16.16 root
+// with 8 fractional bits.
+FIXED_POINT U_FIXED_POINT_fpnSqrt(FIXED_POINT fpnA) {
+  if (fpnA < 1) return 0;
+  return (FIXED_POINT)(s_u64Sqrt((uint32_t)fpnA) << 8);
 }
 
 // Three squares of 32-bit values stay below 3 x 2^62, within 64 unsigned bits.

@@ -137,7 +137,9 @@ TEST(GrSafety, FarBrushLinesColourExactlyTheSquaresThatReachTheClip) {
   const Segment segs[] = {{INT_MIN, -7, INT_MAX, 40},          {INT_MAX, INT_MAX, INT_MIN + 3, INT_MIN},
                           {-5, INT_MIN, 30, INT_MAX},           {-1500000000, 2000000000, 1700000000, -1900000000},
                           {-2000000000, -1000000000, 20, 10}};
-  for (int size : {2, 5}) {
+  // 400: a brush far wider than the clip, whose two kinds of edges cross the
+  // clip in separate stretches of the walk.
+  for (int size : {2, 5, 400}) {
     for (const Segment& s : segs) {
       GrCanvas c(40, 30);
       gr_SetClipArea(&c.ctx, 5, 4, 28, 20);
@@ -158,9 +160,9 @@ TEST(GrSafety, FarBrushLinesColourExactlyTheSquaresThatReachTheClip) {
         const int64_t k = (a - a0) * sa;
         if (k < 0 || k >= M) continue;
         auto [x, y] = WalkAt(p, k);
-        for (int64_t yy = y - r; yy <= y + r; yy++)
-          for (int64_t xx = x - r; xx <= x + r; xx++)
-            if (xx >= 5 && xx < 33 && yy >= 6 && yy < 26) want.insert({(int)xx, 29 - (int)yy});
+        for (int64_t yy = std::max<int64_t>(y - r, 6); yy <= std::min<int64_t>(y + r, 25); yy++)
+          for (int64_t xx = std::max<int64_t>(x - r, 5); xx <= std::min<int64_t>(x + r, 32); xx++)
+            want.insert({(int)xx, 29 - (int)yy});
       }
       auto drawn = c.Drawn();
       EXPECT_EQ(PixelSet(drawn.begin(), drawn.end()), want) << s.x1 << "," << s.y1 << " size " << size;

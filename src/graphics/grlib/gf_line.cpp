@@ -197,6 +197,16 @@ UINT32 gf_ClipLine(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT
   return GL_CLIPPED;
 }
 
+UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
+                         SINT* reversed) {
+  if (!clipflag) {
+    GL_CHECK(gl_bInClip(ctx, *x1, *y1) && gl_bInClip(ctx, *x2, *y2), "unclipped line outside the clip rectangle");
+  }
+  // Clipping a segment that lies inside changes nothing, so release builds
+  // clip unclipped lines too rather than write outside the buffer.
+  return gf_ClipLine(ctx, x1, y1, x2, y2, clipped, reversed);
+}
+
 // ---------------------------------------------------------------- solid line
 
 UINT32 gf_DrawSolidLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SINT clipflag) {
@@ -204,13 +214,8 @@ UINT32 gf_DrawSolidLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SIN
   if (std::llabs((int64_t)x2 - x1) <= 1 && std::llabs((int64_t)y2 - y1) <= 1) {
     return gl_bPutClipped(ctx, x1, y1) ? GL_OK : GL_CLIPPED;
   }
-  if (!clipflag) {
-    GL_CHECK(gl_bInClip(ctx, x1, y1) && gl_bInClip(ctx, x2, y2), "unclipped line outside the clip rectangle");
-  }
-  // Clipping a segment that lies inside changes nothing, so release builds
-  // clip unclipped lines too rather than write outside the buffer.
   SINT clipped = 0, reversed = 0;
-  const UINT32 u32Status = gf_ClipLine(ctx, &x1, &y1, &x2, &y2, &clipped, &reversed);
+  const UINT32 u32Status = gl_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
   if (u32Status != GL_OK) return u32Status;
 
   GL_WALK w;
@@ -295,6 +300,46 @@ UINT32 gf_DrawBrushLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2) {
   s_vStepsInto(a0 + sa * r, sa, aLo, aHi, &kLo, &kHi);
   kLo = std::max<int64_t>(kLo, 1);
   kHi = std::min<int64_t>(kHi, w.M - 1);
+  // Leading edges along the major axis: at the J-th minor step, b0 + sb * (J + r).
+  int64_t jLo = 1, jHi = 0;
+  if (w.m > 0) {
+    s_vStepsInto(b0 + sb * r, sb, bLo, bHi, &jLo, &jHi);
+    jLo = std::max<int64_t>(jLo, 1);
+    jHi = std::min<int64_t>(jHi, gl_s64WalkMinor(&w, w.M - 1));
+  }
+
+  // Usually both kinds of edges lie in one short stretch of the walk: walk
+  // it step by step. Otherwise (a brush far wider than the clip, or a
+  // shallow line passing along it) visit the two kinds apart.
+  const int64_t kFirstJ = jLo <= jHi ? gl_s64WalkFirstWithMinor(&w, jLo) : INT64_MAX;
+  const int64_t kLastJ = jLo <= jHi ? gl_s64WalkFirstWithMinor(&w, jHi + 1) - 1 : INT64_MIN;
+  const int64_t kFrom = std::max<int64_t>(std::min(kLo <= kHi ? kLo : INT64_MAX, kFirstJ), 1);
+  const int64_t kTo = std::min<int64_t>(std::max(kLo <= kHi ? kHi : INT64_MIN, kLastJ), w.M - 1);
+  const int64_t nSpan = (int64_t)(aHi - aLo) + (bHi - bLo) + 2;
+  if (kFrom <= kTo && kTo - kFrom <= 4 * nSpan + 64) {
+    gl_vWalkJump(&w, kFrom - 1);
+    int64_t J = gl_s64WalkMinor(&w, kFrom - 1);
+    for (int64_t k = kFrom; k <= kTo; k++) {
+      const bool bMinor = gl_bWalkStep(&w);
+      if (k >= kLo && k <= kHi) {
+        if (w.bXMajor) {
+          gl_vRunV(ctx, w.x + sa * r, w.y - r, w.y + r);
+        } else {
+          gl_vRunH(ctx, w.x - r, w.x + r, w.y + sa * r);
+        }
+      }
+      if (bMinor && ++J >= jLo && J <= jHi) {
+        if (w.bXMajor) {
+          gl_vRunH(ctx, w.x - r, w.x + r, w.y + sb * r);
+        } else {
+          gl_vRunV(ctx, w.x + sb * r, w.y - r, w.y + r);
+        }
+      }
+    }
+    ctx->cp = PIXELPOS{x2, y2};
+    return GL_OK;
+  }
+
   if (kLo <= kHi) {
     gl_vWalkJump(&w, kLo);
     for (int64_t k = kLo;; k++) {
@@ -308,12 +353,7 @@ UINT32 gf_DrawBrushLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2) {
     }
   }
 
-  // Leading edges along the major axis: at the J-th minor step, b0 + sb * (J + r).
   if (w.m > 0) {
-    int64_t jLo, jHi;
-    s_vStepsInto(b0 + sb * r, sb, bLo, bHi, &jLo, &jHi);
-    jLo = std::max<int64_t>(jLo, 1);
-    jHi = std::min<int64_t>(jHi, gl_s64WalkMinor(&w, w.M - 1));
     for (int64_t J = jLo; J <= jHi; J++) {
       const int64_t k = gl_s64WalkFirstWithMinor(&w, J);
       if (k < 1 || k > w.M - 1) continue;

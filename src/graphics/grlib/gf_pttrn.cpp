@@ -48,11 +48,8 @@ UINT32 gf_DrawPttrnLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SIN
     gl_vPut(ctx, x1, y1);
     return GL_OK;
   }
-  if (!clipflag) {
-    GL_CHECK(gl_bInClip(ctx, x1, y1) && gl_bInClip(ctx, x2, y2), "unclipped line outside the clip rectangle");
-  }
   SINT clipped = 0, reversed = 0;
-  const UINT32 u32Status = gf_ClipLine(ctx, &x1, &y1, &x2, &y2, &clipped, &reversed);
+  const UINT32 u32Status = gl_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
   if (u32Status != GL_OK) return u32Status;
 
   // Every candidate pixel, axis-parallel runs included, asks the pattern.

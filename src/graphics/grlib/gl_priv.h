@@ -101,6 +101,11 @@ inline bool gl_bWalkStep(GL_WALK* w) {
   return bMinor;
 }
 
+// Clips a segment of the solid or patterned line in place (checking in debug
+// builds that an unclipped one lies inside); GL_OK when something is left.
+UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
+                         SINT* reversed);
+
 // The line of gr_DrawAbsLine (clipflag set) and gr_ClipAndDrawAbsLine.
 UINT32 gl_u32LineWithFlag(GR_CONTEXT* ctx, SINT x, SINT y, SINT clipflag);
 
