@@ -160,6 +160,13 @@ BOOLEAN s_bFresh(const DATABASE_ELEMENT* pElement, time_t tNow) {
   return u64Age < pElement->ExtraData.u32TimeOut ? TRUE : FALSE;
 }
 
+// Validity at the moment of a fetch: the wall clock is read only for entries
+// that can go stale.
+BOOLEAN s_bFreshNow(const DATABASE_ELEMENT* pElement) {
+  if (pElement->ExtraData.u32TimeOut == DB_NEVER_STALE) return TRUE;
+  return s_bFresh(pElement, H_DATABASE_tNow());
+}
+
 // A value that is not a pointer is the 32-bit word with its upper half zero.
 DB_DATA_TYPE s_Normalised(DB_DATA_TYPE Value, BOOLEAN bPointer) {
   if (!bPointer) Value.RawData &= LOW_WORD;
@@ -384,7 +391,7 @@ BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid,
   }
   const DATABASE_ELEMENT& Element = pNode->Element;
   if (pValue != nullptr) *pValue = Element.dbValue;
-  if (pbValid != nullptr) *pbValid = s_bFresh(&Element, H_DATABASE_tNow());
+  if (pbValid != nullptr) *pbValid = s_bFreshNow(&Element);
   if (pAttributes != nullptr) *pAttributes = Element.ExtraData;
   return TRUE;
 }
@@ -504,7 +511,7 @@ BOOLEAN H_DATABASE_bFetchNextBeginningWith(MULTI_FETCH_CONTROL_STRUCTURE* pContr
         pControl->id = Element.Id;
         pControl->data = Element.dbValue;
         pControl->extras = Element.ExtraData;
-        pControl->bValid = s_bFresh(&Element, H_DATABASE_tNow());
+        pControl->bValid = s_bFreshNow(&Element);
         return TRUE;
       }
     }
