@@ -29,11 +29,20 @@ DB_NOTICE s_Take(MSGHEADER* pHeader) {
 // looks.
 constexpr char SCRATCH_VARIABLE[] = "SH_TEST_DATA_DIR";
 
+// The process that made the directory removes it at its end.
+void s_vRemoveScratchDataDirectory() {
+  const char* zDirectory = getenv(SCRATCH_VARIABLE);
+  if (zDirectory == nullptr) return;
+  unlink((std::string(zDirectory) + "/FATAL.LOG").c_str());
+  rmdir(zDirectory);
+}
+
 void s_vUseScratchDataDirectory() {
   if (getenv(SCRATCH_VARIABLE) == nullptr) {
     char zTemplate[] = "/tmp/sh_db_test_XXXXXX";
     if (mkdtemp(zTemplate) == nullptr) return;
     setenv(SCRATCH_VARIABLE, zTemplate, 1);
+    atexit(s_vRemoveScratchDataDirectory);
   }
   setenv("VARNOTH_CWD", getenv(SCRATCH_VARIABLE), 1);
 }
@@ -41,8 +50,8 @@ void s_vUseScratchDataDirectory() {
 }  // namespace
 
 void DB_SUPPORT_vSetUp(time_t tStart) {
+  // Kernel threads run: a death test's child starts afresh.
   ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
-  s_vUseScratchDataDirectory();
   L_UTILS_vInitKernel();
   s_tNow.store(tStart);
   H_DATABASE_vSetWallClock(s_tTestClock);
@@ -67,15 +76,18 @@ bool DB_SUPPORT_bWaitNotice(MBOX Mailbox, U32 u32Milliseconds, DB_NOTICE* pNotic
 }
 
 void DB_SUPPORT_vClearFatalLog() {
+  s_vUseScratchDataDirectory();
   const char* zDirectory = getenv(SCRATCH_VARIABLE);
   if (zDirectory != nullptr) unlink((std::string(zDirectory) + "/FATAL.LOG").c_str());
 }
 
-std::string DB_SUPPORT_sFatalLog() {
+std::string DB_SUPPORT_sTakeFatalLog() {
   const char* zDirectory = getenv(SCRATCH_VARIABLE);
   if (zDirectory == nullptr) return "";
-  std::ifstream File(std::string(zDirectory) + "/FATAL.LOG");
+  const std::string sLog = std::string(zDirectory) + "/FATAL.LOG";
+  std::ifstream File(sLog);
   std::stringstream Text;
   Text << File.rdbuf();
+  unlink(sLog.c_str());
   return Text.str();
 }

@@ -32,10 +32,11 @@ std::vector<DB_NOTICE> DB_SUPPORT_Drain(MBOX Mailbox);
 // Waits at most u32Milliseconds for the next notice; FALSE on time-out.
 bool DB_SUPPORT_bWaitNotice(MBOX Mailbox, U32 u32Milliseconds, DB_NOTICE* pNotice);
 
-// The fatal-error log of the scratch data directory ("" when there is none),
-// and its removal.
-std::string DB_SUPPORT_sFatalLog();
+// Points the data directory ("VARNOTH_CWD", where "FATAL.LOG" goes) at an
+// empty scratch directory that death-test children inherit; and takes the
+// log written there (removing it).
 void DB_SUPPORT_vClearFatalLog();
+std::string DB_SUPPORT_sTakeFatalLog();
 
 // A statement that must end the process as a fatal error (status 10) whose
 // log line carries zText. Runs it in a child process.
@@ -43,7 +44,7 @@ void DB_SUPPORT_vClearFatalLog();
   do {                                                                         \
     DB_SUPPORT_vClearFatalLog();                                               \
     EXPECT_EXIT(statement, ::testing::ExitedWithCode(10), "");                 \
-    EXPECT_NE(DB_SUPPORT_sFatalLog().find(std::string("error: ") + (zText)),   \
-              std::string::npos)                                               \
-        << DB_SUPPORT_sFatalLog();                                             \
+    const std::string sLog_ = DB_SUPPORT_sTakeFatalLog();                      \
+    EXPECT_NE(sLog_.find(std::string("error: ") + (zText)), std::string::npos) \
+        << sLog_;                                                              \
   } while (0)
