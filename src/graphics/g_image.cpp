@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "graphics/g_raster.h"
 #include "graphics/g_shape.h"
 
 namespace {
@@ -22,14 +24,25 @@ void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRo
   for (int64_t r = 0; r < nRows; r++) {
     const int64_t y = ay + r;
     const bool bRowInClip = y >= pDest->s32ClipBottom && y <= pDest->s32ClipTop;
+    // Columns of the row inside the clip, and the row's pixels in the buffer.
+    const int64_t pLo = int64_t{pDest->s32ClipLeft} - ax, pHi = int64_t{pDest->s32ClipRight} - ax;
+    G_COLOR_ALIAS* pLeft = bRowInClip ? G_RASTER_pAt(pDest, pDest->s32ClipLeft, y) : nullptr;
+    if (bRowInClip) G_RASTER_ASSERT_CLIP(pDest);
     COLOR last = 0;
     int64_t p = 0;
     while (p < nStop) {
       const COLOR v = *pData++;
       if (v != RUN_MARKER) {
-        if (bRowInClip) G_SHAPE_vPut(pDest, ax + p, y, v, false, 0);
-        last = v;
-        p++;
+        // A stretch of plain values is copied as one block, clipped.
+        const COLOR* pEnd = std::find(pData - 1, pData - 1 + (nStop - p), RUN_MARKER);
+        const int64_t n = pEnd - (pData - 1);
+        if (bRowInClip) {
+          const int64_t q0 = std::max(p, pLo), q1 = std::min(p + n - 1, pHi);
+          if (q0 <= q1) memcpy(pLeft + (q0 - pLo), pData - 1 + (q0 - p), size_t(q1 - q0 + 1) * sizeof(COLOR));
+        }
+        last = pData[n - 2];
+        pData += n - 1;
+        p += n;
         continue;
       }
       const int64_t n = *pData++;
