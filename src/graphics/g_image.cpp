@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "graphics/g_image_walk.h"
 #include "graphics/g_raster.h"
 #include "graphics/g_shape.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 constexpr COLOR RUN_MARKER = 0xFFFF;
 
-int64_t s64Fraction(float f, S32 n) {
-  const double d = std::isnan(f) ? 0.0 : std::clamp(double(f), 0.0, 1.0);
-  return int64_t(std::floor(d * n));
-}
 
 // Decodes nRows coded rows, each until nStop pixels are placed.
 void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRows, int64_t nStop) {
@@ -66,8 +63,8 @@ void G_IMAGE_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft)
 void G_IMAGE_PART_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft, float fwidthPercent,
                        float fHightPercent) {
   const COLOR* pData = static_cast<const COLOR*>(pImage->data);
-  const int64_t rows = s64Fraction(fHightPercent, pImage->s32Height);
-  const int64_t cols = s64Fraction(fwidthPercent, pImage->s32Width);
+  const int64_t rows = G_IMAGE_s64Fraction(fHightPercent, pImage->s32Height);
+  const int64_t cols = G_IMAGE_s64Fraction(fwidthPercent, pImage->s32Width);
   for (int64_t r = 0; r < rows; r++) {
     for (int64_t p = 0; p < cols; p++) G_SHAPE_vPut(pDest, int64_t{pptLowerLeft->x} + p, int64_t{pptLowerLeft->y} + r, pData[p], false, 0);
     pData += cols;
@@ -76,7 +73,7 @@ void G_IMAGE_PART_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLower
 
 void G_IMAGE_PART_vPutNew(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft, float fwidthPercent,
                           float fHightPercent) {
-  const int64_t rows = s64Fraction(fHightPercent, pImage->s32Height);
+  const int64_t rows = G_IMAGE_s64Fraction(fHightPercent, pImage->s32Height);
   if (rows < 1) return;
-  vPutCoded(pDest, pImage, pptLowerLeft, rows, s64Fraction(fwidthPercent, pImage->s32Width));
+  vPutCoded(pDest, pImage, pptLowerLeft, rows, G_IMAGE_s64Fraction(fwidthPercent, pImage->s32Width));
 }
