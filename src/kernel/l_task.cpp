@@ -26,7 +26,12 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
+void s_vBeforeUnwind(void*);
 
 constexpr U32 kTaskRecords = ntasks + 1;  // tasks 1-71 and record 72
 constexpr U32 kStackExtra = 16384;        // added to every table stack size
@@ -240,7 +245,10 @@ ERC L_TASK_Terminate(TASK n) {
     if (t != pthread_t{}) pthread_cancel(t);
   }
   pthread_mutex_unlock(&pTask->TaskMutex);
-  if (bSelf) pthread_exit(nullptr);
+  if (bSelf) {
+    s_vBeforeUnwind(nullptr);
+    pthread_exit(nullptr);
+  }
   return lsSUCCESS;
 }
 
@@ -315,12 +323,26 @@ namespace {
 // address sanitizer finds its own leftovers there.
 thread_local int t_nSavedCancelState = PTHREAD_CANCEL_ENABLE;
 
+// A thread that ends leaves its frames by a forced unwind, which the address
+// sanitizer does not follow: the red zones of the frames it abandons would
+// stay marked on the stack, where the thread's own exit code (and the next
+// thread the library gives the same stack) then trips over them. Clear the
+// marks of every frame from here up before the unwinding starts.
+void s_vBeforeUnwind(void*) {
+#if defined(__SANITIZE_ADDRESS__)
+  __asan_handle_no_return();
+#endif
+}
+
 }  // namespace
 
 int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, const struct timespec* pDeadline) {
+  int nResult;
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
-  const int nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
-                                           : pthread_cond_timedwait(pCond, pMutex, pDeadline);
+  pthread_cleanup_push(s_vBeforeUnwind, nullptr);
+  nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
+                                 : pthread_cond_timedwait(pCond, pMutex, pDeadline);
+  pthread_cleanup_pop(0);
   pthread_setcancelstate(t_nSavedCancelState, nullptr);
   return nResult;
 }
@@ -345,7 +367,9 @@ ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline) {
 
 void L_TASK_vCancelPoint(void) {
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
+  pthread_cleanup_push(s_vBeforeUnwind, nullptr);
   pthread_testcancel();
+  pthread_cleanup_pop(0);
   pthread_setcancelstate(t_nSavedCancelState, nullptr);
 }
 
