@@ -64,6 +64,20 @@ TASK_INFO* s_pRecord(TASK n) {
   return &s_aTasks[n - 1];
 }
 
+// The record of a task argument of the guard and condition calls (0: the
+// caller): -7 and none for a number outside 1-72, 0 and none before the
+// records exist.
+struct Resolved {
+  ERC erc;            // result when there is no record
+  TASK_INFO* pTask;   // the record, or none
+};
+
+Resolved s_Resolve(TASK n) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return {-lsTASK_INVALID, nullptr};
+  return {lsSUCCESS, s_pRecord(n)};
+}
+
 S64 s_s64NowMicros() {
   struct timeval tv;
   lm_gettime(&tv);
@@ -276,28 +290,25 @@ void L_TASK_Deactivate(void) {
 }
 
 ERC L_TASK_LockMutex(TASK n) {
-  if (n == 0) n = L_TASK_GetID(pthread_t{});
-  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
-  if (pTask == nullptr) return lsSUCCESS;
+  const Resolved r = s_Resolve(n);
+  if (r.pTask == nullptr) return r.erc;
+  TASK_INFO* const pTask = r.pTask;
   pthread_mutex_lock(&pTask->TaskMutex);
   return lsSUCCESS;
 }
 
 ERC L_TASK_UnlockMutex(TASK n) {
-  if (n == 0) n = L_TASK_GetID(pthread_t{});
-  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
-  if (pTask == nullptr) return lsSUCCESS;
+  const Resolved r = s_Resolve(n);
+  if (r.pTask == nullptr) return r.erc;
+  TASK_INFO* const pTask = r.pTask;
   pthread_mutex_unlock(&pTask->TaskMutex);
   return lsSUCCESS;
 }
 
 ERC L_TASK_SignalConditional(TASK n) {
-  if (n == 0) n = L_TASK_GetID(pthread_t{});
-  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
-  if (pTask == nullptr) return lsSUCCESS;
+  const Resolved r = s_Resolve(n);
+  if (r.pTask == nullptr) return r.erc;
+  TASK_INFO* const pTask = r.pTask;
   // Every thread outside the table shares record 72, so more than one
   // thread may sleep on its condition: wake them all; each checks its own
   // semaphores.
@@ -325,10 +336,12 @@ int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, cons
   return nResult;
 }
 
+// The two waits resolve their task argument with scalars only: the thread
+// may end inside them (see L_TASK_nWaitCancellable).
 ERC L_TASK_WaitConditional(TASK n) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
+  TASK_INFO* const pTask = s_pRecord(n);
   if (pTask == nullptr) return lsSUCCESS;
   L_TASK_nWaitCancellable(&pTask->TaskCond, &pTask->TaskMutex, nullptr);
   return lsSUCCESS;
@@ -337,7 +350,7 @@ ERC L_TASK_WaitConditional(TASK n) {
 ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
+  TASK_INFO* const pTask = s_pRecord(n);
   if (pTask == nullptr) return lsSUCCESS;
   const int nResult = L_TASK_nWaitCancellable(&pTask->TaskCond, &pTask->TaskMutex, pDeadline);
   return nResult == ETIMEDOUT ? -lsTIMEOUT : lsSUCCESS;

@@ -30,15 +30,19 @@ namespace {
 constexpr unsigned kChildLimitSeconds = 60;  // a child that hangs is ended by its alarm
 
 // Runs sonarhead's entry with the given words in a child process, under a
-// scratch root so that the boot clock starts with the program (plus an
-// offset that plays a later start).
-SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootOffsetMs = 0) {
+// scratch root so that the boot clock starts with the program; it reads
+// u64BootMs when the entry begins (a board that booted that long before).
+SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0) {
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
     char zRoot[] = "/tmp/sh_main_XXXXXX";
     if (mkdtemp(zRoot) == nullptr) _exit(99);
     setenv("SONARHEAD_ROOT", zRoot, 1);
-    L_CLOCK_vSetBootClockOffset(u64BootOffsetMs);
+    // The clock counts from this test program's start, which lies a little
+    // before the child's: take that part off the offset.
+    L_CLOCK_vSetBootClockOffset(0);
+    const U64 u64Elapsed = static_cast<U64>(lm_gettime(nullptr));
+    L_CLOCK_vSetBootClockOffset(u64BootMs > u64Elapsed ? u64BootMs - u64Elapsed : 0);
     std::vector<char*> argv;
     static char zProgram[] = "sonarhead";
     argv.push_back(zProgram);
