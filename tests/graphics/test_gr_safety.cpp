@@ -171,18 +171,33 @@ TEST(GrSafety, FarBrushLinesColourExactlyTheSquaresThatReachTheClip) {
   }
 }
 
-#if defined(SH_CHECKS)
-TEST(GrSafetyDeathTest, UnclippedCallsOutsideTheClipAreCaught) {
+// The unclipped calls may draw anywhere in the buffer, the clip rectangle
+// notwithstanding; outside the buffer debug builds stop.
+TEST(GrSafety, UnclippedCallsDrawAnywhereInTheBuffer) {
   GrCanvas c(20, 20);
   gr_SetClipArea(&c.ctx, 0, 0, 10, 10);
   gr_SetAbsPenPos(&c.ctx, 2, 2);
-  EXPECT_DEATH(gr_ClipAndDrawAbsLine(&c.ctx, 15, 5, 0), "unclipped line");
-  EXPECT_DEATH(gf_PutPixel(&c.ctx, 12, 3), "pixel outside");
-  EXPECT_DEATH(gf_HorLine(&c.ctx, 5, 15, 10), "run outside");
+  EXPECT_EQ(gr_ClipAndDrawAbsLine(&c.ctx, 15, 2, 0), GL_OK);
+  EXPECT_NE(c.at(14, 2), 0);
+  EXPECT_EQ(c.ctx.cliplim.px, 9);  // the clip rectangle is back
+  gf_PutPixel(&c.ctx, 12, 3);
+  gf_HorLine(&c.ctx, 5, 15, 10);
+  gf_VertLine(&c.ctx, 19, 0, 4);
+  EXPECT_NE(c.phys(12, 3), 0);
+  EXPECT_NE(c.phys(14, 15), 0);
+  EXPECT_NE(c.phys(19, 3), 0);
+  EXPECT_TRUE(c.GuardsIntact());
+}
+
+#if defined(SH_CHECKS)
+TEST(GrSafetyDeathTest, UnclippedCallsOutsideTheBufferAreCaught) {
+  GrCanvas c(20, 20);
+  gr_SetAbsPenPos(&c.ctx, 2, 2);
+  EXPECT_DEATH(gr_ClipAndDrawAbsLine(&c.ctx, 25, 5, 0), "unclipped line outside the buffer");
+  EXPECT_DEATH(gf_PutPixel(&c.ctx, 20, 3), "pixel outside");
+  EXPECT_DEATH(gf_HorLine(&c.ctx, 15, 15, 10), "run outside");
   EXPECT_DEATH(gf_VertLine(&c.ctx, -1, 15, 2), "run outside");
-  // Inside the clip the same calls draw.
-  EXPECT_EQ(gr_ClipAndDrawAbsLine(&c.ctx, 8, 5, 0), GL_OK);
-  EXPECT_GT(c.CountNot(), 0);
+  EXPECT_DEATH(gf_HorLineWithPattern(&c.ctx, -3, 1, 2), "run outside");
 }
 #endif
 

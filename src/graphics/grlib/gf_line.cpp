@@ -8,6 +8,7 @@
 // same pixels as the walk of every step would.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "graphics/grlib/gl_priv.h"
 
@@ -200,10 +201,10 @@ UINT32 gf_ClipLine(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT
 UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
                          SINT* reversed) {
   if (!clipflag) {
-    GL_CHECK(gl_bInClip(ctx, *x1, *y1) && gl_bInClip(ctx, *x2, *y2), "unclipped line outside the clip rectangle");
+    GL_CHECK(gl_bInBuffer(ctx, *x1, *y1) && gl_bInBuffer(ctx, *x2, *y2), "unclipped line outside the buffer");
   }
   // Clipping a segment that lies inside changes nothing, so release builds
-  // clip unclipped lines too rather than write outside the buffer.
+  // clip unclipped lines to the buffer rather than write outside it.
   return gf_ClipLine(ctx, x1, y1, x2, y2, clipped, reversed);
 }
 
@@ -214,6 +215,8 @@ UINT32 gf_DrawSolidLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SIN
   if (std::llabs((int64_t)x2 - x1) <= 1 && std::llabs((int64_t)y2 - y1) <= 1) {
     return gl_bPutClipped(ctx, x1, y1) ? GL_OK : GL_CLIPPED;
   }
+  std::optional<GL_BUFFER_CLIP> whole;
+  if (!clipflag) whole.emplace(ctx);
   SINT clipped = 0, reversed = 0;
   const UINT32 u32Status = gl_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
   if (u32Status != GL_OK) return u32Status;

@@ -1,6 +1,7 @@
 // Patterned lines and the pattern step. A pattern is read bit by bit, least
 // significant bit first; a 1 bit draws, a 0 bit skips.
 #include <algorithm>
+#include <optional>
 
 #include "graphics/grlib/gl_priv.h"
 
@@ -48,6 +49,8 @@ UINT32 gf_DrawPttrnLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SIN
     gl_vPut(ctx, x1, y1);
     return GL_OK;
   }
+  std::optional<GL_BUFFER_CLIP> whole;
+  if (!clipflag) whole.emplace(ctx);
   SINT clipped = 0, reversed = 0;
   const UINT32 u32Status = gl_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
   if (u32Status != GL_OK) return u32Status;
@@ -74,7 +77,8 @@ static int64_t s_s64Mod(int64_t a, int64_t n) {
 UINT32 gf_HorLineWithPattern(GR_CONTEXT* ctx, SINT x, SINT y, SINT n) {
   const int64_t xa = n >= 0 ? (int64_t)x : (int64_t)x + n + 1;
   const int64_t xb = n >= 0 ? (int64_t)x + n : (int64_t)x + 1;
-  GL_CHECK(gl_bInClip(ctx, xa, y) && gl_bInClip(ctx, xb, y), "run outside the clip rectangle");
+  GL_CHECK(gl_bInBuffer(ctx, xa, y) && gl_bInBuffer(ctx, xb, y), "run outside the buffer");
+  GL_BUFFER_CLIP whole(ctx);
   const PTTRNINFO* pTable = s_pTable(ctx);
   const UCHAR* pData = ctx->ptrnattrib.ptr;
   if (pTable == nullptr || pData == nullptr || pTable->PixWidth < 1 || pTable->PixHeight < 1) return GL_OK;

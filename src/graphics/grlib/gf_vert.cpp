@@ -15,7 +15,8 @@ UINT32 gf_VertLine(GR_CONTEXT* ctx, SINT x, SINT y, SINT n) {
   if (n == 0) return GL_OK;
   const int64_t ya = n > 0 ? (int64_t)y : (int64_t)y + n + 1;
   const int64_t yb = n > 0 ? (int64_t)y + n - 1 : (int64_t)y;
-  GL_CHECK(gl_bInClip(ctx, x, ya) && gl_bInClip(ctx, x, yb), "run outside the clip rectangle");
+  GL_CHECK(gl_bInBuffer(ctx, x, ya) && gl_bInBuffer(ctx, x, yb), "run outside the buffer");
+  GL_BUFFER_CLIP whole(ctx);
   gl_vRunV(ctx, x, ya, yb);
   return GL_OK;
 }

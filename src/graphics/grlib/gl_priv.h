@@ -44,6 +44,27 @@ inline bool gl_bInClip(const GR_CONTEXT* ctx, int64_t x, int64_t y) {
   return x >= ctx->cliporig.px && x <= ctx->cliplim.px && y >= ctx->cliporig.py && y <= ctx->cliplim.py;
 }
 
+inline bool gl_bInBuffer(const GR_CONTEXT* ctx, int64_t x, int64_t y) {
+  return x >= 0 && x < ctx->pixdim.pw && y >= 0 && y < ctx->pixdim.ph;
+}
+
+// The routines that leave clipping to their caller may draw anywhere in the
+// buffer: while one lives, the clip rectangle is the whole buffer.
+struct GL_BUFFER_CLIP {
+  GR_CONTEXT* ctx;
+  PIXELPOS orig, lim;
+  explicit GL_BUFFER_CLIP(GR_CONTEXT* c) : ctx(c), orig(c->cliporig), lim(c->cliplim) {
+    c->cliporig = PIXELPOS{0, 0};
+    c->cliplim = PIXELPOS{c->pixdim.pw - 1, c->pixdim.ph - 1};
+  }
+  ~GL_BUFFER_CLIP() {
+    ctx->cliporig = orig;
+    ctx->cliplim = lim;
+  }
+  GL_BUFFER_CLIP(const GL_BUFFER_CLIP&) = delete;
+  GL_BUFFER_CLIP& operator=(const GL_BUFFER_CLIP&) = delete;
+};
+
 // Combines the context colour into pixel (x, y), which the caller has
 // checked to lie inside the clip rectangle.
 inline void gl_vPut(GR_CONTEXT* ctx, int64_t x, int64_t y) {
@@ -101,8 +122,9 @@ inline bool gl_bWalkStep(GL_WALK* w) {
   return bMinor;
 }
 
-// Clips a segment of the solid or patterned line in place (checking in debug
-// builds that an unclipped one lies inside); GL_OK when something is left.
+// Clips a segment of the solid or patterned line in place (an unclipped one,
+// which the caller keeps inside the buffer, against the buffer: checked in
+// debug builds); GL_OK when something is left.
 UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
                          SINT* reversed);
 
