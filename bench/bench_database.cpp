@@ -1,0 +1,105 @@
+// Settings-database fetch and update throughput with 1, 4 and 16 threads at
+// once, each beside an unguarded std::unordered_map doing the same lookups
+// in the same run. Counters: system_ns and reference_ns per operation, and
+// ratio = system_ns / reference_ns.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "core/h_database.h"
+#include "kernel/l_utils.h"
+
+namespace {
+
+constexpr int ENTRIES = 64;  // about the number of live values a view follows
+constexpr int BATCH = 256;
+
+std::vector<FOURCHARID> s_aIds;
+std::unordered_map<FOURCHARID, U32> s_Reference;
+
+void SetUpOnce() {
+  static std::once_flag s_Once;
+  std::call_once(s_Once, [] {
+    L_UTILS_vInitKernel();
+    H_DATABASE_vInit();
+    for (int i = 0; i < ENTRIES; ++i) {
+      const char aName[5] = {'I', 'B', static_cast<char>('A' + i / 26), static_cast<char>('a' + i % 26), 0};
+      const FOURCHARID Id = H_DBIDS_Id(aName);
+      s_aIds.push_back(Id);
+      H_DATABASE_bUpdateEverythingU32(Id, static_cast<U32>(i), P_NORMAL, D_UNKNOWN, nullptr, 4);
+      s_Reference.emplace(Id, static_cast<U32>(i));
+    }
+  });
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Runs BATCH operations of the system and BATCH of the reference per
+// iteration, timing each side, and reports both and their ratio.
+template <typename SYSTEM, typename REFERENCE>
+void RunPair(benchmark::State& State, SYSTEM System, REFERENCE Reference) {
+  SetUpOnce();
+  double dSystemNs = 0;
+  double dReferenceNs = 0;
+  long nOps = 0;
+  unsigned uNext = static_cast<unsigned>(State.thread_index()) * 7;
+  for (auto _ : State) {
+    const auto t0 = Clock::now();
+    for (int k = 0; k < BATCH; ++k) System(s_aIds[(uNext + k) % ENTRIES], k);
+    const auto t1 = Clock::now();
+    for (int k = 0; k < BATCH; ++k) Reference(s_aIds[(uNext + k) % ENTRIES], k);
+    const auto t2 = Clock::now();
+    dSystemNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
+    dReferenceNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    nOps += BATCH;
+    uNext += 13;
+  }
+  State.SetItemsProcessed(nOps * 2);
+  State.counters["system_ns"] = benchmark::Counter(dSystemNs / nOps, benchmark::Counter::kAvgThreads);
+  State.counters["reference_ns"] =
+      benchmark::Counter(dReferenceNs / nOps, benchmark::Counter::kAvgThreads);
+  State.counters["ratio"] =
+      benchmark::Counter(dSystemNs / dReferenceNs, benchmark::Counter::kAvgThreads);
+}
+
+void BM_Fetch(benchmark::State& State) {
+  RunPair(
+      State,
+      [](FOURCHARID Id, int) {
+        U32 u32Value = 0;
+        BOOLEAN bValid = FALSE;
+        H_DATABASE_bFetchU32(Id, &u32Value, &bValid, nullptr);
+        benchmark::DoNotOptimize(u32Value);
+      },
+      [](FOURCHARID Id, int) {
+        const auto it = s_Reference.find(Id);
+        U32 u32Value = it != s_Reference.end() ? it->second : 0;
+        benchmark::DoNotOptimize(u32Value);
+      });
+}
+
+void BM_Update(benchmark::State& State) {
+  // The reference map of each thread is its own: an unguarded shared map
+  // cannot be written by several threads.
+  SetUpOnce();
+  std::unordered_map<FOURCHARID, U32> Own(s_Reference.begin(), s_Reference.end());
+  RunPair(
+      State,
+      [](FOURCHARID Id, int k) {
+        benchmark::DoNotOptimize(H_DATABASE_bUpdateValueU32(Id, static_cast<U32>(k), P_NORMAL));
+      },
+      [&Own](FOURCHARID Id, int k) {
+        const auto it = Own.find(Id);
+        if (it != Own.end()) it->second = static_cast<U32>(k);
+        benchmark::DoNotOptimize(it);
+      });
+}
+
+}  // namespace
+
+BENCHMARK(BM_Fetch)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();
+BENCHMARK(BM_Update)->Threads(1)->Threads(4)->Threads(16)->UseRealTime();

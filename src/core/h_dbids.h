@@ -1,0 +1,72 @@
+// The settings-ID registry: every FOURCHARID the system names, in one table.
+//
+// A FOURCHARID is four 8-bit characters in memory order, the first character
+// in the least significant byte ("SLNG" is 0x474E4C53). The first character
+// gives the class of an entry: 'S' persistent settings, 'I' live values,
+// 'T' task mailboxes, 'B' and 'Q' data-box choices, 'C' current state,
+// 'A' analogue readings.
+//
+// To add an entry, add one row to H_DBIDS_LIST: it gives the constant
+// DBID_<name> and a row of H_DBIDS_aRegistry (checked by a test: four
+// printable characters, no id twice).
+#pragma once
+
+#include <cstddef>
+
+#include "kernel/l_types.h"
+
+typedef U32 FOURCHARID;
+
+// The FOURCHARID of a four-character text, first character in the low byte.
+constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
+  return static_cast<FOURCHARID>(static_cast<U8>(z[0])) |
+         static_cast<FOURCHARID>(static_cast<U8>(z[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(z[2])) << 16 |
+         static_cast<FOURCHARID>(static_cast<U8>(z[3])) << 24;
+}
+
+// X(name, what the entry holds)
+#define H_DBIDS_LIST(X)                                                    \
+  /* user interface */                                                     \
+  X(SLNG, "current user-interface language (LANGUAGE)")                    \
+  X(SLNS, "language set: 0 all languages, 1 the Asian set")                \
+  /* units the user chose, one per kind of quantity (UNIT_TYPE) */         \
+  X(SUTE, "temperature and temperature-offset units")                      \
+  X(SUSP, "speed units")                                                   \
+  X(SUDS, "distance units")                                                \
+  X(SUHD, "heading units")                                                 \
+  X(SUDP, "depth units")                                                   \
+  X(SUPR, "pressure units")                                                \
+  X(SUAT, "altitude units")                                                \
+  /* identity of the unit and its firmware */                              \
+  X(SMDL, "model number (MODEL_TYPE)")                                     \
+  X(SIMT, "international mode type, 1 or 2")                               \
+  X(SFVR, "firmware version last run, major * 1000 + minor")              \
+  X(SAGS, "operating-time copy kept by grouped waypoint management")      \
+  X(SAGE, "operating time")                                                \
+  X(CREV, "hardware revision")                                             \
+  /* current state */                                                      \
+  X(CCST, "system state (SYSTEM_STATE)")                                   \
+  X(CVEW, "current view")                                                  \
+  X(CKCK, "key clicks on")                                                 \
+  X(CMNU, "kind of menu open (ACTIVE_MENU)")                                \
+  X(CUSR, "menu user mode")                                                \
+  /* live values */                                                        \
+  X(ILAT, "latitude, mercator metres")                                     \
+  X(ILON, "longitude, mercator metres")                                    \
+  X(IDEP, "best depth")
+
+enum : FOURCHARID {
+#define H_DBIDS_ENUM(name, what) DBID_##name = H_DBIDS_Id(#name),
+  H_DBIDS_LIST(H_DBIDS_ENUM)
+#undef H_DBIDS_ENUM
+};
+
+struct H_DBIDS_ROW {
+  FOURCHARID Id;      // the entry's id
+  const char* zName;  // its four characters
+  const char* zWhat;  // what it holds
+};
+
+extern const H_DBIDS_ROW H_DBIDS_aRegistry[];
+extern const std::size_t H_DBIDS_nRegistry;

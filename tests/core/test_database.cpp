@@ -1,0 +1,502 @@
+// The settings database in one thread: write rules, results, notices,
+// validity, the sweep, registrations, iteration and the fatal paths.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "core/h_database.h"
+#include "support/db_support.h"
+
+namespace {
+
+constexpr MBOX MB_A = 10;
+constexpr MBOX MB_B = 11;
+constexpr MBOX MB_C = 12;
+
+constexpr FOURCHARID ID_X = H_DBIDS_Id("SXXX");
+constexpr FOURCHARID ID_GPS = H_DBIDS_Id("ILAT");
+
+LANGUAGE_TEXT_TABLE s_aName = {LANG_UNTRANSLATED("Name")};
+
+class Database : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DB_SUPPORT_vSetUp();
+    for (const MBOX Mailbox : {MB_A, MB_B, MB_C}) DB_SUPPORT_Drain(Mailbox);
+  }
+};
+
+U32 FetchU32(FOURCHARID Id, U32 u32Preset = 0xDEADBEEF, BOOLEAN* pbValid = nullptr) {
+  U32 u32Value = u32Preset;
+  H_DATABASE_bFetchU32(Id, &u32Value, pbValid, nullptr);
+  return u32Value;
+}
+
+TEST_F(Database, FourCharIdHasItsFirstCharacterInTheLowByte) {
+  EXPECT_EQ(H_DBIDS_Id("SLNG"), 0x474E4C53u);
+  EXPECT_EQ(DBID_SLNG, 0x474E4C53u);
+}
+
+TEST_F(Database, RegistryHoldsEveryIdOnceWithItsOwnName) {
+  std::set<FOURCHARID> Seen;
+  for (std::size_t i = 0; i < H_DBIDS_nRegistry; ++i) {
+    const H_DBIDS_ROW& Row = H_DBIDS_aRegistry[i];
+    ASSERT_EQ(std::strlen(Row.zName), 4u) << Row.zName;
+    char aName[5] = {};
+    std::memcpy(aName, &Row.Id, 4);  // memory order is the name's order
+    EXPECT_STREQ(aName, Row.zName);
+    EXPECT_TRUE(Seen.insert(Row.Id).second) << "twice: " << Row.zName;
+  }
+  EXPECT_GT(H_DBIDS_nRegistry, 0u);
+}
+
+// A write over a stored one: who wins, what the call returns, what stays.
+TEST_F(Database, WriteRuleAndResult) {
+  struct Case {
+    const char* zWhat;
+    U32 u32FirstPriority;
+    U32 u32SecondPriority;
+    U32 u32SecondValue;
+    BOOLEAN bResult;
+    U32 u32Stored;
+  } const aCases[] = {
+      {"weaker writer, other value: refused, TRUE", P_NORMAL, P_DEFAULT_SETTING, 7, TRUE, 5},
+      {"weaker writer, equal value: refused, FALSE", P_NORMAL, P_DEFAULT_SETTING, 5, FALSE, 5},
+      {"equal writer: accepted", P_NORMAL, P_NORMAL, 7, FALSE, 7},
+      {"stronger writer: accepted", P_DEFAULT_SETTING, P_NORMAL, 7, FALSE, 7},
+      {"any writer over an unowned entry", P_UNOWNED, P_UNOWNED, 7, FALSE, 7},
+  };
+  FOURCHARID Id = H_DBIDS_Id("SA00");
+  for (const Case& c : aCases) {
+    ++Id;
+    EXPECT_FALSE(H_DATABASE_bUpdateValueU32(Id, 5, c.u32FirstPriority)) << c.zWhat;
+    EXPECT_EQ(H_DATABASE_bUpdateValueU32(Id, c.u32SecondValue, c.u32SecondPriority), c.bResult)
+        << c.zWhat;
+    EXPECT_EQ(FetchU32(Id), c.u32Stored) << c.zWhat;
+  }
+}
+
+TEST_F(Database, FirstWriteReportsAChangeEvenOfZero) {
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, FALSE, FALSE);
+  H_DATABASE_bUpdateValueU32(ID_X, 0, P_NORMAL);
+  const auto Notices = DB_SUPPORT_Drain(MB_A);
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_EQ(Notices[0].Id, ID_X);
+  EXPECT_EQ(Notices[0].Value.u32Val, 0u);
+  EXPECT_TRUE(Notices[0].bValid);
+}
+
+TEST_F(Database, ChangeRegistrationHearsOnlyOfOtherValuesUpdateRegistrationOfEveryWrite) {
+  H_DATABASE_bUpdateValueU32(ID_X, 1, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_B, FALSE, FALSE, TRUE);
+  H_DATABASE_bUpdateValueU32(ID_X, 1, P_NORMAL);  // same value
+  H_DATABASE_bUpdateValueU32(ID_X, 2, P_NORMAL);  // new value
+  const auto Changes = DB_SUPPORT_Drain(MB_A);
+  ASSERT_EQ(Changes.size(), 1u);
+  EXPECT_EQ(Changes[0].Value.u32Val, 2u);
+  EXPECT_EQ(DB_SUPPORT_Drain(MB_B).size(), 2u);
+}
+
+TEST_F(Database, ARefusedWriteNotifiesOnlyInvalidityRegistrationsOfAnInvalidEntry) {
+  H_DATABASE_bUpdateEverythingU32(ID_GPS, 1, P_EXTERNAL_GPS, D_UNKNOWN, nullptr, 4);
+  H_DATABASE_bRegisterForDataWithConditions(ID_GPS, MB_A, TRUE, FALSE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_GPS, MB_B, FALSE, TRUE, FALSE);
+  H_DATABASE_bUpdateValueU32(ID_GPS, 2, P_INTERNAL_GPS);  // refused, entry valid
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_B).empty());
+
+  DB_SUPPORT_vAdvance(4);
+  H_DATABASE_vSendAllInvalidData();  // now marked invalid
+  EXPECT_EQ(DB_SUPPORT_Drain(MB_A).size(), 1u);
+  EXPECT_EQ(DB_SUPPORT_Drain(MB_B).size(), 1u);
+
+  // A stronger writer takes it again, a weaker one is refused: no notice
+  // for anyone, the entry is valid.
+  H_DATABASE_bUpdateValueU32(ID_GPS, 3, P_EXTERNAL_GPS);
+  DB_SUPPORT_Drain(MB_A);
+  DB_SUPPORT_Drain(MB_B);
+  H_DATABASE_bUpdateValueU32(ID_GPS, 4, P_INTERNAL_GPS);
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_B).empty());
+}
+
+TEST_F(Database, TimedEntryRefusesAWeakerWriterUntilItRunsOut) {
+  H_DATABASE_bUpdateEverythingU32(ID_GPS, 100, P_EXTERNAL_GPS, D_POSITION_LAT_MM, nullptr, 4);
+  DB_SUPPORT_vAdvance(1);
+  EXPECT_TRUE(H_DATABASE_bUpdateValueU32(ID_GPS, 200, P_INTERNAL_GPS));
+  EXPECT_EQ(FetchU32(ID_GPS), 100u);
+
+  DB_SUPPORT_vAdvance(4);  // five seconds after the first write
+  EXPECT_FALSE(H_DATABASE_bUpdateValueU32(ID_GPS, 200, P_INTERNAL_GPS));
+  EXPECT_EQ(FetchU32(ID_GPS), 200u);
+  // The entry's writer is now P_INTERNAL_GPS: an equal writer wins, a weaker
+  // one is refused.
+  EXPECT_TRUE(H_DATABASE_bUpdateValueU32(ID_GPS, 300, P_REMOTE_EXTERNAL_GPS));
+  EXPECT_FALSE(H_DATABASE_bUpdateValueU32(ID_GPS, 300, P_INTERNAL_GPS));
+}
+
+TEST_F(Database, FetchOfAMissingOrPlaceholderEntryFailsAndLeavesOutputs) {
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
+  for (const FOURCHARID Id : {ID_X, H_DBIDS_Id("SNON")}) {
+    DB_DATA_TYPE Value{};
+    Value.u32Val = 77;
+    BOOLEAN bValid = TRUE;
+    DB_ATTRIBUTES Attributes = {D_DEPTH, s_aName, 9};
+    EXPECT_FALSE(H_DATABASE_bFetch(Id, &Value, &bValid, &Attributes));
+    EXPECT_FALSE(bValid);
+    EXPECT_EQ(Value.u32Val, 77u);
+    EXPECT_EQ(Attributes.DataType, D_DEPTH);
+    EXPECT_EQ(Attributes.u32TimeOut, 9u);
+    EXPECT_FALSE(H_DATABASE_bFetch(Id, nullptr, nullptr, nullptr));
+  }
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+}
+
+TEST_F(Database, FetchReportsValidityFromTheTimeStampAlone) {
+  H_DATABASE_bUpdateEverythingFloat(ID_GPS, 1.5f, P_EXTERNAL_GPS, D_DEPTH, s_aName, 4);
+  BOOLEAN bValid = FALSE;
+  float fValue = 0;
+  DB_ATTRIBUTES Attributes{};
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(ID_GPS, &fValue, &bValid, &Attributes));
+  EXPECT_TRUE(bValid);
+  EXPECT_EQ(fValue, 1.5f);
+  EXPECT_EQ(Attributes.DataType, D_DEPTH);
+  EXPECT_EQ(Attributes.ppcText, s_aName);
+  EXPECT_EQ(Attributes.u32TimeOut, 4u);
+
+  DB_SUPPORT_vAdvance(3);
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(ID_GPS, &fValue, &bValid, nullptr));
+  EXPECT_TRUE(bValid);
+  DB_SUPPORT_vAdvance(1);  // no sweep has run
+  ASSERT_TRUE(H_DATABASE_bFetchFloat(ID_GPS, &fValue, &bValid, nullptr));
+  EXPECT_FALSE(bValid);
+  EXPECT_EQ(fValue, 1.5f);
+}
+
+TEST_F(Database, AStepOfTheWallClockMakesTimedEntriesStale) {
+  struct Case {
+    const char* zWhat;
+    time_t tStep;
+    bool bValid;
+  } const aCases[] = {
+      {"back one second", -1, false},
+      {"forward within the time-out", 9, true},
+      {"forward past the time-out", 10, false},
+  };
+  for (const Case& c : aCases) {
+    DB_SUPPORT_vSetTime(5000000);
+    H_DATABASE_bUpdateEverythingU32(ID_X, 1, P_NORMAL, D_UNKNOWN, nullptr, 10);
+    H_DATABASE_bUpdateValueU32(DBID_SLNG, 1, P_NORMAL);  // never stale
+    DB_SUPPORT_vAdvance(c.tStep);
+    BOOLEAN bValid = !c.bValid;
+    FetchU32(ID_X, 0, &bValid);
+    EXPECT_EQ(bValid != FALSE, c.bValid) << c.zWhat;
+    FetchU32(DBID_SLNG, 0, &bValid);
+    EXPECT_TRUE(bValid) << c.zWhat;
+  }
+}
+
+TEST_F(Database, SweepReportsAStaleEntryOnceAndTheNextWriteAsAChange) {
+  H_DATABASE_bUpdateEverythingU32(ID_GPS, 42, P_EXTERNAL_GPS, D_UNKNOWN, nullptr, 4);
+  H_DATABASE_bRegisterForDataWithConditions(ID_GPS, MB_A, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
+  H_DATABASE_bUpdateValueU32(ID_X, 1, P_NORMAL);  // never stale
+  DB_SUPPORT_Drain(MB_A);
+
+  DB_SUPPORT_vAdvance(3);
+  H_DATABASE_vSendAllInvalidData();
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+
+  DB_SUPPORT_vAdvance(1);
+  H_DATABASE_vSendAllInvalidData();
+  H_DATABASE_vSendAllInvalidData();
+  DB_SUPPORT_vAdvance(100);
+  H_DATABASE_vSendAllInvalidData();
+  auto Notices = DB_SUPPORT_Drain(MB_A);
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_EQ(Notices[0].Id, ID_GPS);
+  EXPECT_FALSE(Notices[0].bValid);
+  EXPECT_EQ(Notices[0].Value.u32Val, 42u);
+  U32 u32Value = 0;
+  EXPECT_TRUE(H_DATABASE_bFetchU32(ID_GPS, &u32Value, nullptr, nullptr));
+  EXPECT_EQ(u32Value, 42u);
+
+  // The same value again, at a weaker priority: accepted (stale), and a
+  // change because the entry was invalid.
+  EXPECT_FALSE(H_DATABASE_bUpdateValueU32(ID_GPS, 42, P_NMEA2K_GPS));
+  Notices = DB_SUPPORT_Drain(MB_A);
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_TRUE(Notices[0].bValid);
+}
+
+TEST_F(Database, DeletedEntryIsInvisibleUntilAnyWriteRevivesIt) {
+  H_DATABASE_bUpdateEverythingU32(ID_X, 5, P_HIGHEST, D_MAILBOX, s_aName, DB_NEVER_STALE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, FALSE, FALSE);
+  H_DATABASE_vDeleteEntry(ID_X);
+  H_DATABASE_vDeleteEntry(H_DBIDS_Id("SNON"));  // absent: nothing happens
+  U32 u32Value = 99;
+  EXPECT_FALSE(H_DATABASE_bFetchU32(ID_X, &u32Value, nullptr, nullptr));
+  EXPECT_EQ(u32Value, 99u);
+
+  EXPECT_FALSE(H_DATABASE_bUpdateValueU32(ID_X, 6, P_UNOWNED));
+  DB_ATTRIBUTES Attributes{};
+  EXPECT_TRUE(H_DATABASE_bFetchU32(ID_X, &u32Value, nullptr, &Attributes));
+  EXPECT_EQ(u32Value, 6u);
+  EXPECT_EQ(Attributes.DataType, D_MAILBOX);  // attributes survive
+  const auto Notices = DB_SUPPORT_Drain(MB_A);
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_EQ(Notices[0].Value.u32Val, 6u);
+}
+
+TEST_F(Database, UpdateEverythingSetsAttributesAndKeepsTheTimeOutForZero) {
+  // New entry with time-out 0: always stale.
+  H_DATABASE_bUpdateEverythingU32(ID_X, 1, P_NORMAL, D_FCID, nullptr, 0);
+  BOOLEAN bValid = TRUE;
+  DB_ATTRIBUTES Attributes{};
+  ASSERT_TRUE(H_DATABASE_bFetch(ID_X, nullptr, &bValid, &Attributes));
+  EXPECT_FALSE(bValid);
+  EXPECT_EQ(Attributes.u32TimeOut, 0u);
+
+  // Existing entry: 0 keeps the old time-out, the kind and text change.
+  H_DATABASE_bUpdateEverythingU32(ID_GPS, 1, P_NORMAL, D_FCID, nullptr, 30);
+  H_DATABASE_bUpdateEverythingU32(ID_GPS, 2, P_NORMAL, D_DEPTH, s_aName, 0);
+  ASSERT_TRUE(H_DATABASE_bFetch(ID_GPS, nullptr, &bValid, &Attributes));
+  EXPECT_TRUE(bValid);
+  EXPECT_EQ(Attributes.u32TimeOut, 30u);
+  EXPECT_EQ(Attributes.DataType, D_DEPTH);
+  EXPECT_EQ(Attributes.ppcText, s_aName);
+}
+
+TEST_F(Database, RefusedWriteDescribesAnEntryThatNobodyDescribed) {
+  // As a loaded setting: written without attributes, then registered by its
+  // owner at the default priority.
+  H_DATABASE_bUpdateValueU32(ID_X, 3, P_NORMAL);
+  EXPECT_TRUE(H_DATABASE_bUpdateEverythingU32(ID_X, 8, P_DEFAULT_SETTING, D_DEPTH, s_aName, 60));
+  DB_ATTRIBUTES Attributes{};
+  EXPECT_EQ(FetchU32(ID_X), 3u);
+  H_DATABASE_bFetch(ID_X, nullptr, nullptr, &Attributes);
+  EXPECT_EQ(Attributes.DataType, D_DEPTH);
+  EXPECT_EQ(Attributes.ppcText, s_aName);
+  EXPECT_EQ(Attributes.u32TimeOut, 60u);
+
+  // Once described, a refused write changes nothing.
+  H_DATABASE_bUpdateEverythingU32(ID_X, 8, P_DEFAULT_SETTING, D_SPEED, nullptr, 5);
+  H_DATABASE_bFetch(ID_X, nullptr, nullptr, &Attributes);
+  EXPECT_EQ(Attributes.DataType, D_DEPTH);
+  EXPECT_EQ(Attributes.u32TimeOut, 60u);
+}
+
+TEST_F(Database, ReadOrSetDefaultKeepsAStandingValue) {
+  const DB_ATTRIBUTES Attributes = {D_DEPTH, s_aName, DB_NEVER_STALE};
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
+
+  // Not yet written: the default goes in, without notices.
+  DB_DATA_TYPE Value{};
+  Value.fVal = 2.5f;
+  H_DATABASE_vReadOrSetDefault(ID_X, &Value, P_DEFAULT_SETTING, &Attributes);
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+  float fValue = 0;
+  BOOLEAN bValid = FALSE;
+  EXPECT_TRUE(H_DATABASE_bFetchFloat(ID_X, &fValue, &bValid, nullptr));
+  EXPECT_EQ(fValue, 2.5f);
+  EXPECT_TRUE(bValid);
+  // Written at the default's priority: a user's edit wins.
+  EXPECT_FALSE(H_DATABASE_bUpdateValueFloat(ID_X, 3.0f, P_NORMAL));
+
+  // A loaded value beats a registered default; the new attributes go in.
+  const DB_ATTRIBUTES Other = {D_DISTANCE, nullptr, 7};
+  Value.fVal = 9.0f;
+  H_DATABASE_vReadOrSetDefault(ID_X, &Value, P_DEFAULT_SETTING, &Other);
+  EXPECT_EQ(Value.fVal, 3.0f);
+  DB_ATTRIBUTES Stored{};
+  H_DATABASE_bFetchFloat(ID_X, &fValue, nullptr, &Stored);
+  EXPECT_EQ(fValue, 3.0f);
+  EXPECT_EQ(Stored.DataType, D_DISTANCE);
+  EXPECT_EQ(Stored.ppcText, nullptr);
+  EXPECT_EQ(Stored.u32TimeOut, 7u);
+}
+
+TEST_F(Database, RegisteringAgainReplacesTheFlags) {
+  H_DATABASE_bUpdateValueU32(ID_X, 1, P_NORMAL);
+  EXPECT_TRUE(H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, FALSE, FALSE, TRUE));
+  EXPECT_TRUE(H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, FALSE, FALSE));
+  H_DATABASE_bUpdateValueU32(ID_X, 1, P_NORMAL);  // an update, no change
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+  H_DATABASE_bUpdateValueU32(ID_X, 2, P_NORMAL);
+  EXPECT_EQ(DB_SUPPORT_Drain(MB_A).size(), 1u);  // one notice, not two
+}
+
+TEST_F(Database, MailboxZeroAndTheExceptedMailboxHearNothing) {
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, 0, TRUE, TRUE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_B, TRUE, TRUE, TRUE);
+  H_DATABASE_bUpdateValueU32Except(ID_X, 4, P_NORMAL, MB_A);
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+  EXPECT_EQ(DB_SUPPORT_Drain(MB_B).size(), 1u);
+}
+
+TEST_F(Database, UnregisterRemovesEveryRegistrationOfTheMailbox) {
+  H_DATABASE_bUpdateValueU32(ID_X, 1, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_B, TRUE, TRUE, TRUE);
+  H_DATABASE_vUnregisterMailbox(ID_X, MB_A);
+  H_DATABASE_vUnregisterMailbox(H_DBIDS_Id("SNON"), MB_A);  // absent: nothing happens
+  H_DATABASE_bUpdateValueU32(ID_X, 2, P_NORMAL);
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());
+  EXPECT_EQ(DB_SUPPORT_Drain(MB_B).size(), 1u);
+}
+
+TEST_F(Database, SendCurrentValuesOfRegisteredOrMatchingEntries) {
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("TNAV"), 20, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("TMNU"), 21, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SABC"), 22, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(H_DBIDS_Id("SABC"), MB_A, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(H_DBIDS_Id("SPLH"), MB_A, TRUE, FALSE, FALSE);
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("TDEL"), 23, P_NORMAL);
+  H_DATABASE_vDeleteEntry(H_DBIDS_Id("TDEL"));
+
+  H_DATABASE_vSendMailboxAllRegisteredItems(MB_A);  // not the placeholder
+  auto Notices = DB_SUPPORT_Drain(MB_A);
+  ASSERT_EQ(Notices.size(), 1u);
+  EXPECT_EQ(Notices[0].Id, H_DBIDS_Id("SABC"));
+  EXPECT_EQ(Notices[0].Value.u32Val, 22u);
+  EXPECT_TRUE(Notices[0].bValid);
+
+  H_DATABASE_vSendMailboxAllItemsBeginningWith('T', MB_B);
+  std::set<FOURCHARID> Ids;
+  for (const auto& n : DB_SUPPORT_Drain(MB_B)) Ids.insert(n.Id);
+  EXPECT_EQ(Ids, (std::set<FOURCHARID>{H_DBIDS_Id("TNAV"), H_DBIDS_Id("TMNU")}));
+
+  H_DATABASE_vSendMailboxAllItemsBeginningWith(0, MB_C);
+  EXPECT_EQ(DB_SUPPORT_Drain(MB_C).size(), 3u);
+}
+
+TEST_F(Database, IterationVisitsEveryMatchingEntryOnce) {
+  std::set<FOURCHARID> Published;
+  for (const char* z : {"TNAV", "TMNU", "TSTR", "TALR", "TTON", "TVEW", "TKBD"}) {
+    FOURCHARID Id = 0;
+    std::memcpy(&Id, z, 4);
+    Published.insert(Id);
+    H_DATABASE_bUpdateEverythingU32(Id, 5, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  }
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SMDL"), 592, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(H_DBIDS_Id("TPLH"), MB_A, TRUE, TRUE, TRUE);
+
+  MULTI_FETCH_CONTROL_STRUCTURE Control;
+  std::memset(&Control, 0, sizeof Control);
+  Control.cMatch = 'T';
+  std::multiset<FOURCHARID> Seen;
+  while (H_DATABASE_bFetchNextBeginningWith(&Control)) {
+    Seen.insert(Control.id);
+    EXPECT_EQ(Control.data.u32Val, 5u);
+    EXPECT_EQ(Control.extras.DataType, D_MAILBOX);
+    EXPECT_TRUE(Control.bValid);
+  }
+  EXPECT_EQ(Seen, (std::multiset<FOURCHARID>(Published.begin(), Published.end())));
+  EXPECT_FALSE(H_DATABASE_bFetchNextBeginningWith(&Control));  // stays at the end
+
+  for (const char c : {'t', '1', '\0', '['}) {
+    std::memset(&Control, 0, sizeof Control);
+    Control.cMatch = c;
+    EXPECT_FALSE(H_DATABASE_bFetchNextBeginningWith(&Control)) << int(c);
+    EXPECT_FALSE(Control.__bNotFirst);
+  }
+}
+
+TEST_F(Database, RelinquishedEntryIsInvalidAndOpenToAnyWriter) {
+  H_DATABASE_bUpdateValueU32(ID_X, 9, P_HIGHEST);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, FALSE, TRUE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_B, TRUE, FALSE, FALSE);
+  H_DATABASE_vRelinquishOwnership(ID_X);
+  for (const MBOX Mailbox : {MB_A, MB_B}) {
+    const auto Notices = DB_SUPPORT_Drain(Mailbox);
+    ASSERT_EQ(Notices.size(), 1u);
+    EXPECT_FALSE(Notices[0].bValid);
+    EXPECT_EQ(Notices[0].Value.u32Val, 9u);
+  }
+  EXPECT_FALSE(H_DATABASE_bUpdateValueU32(ID_X, 10, P_DEFAULT_SETTING));
+  EXPECT_EQ(FetchU32(ID_X), 10u);
+}
+
+TEST_F(Database, TypedValuesRoundTrip) {
+  int iTarget = 0;
+  H_DATABASE_bUpdateValueS32(H_DBIDS_Id("SS32"), -5, P_NORMAL);
+  H_DATABASE_bUpdateValueVoidPointer(H_DBIDS_Id("SPTR"), &iTarget, P_NORMAL);
+  H_DATABASE_bUpdateValueBoolean(H_DBIDS_Id("SBOO"), TRUE, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SWID"), 0x1234567F, P_NORMAL);
+
+  S32 s32Value = 0;
+  EXPECT_TRUE(H_DATABASE_bFetchS32(H_DBIDS_Id("SS32"), &s32Value, nullptr, nullptr));
+  EXPECT_EQ(s32Value, -5);
+  void* pValue = nullptr;
+  EXPECT_TRUE(H_DATABASE_bFetchVoidPointer(H_DBIDS_Id("SPTR"), &pValue, nullptr, nullptr));
+  EXPECT_EQ(pValue, &iTarget);
+  BOOLEAN bValue = FALSE;
+  EXPECT_TRUE(H_DATABASE_bFetchBoolean(H_DBIDS_Id("SBOO"), &bValue, nullptr, nullptr));
+  EXPECT_EQ(bValue, TRUE);
+  EXPECT_TRUE(H_DATABASE_bFetchBoolean(H_DBIDS_Id("SWID"), &bValue, nullptr, nullptr));
+  EXPECT_EQ(bValue, 0x7F);  // the low 8 bits
+}
+
+TEST_F(Database, AValueThatIsNoPointerIsItsThirtyTwoBitWord) {
+  // A caller that set only the 32-bit member of an otherwise dirty word.
+  DB_DATA_TYPE Dirty;
+  std::memset(&Dirty, 0xA5, sizeof Dirty);
+  Dirty.u32Val = 7;
+  H_DATABASE_bUpdateValueU32(ID_X, 7, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, FALSE, FALSE);
+  EXPECT_FALSE(H_DATABASE_bUpdateValue(ID_X, Dirty, P_NORMAL));
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());  // no change
+  EXPECT_FALSE(H_DATABASE_bUpdateValue(ID_X, Dirty, P_DEFAULT_SETTING));  // equal, refused
+  DB_DATA_TYPE Stored;
+  ASSERT_TRUE(H_DATABASE_bFetch(ID_X, &Stored, nullptr, nullptr));
+  EXPECT_EQ(Stored.RawData, uintptr_t{7});
+
+  // A pointer keeps its whole word, also through the untyped call on a
+  // pointer entry.
+  static int s_iTarget;
+  DB_DATA_TYPE Pointer{};
+  Pointer.vpPointer = &s_iTarget;
+  H_DATABASE_bUpdateEverything(H_DBIDS_Id("BPTR"), Pointer, P_NORMAL, D_POINTER, nullptr,
+                               DB_NEVER_STALE);
+  H_DATABASE_bUpdateValue(H_DBIDS_Id("BPTR"), Pointer, P_NORMAL);
+  ASSERT_TRUE(H_DATABASE_bFetch(H_DBIDS_Id("BPTR"), &Stored, nullptr, nullptr));
+  EXPECT_EQ(Stored.vpPointer, &s_iTarget);
+}
+
+TEST_F(Database, DataFormatOfEveryKind) {
+  const DATA_FORMAT aExpected[NUMBER_OF_DATA_TYPES] = {
+      DF_UNSIGNED32, DF_ENUMERATED, DF_VOID_POINTER, DF_FLOAT,      DF_FLOAT,
+      DF_FLOAT,      DF_FLOAT,      DF_FLOAT,        DF_UNSIGNED32, DF_UNSIGNED32,
+      DF_UNSIGNED32, DF_FLOAT,      DF_FLOAT,        DF_FLOAT,      DF_FLOAT,
+      DF_FLOAT,      DF_FLOAT,      DF_UNSIGNED32,   DF_ERROR,      DF_FLOAT,
+      DF_FLOAT,      DF_SIGNED32,   DF_SIGNED32,     DF_UNSIGNED32, DF_SIGNED32,
+      DF_UNSIGNED32, DF_ERROR,      DF_FLOAT,        DF_FLOAT,      DF_SIGNED32,
+      DF_ERROR,      DF_ERROR,      DF_SIGNED32,     DF_FLOAT,      DF_UNSIGNED32,
+      DF_FLOAT,      DF_FLOAT,      DF_FLOAT};
+  for (int i = 0; i < NUMBER_OF_DATA_TYPES; ++i) {
+    if (aExpected[i] == DF_ERROR) continue;
+    EXPECT_EQ(H_DATABASE_DataType(static_cast<DATA_TYPE>(i)), aExpected[i]) << i;
+  }
+}
+
+using DatabaseDeath = Database;
+
+TEST_F(DatabaseDeath, KindsWithoutAFormatAreFatal) {
+  for (const int i : {int{D_POSITION}, int{D_WAYPOINT}, int{D_UNSIGNED32}, int{D_FIXED_POINT}, 38}) {
+    SCOPED_TRACE(i);
+    DB_SUPPORT_EXPECT_FATAL(H_DATABASE_DataType(static_cast<DATA_TYPE>(i)), "Invalid data type");
+  }
+}
+
+TEST_F(DatabaseDeath, GivingUpAnEntryThatHoldsNoValueIsFatal) {
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
+  DB_SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(ID_X), "Requested ID not found");
+  DB_SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(H_DBIDS_Id("SNON")),
+                          "Requested ID not found");
+}
+
+}  // namespace

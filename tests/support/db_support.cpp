@@ -1,0 +1,93 @@
+#include "support/db_support.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+
+#include "core/h_memory.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_utils.h"
+
+namespace {
+
+std::atomic<time_t> s_tNow{0};
+
+time_t s_tTestClock() { return s_tNow.load(); }
+
+DB_NOTICE s_Take(MSGHEADER* pHeader) {
+  const auto* pMessage = reinterpret_cast<const MESSAGE_NEW_DATA*>(pHeader);
+  DB_NOTICE Notice{pMessage->FourCharId, pMessage->dbValue, pMessage->bValid};
+  H_MEMORY_vDumpMail(pHeader);
+  return Notice;
+}
+
+// Death-test children inherit the environment, so they log where the parent
+// looks.
+constexpr char SCRATCH_VARIABLE[] = "SH_TEST_DATA_DIR";
+
+// The process that made the directory removes it at its end.
+void s_vRemoveScratchDataDirectory() {
+  const char* zDirectory = getenv(SCRATCH_VARIABLE);
+  if (zDirectory == nullptr) return;
+  unlink((std::string(zDirectory) + "/FATAL.LOG").c_str());
+  rmdir(zDirectory);
+}
+
+void s_vUseScratchDataDirectory() {
+  if (getenv(SCRATCH_VARIABLE) == nullptr) {
+    char zTemplate[] = "/tmp/sh_db_test_XXXXXX";
+    if (mkdtemp(zTemplate) == nullptr) return;
+    setenv(SCRATCH_VARIABLE, zTemplate, 1);
+    atexit(s_vRemoveScratchDataDirectory);
+  }
+  setenv("VARNOTH_CWD", getenv(SCRATCH_VARIABLE), 1);
+}
+
+}  // namespace
+
+void DB_SUPPORT_vSetUp(time_t tStart) {
+  // Kernel threads run: a death test's child starts afresh.
+  ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+  L_UTILS_vInitKernel();
+  s_tNow.store(tStart);
+  H_DATABASE_vSetWallClock(s_tTestClock);
+  H_DATABASE_vInit();
+}
+
+void DB_SUPPORT_vSetTime(time_t tNow) { s_tNow.store(tNow); }
+
+void DB_SUPPORT_vAdvance(time_t tSeconds) { s_tNow.fetch_add(tSeconds); }
+
+std::vector<DB_NOTICE> DB_SUPPORT_Drain(MBOX Mailbox) {
+  std::vector<DB_NOTICE> Notices;
+  while (MSGHEADER* pHeader = L_MBOX_Receive(Mailbox)) Notices.push_back(s_Take(pHeader));
+  return Notices;
+}
+
+bool DB_SUPPORT_bWaitNotice(MBOX Mailbox, U32 u32Milliseconds, DB_NOTICE* pNotice) {
+  MSGHEADER* pHeader = L_MBOX_ReceiveWaitTicks(Mailbox, u32Milliseconds);
+  if (pHeader == nullptr) return false;
+  *pNotice = s_Take(pHeader);
+  return true;
+}
+
+void DB_SUPPORT_vClearFatalLog() {
+  s_vUseScratchDataDirectory();
+  const char* zDirectory = getenv(SCRATCH_VARIABLE);
+  if (zDirectory != nullptr) unlink((std::string(zDirectory) + "/FATAL.LOG").c_str());
+}
+
+std::string DB_SUPPORT_sTakeFatalLog() {
+  const char* zDirectory = getenv(SCRATCH_VARIABLE);
+  if (zDirectory == nullptr) return "";
+  const std::string sLog = std::string(zDirectory) + "/FATAL.LOG";
+  std::ifstream File(sLog);
+  std::stringstream Text;
+  Text << File.rdbuf();
+  unlink(sLog.c_str());
+  return Text.str();
+}

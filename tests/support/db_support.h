@@ -1,0 +1,50 @@
+// Test support for code that uses the settings database: the kernel and an
+// empty database set up once per test process, a wall clock the test drives,
+// and the change notices a mailbox received.
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "core/h_database.h"
+
+// Initialises the kernel objects, points the data directory
+// ("VARNOTH_CWD", where "FATAL.LOG" goes) at a scratch directory shared with
+// the test's death-test children and the empty database, and puts the
+// database's time stamps on the test's clock (starting at tStart).
+void DB_SUPPORT_vSetUp(time_t tStart = 1000000);
+
+// The test's wall clock: read by the database, set or advanced by the test.
+void DB_SUPPORT_vSetTime(time_t tNow);
+void DB_SUPPORT_vAdvance(time_t tSeconds);
+
+// One change notice as the mailbox received it.
+struct DB_NOTICE {
+  FOURCHARID Id;
+  DB_DATA_TYPE Value;
+  BOOLEAN bValid;
+};
+
+// Takes every notice waiting in the mailbox, in delivery order, and
+// disposes of each message.
+std::vector<DB_NOTICE> DB_SUPPORT_Drain(MBOX Mailbox);
+// Waits at most u32Milliseconds for the next notice; FALSE on time-out.
+bool DB_SUPPORT_bWaitNotice(MBOX Mailbox, U32 u32Milliseconds, DB_NOTICE* pNotice);
+
+// Points the data directory ("VARNOTH_CWD", where "FATAL.LOG" goes) at an
+// empty scratch directory that death-test children inherit; and takes the
+// log written there (removing it).
+void DB_SUPPORT_vClearFatalLog();
+std::string DB_SUPPORT_sTakeFatalLog();
+
+// A statement that must end the process as a fatal error (status 10) whose
+// log line carries zText. Runs it in a child process.
+#define DB_SUPPORT_EXPECT_FATAL(statement, zText)                              \
+  do {                                                                         \
+    DB_SUPPORT_vClearFatalLog();                                               \
+    EXPECT_EXIT(statement, ::testing::ExitedWithCode(10), "");                 \
+    const std::string sLog_ = DB_SUPPORT_sTakeFatalLog();                      \
+    EXPECT_NE(sLog_.find(std::string("error: ") + (zText)), std::string::npos) \
+        << sLog_;                                                              \
+  } while (0)
