@@ -1,0 +1,43 @@
+// The default gauge scales, one row per quantity and unit.
+#include "graphics/gGaugeRange.h"
+
+#define SPEED_ROWS(id, kph, mph, knots) \
+  {0, kph, U_KPH, id}, {0, mph, U_MPH, id}, { 0, knots, U_KNOTS, id }
+#define PAIR(id, metricUnit, metricMin, metricMax, otherUnit, otherMin, otherMax) \
+  {metricMin, metricMax, metricUnit, id}, { otherMin, otherMax, otherUnit, id }
+
+const T_GAUGE_RANGE sGaugeRange[GAUGE_RANGE_ROWS] = {
+    SPEED_ROWS(DATA_ID_SPEED_OVER_GROUND_AVERAGE, 200, 120, 100),
+    SPEED_ROWS(DATA_ID_SPEED_OVER_GROUND_GPS, 200, 120, 100),
+    SPEED_ROWS(DATA_ID_SPEED_THROUGH_WATER, 200, 120, 100),
+    SPEED_ROWS(DATA_ID_SPEED_THROUGH_WATER_AVERAGE, 200, 120, 100),
+    SPEED_ROWS(DATA_ID_APPARENT_WIND_SPEED, 200, 120, 100),
+    SPEED_ROWS(DATA_ID_TRUE_WIND_SPEED, 100, 60, 60),
+    PAIR(DATA_ID_SEA_TEMPERATURE, U_CELSIUS, 0, 40, U_FAHRENHEIT, 30, 110),
+    PAIR(DATA_ID_OUTSIDE_AIR_TEMPERATURE, U_CELSIUS, -30, 50, U_FAHRENHEIT, -20, 120),
+    PAIR(DATA_ID_ENGINE0_OIL_TEMPERATURE, U_CELSIUS, 0, 120, U_FAHRENHEIT, 50, 250),
+    PAIR(DATA_ID_ENGINE1_OIL_TEMPERATURE, U_CELSIUS, 0, 120, U_FAHRENHEIT, 50, 250),
+    PAIR(DATA_ID_ENGINE0_TEMPERATURE, U_CELSIUS, 0, 120, U_FAHRENHEIT, 50, 250),
+    PAIR(DATA_ID_ENGINE1_TEMPERATURE, U_CELSIUS, 0, 120, U_FAHRENHEIT, 50, 250),
+    PAIR(DATA_ID_BAROMETRIC_PRESSURE, U_KPA, 950, 1050, U_PSI, 28, 32),
+    PAIR(DATA_ID_COOLANT_PRESSURE, U_KPA, 0, 200, U_PSI, 0, 40),
+    PAIR(DATA_ID_COOLANT_PRESSURE_1, U_KPA, 0, 200, U_PSI, 0, 40),
+    PAIR(DATA_ID_BOOST_PRESSURE, U_KPA, 0, 200, U_PSI, 0, 40),
+    PAIR(DATA_ID_BOOST_PRESSURE_1, U_KPA, 0, 200, U_PSI, 0, 40),
+    PAIR(DATA_ID_ENGINE0_OIL_PRESSURE, U_KPA, 0, 500, U_PSI, 0, 80),
+    PAIR(DATA_ID_ENGINE1_OIL_PRESSURE, U_KPA, 0, 500, U_PSI, 0, 80),
+    PAIR(DATA_ID_FUEL_RATE, U_LITRES, 0, 80, U_USGALLONS, 0, 20),
+    {0, 80, U_LITRES, DATA_ID_FUEL_RATE_1},
+    {0, 20, U_USGALLONS, DATA_ID_FUEL_RATE_2},
+};
+
+BOOLEAN bGetRange(DATA_ID dataId, int unit, S32* minV, S32* maxV) {
+  for (const T_GAUGE_RANGE& row : sGaugeRange) {
+    if (row.dataId == dataId && row.unit == unit) {
+      *minV = (S32)row.minV;
+      *maxV = (S32)row.maxV;
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
