@@ -198,8 +198,8 @@ UINT32 gf_ClipLine(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT
   return GL_CLIPPED;
 }
 
-UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
-                         SINT* reversed) {
+static UINT32 s_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
+                                SINT* reversed) {
   if (!clipflag) {
     GL_CHECK(gl_bInBuffer(ctx, *x1, *y1) && gl_bInBuffer(ctx, *x2, *y2), "unclipped line outside the buffer");
   }
@@ -210,34 +210,42 @@ UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2
 
 // ---------------------------------------------------------------- solid line
 
-UINT32 gf_DrawSolidLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SINT clipflag) {
+UINT32 gl_u32WalkedLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SINT clipflag, bool bPattern) {
   ctx->cp = PIXELPOS{x2, y2};
   if (std::llabs((int64_t)x2 - x1) <= 1 && std::llabs((int64_t)y2 - y1) <= 1) {
-    return gl_bPutClipped(ctx, x1, y1) ? GL_OK : GL_CLIPPED;
+    if (!gl_bInClip(ctx, x1, y1) || (bPattern && !gf_CheckPattern(ctx))) return GL_CLIPPED;
+    gl_vPut(ctx, x1, y1);
+    return GL_OK;
   }
   std::optional<GL_BUFFER_CLIP> whole;
   if (!clipflag) whole.emplace(ctx);
   SINT clipped = 0, reversed = 0;
-  const UINT32 u32Status = gl_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
+  const UINT32 u32Status = s_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
   if (u32Status != GL_OK) return u32Status;
 
   GL_WALK w;
   gl_vWalkInit(&w, x1, y1, x2, y2);
   if (w.M > 0) {
-    if (!reversed) gl_bPutClipped(ctx, w.x, w.y);
-    if (w.m == 0) {
-      // Axis-parallel: a run between the end pixels (word by word when horizontal).
+    if (!reversed && (!bPattern || gf_CheckPattern(ctx))) gl_bPutClipped(ctx, w.x, w.y);
+    if (w.m == 0 && !bPattern) {
+      // Axis-parallel: a run between the end pixels (word by word when
+      // horizontal). A patterned one asks the pattern pixel by pixel.
       if (w.M > 1 && w.bXMajor) gl_vRunH(ctx, w.x + w.sx, (int64_t)x2 - w.sx, w.y);
       if (w.M > 1 && !w.bXMajor) gl_vRunV(ctx, w.x, w.y + w.sy, (int64_t)y2 - w.sy);
     } else {
       for (int64_t k = 1; k < w.M; k++) {
         gl_bWalkStep(&w);
-        gl_vPut(ctx, w.x, w.y);
+        if (!bPattern || gf_CheckPattern(ctx)) gl_bPutClipped(ctx, w.x, w.y);
       }
     }
   }
+  // The edge pixel of a clipped segment, without asking the pattern.
   if (clipped) gl_bPutClipped(ctx, x2, y2);
   return clipped ? GL_CLIPPED : GL_OK;
+}
+
+UINT32 gf_DrawSolidLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SINT clipflag) {
+  return gl_u32WalkedLine(ctx, x1, y1, x2, y2, clipflag, false);
 }
 
 // ---------------------------------------------------------------- brush

@@ -1,7 +1,6 @@
 // Patterned lines and the pattern step. A pattern is read bit by bit, least
 // significant bit first; a 1 bit draws, a 0 bit skips.
 #include <algorithm>
-#include <optional>
 
 #include "graphics/grlib/gl_priv.h"
 
@@ -43,30 +42,7 @@ UINT32 gf_DrawPttrnLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SIN
   if (ctx->ptrnattrib.type == 0 && ctx->ptrnattrib.index == GL_PATTERN_CROSS) {
     return gf_DrawCrossLine(ctx, x1, y1, x2, y2, 1);
   }
-  ctx->cp = PIXELPOS{x2, y2};
-  if (std::llabs((int64_t)x2 - x1) <= 1 && std::llabs((int64_t)y2 - y1) <= 1) {
-    if (!gl_bInClip(ctx, x1, y1) || !gf_CheckPattern(ctx)) return GL_CLIPPED;
-    gl_vPut(ctx, x1, y1);
-    return GL_OK;
-  }
-  std::optional<GL_BUFFER_CLIP> whole;
-  if (!clipflag) whole.emplace(ctx);
-  SINT clipped = 0, reversed = 0;
-  const UINT32 u32Status = gl_u32ClipSegment(ctx, &x1, &y1, &x2, &y2, clipflag, &clipped, &reversed);
-  if (u32Status != GL_OK) return u32Status;
-
-  // Every candidate pixel, axis-parallel runs included, asks the pattern.
-  GL_WALK w;
-  gl_vWalkInit(&w, x1, y1, x2, y2);
-  if (w.M > 0) {
-    if (!reversed && gf_CheckPattern(ctx)) gl_bPutClipped(ctx, w.x, w.y);
-    for (int64_t k = 1; k < w.M; k++) {
-      gl_bWalkStep(&w);
-      if (gf_CheckPattern(ctx)) gl_bPutClipped(ctx, w.x, w.y);
-    }
-  }
-  if (clipped) gl_bPutClipped(ctx, x2, y2);
-  return clipped ? GL_CLIPPED : GL_OK;
+  return gl_u32WalkedLine(ctx, x1, y1, x2, y2, clipflag, true);
 }
 
 static int64_t s_s64Mod(int64_t a, int64_t n) {

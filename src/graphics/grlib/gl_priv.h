@@ -122,11 +122,12 @@ inline bool gl_bWalkStep(GL_WALK* w) {
   return bMinor;
 }
 
-// Clips a segment of the solid or patterned line in place (an unclipped one,
-// which the caller keeps inside the buffer, against the buffer: checked in
-// debug builds); GL_OK when something is left.
-UINT32 gl_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
-                         SINT* reversed);
+// The solid line (bPattern false) or the plain patterned one: from the start
+// pixel up to the end pixel excluded, clipped (an unclipped one, which the
+// caller keeps inside the buffer, against the buffer: checked in debug
+// builds); the edge pixel of a clipped segment included. The pen moves to
+// the end.
+UINT32 gl_u32WalkedLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SINT clipflag, bool bPattern);
 
 // The line of gr_DrawAbsLine (clipflag set) and gr_ClipAndDrawAbsLine.
 UINT32 gl_u32LineWithFlag(GR_CONTEXT* ctx, SINT x, SINT y, SINT clipflag);
