@@ -122,6 +122,41 @@ TEST(GrSolidLine, ClippedLinesStayInsideAndNearTheLine) {
   }
 }
 
+TEST(GrClipLine, SegmentsAreCutAsTheClipRulesSay) {
+  // Clip rectangle columns 10-29, rows 5-24 (physical).
+  struct Case {
+    SINT x1, y1, x2, y2;
+    UINT32 status;
+    SINT cx1, cy1, cx2, cy2, clipped, reversed;
+  } cases[] = {
+      {12, 6, 28, 20, GL_OK, 12, 6, 28, 20, 0, 0},              // inside: unchanged
+      {0, 0, 5, 30, GL_CLIPPED, 0, 0, 5, 30, 0, 0},             // both left
+      {12, 0, 28, 2, GL_CLIPPED, 12, 0, 28, 2, 0, 0},           // both above
+      {15, 0, 15, 40, GL_OK, 15, 5, 15, 24, 1, 0},              // vertical across
+      {40, 9, 0, 9, GL_OK, 10, 9, 29, 9, 1, 0},                 // horizontal across, left to right
+      // Across: the edges are tried top, bottom, left, right; the first hit
+      // becomes the start, whatever the segment's direction.
+      {0, 0, 40, 40, GL_OK, 24, 24, 10, 10, 1, 0},
+      {20, 10, 40, 20, GL_OK, 20, 10, 29, 14, 1, 0},            // leaves through the right edge
+      {40, 20, 20, 10, GL_OK, 20, 10, 29, 14, 1, 1},            // enters: reversed
+      {15, 0, 15, 12, GL_OK, 15, 11, 15, 5, 1, 0},              // enters from above: pixel before the end back to the edge
+      {15, 30, 15, 12, GL_OK, 15, 13, 15, 24, 1, 0},            // enters from below
+      {15, 12, 15, 30, GL_OK, 15, 12, 15, 24, 1, 0},            // leaves below
+      {15, 0, 15, 5, GL_CLIPPED, 15, 0, 15, 5, 1, 0},           // ends on the edge: nothing to draw
+  };
+  for (const Case& t : cases) {
+    GrCanvas c(40, 30);
+    c.ctx.cliporig = PIXELPOS{10, 5};
+    c.ctx.cliplim = PIXELPOS{29, 24};
+    SINT x1 = t.x1, y1 = t.y1, x2 = t.x2, y2 = t.y2, clipped = -1, reversed = -1;
+    EXPECT_EQ(gf_ClipLine(&c.ctx, &x1, &y1, &x2, &y2, &clipped, &reversed), t.status) << t.x1 << "," << t.y1;
+    if (t.status != GL_OK) continue;
+    EXPECT_EQ((std::vector<SINT>{x1, y1, x2, y2, clipped, reversed}),
+              (std::vector<SINT>{t.cx1, t.cy1, t.cx2, t.cy2, t.clipped, t.reversed}))
+        << t.x1 << "," << t.y1 << " " << t.x2 << "," << t.y2;
+  }
+}
+
 TEST(GrSolidLine, VerticalLineEnteringAtTheEdgeDrawsNothingOutside) {
   // A segment from above the clip ending on its top row: the pixel before
   // its end lies outside, and the end itself is left for the next segment.
