@@ -2,6 +2,7 @@
 // and clipping rules, and the decorated styles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -368,6 +369,66 @@ TEST(GrDecorated, UndulatedLineWavesAlternateAroundTheLine) {
   gr_SetAbsPenPos(&d.ctx, 3, 3);
   gr_DrawAbsLine(&d.ctx, 3, 3);  // one point: one pixel
   EXPECT_EQ(AsSet(d.Drawn()), (std::set<std::pair<int, int>>{{3, 3}}));
+}
+
+TEST(GrDecorated, UndulatedWavePointsFollowTheDistanceRuleAtEverySlope) {
+  // Oracle: walk the solid line's pixels (physical), take a wave point where
+  // the walk is more than 4 pixels from the last one, and draw the arcs.
+  std::mt19937 rng(23);
+  constexpr int N = 120;  // room for slopes below 1/4 with both extents above 20
+  std::uniform_int_distribution<int> p(0, N - 1);
+  int tested = 0;
+  int shallow = 0, middle = 0, steep = 0;
+  while (tested < 200) {
+    int x1 = p(rng), y1 = p(rng), x2 = p(rng), y2 = p(rng);
+    if (tested % 4 == 0) {
+      // A shallow line (slope about 1/5), x-major or y-major, either way.
+      const int i = tested / 4;
+      x1 = 2 + i % 5;
+      x2 = 117 - i % 3;
+      y1 = 5 + i;
+      y2 = y1 + 21 + i % 4;
+      if (i & 1) std::swap(x1, x2);
+      if (i & 2) std::swap(x1, y1), std::swap(x2, y2);
+    }
+    const int ax = std::abs(x2 - x1), ay = std::abs(y2 - y1);
+    if (ax <= 20 || ay <= 20 || ax == ay) continue;  // the general rule only
+    tested++;
+    const double t = (double)std::min(ax, ay) / std::max(ax, ay);
+    (t < 0.25 ? shallow : t <= 2.0 / 3.0 ? middle : steep)++;
+    GrCanvas solid(N, N), want(N, N), got(N, N);
+    gr_SetAbsPenPos(&solid.ctx, x1, y1);
+    gr_DrawAbsLine(&solid.ctx, x2, y2);
+    std::vector<std::pair<int, int>> walk;  // physical, in walk order
+    for (auto [x, y] : solid.Drawn()) walk.emplace_back(x, N - 1 - y);
+    const bool xMajor = ax >= ay;
+    std::sort(walk.begin(), walk.end(), [&](auto a, auto b) {
+      const int ka = xMajor ? (a.first - x1) * (x2 > x1 ? 1 : -1) : (a.second - (N - 1 - y1)) * (y2 < y1 ? 1 : -1);
+      const int kb = xMajor ? (b.first - x1) * (x2 > x1 ? 1 : -1) : (b.second - (N - 1 - y1)) * (y2 < y1 ? 1 : -1);
+      return ka < kb;
+    });
+    walk.emplace_back(x2, N - 1 - y2);
+    auto last = walk[0];
+    SINT side = 0;
+    for (size_t k = 1; k < walk.size(); k++) {
+      const int ex = walk[k].first - last.first, ey = walk[k].second - last.second;
+      if (ex * ex + ey * ey <= 16) continue;
+      SINT cx, cy, start, end;
+      gf_FindArc(last.first, last.second, walk[k].first, walk[k].second, &cx, &cy, &start, &end);
+      gf_DrawArc(&want.ctx, cx, cy, start, end, side);
+      side ^= 1;
+      last = walk[k];
+    }
+    UseDecorated(&got.ctx, GL_PATTERN_UNDULATED);
+    gr_SetAbsPenPos(&got.ctx, x1, y1);
+    gr_DrawAbsLine(&got.ctx, x2, y2);
+    EXPECT_EQ(got.Drawn(), want.Drawn()) << x1 << "," << y1 << " " << x2 << "," << y2;
+  }
+  // Every kind of slope was met: waves every 4th step (1/4 to 2/3) and the
+  // walked rule on either side.
+  EXPECT_GT(shallow, 5);
+  EXPECT_GT(middle, 5);
+  EXPECT_GT(steep, 5);
 }
 
 TEST(GrDecorated, ArcsAreHalfCirclesOfTheTwelvePointCircle) {

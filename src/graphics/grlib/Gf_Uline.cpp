@@ -81,9 +81,11 @@ UINT32 gf_DrawUndulatedLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2)
 
   if (!s_bNear(ctx, x1, y1, x2, y2)) {
     u32Status = GL_CLIPPED;
-  } else if (ax <= 20 || ay <= 20 || ax == ay) {
+  } else if (ax <= 20 || ay <= 20 || ax == ay || (4 * w.m >= w.M && 3 * w.m <= 2 * w.M)) {
     // A wave point every 4th step: only the waves near the clip rectangle
-    // need visiting.
+    // need visiting. So it is too for slopes m / M from 1/4 to 2/3: any 3
+    // steps of the walk take at most ceil(3m / M) <= 2 minor steps (9 + 4 is
+    // not above 16) and any 4 at least floor(4m / M) >= 1 (16 + 1 is).
     const int64_t aLo = (w.bXMajor ? ctx->cliporig.px : ctx->cliporig.py) - 8;
     const int64_t aHi = (w.bXMajor ? ctx->cliplim.px : ctx->cliplim.py) + 8;
     const int64_t a0 = w.bXMajor ? w.x0 : w.y0;
