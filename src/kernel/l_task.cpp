@@ -22,6 +22,10 @@
 #include <cstring>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "kernel/l_clock.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
@@ -100,6 +104,21 @@ int s_nApplyLevel(pthread_t t, int nLevel) {
   std::memset(&sp, 0, sizeof sp);
   sp.sched_priority = nLevel;
   return pthread_setschedparam(t, nLevel == 0 ? SCHED_OTHER : SCHED_FIFO, &sp);
+}
+
+// Under the address sanitizer, frames that a thread leaves by unwinding keep
+// their guard markings, and the sanitizer's own work at each later clean-up
+// can land on them and report itself. A thread that is ending clears the
+// markings of its whole stack once, before the first clean-up runs.
+void s_vUnmarkStack() {
+#if defined(__SANITIZE_ADDRESS__)
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* pLow = nullptr;
+  size_t nSize = 0;
+  if (pthread_attr_getstack(&attr, &pLow, &nSize) == 0) ASAN_UNPOISON_MEMORY_REGION(pLow, nSize);
+  pthread_attr_destroy(&attr);
+#endif
 }
 
 // Ends the task's count of activity when its thread leaves by any way.
@@ -254,7 +273,10 @@ ERC L_TASK_Terminate(TASK n) {
     if (t != pthread_t{}) pthread_cancel(t);
   }
   pthread_mutex_unlock(&pTask->TaskMutex);
-  if (bSelf) pthread_exit(nullptr);
+  if (bSelf) {
+    s_vUnmarkStack();
+    pthread_exit(nullptr);
+  }
   return lsSUCCESS;
 }
 
@@ -326,13 +348,24 @@ namespace {
 // address sanitizer finds its own leftovers there.
 thread_local int t_nSavedCancelState = PTHREAD_CANCEL_ENABLE;
 
+// Clears the markings when the thread ends inside a kernel wait: its
+// destructor runs as the first clean-up of the unwinding.
+struct EndInsideWait {
+  bool bReturned = false;  // the wait returned normally
+  ~EndInsideWait() {
+    if (!bReturned) s_vUnmarkStack();
+  }
+};
+
 }  // namespace
 
 int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, const struct timespec* pDeadline) {
+  EndInsideWait end;
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
   const int nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
                                            : pthread_cond_timedwait(pCond, pMutex, pDeadline);
   pthread_setcancelstate(t_nSavedCancelState, nullptr);
+  end.bReturned = true;
   return nResult;
 }
 
@@ -357,9 +390,11 @@ ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline) {
 }
 
 void L_TASK_vCancelPoint(void) {
+  EndInsideWait end;
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
   pthread_testcancel();
   pthread_setcancelstate(t_nSavedCancelState, nullptr);
+  end.bReturned = true;
 }
 
 void L_TASK_Debug(void) {

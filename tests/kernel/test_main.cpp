@@ -282,6 +282,33 @@ TEST(MainTrace, RealtimePriorityIsTakenOrRefusedWithOneLine) {
   EXPECT_EQ(nRefusals, m[1] == "1" ? 0u : 1u);
 }
 
+TEST(MainTrace, SchedulingReportAndPlainThreadCreation) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    show_linux_priority("keypad");
+    show_linux_priority("keypad");
+    const pthread_t t = L_UTILS_threadCreateSimpleThread("a-rather-long-thread-name", [](void*) -> void* {
+      char zName[16] = {};
+      pthread_getname_np(pthread_self(), zName, sizeof zName);
+      log_me("named %s", zName);
+      return nullptr;
+    }, nullptr);
+    if (t != pthread_t{}) pthread_join(t, nullptr);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  ASSERT_TRUE(r.bExited);
+  size_t nRange = 0;
+  size_t nPriority = 0;
+  for (const std::string& l : s_lines(r.sOutput)) {
+    nRange += l.find("sched priorities min 1 max 99") != std::string::npos;
+    nPriority += std::regex_search(l, std::regex(R"(priority for "keypad" is [0-9]+ policy [0-9]+\r$)"));
+  }
+  EXPECT_EQ(nRange, 1u) << r.sOutput;
+  EXPECT_EQ(nPriority, 2u);
+  EXPECT_THAT(r.sOutput, ContainsRegex("pthread_create \\(a-rather-long-thread-name\\): [0-9]+\r\n"));
+  EXPECT_THAT(r.sOutput, HasSubstr("72 MAINTHREAD named a-rather-long-t\r\n"));
+}
+
 TEST(MainUtils, DataDirectoryComesFromTheEnvironmentOrTheDefault) {
   const SUPPORT_CHILD_RESULT r1 = SUPPORT_runChild([] {
     setenv("VARNOTH_CWD", "/tmp/elsewhere", 1);
