@@ -301,6 +301,17 @@ BOOLEAN s_bIsRegistered(const DATABASE_ELEMENT* pElement, MBOX Mailbox) {
   return FALSE;
 }
 
+// A typed fetch: the untyped fetch, then the reading of the value the caller
+// asked for (untouched when the fetch fails).
+template <typename T, typename READ>
+BOOLEAN s_bFetchAs(FOURCHARID Id, T* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes,
+                   READ Read) {
+  DB_DATA_TYPE Value;
+  if (!H_DATABASE_bFetch(Id, &Value, pbValid, pAttributes)) return FALSE;
+  if (pValue != nullptr) *pValue = Read(Value);
+  return TRUE;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -398,42 +409,33 @@ BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid,
 
 BOOLEAN H_DATABASE_bFetchU32(FOURCHARID Id, U32* pu32Value, BOOLEAN* pbValid,
                              DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE Value;
-  if (!H_DATABASE_bFetch(Id, &Value, pbValid, pAttributes)) return FALSE;
-  if (pu32Value != nullptr) *pu32Value = Value.u32Val;
-  return TRUE;
+  return s_bFetchAs(Id, pu32Value, pbValid, pAttributes,
+                    [](const DB_DATA_TYPE& Value) { return Value.u32Val; });
 }
 
 BOOLEAN H_DATABASE_bFetchS32(FOURCHARID Id, S32* ps32Value, BOOLEAN* pbValid,
                              DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE Value;
-  if (!H_DATABASE_bFetch(Id, &Value, pbValid, pAttributes)) return FALSE;
-  if (ps32Value != nullptr) *ps32Value = Value.s32Val;
-  return TRUE;
+  return s_bFetchAs(Id, ps32Value, pbValid, pAttributes,
+                    [](const DB_DATA_TYPE& Value) { return Value.s32Val; });
 }
 
 BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID Id, float* pfValue, BOOLEAN* pbValid,
                                DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE Value;
-  if (!H_DATABASE_bFetch(Id, &Value, pbValid, pAttributes)) return FALSE;
-  if (pfValue != nullptr) *pfValue = Value.fVal;
-  return TRUE;
+  return s_bFetchAs(Id, pfValue, pbValid, pAttributes,
+                    [](const DB_DATA_TYPE& Value) { return Value.fVal; });
 }
 
 BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID Id, void** ppValue, BOOLEAN* pbValid,
                                      DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE Value;
-  if (!H_DATABASE_bFetch(Id, &Value, pbValid, pAttributes)) return FALSE;
-  if (ppValue != nullptr) *ppValue = Value.vpPointer;
-  return TRUE;
+  return s_bFetchAs(Id, ppValue, pbValid, pAttributes,
+                    [](const DB_DATA_TYPE& Value) { return Value.vpPointer; });
 }
 
 BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID Id, BOOLEAN* pbValue, BOOLEAN* pbValid,
                                  DB_ATTRIBUTES* pAttributes) {
-  DB_DATA_TYPE Value;
-  if (!H_DATABASE_bFetch(Id, &Value, pbValid, pAttributes)) return FALSE;
-  if (pbValue != nullptr) *pbValue = static_cast<BOOLEAN>(Value.u32Val & 0xFF);
-  return TRUE;
+  return s_bFetchAs(Id, pbValue, pbValid, pAttributes, [](const DB_DATA_TYPE& Value) {
+    return static_cast<BOOLEAN>(Value.u32Val & 0xFF);
+  });
 }
 
 BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID Id, MBOX Mailbox,

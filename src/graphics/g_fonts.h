@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "graphics/g_types.h"
+#include "lang/lang.h"
 
 // One face at one size. For a sized font the first member points at the
 // face-and-size record the text code hands to FreeType; for the three
@@ -63,7 +64,7 @@ G_FONTS_NAMED_SIZE(myriad_pro_bold, 9)
 
 // Draws one character at the anchor and moves the anchor's x past it. A NULL
 // anchor or font is a fatal error ("G_FONTS_vPut received bad pointer").
-void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, const POINT* pAnchor, const FONT_DEF* pFont,
+void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                   uint8_t ucCharacter);
 // Width of the one-character text; 0 for a NULL font.
 uint32_t G_FONTS_u32GetWidth(const FONT_DEF* pFont, uint8_t ucCharacter);
@@ -78,6 +79,6 @@ uint32_t G_FONTS_u32GetDescenderHeight(const FONT_DEF* pFont);
 uint32_t G_FONTS_u32GetMaxWidth(const FONT_DEF* pFont);
 uint32_t G_FONTS_u32GetInterCharSpacing(const FONT_DEF* pFont);
 
-// Kept for the start-up and info tasks, which call it on a language change;
-// the character map follows G_TRUETYPE_vSelectFontSet instead. Does nothing.
-void U_FONTS_vSelectFontSet(unsigned lang);
+// Called by the start-up and info tasks on a language change; the character
+// map follows G_TRUETYPE_vSelectFontSet instead. Does nothing.
+void U_FONTS_vSelectFontSet(LANGUAGE lang);

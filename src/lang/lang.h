@@ -93,3 +93,46 @@ struct WideEnglish {
       lang_detail::WideEnglish<zEnglish>::text.data(),                       \
       lang_detail::WideEnglish<zEnglish>::text.data(),                       \
       lang_detail::WideEnglish<zEnglish>::text.data()
+
+// ---------------------------------------------------------------------------
+// The language menus' lists, in menu order: the name of each choice and the
+// language it selects. Choosing "Asian Mode" (26) or "International Mode"
+// (0) switches the language set ("SLNS").
+
+constexpr int LANGUAGE_LIST_ALL_COUNT = 23;
+constexpr int LANGUAGE_LIST_ASIAN_COUNT = 6;
+
+extern const LANGUAGE_TEXT s_pLanguageListAll[LANGUAGE_LIST_ALL_COUNT];
+extern const unsigned s_pLanguageNumsAll[LANGUAGE_LIST_ALL_COUNT];
+extern const LANGUAGE_TEXT s_pLanguageListAsian[LANGUAGE_LIST_ASIAN_COUNT];
+extern const unsigned s_pLanguageNumsAsian[LANGUAGE_LIST_ASIAN_COUNT];
+
+// The names in those lists (English in every language until translated).
+extern LANGUAGE_TEXT_TABLE English;
+extern LANGUAGE_TEXT_TABLE Bulgarian;
+extern LANGUAGE_TEXT_TABLE Croatian;
+extern LANGUAGE_TEXT_TABLE Czech;
+extern LANGUAGE_TEXT_TABLE Danish;
+extern LANGUAGE_TEXT_TABLE Dutch;
+extern LANGUAGE_TEXT_TABLE Estonian;
+extern LANGUAGE_TEXT_TABLE Finnish;
+extern LANGUAGE_TEXT_TABLE French;
+extern LANGUAGE_TEXT_TABLE German;
+extern LANGUAGE_TEXT_TABLE Greek;
+extern LANGUAGE_TEXT_TABLE Hungarian;
+extern LANGUAGE_TEXT_TABLE Italian;
+extern LANGUAGE_TEXT_TABLE Latvian;
+extern LANGUAGE_TEXT_TABLE Lithuanian;
+extern LANGUAGE_TEXT_TABLE Norwegian;
+extern LANGUAGE_TEXT_TABLE Polish;
+extern LANGUAGE_TEXT_TABLE Portuguese;
+extern LANGUAGE_TEXT_TABLE Russian;
+extern LANGUAGE_TEXT_TABLE Spanish;
+extern LANGUAGE_TEXT_TABLE Swedish;
+extern LANGUAGE_TEXT_TABLE Turkish;
+extern LANGUAGE_TEXT_TABLE Asian_Mode;
+extern LANGUAGE_TEXT_TABLE Japanese;
+extern LANGUAGE_TEXT_TABLE Korean;
+extern LANGUAGE_TEXT_TABLE Simplified_Chinese;
+extern LANGUAGE_TEXT_TABLE Traditional_Chinese;
+extern LANGUAGE_TEXT_TABLE International_Mode;

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/model.h"
 #include "core/u_convert.h"
@@ -191,6 +193,44 @@ TEST_F(Units, CurrentLanguage) {
   EXPECT_EQ(nCurrentLanguage(), 6u);
   DB_SUPPORT_vAdvance(5);  // timed out
   EXPECT_EQ(nCurrentLanguage(), 0u);
+}
+
+TEST_F(Units, LanguageMenuLists) {
+  const struct {
+    const LANGUAGE_TEXT* ppList;
+    const unsigned* puNums;
+    int nCount;
+    std::vector<std::pair<const char*, unsigned>> Expected;
+  } aLists[] = {
+      {s_pLanguageListAll, s_pLanguageNumsAll, LANGUAGE_LIST_ALL_COUNT,
+       {{"English", 0},     {"Bulgarian", 17}, {"Croatian", 15},  {"Czech", 14},
+        {"Danish", 1},      {"Dutch", 2},      {"Estonian", 18},  {"Finnish", 3},
+        {"French", 4},      {"German", 5},     {"Greek", 6},      {"Hungarian", 7},
+        {"Italian", 8},     {"Latvian", 19},   {"Lithuanian", 20}, {"Norwegian", 9},
+        {"Polish", 10},     {"Portuguese", 11}, {"Russian", 16},  {"Spanish", 12},
+        {"Swedish", 13},    {"Turkish", 21},   {"Asian Mode", 26}}},
+      {s_pLanguageListAsian, s_pLanguageNumsAsian, LANGUAGE_LIST_ASIAN_COUNT,
+       {{"English", 26},
+        {"Japanese", 22},
+        {"Korean", 23},
+        {"Simplified Chinese", 24},
+        {"Traditional Chinese", 25},
+        {"International Mode", 0}}},
+  };
+  for (const auto& List : aLists) {
+    ASSERT_EQ(static_cast<std::size_t>(List.nCount), List.Expected.size());
+    for (int i = 0; i < List.nCount; ++i) {
+      EXPECT_STREQ(List.ppList[i][LANGUAGE_ENGLISH], List.Expected[i].first);
+      EXPECT_EQ(List.puNums[i], List.Expected[i].second) << List.Expected[i].first;
+      // Every language holds the name; the wide ones as UTF-16 big-endian.
+      const char* zWide = List.ppList[i][LANGUAGE_KOREAN];
+      for (std::size_t c = 0; List.Expected[i].first[c] != 0; ++c) {
+        EXPECT_EQ(zWide[2 * c], 0);
+        EXPECT_EQ(zWide[2 * c + 1], List.Expected[i].first[c]);
+      }
+    }
+  }
+  EXPECT_EQ(s_pLanguageListAll[0], s_pLanguageListAsian[0]);  // one "English" table
 }
 
 }  // namespace

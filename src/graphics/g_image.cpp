@@ -1,0 +1,69 @@
+// 16-bit image puts.
+#include "graphics/g_image.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "graphics/g_shape.h"
+
+namespace {
+
+constexpr COLOR RUN_MARKER = 0xFFFF;
+
+int64_t s64Fraction(float f, S32 n) {
+  const double d = std::isnan(f) ? 0.0 : std::clamp(double(f), 0.0, 1.0);
+  return int64_t(std::floor(d * n));
+}
+
+// Decodes nRows coded rows, each until nStop pixels are placed.
+void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRows, int64_t nStop) {
+  const COLOR* pData = static_cast<const COLOR*>(pImage->data);
+  const int64_t w = pImage->s32Width, ax = pAt->x, ay = pAt->y;
+  for (int64_t r = 0; r < nRows; r++) {
+    const int64_t y = ay + r;
+    const bool bRowInClip = y >= pDest->s32ClipBottom && y <= pDest->s32ClipTop;
+    COLOR last = 0;
+    int64_t p = 0;
+    while (p < nStop) {
+      const COLOR v = *pData++;
+      if (v != RUN_MARKER) {
+        if (bRowInClip) G_SHAPE_vPut(pDest, ax + p, y, v, false, 0);
+        last = v;
+        p++;
+        continue;
+      }
+      const int64_t n = *pData++;
+      if (bRowInClip) {
+        // Only the part of the run inside the clip is visited.
+        const int64_t q0 = std::max(p, int64_t{pDest->s32ClipLeft} - ax);
+        const int64_t q1 = std::min({p + n, w, int64_t{pDest->s32ClipRight} - ax + 1});
+        for (int64_t q = q0; q < q1; q++) G_SHAPE_vPut(pDest, ax + q, y, last, false, 0);
+      }
+      p += n;
+    }
+  }
+}
+
+}  // namespace
+
+void G_IMAGE_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft) {
+  vPutCoded(pDest, pImage, pptLowerLeft, pImage->s32Height, pImage->s32Width);
+}
+
+void G_IMAGE_PART_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft, float fwidthPercent,
+                       float fHightPercent) {
+  const COLOR* pData = static_cast<const COLOR*>(pImage->data);
+  const int64_t rows = s64Fraction(fHightPercent, pImage->s32Height);
+  const int64_t cols = s64Fraction(fwidthPercent, pImage->s32Width);
+  for (int64_t r = 0; r < rows; r++) {
+    for (int64_t p = 0; p < cols; p++) G_SHAPE_vPut(pDest, int64_t{pptLowerLeft->x} + p, int64_t{pptLowerLeft->y} + r, pData[p], false, 0);
+    pData += cols;
+  }
+}
+
+void G_IMAGE_PART_vPutNew(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft, float fwidthPercent,
+                          float fHightPercent) {
+  const int64_t rows = s64Fraction(fHightPercent, pImage->s32Height);
+  if (rows < 1) return;
+  vPutCoded(pDest, pImage, pptLowerLeft, rows, s64Fraction(fwidthPercent, pImage->s32Width));
+}

@@ -1,0 +1,26 @@
+// Strings: whole texts drawn and measured in a font, with the waypoint-symbol
+// escape of wide texts and outlined text for readouts over pictures. A text
+// is narrow or wide as graphics/u_wstring.h says for the current language.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/g_fonts.h"
+#include "graphics/g_types.h"
+
+// Draws the text with its baseline at the anchor and moves the anchor's x to
+// the end of what was drawn. In a wide language a text that begins with the
+// unit 0xFDD0 + n (n 0-29) shows the current language's name of waypoint
+// symbol n in its place. A NULL text draws nothing.
+void G_STRING_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont, const uint8_t* pString);
+
+// The width G_STRING_vPut covers; 0 for a NULL text.
+uint32_t G_STRING_u32GetWidth(const FONT_DEF* pFont, const uint8_t* pString);
+
+// The text in colorOutline at the four diagonal one-pixel offsets, then in
+// colorFont at the anchor, whose x moves once, by the text's width.
+void G_STRING_vPutWithOutline(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                              const uint8_t* pString, COLOR colorOutline);
+
+// The layout line height, as G_FONTS_u32GetHeight; 0 for a NULL font.
+uint32_t G_STRING_u32GetHeight(const FONT_DEF* pFont);

@@ -1,0 +1,506 @@
+// TrueType text: FreeType's cache manager turns the embedded faces' glyphs
+// into 8-bit coverage bitmaps, which are placed on a BITMAP and blended into
+// its RGB 5-6-5 pixels.
+#include "graphics/g_truetype.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_CACHE_H
+#include FT_MODULE_H
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "core/h_memory.h"
+#include "core/model.h"
+#include "graphics/g_raster.h"
+#include "graphics/u_wstring.h"
+#include "kernel/l_mutex.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+
+namespace {
+
+// ---------------------------------------------------------------- constants
+
+constexpr int FACE_BOLD = 0;
+constexpr int FACE_REGULAR = 1;
+constexpr int FACE_UNICODE = 2;
+constexpr int FACE_COUNT = 3;
+
+// Size index i is rendered floor(i * 60 / 44) pixels high, in every face.
+constexpr std::array<S32, TTF_SIZE_COUNT> s_s32Sizes = [] {
+  std::array<S32, TTF_SIZE_COUNT> a{};
+  for (int i = 0; i < TTF_SIZE_COUNT; ++i) a[i] = i;
+  return a;
+}();
+constexpr std::array<S32, TTF_SIZE_COUNT> s_s32Heights = [] {
+  std::array<S32, TTF_SIZE_COUNT> a{};
+  for (int i = 0; i < TTF_SIZE_COUNT; ++i) a[i] = i * 60 / 44;
+  return a;
+}();
+static_assert(s_s32Heights[3] == 4 && s_s32Heights[161] == 219);
+
+// Wide languages draw the size-and-style and fixed-width texts at most this
+// size.
+constexpr U32 WIDE_SIZE_LIMIT = 130;
+
+// ------------------------------------------------------------------- types
+
+struct FontFaceDescriptor {
+  const U8* pData;  // the TrueType file in memory
+  S32 nSize;        // its length in bytes
+  FT_Face face;     // opened on first request, then kept for the whole run
+};
+
+struct FontInfo {
+  FTC_ScalerRec scaler;       // face identifier and pixel size
+  FTC_ImageTypeRec imageType; // the same, with the load flags of the bitmaps
+};
+
+// A glyph's coverage bitmap as placed on the text line.
+struct Glyph {
+  S32 width;          // columns
+  S32 height;         // rows
+  S32 top;            // rows above the baseline
+  S32 pitch;          // bytes from one row to the next
+  const U8* buffer;   // coverage, top row first
+};
+
+// What a walk over a text needs to turn characters into glyphs.
+struct TextRun {
+  FontInfo* info;   // face and size
+  FT_Face face;     // the sized face (kerning)
+  U32 u32Height;    // size index
+  bool bWide;       // UTF-16 big-endian text
+  bool bASCII;      // narrow glyphs from the bold face's Unicode map
+  bool bCmapCache;  // narrow glyphs always through the character-map cache
+  int nCharmap;     // the narrow character map
+};
+
+// ------------------------------------------------------------- static data
+
+FontFaceDescriptor s_FontFaceDesciptor[FACE_COUNT];
+FontInfo s_FontInfo[FACE_COUNT][TTF_SIZE_COUNT];
+
+FT_MemoryRec_ s_FontMemory;
+FT_Library s_FontLibrary;
+FTC_Manager s_ftc_Manager;
+FTC_SBitCache s_sbits_cache;
+FTC_CMapCache s_cmap_cache;
+
+// One selection for all tasks: the language switch sets it for everybody.
+std::atomic<int> s_nCharmap{0};
+// Set by the message-box layer around the one notification it draws.
+thread_local bool s_bASCII = false;
+
+// Per face slot and size index, the width of "0".
+S32 s_s32FixedWidths[FACE_COUNT][256];
+
+// ------------------------------------------------------- static functions
+
+// FreeType's memory comes from the message heap.
+void* FontAlloc(FT_Memory, long size) { return H_MEMORY_pvMalloc(U32(size)); }
+void FontFree(FT_Memory, void* block) { H_MEMORY_vFree(block); }
+void* FontRealloc(FT_Memory, long, long newSize, void* block) { return H_MEMORY_pvRealloc(block, U32(newSize)); }
+
+struct FontLock {
+  FontLock() { G_TRUETYPE_vLock(); }
+  ~FontLock() { G_TRUETYPE_vUnlock(); }
+  FontLock(const FontLock&) = delete;
+  FontLock& operator=(const FontLock&) = delete;
+};
+
+FT_Error G_TRUETYPE_FaceRequester(FTC_FaceID face_id, FT_Library library, FT_Pointer, FT_Face* aface) {
+  int slot = -1;
+  for (int f = 0; f < FACE_COUNT; ++f)
+    if (face_id == &s_FontFaceDesciptor[f]) slot = f;
+  if (slot < 0) {
+    log_me("Unknown face id: %p", face_id);
+    return 1;
+  }
+  FontFaceDescriptor& d = s_FontFaceDesciptor[slot];
+  if (d.face == nullptr) {
+    FT_Error error = FT_New_Memory_Face(library, d.pData, d.nSize, 0, &d.face);
+    if (error) {
+      d.face = nullptr;
+      return error;
+    }
+  }
+  *aface = d.face;
+  if (slot == FACE_UNICODE) return FT_Select_Charmap(d.face, FT_ENCODING_UNICODE);
+  return 0;
+}
+
+// The face-and-size record of a sized font; none for anything else (an
+// embedded face's own FONT_DEF, a font not yet set up).
+FontInfo* InfoOf(const FONT_DEF* pFont) {
+  if (pFont == nullptr || pFont->ppCharDesc == nullptr) return nullptr;
+  auto* p = static_cast<const FontInfo*>(pFont->ppCharDesc);
+  const FontInfo* first = &s_FontInfo[0][0];
+  if (p < first || p >= first + FACE_COUNT * TTF_SIZE_COUNT) return nullptr;
+  return const_cast<FontInfo*>(p);
+}
+
+// A face slot's face, opened through the cache manager if nobody asked for
+// it yet; none when the slot is not set up.
+FT_Face FaceOf(int slot) {
+  FontFaceDescriptor& d = s_FontFaceDesciptor[slot];
+  if (d.face == nullptr && d.pData != nullptr && s_ftc_Manager != nullptr) {
+    FT_Face face = nullptr;
+    FTC_Manager_LookupFace(s_ftc_Manager, &d, &face);
+  }
+  return d.face;
+}
+
+bool LookupSize(FontInfo* info, FT_Size* size) {
+  return info != nullptr && s_ftc_Manager != nullptr &&
+         FTC_Manager_LookupSize(s_ftc_Manager, &info->scaler, size) == 0;
+}
+
+// The coverage bitmap of a glyph at the run's size. The small-bitmap cache
+// keeps left, top and advance in signed bytes and answers a glyph that does
+// not fit (a top or advance above 127 pixels) with "success", width 255,
+// height 0 and no buffer; such a glyph is rendered directly instead, with
+// the same placement. The bitmap stays valid until the next glyph lookup.
+bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
+  FTC_SBit sbit = nullptr;
+  if (FTC_SBitCache_Lookup(s_sbits_cache, &run.info->imageType, gi, &sbit, nullptr) != 0 || sbit == nullptr)
+    return false;
+  if (sbit->buffer != nullptr || sbit->width != 255 || sbit->height != 0) {
+    *g = {sbit->width, sbit->height, sbit->top, sbit->pitch, sbit->buffer};
+    return true;
+  }
+  FT_Size size = nullptr;
+  if (!LookupSize(run.info, &size)) return false;  // also makes this size the face's active one
+  if (FT_Load_Glyph(size->face, gi, run.info->imageType.flags) != 0) return false;
+  FT_GlyphSlot slot = size->face->glyph;
+  if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ||
+      slot->bitmap.pitch < 0)
+    return false;
+  *g = {S32(slot->bitmap.width), S32(slot->bitmap.rows), slot->bitmap_top, slot->bitmap.pitch,
+        slot->bitmap.buffer};
+  return true;
+}
+
+FT_UInt GlyphIndex(const TextRun& run, U32 code) {
+  if (run.bWide) return FT_Get_Char_Index(FaceOf(FACE_UNICODE), code);
+  if (run.bASCII && !run.bCmapCache) return FT_Get_Char_Index(FaceOf(FACE_BOLD), code);
+  return FTC_CMapCache_Lookup(s_cmap_cache, run.info->scaler.face_id, run.nCharmap, code);
+}
+
+// Walks the text as measuring and drawing both do: spaces add half the size
+// index and break kerning, characters without a glyph are skipped, kerning is
+// unfitted and rounded toward minus infinity, and each glyph advances by its
+// bitmap width plus a gap of floor(size / 64) + 1. onGlyph(x, glyph) sees
+// every glyph at its pen position and may stop the walk by returning false.
+// Returns the pen position at the end (or where the walk stopped).
+template <class OnGlyph>
+S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph) {
+  const U32 step = run.bWide ? 2 : 1;
+  FT_UInt previous = 0;
+  for (U32 i = 0; i + step <= n; i += step) {
+    U32 code = run.bWide ? U32(p[i]) << 8 | p[i + 1] : p[i];
+    if (code == 0x20 || (run.bWide && code == 0x3000)) {
+      x += S32(run.u32Height / 2);
+      previous = 0;
+      continue;
+    }
+    FT_UInt gi = GlyphIndex(run, code);
+    if (gi == 0) {
+      previous = 0;
+      continue;
+    }
+    if (previous != 0) {
+      FT_Vector kern{};
+      if (FT_Get_Kerning(run.face, previous, gi, FT_KERNING_UNFITTED, &kern) == 0) x += S32(kern.x >> 6);
+    }
+    Glyph g;
+    if (GetGlyph(run, gi, &g)) {
+      if (!onGlyph(x, g)) return x;
+      x += g.width + S32(run.u32Height / 64) + 1;
+    }
+    previous = gi;
+  }
+  return x;
+}
+
+// Prepares a run of the font in the current language; false when the font
+// has no size (not set up, or FreeType failed). Call under the lock.
+bool StartRun(const FONT_DEF* pFont, TextRun* run, bool bCmapCache = false) {
+  FontInfo* info = InfoOf(pFont);
+  FT_Size size = nullptr;
+  if (!LookupSize(info, &size)) return false;
+  *run = {info, size->face, pFont->u32Height, U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
+          s_bASCII, bCmapCache, s_nCharmap.load(std::memory_order_relaxed)};
+  return true;
+}
+
+U32 TextLength(const char* pText, const TextRun& run) {
+  return run.bWide ? U_WSTRING_u32w_strlen(pText, TRUE) : U32(std::strlen(pText));
+}
+
+U32 MeasureText(const char* pText, const FONT_DEF* pFont, bool bCmapCache = false) {
+  if (pText == nullptr) return 0;
+  FontLock lock;
+  TextRun run;
+  if (!StartRun(pFont, &run, bCmapCache)) return 0;
+  U32 n = TextLength(pText, run);
+  if (n == 0) return 0;
+  S32 x = WalkText(run, reinterpret_cast<const U8*>(pText), n, 0, [](S32, const Glyph&) { return true; });
+  return U32(std::max(x, 0));
+}
+
+// Each field: (a * text field + na * old field) / 255, the text colour given
+// by its fields.
+inline COLOR Blend(U32 a, U32 na, U32 red, U32 green, U32 blue, COLOR old) {
+  U32 r5 = (a * red + na * (old >> 11)) / 255;
+  U32 g6 = (a * green + na * ((old >> 5) & 0x3F)) / 255;
+  U32 b5 = (a * blue + na * (old & 0x1F)) / 255;
+  return COLOR(r5 << 11 | g6 << 5 | b5);
+}
+
+// Draws the text; the anchor's x moves to the end when bMove is set.
+void PutText(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, const FONT_DEF* pFont,
+             bool bMove) {
+  if (pBmp == nullptr || pText == nullptr || pAnchor == nullptr) return;
+  if (pAnchor->x < pBmp->s32ClipLeft || pAnchor->x > pBmp->s32ClipRight) return;
+  FontLock lock;
+  TextRun run;
+  if (!StartRun(pFont, &run)) return;
+  U32 n = TextLength(pText, run);
+  S32 x = pAnchor->x;
+  // A text whose pen would end where it starts at x 0 draws nothing and
+  // leaves the anchor: the walk below gives the same without measuring the
+  // text first, which would render every glyph twice.
+  if (n == 0 || x >= pBmp->pixels_wide) return;
+
+  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
+  const S32 baseline = pAnchor->y;
+  x = WalkText(run, reinterpret_cast<const U8*>(pText), n, x, [&](S32 gx, const Glyph& g) {
+    S32 y0 = baseline + (g.top != g.height ? g.top - g.height : 0);
+    if (S64(y0) + g.height >= pBmp->pixels_high || y0 < 0) return false;
+    // Columns stay inside the bitmap whatever the kerning did to the pen.
+    S32 j0 = std::max(0, -gx);
+    S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
+    for (S32 r = 0; r < g.height; ++r) {
+      const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
+      G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, y0 + r);
+      for (S32 j = j0; j < j1; ++j) {
+        U32 a = cov[j];
+        if (a == 0) continue;
+        if (a == 255) {
+          row[j] = colorText;
+          continue;
+        }
+        row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
+      }
+    }
+    return true;
+  });
+  if (bMove) pAnchor->x = x;
+}
+
+// The wide form of a one-byte character, or the narrow one.
+struct OneChar {
+  char z[4];
+};
+OneChar OneCharText(U8 c, bool bWide) {
+  OneChar t{};
+  if (bWide) {
+    t.z[1] = char(c);
+  } else {
+    t.z[0] = char(c);
+  }
+  return t;
+}
+
+// Digit width of a face slot at a size; sizes without a font have none.
+S32 FixedWidth(int slot, U32 u32Size) { return u32Size < 256 ? s_s32FixedWidths[slot][u32Size] : 0; }
+
+int FixedSlot(U32 u32FontStyle) {
+  if (U_WSTRING_bIsUnicodeLanguage()) return FACE_UNICODE;
+  return u32FontStyle == 1 ? FACE_REGULAR : FACE_BOLD;
+}
+
+bool FixedStep(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-'; }
+
+U32 Seventy(U32 u32Size) { return U32(0.7 * double(u32Size)); }
+
+void G_TRUETYPE_vSetMetrics(FONT_DEF* ptFont) {
+  FT_Size size = nullptr;
+  if (!LookupSize(InfoOf(ptFont), &size)) return;
+  ptFont->u32Ascender = U32(size->metrics.height / 64);
+  ptFont->u32Descender = U32(-(size->metrics.descender / 64));
+  ptFont->u32MaxWidth = U32(size->metrics.max_advance / 64);
+}
+
+void SetUpFace(int slot, const FONT_DEF& file, FONT_DEF* row) {
+  s_FontFaceDesciptor[slot] = {file.pu8TTFdata, S32(file.u32MaxWidth), nullptr};
+  for (int i = 0; i < TTF_SIZE_COUNT; ++i) {
+    FontInfo& info = s_FontInfo[slot][i];
+    info.scaler.face_id = &s_FontFaceDesciptor[slot];
+    info.scaler.width = info.scaler.height = FT_UInt(s_s32Heights[i]);
+    info.scaler.pixel = 1;
+    info.scaler.x_res = info.scaler.y_res = 0;
+    info.imageType.face_id = &s_FontFaceDesciptor[slot];
+    info.imageType.width = info.imageType.height = s_s32Heights[i];
+    info.imageType.flags = FT_LOAD_RENDER;
+    row[i] = FONT_DEF{};
+    row[i].ppCharDesc = &info;
+    row[i].u32Height = U32(s_s32Sizes[i]);
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ tables
+
+FONT_DEF myriad_pro_fonts[2][TTF_SIZE_COUNT];
+FONT_DEF arialuni_fonts[TTF_SIZE_COUNT];
+
+#define G_FONTS_NAMED_SIZE(family, row, n) const FONT_DEF* const family##_size##n##_font_def_ptr = &row[n];
+#define G_FONTS_NAMED_SIZES(family, row)                                                                      \
+  G_FONTS_NAMED_SIZE(family, row, 12) G_FONTS_NAMED_SIZE(family, row, 14) G_FONTS_NAMED_SIZE(family, row, 16) \
+  G_FONTS_NAMED_SIZE(family, row, 17) G_FONTS_NAMED_SIZE(family, row, 19) G_FONTS_NAMED_SIZE(family, row, 21) \
+  G_FONTS_NAMED_SIZE(family, row, 26) G_FONTS_NAMED_SIZE(family, row, 32) G_FONTS_NAMED_SIZE(family, row, 38) \
+  G_FONTS_NAMED_SIZE(family, row, 44) G_FONTS_NAMED_SIZE(family, row, 57) G_FONTS_NAMED_SIZE(family, row, 62) \
+  G_FONTS_NAMED_SIZE(family, row, 71) G_FONTS_NAMED_SIZE(family, row, 76)                                    \
+  G_FONTS_NAMED_SIZE(family, row, 100) G_FONTS_NAMED_SIZE(family, row, 133)                                  \
+  G_FONTS_NAMED_SIZE(family, row, 161)
+G_FONTS_NAMED_SIZES(arialuni, arialuni_fonts)
+G_FONTS_NAMED_SIZES(myriad_pro, myriad_pro_fonts[1])
+G_FONTS_NAMED_SIZES(myriad_pro_bold, myriad_pro_fonts[0])
+G_FONTS_NAMED_SIZE(arialuni, arialuni_fonts, 9)
+G_FONTS_NAMED_SIZE(myriad_pro_bold, myriad_pro_fonts[0], 9)
+#undef G_FONTS_NAMED_SIZES
+#undef G_FONTS_NAMED_SIZE
+
+// ------------------------------------------------------- public functions
+
+BOOLEAN G_TRUETYPE_bInit() {
+  // The model query takes the settings database's lock: ask before taking
+  // the text lock, so that the database is never locked inside it.
+  const bool bDomestic = MODEL_bDomesticModel() == TRUE;
+  FontLock lock;
+  if (s_FontLibrary != nullptr) return s_sbits_cache != nullptr && s_cmap_cache != nullptr;
+  SetUpFace(FACE_BOLD, MyriadPro_Bold_CVcoding, myriad_pro_fonts[0]);
+  SetUpFace(FACE_REGULAR, MyriadPro_Regular_CVcoding, myriad_pro_fonts[1]);
+  if (!bDomestic) SetUpFace(FACE_UNICODE, ARIALUNI, arialuni_fonts);
+
+  s_FontMemory.user = nullptr;
+  s_FontMemory.alloc = FontAlloc;
+  s_FontMemory.free = FontFree;
+  s_FontMemory.realloc = FontRealloc;
+  // FT_Init_FreeType with the message heap as FreeType's memory.
+  if (FT_New_Library(&s_FontMemory, &s_FontLibrary) != 0) return FALSE;
+  FT_Add_Default_Modules(s_FontLibrary);
+  FT_Set_Default_Properties(s_FontLibrary);
+  // The face limit equals the number of faces, so that an opened face is
+  // never closed and its descriptor's handle stays valid.
+  if (FTC_Manager_New(s_FontLibrary, bDomestic ? 2 : 3, bDomestic ? 4 : 1, bDomestic ? 0x40000 : 0x8000,
+                      G_TRUETYPE_FaceRequester, nullptr, &s_ftc_Manager) != 0)
+    return FALSE;
+  if (FTC_SBitCache_New(s_ftc_Manager, &s_sbits_cache) != 0) return FALSE;
+  if (FTC_CMapCache_New(s_ftc_Manager, &s_cmap_cache) != 0) return FALSE;
+
+  for (int i = 0; i < TTF_SIZE_COUNT; ++i) {
+    G_TRUETYPE_vSetMetrics(&myriad_pro_fonts[0][i]);
+    G_TRUETYPE_vSetMetrics(&myriad_pro_fonts[1][i]);
+    if (!bDomestic) G_TRUETYPE_vSetMetrics(&arialuni_fonts[i]);
+  }
+  for (int f = 0; f < (bDomestic ? 2 : 3); ++f)
+    for (U32 i = 0; i < 256; ++i) s_s32FixedWidths[f][i] = S32(G_TRUETYPE_u32GetWidth("0", i, U32(f)));
+  return TRUE;
+}
+
+void G_TRUETYPE_vSelectFontSet(int nSelectSet) {
+  s_nCharmap.store(nSelectSet == 1 || nSelectSet == 2 ? nSelectSet : 0, std::memory_order_relaxed);
+}
+
+void G_TRUETYPE_vSetASCIIMode(BOOLEAN bASCII) { s_bASCII = bASCII != FALSE; }
+
+U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) { return MeasureText(pText, pFontPtr); }
+
+void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
+                       const FONT_DEF* pFontPtr) {
+  PutText(pBmp, pText, pAnchor, colorText, pFontPtr, true);
+}
+
+FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {
+  if (u32Size < 1 || u32Size > 161) return nullptr;
+  if (U_WSTRING_bIsUnicodeLanguage()) return &arialuni_fonts[u32Size];
+  return &myriad_pro_fonts[u32FontStyle == 1 ? 1 : 0][u32Size];
+}
+
+U32 G_TRUETYPE_u32GetWidth(const char* pText, U32 u32Size, U32 u32FontStyle) {
+  const FONT_DEF* font = G_TRUETYPE_pGetFont(u32Size, u32FontStyle);
+  return font ? G_TRUETYPE_M_u32GetWidth(pText, font) : 0;
+}
+
+void G_TRUETYPE_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, U32 u32Height,
+                     U32 u32FontStyle) {
+  const FONT_DEF* font = G_TRUETYPE_pGetFont(u32Height, u32FontStyle);
+  if (font != nullptr && U_WSTRING_bIsUnicodeLanguage() && u32Height > WIDE_SIZE_LIMIT)
+    font = &arialuni_fonts[WIDE_SIZE_LIMIT];
+  if (font != nullptr) PutText(pBmp, pText, pAnchor, colorText, font, false);
+}
+
+void G_TRUETYPE_vPutNumWidthFixed(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
+                                  U32 u32Height, U32 u32FontStyle) {
+  if (pText == nullptr || pAnchor == nullptr) return;
+  FontLock lock;
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() == TRUE;
+  const int slot = FixedSlot(u32FontStyle);
+  POINT pen = *pAnchor;
+  U32 size = u32Height;
+  S32 dotStep = 0;
+  for (const char* p = pText; *p; ++p) {
+    if (*p == '.') {
+      size = Seventy(u32Height);
+      dotStep = FixedWidth(slot, size) / 2;
+    }
+    OneChar one = OneCharText(U8(*p), bWide);
+    const FONT_DEF* font = G_TRUETYPE_pGetFont(size, u32FontStyle);
+    if (font != nullptr && bWide && size > WIDE_SIZE_LIMIT) font = &arialuni_fonts[WIDE_SIZE_LIMIT];
+    if (font != nullptr) PutText(pBmp, one.z, &pen, colorText, font, false);
+    if (*p == '.')
+      pen.x += dotStep;
+    else if (FixedStep(*p))
+      pen.x += FixedWidth(slot, size);
+    else
+      pen.x += S32(G_TRUETYPE_u32GetWidth(one.z, u32Height, u32FontStyle));
+  }
+}
+
+U32 G_TRUETYPE_u32GetWidthNumWidthFixed(const char* pText, U32 u32Height, U32 u32FontStyle) {
+  if (pText == nullptr) return 0;
+  FontLock lock;
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() == TRUE;
+  const int slot = FixedSlot(u32FontStyle);
+  U32 size = u32Height;
+  bool bOther = false;
+  S64 width = 0;
+  for (const char* p = pText; *p; ++p) {
+    if (*p == '.' && !bOther) {
+      size = Seventy(u32Height);
+      width += FixedWidth(slot, size) / 2;
+    } else if (FixedStep(*p)) {
+      width += FixedWidth(slot, size);
+    } else {
+      width += G_TRUETYPE_u32GetWidth(OneCharText(U8(*p), bWide).z, u32Height, u32FontStyle);
+      if (*p != '.') bOther = true;
+    }
+  }
+  return U32(std::max<S64>(width, 0));
+}
+
+COLOR G_TRUETYPE_GetBlendedColor(U8 u8Alpha, U8 u8Alphabak, COLOR colorBak, COLOR colorText) {
+  return Blend(u8Alpha, u8Alphabak, colorText >> 11, (colorText >> 5) & 0x3F, colorText & 0x1F, colorBak);
+}
+
+void G_TRUETYPE_vLock() { L_MUTEX_LockWait(RES_TRUETYPE_FONT); }
+void G_TRUETYPE_vUnlock() { L_MUTEX_Unlock(RES_TRUETYPE_FONT); }

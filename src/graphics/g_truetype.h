@@ -1,0 +1,62 @@
+// TrueType text through FreeType's cache manager: measuring and drawing
+// narrow (8-bit) and wide (UTF-16 big-endian) texts in a FONT_DEF, by size
+// and style, with fixed-width digits, and rotated. Every call takes
+// RES_TRUETYPE_FONT; several tasks may draw into separate bitmaps at once.
+// Whether a text is wide follows U_WSTRING_bIsUnicodeLanguage.
+#pragma once
+
+#include <cstdint>
+
+#include "graphics/g_fonts.h"
+#include "graphics/g_types.h"
+#include "kernel/l_types.h"
+
+// Opens FreeType and its caches (memory from the message heap) and fills
+// every sized FONT_DEF and the fixed digit widths; the Unicode face only on
+// a model that is not domestic. Run once by the start-up task before any
+// text is drawn. TRUE when every FreeType step succeeded.
+BOOLEAN G_TRUETYPE_bInit();
+
+// Selects the narrow faces' character map: 1 or 2, anything else 0. One
+// selection shared by all tasks (the language switch sets it).
+void G_TRUETYPE_vSelectFontSet(int nSelectSet);
+
+// ASCII mode for the calling thread: narrow glyphs come from the bold face's
+// Unicode map, whatever the font set.
+void G_TRUETYPE_vSetASCIIMode(BOOLEAN bASCII);
+
+// Width in pixels of the text as G_TRUETYPE_M_vPut sets it; 0 for an empty
+// text, a NULL text or font, or before G_TRUETYPE_bInit.
+U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr);
+
+// Draws the text with its baseline at pAnchor's y from pAnchor's x, then
+// moves pAnchor->x to the pen position after the last glyph. Nothing happens
+// when the anchor's x lies outside the clip's columns; a text starting inside
+// may run past the clip up to the bitmap's right edge; a glyph that would
+// leave the bitmap at the top or bottom ends the text there.
+void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
+                       const FONT_DEF* pFontPtr);
+
+// The font of size index 1-161 (NULL outside): the Unicode face in a wide
+// language, else the regular face for style 1 and the bold one otherwise.
+FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle);
+// G_TRUETYPE_M_u32GetWidth with that font; 0 when there is none.
+U32 G_TRUETYPE_u32GetWidth(const char* pText, U32 u32Size, U32 u32FontStyle);
+// Draws with that font without moving the anchor; in a wide language sizes
+// above 130 are drawn at 130.
+void G_TRUETYPE_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, U32 u32Height,
+                     U32 u32FontStyle);
+
+// Narrow numbers whose digits, '/' and '-' all step by the width of "0";
+// after a '.', the rest is drawn at 70 % of the size. The anchor does not
+// move.
+void G_TRUETYPE_vPutNumWidthFixed(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
+                                  U32 u32Height, U32 u32FontStyle);
+U32 G_TRUETYPE_u32GetWidthNumWidthFixed(const char* pText, U32 u32Height, U32 u32FontStyle);
+
+// Each field: (a * text + (255 - a) * old) / 255.
+COLOR G_TRUETYPE_GetBlendedColor(U8 u8Alpha, U8 u8Alphabak, COLOR colorBak, COLOR colorText);
+
+// RES_TRUETYPE_FONT, for callers that measure and draw as one step.
+void G_TRUETYPE_vLock();
+void G_TRUETYPE_vUnlock();

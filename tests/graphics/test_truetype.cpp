@@ -1,0 +1,487 @@
+// TrueType text: sizes and metrics, measuring against FreeType's own
+// rendering, drawing against measuring, the clip and edge rules, character
+// maps, wide text, the size-and-style, fixed-width and rotated variants, and
+// several tasks drawing at once.
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "graphics/g_fonts.h"
+#include "graphics/g_truetype.h"
+#include "support/db_support.h"
+#include "text_env.h"
+
+namespace {
+
+constexpr COLOR kWhite = 0xFFFF;
+
+// FreeType on its own, as the reference for glyph widths and kerning.
+class Reference {
+ public:
+  explicit Reference(const FONT_DEF& file) {
+    FT_Init_FreeType(&lib_);
+    FT_New_Memory_Face(lib_, file.pu8TTFdata, FT_Long(file.u32MaxWidth), 0, &face_);
+  }
+  ~Reference() {
+    FT_Done_Face(face_);
+    FT_Done_FreeType(lib_);
+  }
+  // Narrow faces: the code through character map 0 (FONT_SET_1); the wide
+  // face: the Unicode unit.
+  FT_UInt Index(FT_ULong code, int charmap = 0) {
+    if (charmap >= 0 && face_->num_charmaps > 2) FT_Set_Charmap(face_, face_->charmaps[charmap]);
+    if (charmap < 0) FT_Select_Charmap(face_, FT_ENCODING_UNICODE);
+    return FT_Get_Char_Index(face_, code);
+  }
+  // The glyph's rendered bitmap width at size index i.
+  int BitmapWidth(FT_UInt glyph, int i) {
+    int px = i * 60 / 44;
+    FT_Set_Pixel_Sizes(face_, px, px);
+    if (FT_Load_Glyph(face_, glyph, FT_LOAD_RENDER)) return -1;
+    return int(face_->glyph->bitmap.width);
+  }
+  int Kerning(FT_UInt left, FT_UInt right, int i) {
+    int px = i * 60 / 44;
+    FT_Set_Pixel_Sizes(face_, px, px);
+    FT_Vector k{};
+    FT_Get_Kerning(face_, left, right, FT_KERNING_UNFITTED, &k);
+    return int(k.x >> 6);
+  }
+
+ private:
+  FT_Library lib_ = nullptr;
+  FT_Face face_ = nullptr;
+};
+
+int Gap(int i) { return i / 64 + 1; }
+
+class TrueType : public ::testing::Test {
+ protected:
+  void Start(bool bDomestic) {
+    TEXTENV_vSetModel(bDomestic);
+    TEXTENV_vSetLanguage(0);
+    ASSERT_TRUE(G_TRUETYPE_bInit());
+    G_TRUETYPE_vSelectFontSet(0);
+  }
+  void SetUp() override { Start(true); }
+  const FONT_DEF* Bold(int i) { return &myriad_pro_fonts[0][i]; }
+  const FONT_DEF* Regular(int i) { return &myriad_pro_fonts[1][i]; }
+};
+
+class WideText : public TrueType {
+ protected:
+  void SetUp() override { Start(false); }
+};
+
+// Wide text of ASCII characters.
+std::string Wide(const std::string& narrow) {
+  std::string w;
+  for (char c : narrow) w += std::string{'\0', c};
+  return w + std::string(2, '\0');
+}
+
+TEST_F(TrueType, SizesAndNamedPointers) {
+  struct Named {
+    const FONT_DEF* p;
+    const FONT_DEF* row;
+    int n;
+  };
+  const Named named[] = {
+      {myriad_pro_bold_size9_font_def_ptr, myriad_pro_fonts[0], 9},
+      {myriad_pro_bold_size17_font_def_ptr, myriad_pro_fonts[0], 17},
+      {myriad_pro_bold_size161_font_def_ptr, myriad_pro_fonts[0], 161},
+      {myriad_pro_size12_font_def_ptr, myriad_pro_fonts[1], 12},
+      {myriad_pro_size133_font_def_ptr, myriad_pro_fonts[1], 133},
+      {arialuni_size9_font_def_ptr, arialuni_fonts, 9},
+      {arialuni_size76_font_def_ptr, arialuni_fonts, 76},
+  };
+  for (const auto& c : named) EXPECT_EQ(c.p, &c.row[c.n]) << c.n;
+  for (int i : {0, 1, 3, 17, 64, 161}) {
+    EXPECT_EQ(Bold(i)->u32Height, uint32_t(i));
+    EXPECT_EQ(G_FONTS_u32GetCoreHeight(Bold(i)), uint32_t(i * 60 / 44));
+    EXPECT_EQ(Bold(i)->u32InterCharSpacing, 0u);
+  }
+  EXPECT_EQ(G_FONTS_u32GetHeight(Bold(17)), 23u);
+  // Line height, descender and widest advance grow with the size.
+  EXPECT_GT(Bold(100)->u32Ascender, Bold(17)->u32Ascender);
+  EXPECT_GE(Bold(17)->u32Ascender, G_FONTS_u32GetHeight(Bold(17)));
+  EXPECT_GT(Bold(100)->u32Descender, 0u);
+  EXPECT_GT(Bold(100)->u32MaxWidth, Bold(17)->u32MaxWidth);
+  EXPECT_EQ(G_FONTS_u32GetAscenderHeight(Bold(17)), Bold(17)->u32Ascender - 23u);
+  // A domestic model sets up no Unicode sizes.
+  EXPECT_EQ(arialuni_fonts[17].u32Height, 0u);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth(Wide("AB").c_str(), &arialuni_fonts[17]), 0u);
+  EXPECT_EQ(G_FONTS_u32GetHeight(nullptr), 0u);
+  EXPECT_EQ(G_TRUETYPE_pGetFont(0, 0), nullptr);
+  EXPECT_EQ(G_TRUETYPE_pGetFont(162, 0), nullptr);
+  EXPECT_EQ(G_TRUETYPE_pGetFont(40, 1), Regular(40));
+  EXPECT_EQ(G_TRUETYPE_pGetFont(40, 7), Bold(40));
+}
+
+TEST_F(WideText, WideLayoutHeightAndMetrics) {
+  TEXTENV_vSetLanguage(22);
+  EXPECT_EQ(G_FONTS_u32GetHeight(arialuni_size17_font_def_ptr), 26u);
+  EXPECT_EQ(G_FONTS_u32GetCoreHeight(arialuni_size17_font_def_ptr), 23u);
+  EXPECT_GT(arialuni_fonts[17].u32Ascender, 0u);
+  EXPECT_EQ(G_TRUETYPE_pGetFont(40, 1), &arialuni_fonts[40]);
+}
+
+// Every glyph advances by its bitmap width and a gap of 1, 2 from size 64
+// and 3 from size 128; glyphs too large for the small-bitmap cache (from
+// about size 94) measure the same way.
+TEST_F(TrueType, GlyphAdvanceIsBitmapWidthPlusGap) {
+  Reference ref(MyriadPro_Bold_CVcoding);
+  for (int i : {9, 12, 63, 64, 93, 100, 127, 128, 161}) {
+    for (char c : {'M', 'W', 'i', '0'}) {
+      const char text[2] = {c, 0};
+      int expected = ref.BitmapWidth(ref.Index(uint8_t(c)), i) + Gap(i);
+      EXPECT_EQ(G_TRUETYPE_M_u32GetWidth(text, Bold(i)), uint32_t(expected)) << c << " at size " << i;
+    }
+  }
+}
+
+TEST_F(TrueType, SpacesKerningAndMissingGlyphs) {
+  Reference ref(MyriadPro_Bold_CVcoding);
+  const int i = 44;
+  auto w = [&](const char* t) { return int(G_TRUETYPE_M_u32GetWidth(t, Bold(i))); };
+  int kern = ref.Kerning(ref.Index('A'), ref.Index('V'), i);
+  ASSERT_LT(kern, 0);
+  EXPECT_EQ(w("AV"), w("A") + w("V") + kern);
+  // A space adds half the size index and breaks kerning.
+  EXPECT_EQ(w("A V"), w("A") + w("V") + i / 2);
+  EXPECT_EQ(w(" "), i / 2);
+  // A code without a glyph (tab) adds nothing and breaks kerning too.
+  EXPECT_EQ(w("A\tV"), w("A") + w("V"));
+  EXPECT_EQ(w(""), 0);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth(nullptr, Bold(i)), 0u);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("A", nullptr), 0u);
+  // The embedded face's own FONT_DEF is not a sized font.
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("A", &MyriadPro_Bold_CVcoding), 0u);
+}
+
+TEST_F(TrueType, DrawingCoversWhatMeasuringSays) {
+  struct Case {
+    const char* text;
+    int size;
+  };
+  const Case cases[] = {{"Depth 12.5 ft", 17}, {"WAVE", 44}, {"AVAV", 76}, {"MW", 100}, {"Wg", 133}, {"MW", 161}};
+  for (const auto& c : cases) {
+    TextBitmap bmp(800, 300);
+    POINT anchor = {10, 60};
+    uint32_t width = G_TRUETYPE_M_u32GetWidth(c.text, Bold(c.size));
+    G_TRUETYPE_M_vPut(bmp.get(), c.text, &anchor, kWhite, Bold(c.size));
+    EXPECT_EQ(anchor.x, 10 + int(width)) << c.text;
+    EXPECT_EQ(anchor.y, 60);
+    EXPECT_GE(bmp.FirstInkedColumn(), 10) << c.text;
+    EXPECT_LT(bmp.LastInkedColumn(), 10 + int(width)) << c.text;
+    // Large glyphs arrive whole: the ink spans the line, not fragments.
+    EXPECT_GT(bmp.LastInkedColumn() - bmp.FirstInkedColumn(), int(width) * 3 / 4) << c.text;
+    EXPECT_GE(bmp.LastInkedRow() - 60, c.size * 60 / 44 / 2) << c.text;
+    EXPECT_TRUE(bmp.GuardIntact());
+  }
+}
+
+TEST_F(TrueType, LargeGlyphsAreWholeAndPlacedOnTheBaseline) {
+  // Size 161 renders 219 pixels high: far above what the small-bitmap cache
+  // holds. The 'M' must stand on the baseline with its full cap height.
+  TextBitmap bmp(400, 300);
+  POINT anchor = {5, 20};
+  G_TRUETYPE_M_vPut(bmp.get(), "M", &anchor, kWhite, Bold(161));
+  EXPECT_EQ(bmp.FirstInkedRow(), 20);
+  EXPECT_GT(bmp.LastInkedRow() - 20, 140);
+  EXPECT_GT(bmp.LastInkedColumn() - bmp.FirstInkedColumn(), 150);
+  EXPECT_EQ(anchor.x, 5 + int(G_TRUETYPE_M_u32GetWidth("M", Bold(161))));
+}
+
+TEST_F(TrueType, ConsecutiveCallsContinueTheLine) {
+  TextBitmap bmp(400, 100);
+  POINT anchor = {0, 20};
+  G_TRUETYPE_M_vPut(bmp.get(), "A", &anchor, kWhite, Bold(30));
+  G_TRUETYPE_M_vPut(bmp.get(), "V", &anchor, kWhite, Bold(30));
+  // No kerning across the joint.
+  EXPECT_EQ(anchor.x, int(G_TRUETYPE_M_u32GetWidth("A", Bold(30)) + G_TRUETYPE_M_u32GetWidth("V", Bold(30))));
+}
+
+TEST_F(TrueType, ClipDecidesOnlyWhereTheTextStarts) {
+  TextBitmap bmp(200, 60);
+  bmp->s32ClipLeft = 50;
+  bmp->s32ClipRight = 100;
+  for (int x : {49, 101}) {
+    POINT anchor = {x, 10};
+    G_TRUETYPE_M_vPut(bmp.get(), "WWW", &anchor, kWhite, Bold(30));
+    EXPECT_EQ(anchor.x, x);
+    EXPECT_EQ(bmp.Inked(), 0);
+  }
+  // Starting inside, the text runs past the clip up to the bitmap's edge.
+  POINT anchor = {90, 10};
+  G_TRUETYPE_M_vPut(bmp.get(), "WWWWWWWWWW", &anchor, kWhite, Bold(30));
+  EXPECT_EQ(bmp.LastInkedColumn(), 199);
+  EXPECT_GT(anchor.x, 200);
+  EXPECT_TRUE(bmp.GuardIntact());
+}
+
+// Measuring and drawing disagree where a glyph would leave the bitmap at the
+// top or bottom: the text stops there and the anchor moves only that far.
+TEST_F(TrueType, TextStopsAtTheTopAndBottom) {
+  TextBitmap bmp(300, 40);
+  POINT anchor = {0, 30};
+  G_TRUETYPE_M_vPut(bmp.get(), "ab", &anchor, kWhite, Bold(30));  // 40 px glyphs from y 30
+  EXPECT_EQ(anchor.x, 0);
+  EXPECT_EQ(bmp.Inked(), 0);
+  anchor = {0, 5};
+  G_TRUETYPE_M_vPut(bmp.get(), "agA", &anchor, kWhite, Bold(20));  // the 'g' descends below 0
+  EXPECT_EQ(anchor.x, int(G_TRUETYPE_M_u32GetWidth("a", Bold(20))));
+  EXPECT_GT(bmp.Inked(), 0);
+  EXPECT_TRUE(bmp.GuardIntact());
+}
+
+TEST_F(TrueType, TextStaysInsideTheBitmapWhateverItsSizeAndPlace) {
+  TextBitmap bmp(120, 90);
+  for (int size : {1, 9, 44, 100, 161})
+    for (POINT start : {POINT{0, 0}, POINT{119, 0}, POINT{60, -50}, POINT{0, 89}, POINT{30, 200}, POINT{0, 30}}) {
+      POINT anchor = start;
+      G_TRUETYPE_M_vPut(bmp.get(), "AVWAgjy\xC6\xDF\x8C WWWWWWWWWW", &anchor, kWhite, Bold(size));
+      ASSERT_TRUE(bmp.GuardIntact()) << size << " at " << start.x << "," << start.y;
+    }
+}
+
+TEST_F(TrueType, CoverageBlendsIntoThePixels) {
+  struct Case {
+    uint8_t a;
+    COLOR old, text, expected;
+  };
+  const Case cases[] = {
+      {255, 0x0000, 0xFFFF, 0xFFFF},
+      {0, 0x1234, 0xFFFF, 0x1234},
+      {128, 0x0000, 0xFFFF, COLOR((31 * 128 / 255) << 11 | (63 * 128 / 255) << 5 | (31 * 128 / 255))},
+      {51, 0xF800, 0x001F, COLOR((31 * 204 / 255) << 11 | (31 * 51 / 255))},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(G_TRUETYPE_GetBlendedColor(c.a, uint8_t(255 - c.a), c.old, c.text), c.expected) << int(c.a);
+  // Drawn text: fully covered pixels take the colour, the edges lie between.
+  TextBitmap bmp(100, 60, 0x0000);
+  POINT anchor = {2, 10};
+  G_TRUETYPE_M_vPut(bmp.get(), "O", &anchor, 0xF800, Bold(40));
+  int full = 0, partial = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 100; ++x) {
+      COLOR c = bmp.At(x, y);
+      EXPECT_EQ(c & 0x07FF, 0);  // only red
+      full += c == 0xF800;
+      partial += c != 0 && c != 0xF800;
+    }
+  EXPECT_GT(full, 0);
+  EXPECT_GT(partial, 0);
+}
+
+TEST_F(TrueType, FontSetSelectsTheCharacterMap) {
+  // 0xC6 is Æ in FONT_SET_1 and Ж in FONT_SET_2.
+  Reference ref(MyriadPro_Bold_CVcoding);
+  const int ae = ref.BitmapWidth(ref.Index(0xC6, 0), 60) + 1;
+  const int zhe = ref.BitmapWidth(ref.Index(0xC6, 1), 60) + 1;
+  ASSERT_NE(ae, zhe);
+  struct Case {
+    int select, width;
+  };
+  for (const Case& c : {Case{1, zhe}, Case{0, ae}, Case{5, ae}, Case{-1, ae}}) {
+    G_TRUETYPE_vSelectFontSet(c.select);
+    EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("\xC6", Bold(60)), uint32_t(c.width)) << c.select;
+  }
+  // Index 2 holds the Unicode map: 0xC6 is Æ there as well.
+  G_TRUETYPE_vSelectFontSet(2);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("\xC6", Bold(60)), uint32_t(ae));
+}
+
+TEST_F(TrueType, AsciiModeTakesTheBoldFacesUnicodeMapInTheCallingThreadOnly) {
+  G_TRUETYPE_vSelectFontSet(1);  // 0xC6 is Ж here, Æ in Unicode
+  const uint32_t cyrillic = G_TRUETYPE_M_u32GetWidth("\xC6", Bold(60));
+  G_TRUETYPE_vSelectFontSet(0);
+  const uint32_t latin = G_TRUETYPE_M_u32GetWidth("\xC6", Bold(60));
+  ASSERT_NE(cyrillic, latin);
+  G_TRUETYPE_vSelectFontSet(1);
+  G_TRUETYPE_vSetASCIIMode(TRUE);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("\xC6", Bold(60)), latin);
+  uint32_t other = 0;
+  std::thread([&] { other = G_TRUETYPE_M_u32GetWidth("\xC6", Bold(60)); }).join();
+  EXPECT_EQ(other, cyrillic);
+  // With the regular font the glyph index still comes from the bold face.
+  EXPECT_GT(G_TRUETYPE_M_u32GetWidth("\xC6", Regular(60)), 0u);
+  G_TRUETYPE_vSetASCIIMode(FALSE);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("\xC6", Bold(60)), cyrillic);
+}
+
+TEST_F(WideText, WideTextGoesThroughTheUnicodeFace) {
+  TEXTENV_vSetLanguage(22);
+  Reference ref(ARIALUNI);
+  const int i = 40;
+  const std::string kana = std::string("\x30\x42\x30\xA2", 4) + std::string(2, '\0');  // あア
+  int expected = ref.BitmapWidth(ref.Index(0x3042, -1), i) + ref.BitmapWidth(ref.Index(0x30A2, -1), i) + 2 * Gap(i) +
+                 ref.Kerning(ref.Index(0x3042, -1), ref.Index(0x30A2, -1), i);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth(kana.c_str(), &arialuni_fonts[i]), uint32_t(expected));
+  // Both spaces add half the size index.
+  const std::string spaces = std::string("\x30\x00\x00\x20", 4) + std::string(2, '\0');
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth(spaces.c_str(), &arialuni_fonts[i]), uint32_t(i));
+  // Latin text of a wide language, kerned.
+  EXPECT_LT(G_TRUETYPE_M_u32GetWidth(Wide("AV").c_str(), &arialuni_fonts[i]),
+            G_TRUETYPE_M_u32GetWidth(Wide("A").c_str(), &arialuni_fonts[i]) +
+                G_TRUETYPE_M_u32GetWidth(Wide("V").c_str(), &arialuni_fonts[i]));
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth(std::string(2, '\0').c_str(), &arialuni_fonts[i]), 0u);
+  TextBitmap bmp(300, 100);
+  POINT anchor = {0, 20};
+  G_TRUETYPE_M_vPut(bmp.get(), kana.c_str(), &anchor, kWhite, &arialuni_fonts[i]);
+  EXPECT_EQ(anchor.x, expected);
+  EXPECT_GT(bmp.Inked(), 100);
+}
+
+// The size-and-style drawing keeps the anchor, and in a wide language draws
+// sizes above 130 at 130 (so it is narrower than measured: a named exception).
+TEST_F(WideText, SizeAndStyleDrawing) {
+  struct Case {
+    int language, size, drawnAs;
+  };
+  const Case cases[] = {{22, 150, 130}, {22, 130, 130}, {22, 60, 60}, {0, 150, 150}, {0, 60, 60}};
+  for (const auto& c : cases) {
+    TEXTENV_vSetLanguage(c.language);
+    std::string text = c.language ? Wide("Ab") : std::string("Ab");
+    TextBitmap put(500, 300), ref(500, 300);
+    POINT anchor = {3, 30};
+    G_TRUETYPE_vPut(put.get(), text.data(), &anchor, kWhite, c.size, 0);
+    EXPECT_EQ(anchor.x, 3);
+    POINT refAnchor = {3, 30};
+    G_TRUETYPE_M_vPut(ref.get(), text.data(), &refAnchor, kWhite, G_TRUETYPE_pGetFont(c.drawnAs, 0));
+    EXPECT_EQ(put.Pixels(), ref.Pixels()) << c.language << " size " << c.size;
+    EXPECT_GT(put.Inked(), 0);
+  }
+  TEXTENV_vSetLanguage(0);
+  TextBitmap bmp(100, 100);
+  for (int size : {0, 162, 1000}) {
+    POINT anchor = {3, 30};
+    G_TRUETYPE_vPut(bmp.get(), "Ab", &anchor, kWhite, size, 0);
+    EXPECT_EQ(G_TRUETYPE_u32GetWidth("Ab", size, 0), 0u);
+  }
+  EXPECT_EQ(bmp.Inked(), 0);
+}
+
+TEST_F(TrueType, FixedWidthNumbers) {
+  const int size = 60, small = int(0.7 * 60);
+  const int digit = int(G_TRUETYPE_u32GetWidth("0", size, 0));
+  const int smallDigit = int(G_TRUETYPE_u32GetWidth("0", small, 0));
+  ASSERT_GT(digit, smallDigit);
+  // Digits, '/' and '-' step by the width of "0"; after the point the size
+  // is 70 %.
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("12.50", size, 0), uint32_t(2 * digit + smallDigit / 2 + 2 * smallDigit));
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("1-1/1", size, 0), uint32_t(5 * digit));
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("", size, 0), 0u);
+  // Regular style takes its own widths.
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("11", size, 1), 2 * G_TRUETYPE_u32GetWidth("0", size, 1));
+
+  TextBitmap bmp(400, 120);
+  POINT anchor = {5, 20};
+  G_TRUETYPE_vPutNumWidthFixed(bmp.get(), "12.50", &anchor, kWhite, size, 0);
+  EXPECT_EQ(anchor.x, 5);
+  EXPECT_LT(bmp.LastInkedColumn(), 5 + 2 * digit + smallDigit / 2 + 2 * smallDigit);
+  EXPECT_GT(bmp.LastInkedColumn(), 5 + 2 * digit + smallDigit / 2 + smallDigit);
+  // The digits after the point are drawn small: nothing right of the point
+  // reaches the height of the "1".
+  int pointX = 5 + 2 * digit;
+  int tallLeft = -1, tallRight = -1;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 400; ++x)
+      if (bmp.At(x, y) != 0) (x < pointX ? tallLeft : tallRight) = std::max(x < pointX ? tallLeft : tallRight, y);
+  EXPECT_LT(tallRight, tallLeft);
+
+  // A '.' after another character is measured by its own width but drawn
+  // with the point's step: the one place where the two differ by design.
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("a.5", size, 0),
+            G_TRUETYPE_u32GetWidth("a", size, 0) + G_TRUETYPE_u32GetWidth(".", size, 0) + uint32_t(digit));
+}
+
+TEST_F(TrueType, FixedWidthSizesOutsideTheTableDrawAndMeasureNothing) {
+  TextBitmap bmp(200, 100);
+  for (uint32_t size : {162u, 255u, 256u, 5000u, 0xFFFFFFFFu}) {
+    POINT anchor = {5, 20};
+    EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("12-5/", size, 0), 0u) << size;
+    G_TRUETYPE_vPutNumWidthFixed(bmp.get(), "12-5/", &anchor, kWhite, size, 0);
+    if (size > 255) {  // the point's 70 % lies outside the table too
+      EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("1.5", size, 0), 0u) << size;
+      G_TRUETYPE_vPutNumWidthFixed(bmp.get(), "1.5", &anchor, kWhite, size, 0);
+    }
+  }
+  EXPECT_EQ(bmp.Inked(), 0);
+  EXPECT_TRUE(bmp.GuardIntact());
+}
+
+TEST_F(TrueType, SeveralTasksDrawIntoSeparateBitmapsAtOnce) {
+  struct Job {
+    const char* text;
+    const FONT_DEF* font;
+    int charmap;
+  };
+  const Job jobs[] = {{"Depth 12.5", Bold(17), 0}, {"\xC3\xEB\xF3\xE1\xE8\xED\xE0", Regular(44), 1},
+                      {"WAVE 161", Bold(161), 0}, {"Speed 3.4 kn", Regular(100), 0}};
+  std::vector<std::vector<uint16_t>> expected;
+  for (const auto& j : jobs) {
+    TextBitmap bmp(800, 300);
+    POINT anchor = {0, 40};
+    G_TRUETYPE_vSelectFontSet(j.charmap);
+    G_TRUETYPE_M_vPut(bmp.get(), j.text, &anchor, kWhite, j.font);
+    expected.push_back(bmp.Pixels());
+  }
+  G_TRUETYPE_vSelectFontSet(0);
+  std::vector<std::thread> threads;
+  std::vector<int> mismatches(std::size(jobs));
+  for (size_t t = 0; t < std::size(jobs); ++t)
+    threads.emplace_back([&, t] {
+      TextBitmap bmp(800, 300);
+      for (int round = 0; round < 20; ++round) {
+        bmp.Clear();
+        POINT anchor = {0, 40};
+        // Only Cyrillic job draws in FONT_SET_2: keep the shared selection
+        // out of the comparison by using ASCII-range text elsewhere.
+        if (jobs[t].charmap == 0) {
+          G_TRUETYPE_M_vPut(bmp.get(), jobs[t].text, &anchor, kWhite, jobs[t].font);
+          mismatches[t] += bmp.Pixels() != expected[t];
+        } else {
+          mismatches[t] += G_TRUETYPE_M_u32GetWidth(jobs[t].text, jobs[t].font) == 0;
+        }
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (size_t t = 0; t < std::size(jobs); ++t) EXPECT_EQ(mismatches[t], 0) << jobs[t].text;
+}
+
+TEST(TrueTypeDeath, PutCharacterWithoutAnchorOrFontIsFatal) {
+  // The kernel's threads run already: the child starts afresh.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TEXTENV_vSetModel(true);
+  TEXTENV_vSetLanguage(0);
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  TextBitmap bmp(50, 50);
+  POINT anchor = {0, 10};
+  DB_SUPPORT_vClearFatalLog();
+  EXPECT_EXIT(G_FONTS_vPut(bmp.get(), kWhite, nullptr, myriad_pro_bold_size17_font_def_ptr, 'A'),
+              ::testing::ExitedWithCode(10), "");
+  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "), std::string::npos);
+  // The error line goes to the trace (standard output) and the log.
+  EXPECT_EXIT(G_FONTS_vPut(bmp.get(), kWhite, &anchor, nullptr, 'A'), ::testing::ExitedWithCode(10), "");
+  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "), std::string::npos);
+  G_FONTS_vPut(bmp.get(), kWhite, &anchor, myriad_pro_bold_size17_font_def_ptr, 'A');
+  EXPECT_EQ(anchor.x, int(G_FONTS_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, 'A')));
+  EXPECT_GT(bmp.Inked(), 0);
+}
+
+TEST(TrueTypeBeforeInit, NothingIsMeasuredOrDrawn) {
+  TextBitmap bmp(50, 50);
+  POINT anchor = {0, 10};
+  G_TRUETYPE_M_vPut(bmp.get(), "A", &anchor, kWhite, myriad_pro_bold_size17_font_def_ptr);
+  EXPECT_EQ(anchor.x, 0);
+  EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("A", myriad_pro_bold_size17_font_def_ptr), 0u);
+  EXPECT_EQ(bmp.Inked(), 0);
+}
+
+}  // namespace
