@@ -67,7 +67,7 @@ COLOR_SLOT s_colorLookupTable[COLOR_TABLE_SIZE] = {
     0xE600, 0xE608, 0xE610, 0xE618, 0xFFE0, 0xE708, 0xE710, 0xFFFF,
 };
 
-bool bSectionInside(uint32_t u32Start, uint32_t u32Count) {
+[[maybe_unused]] bool bSectionInside(uint32_t u32Start, uint32_t u32Count) {
   return u32Start <= COLOR_TABLE_SIZE && u32Count <= COLOR_TABLE_SIZE - u32Start;
 }
 

@@ -20,7 +20,7 @@ size_t nBufferPixels(const BITMAP* pBitmap) {
 }
 
 // True when n pixels from offset lie inside the buffer.
-bool bInside(const BITMAP* pBitmap, int64_t offset, int64_t n) {
+[[maybe_unused]] bool bInside(const BITMAP* pBitmap, int64_t offset, int64_t n) {
   return offset >= 0 && n >= 0 && offset + n <= int64_t(nBufferPixels(pBitmap));
 }
 

@@ -3,17 +3,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "graphics/g_image_walk.h"
+#include "graphics/g_raster.h"
 #include "graphics/g_shape.h"
 
 namespace {
 
 constexpr COLOR RUN_MARKER = 0xFFFF;
 
-int64_t s64Fraction(float f, S32 n) {
-  const double d = std::isnan(f) ? 0.0 : std::clamp(double(f), 0.0, 1.0);
-  return int64_t(std::floor(d * n));
-}
 
 // Decodes nRows coded rows, each until nStop pixels are placed.
 void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRows, int64_t nStop) {
@@ -22,14 +21,25 @@ void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRo
   for (int64_t r = 0; r < nRows; r++) {
     const int64_t y = ay + r;
     const bool bRowInClip = y >= pDest->s32ClipBottom && y <= pDest->s32ClipTop;
+    // Columns of the row inside the clip, and the row's pixels in the buffer.
+    const int64_t pLo = int64_t{pDest->s32ClipLeft} - ax, pHi = int64_t{pDest->s32ClipRight} - ax;
+    G_COLOR_ALIAS* pLeft = bRowInClip ? G_RASTER_pAt(pDest, pDest->s32ClipLeft, y) : nullptr;
+    if (bRowInClip) G_RASTER_ASSERT_CLIP(pDest);
     COLOR last = 0;
     int64_t p = 0;
     while (p < nStop) {
       const COLOR v = *pData++;
       if (v != RUN_MARKER) {
-        if (bRowInClip) G_SHAPE_vPut(pDest, ax + p, y, v, false, 0);
-        last = v;
-        p++;
+        // A stretch of plain values is copied as one block, clipped.
+        const COLOR* pEnd = std::find(pData - 1, pData - 1 + (nStop - p), RUN_MARKER);
+        const int64_t n = pEnd - (pData - 1);
+        if (bRowInClip) {
+          const int64_t q0 = std::max(p, pLo), q1 = std::min(p + n - 1, pHi);
+          if (q0 <= q1) memcpy(pLeft + (q0 - pLo), pData - 1 + (q0 - p), size_t(q1 - q0 + 1) * sizeof(COLOR));
+        }
+        last = pData[n - 2];
+        pData += n - 1;
+        p += n;
         continue;
       }
       const int64_t n = *pData++;
@@ -53,8 +63,8 @@ void G_IMAGE_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft)
 void G_IMAGE_PART_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft, float fwidthPercent,
                        float fHightPercent) {
   const COLOR* pData = static_cast<const COLOR*>(pImage->data);
-  const int64_t rows = s64Fraction(fHightPercent, pImage->s32Height);
-  const int64_t cols = s64Fraction(fwidthPercent, pImage->s32Width);
+  const int64_t rows = G_IMAGE_s64Fraction(fHightPercent, pImage->s32Height);
+  const int64_t cols = G_IMAGE_s64Fraction(fwidthPercent, pImage->s32Width);
   for (int64_t r = 0; r < rows; r++) {
     for (int64_t p = 0; p < cols; p++) G_SHAPE_vPut(pDest, int64_t{pptLowerLeft->x} + p, int64_t{pptLowerLeft->y} + r, pData[p], false, 0);
     pData += cols;
@@ -63,7 +73,7 @@ void G_IMAGE_PART_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLower
 
 void G_IMAGE_PART_vPutNew(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLowerLeft, float fwidthPercent,
                           float fHightPercent) {
-  const int64_t rows = s64Fraction(fHightPercent, pImage->s32Height);
+  const int64_t rows = G_IMAGE_s64Fraction(fHightPercent, pImage->s32Height);
   if (rows < 1) return;
-  vPutCoded(pDest, pImage, pptLowerLeft, rows, s64Fraction(fwidthPercent, pImage->s32Width));
+  vPutCoded(pDest, pImage, pptLowerLeft, rows, G_IMAGE_s64Fraction(fwidthPercent, pImage->s32Width));
 }

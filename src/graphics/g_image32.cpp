@@ -48,10 +48,6 @@ void vPutInside(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pAt, int64_
       });
 }
 
-int64_t s64Fraction(float f, S32 n) {
-  const double d = std::isnan(f) ? 0.0 : std::clamp(double(f), 0.0, 1.0);
-  return int64_t(std::floor(d * n));
-}
 
 }  // namespace
 
@@ -78,6 +74,6 @@ void G_IMAGE32_vPut_Half(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pp
 
 void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, float fwidthPercent,
                             float fHightPercent) {
-  vPutClipped(pDest, pImage32->data, pImage32->s32Width, s64Fraction(fHightPercent, pImage32->s32Height),
-              s64Fraction(fwidthPercent, pImage32->s32Width), pptLowerLeft);
+  vPutClipped(pDest, pImage32->data, pImage32->s32Width, G_IMAGE_s64Fraction(fHightPercent, pImage32->s32Height),
+              G_IMAGE_s64Fraction(fwidthPercent, pImage32->s32Width), pptLowerLeft);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "graphics/g_types.h"
@@ -75,4 +76,11 @@ inline COLOR G_IMAGE_colorShift(const G_IMAGE_PIXEL& px, COLOR old) {
   const uint32_t na = 255 - px.a;
   return G_IMAGE_colorPack((px.a * px.red + na * ((old >> 11) & 0x1F)) >> 8,
                            (px.a * px.green + na * ((old >> 5) & 0x3F)) >> 8, (px.a * px.blue + na * (old & 0x1F)) >> 8);
+}
+
+// floor(f * n) with f clamped into 0 .. 1 (not-a-number counts as 0): the
+// rows or columns a partial put draws.
+inline int64_t G_IMAGE_s64Fraction(float f, int32_t n) {
+  const double d = std::isnan(f) ? 0.0 : std::clamp(double(f), 0.0, 1.0);
+  return int64_t(std::floor(d * n));
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-bool bPhysicalInside(const BITMAP* pBitmap, PIXEL nX, PIXEL nY) {
+[[maybe_unused]] bool bPhysicalInside(const BITMAP* pBitmap, PIXEL nX, PIXEL nY) {
   return nX >= 0 && uint32_t(nX) < pBitmap->__u32PixelWidthOfBuffer && nY >= 0 &&
          uint32_t(nY) < pBitmap->__u32PixelHeightOfBuffer;
 }

@@ -32,12 +32,20 @@ void G_RASTER_vFillSpan(G_COLOR_ALIAS* p, size_t n, COLOR color) {
     p += 2;
     n -= 2;
   }
+  // 16-byte stores once 8-byte aligned; the compiler keeps them as vector stores.
+  typedef uint64_t G_QUAD2 __attribute__((vector_size(16), aligned(8), may_alias));
   uint64_t u64Quad = (uint64_t{u32Double} << 32) | u32Double;
-  G_DWORD_ALIAS* pq = reinterpret_cast<G_DWORD_ALIAS*>(p);
-  size_t nQuads = n / 4;
-  for (size_t i = 0; i < nQuads; i++) pq[i] = u64Quad;
-  p += nQuads * 4;
-  n -= nQuads * 4;
+  const G_QUAD2 v = {u64Quad, u64Quad};
+  G_QUAD2* pv = reinterpret_cast<G_QUAD2*>(p);
+  size_t nVectors = n / 8;
+  for (size_t i = 0; i < nVectors; i++) pv[i] = v;
+  p += nVectors * 8;
+  n -= nVectors * 8;
+  if (n >= 4) {
+    *reinterpret_cast<G_DWORD_ALIAS*>(p) = u64Quad;
+    p += 4;
+    n -= 4;
+  }
   while (n > 0) {
     *p++ = color;
     n--;
