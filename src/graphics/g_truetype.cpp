@@ -16,6 +16,7 @@
 
 #include "core/h_memory.h"
 #include "core/model.h"
+#include "graphics/g_image32_rotate.h"
 #include "graphics/g_raster.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
@@ -47,6 +48,9 @@ static_assert(s_s32Heights[3] == 4 && s_s32Heights[161] == 219);
 // Wide languages draw the size-and-style and fixed-width texts at most this
 // size.
 constexpr U32 WIDE_SIZE_LIMIT = 130;
+
+// Rotated text: rows below the baseline in the work image.
+constexpr S32 ROTATED_BASELINE = 32;
 
 // ------------------------------------------------------------------- types
 
@@ -330,6 +334,17 @@ bool FixedStep(char c) { return (c >= '0' && c <= '9') || c == '/' || c == '-'; 
 
 U32 Seventy(U32 u32Size) { return U32(0.7 * double(u32Size)); }
 
+// The work image of rotated text as the turned image put takes it.
+IMAGE32 RotatedImage(const U8* pixels, S32 W, S32 H) {
+  IMAGE32 image{};
+  image.data = pixels;
+  image.mask = nullptr;
+  image.s32Width = W;
+  image.s32Height = H;
+  image.eCompression = ICON_PNG_IMAGE32;
+  return image;
+}
+
 void G_TRUETYPE_vSetMetrics(FONT_DEF* ptFont) {
   FT_Size size = nullptr;
   if (!LookupSize(InfoOf(ptFont), &size)) return;
@@ -496,6 +511,75 @@ U32 G_TRUETYPE_u32GetWidthNumWidthFixed(const char* pText, U32 u32Height, U32 u3
     }
   }
   return U32(std::max<S64>(width, 0));
+}
+
+void G_TRUETYPE_vPutRotated(BITMAP* pBmp, const char* pText, const POINT* pptAnchor,
+                            const POINT* pptRotateCenter, double dRotateAngle, COLOR colorText, U32 u32Height,
+                            U32 u32FontStyle) {
+  const FONT_DEF* font = G_TRUETYPE_pGetFont(u32Height, u32FontStyle);
+  if (font == nullptr || pptAnchor == nullptr) return;
+  POINT anchor = *pptAnchor;
+  G_TRUETYPE_M_vPutRotated(pBmp, pText, &anchor, colorText, font, pptRotateCenter, dRotateAngle);
+}
+
+void G_TRUETYPE_M_vPutRotated(BITMAP* pBmp, const char* pText, POINT* pptAnchor, COLOR colorText,
+                              const FONT_DEF* pFontPtr, const POINT* pptRotateCenter, double dRotateAngle) {
+  if (pBmp == nullptr || pText == nullptr || pptAnchor == nullptr || pptRotateCenter == nullptr) return;
+  FontLock lock;
+  TextRun run;
+  if (!StartRun(pFontPtr, &run, true)) return;
+  const U32 n = U32(std::strlen(pText));
+  const U32 size = pFontPtr->u32Height;
+  const FONT_DEF* measure = nullptr;
+  if (size >= 1 && size <= 161)
+    measure = U_WSTRING_bIsUnicodeLanguage() ? &arialuni_fonts[size] : &myriad_pro_fonts[0][size];
+  const S32 W = 32 + (measure ? S32(MeasureText(pText, measure, true)) : 0);
+  const S32 H = S32(size) + 34;
+
+  // The work image: R, G, B, A per pixel, bottom row first. Text at the
+  // largest sizes can need more than the message heap's largest block; it
+  // then takes ordinary memory rather than ending the process.
+  const size_t bytes = size_t(W) * size_t(H) * 4;
+  std::vector<U8> spare;
+  U8* pixels;
+  const bool bHeap = bytes <= H_MEMORY_MAX_REQUEST;
+  if (bHeap) {
+    pixels = static_cast<U8*>(H_MEMORY_pvMalloc(U32(bytes)));
+  } else {
+    spare.resize(bytes);
+    pixels = spare.data();
+  }
+  std::memset(pixels, 0, bytes);
+
+  const U8 red = U8((colorText >> 11) << 3), green = U8(((colorText >> 5) & 0x3F) << 2),
+           blue = U8((colorText & 0x1F) << 3);
+  WalkText(run, reinterpret_cast<const U8*>(pText), n, 0, [&](S32 gx, const Glyph& g) {
+    if (g.top >= pBmp->pixels_high) return false;
+    // Glyphs are rendered larger than the size index the image was sized
+    // from, and kerning or a lower row can reach outside it: clip each glyph
+    // to the image.
+    const S32 y0 = ROTATED_BASELINE + (g.top - g.height);
+    for (S32 r = 0; r < g.height; ++r) {
+      S32 y = y0 + r;
+      if (y < 0 || y >= H) continue;
+      const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
+      for (S32 j = 0; j < g.width; ++j) {
+        S32 x = gx + j;
+        if (x < 0 || x >= W || cov[j] == 0) continue;
+        U8* px = pixels + (size_t(y) * size_t(W) + size_t(x)) * 4;
+        px[0] = red;
+        px[1] = green;
+        px[2] = blue;
+        px[3] = cov[j];
+      }
+    }
+    return true;
+  });
+
+  IMAGE32 image = RotatedImage(pixels, W, H);
+  POINT center = {pptRotateCenter->x, pptRotateCenter->y + ROTATED_BASELINE};
+  G_IMAGE32_vPutRotated(pBmp, &image, pptAnchor, &center, dRotateAngle);
+  if (bHeap) H_MEMORY_vFree(pixels);
 }
 
 COLOR G_TRUETYPE_GetBlendedColor(U8 u8Alpha, U8 u8Alphabak, COLOR colorBak, COLOR colorText) {

@@ -54,6 +54,14 @@ void G_TRUETYPE_vPutNumWidthFixed(BITMAP* pBmp, const char* pText, POINT* pAncho
                                   U32 u32Height, U32 u32FontStyle);
 U32 G_TRUETYPE_u32GetWidthNumWidthFixed(const char* pText, U32 u32Height, U32 u32FontStyle);
 
+// Narrow text turned by dRotateAngle (radians, counter-clockwise) about
+// pptRotateCenter, drawn through a 32-bit image; the anchor does not move.
+void G_TRUETYPE_vPutRotated(BITMAP* pBmp, const char* pText, const POINT* pptAnchor,
+                            const POINT* pptRotateCenter, double dRotateAngle, COLOR colorText,
+                            U32 u32Height, U32 u32FontStyle);
+void G_TRUETYPE_M_vPutRotated(BITMAP* pBmp, const char* pText, POINT* pptAnchor, COLOR colorText,
+                              const FONT_DEF* pFontPtr, const POINT* pptRotateCenter, double dRotateAngle);
+
 // Each field: (a * text + (255 - a) * old) / 255.
 COLOR G_TRUETYPE_GetBlendedColor(U8 u8Alpha, U8 u8Alphabak, COLOR colorBak, COLOR colorText);
 

@@ -416,6 +416,42 @@ TEST_F(TrueType, FixedWidthSizesOutsideTheTableDrawAndMeasureNothing) {
   EXPECT_TRUE(bmp.GuardIntact());
 }
 
+TEST_F(TrueType, RotatedTextAtEverySizeNeitherOverrunsNorEndsTheProcess) {
+  // The work image is sized from the size index (plus 34 rows) while glyphs
+  // render at 60/44 of it: tall glyphs are cut to the image, and the image
+  // of a long line at the largest sizes passes the heap's largest block.
+  TextBitmap bmp(800, 480);
+  const POINT center = {0, 0};
+  for (int size : {12, 44, 100, 161}) {
+    POINT anchor = {300, 200};
+    G_TRUETYPE_M_vPutRotated(bmp.get(), "Rotated AVgjy WWWWWWWWWWWWWWWWWWWW", &anchor, kWhite, Bold(size), &center,
+                             0.5);
+    G_TRUETYPE_vPutRotated(bmp.get(), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", &anchor, &center, 1.57, kWhite,
+                           size, 0);
+    EXPECT_EQ(anchor.x, 300);
+    ASSERT_TRUE(bmp.GuardIntact()) << size;
+  }
+  EXPECT_GT(bmp.Inked(), 0);
+}
+
+TEST_F(TrueType, UnturnedRotatedTextLiesWhereThePlainTextDoes) {
+  const POINT center = {0, 0};
+  TextBitmap turned(400, 120), plain(400, 120);
+  POINT anchor = {20, 40};
+  G_TRUETYPE_M_vPutRotated(turned.get(), "Tiefe 12", &anchor, kWhite, Bold(30), &center, 0.0);
+  G_TRUETYPE_M_vPut(plain.get(), "Tiefe 12", &anchor, kWhite, Bold(30));
+  EXPECT_NEAR(turned.FirstInkedColumn(), plain.FirstInkedColumn(), 1);
+  EXPECT_NEAR(turned.LastInkedColumn(), plain.LastInkedColumn(), 1);
+  EXPECT_NEAR(turned.FirstInkedRow(), plain.FirstInkedRow(), 1);
+  EXPECT_NEAR(turned.LastInkedRow(), plain.LastInkedRow(), 1);
+  // Sizes outside 1-161 draw nothing.
+  TextBitmap none(100, 100);
+  POINT a = {10, 10};
+  G_TRUETYPE_vPutRotated(none.get(), "Ab", &a, &center, 0.0, kWhite, 162, 0);
+  G_TRUETYPE_vPutRotated(none.get(), "Ab", &a, &center, 0.0, kWhite, 0, 0);
+  EXPECT_EQ(none.Inked(), 0);
+}
+
 TEST_F(TrueType, SeveralTasksDrawIntoSeparateBitmapsAtOnce) {
   struct Job {
     const char* text;

@@ -48,7 +48,7 @@ TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
 
   int height = 10;
   for (const auto& l : lines) height += l.size * 60 / 44 * 5 / 4 + 4;
-  TextBitmap bmp(1400, height, 0x0841);
+  TextBitmap bmp(2000, height, 0x0841);
   int y = height - 5;
   for (const auto& l : lines) {
     y -= l.size * 60 / 44 + 2;
@@ -66,6 +66,12 @@ TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
   }
   TEXTENV_vSetLanguage(0);
   G_TRUETYPE_vSelectFontSet(0);
+  // Turned text in the free space on the right.
+  const POINT center = {0, 0};
+  for (int i = 0; i < 4; ++i) {
+    POINT anchor = {1450, height - 250 - 450 * i};
+    G_TRUETYPE_vPutRotated(bmp.get(), "Turned 12.5 AVWAY", &anchor, &center, 0.4 * i, 0x07FF, 17 + 10 * i, i % 2);
+  }
   EXPECT_TRUE(bmp.GuardIntact());
   EXPECT_TRUE(PNGDUMP_bWriteBitmap(SH_BINARY_DIR "/text_samples.png", bmp.get()));
 }
