@@ -278,7 +278,7 @@ i32 tsDisplay_ProcessVertices(tsDisplay* m, i32 startVertex, i32 endVertex) {
       const i32* pt =
           reinterpret_cast<const i32*>(reinterpret_cast<const u8*>(m->TexCoordArray) + i * tStride);
       t->u = pt[0];
-      t->v = 0xFFFF - pt[1];
+      t->v = (i32)(0xFFFFu - (u32)pt[1]);  // wraps as on the unit
     }
     s->u = t->u;
     s->v = t->v;
@@ -398,9 +398,14 @@ void tsDisplay_DrawScans(tsDisplay* m) {
   for (i32 row = rowFirst; row <= rowLast && surface != nullptr; row++) {
     tsScanInfo* s = &m->Scans[row];
     if (s->points >= 2 && s->z1 > 0 && m->CurTexturePtr != nullptr && m->Width > 0) {
-      // u/w and v/w back to u and v with the row's w.
-      const i64 uL = s->u1 / s->z1, uR = s->u2 / s->z1;
-      const i64 vL = s->v1 / s->z1, vR = s->v2 / s->z1;
+      // u/w and v/w back to u and v with the row's w. The row keeps one 1/w
+      // for both ends, so an end can come out far beyond the texture; such
+      // values are held where the 16.16 stepping cannot overflow (the
+      // texels are clamped to the texture anyway).
+      constexpr i64 kLimit = (i64)1 << 40;
+      auto back = [&](i64 t) { return std::clamp<i64>(t / s->z1, -kLimit, kLimit); };
+      const i64 uL = back(s->u1), uR = back(s->u2);
+      const i64 vL = back(s->v1), vR = back(s->v2);
       const i64 px1 = s_s64Ceil16(s->x1);
       const i64 px2 = s_s64Ceil16(s->x2);
       const i64 n = std::max<i64>(px2 - px1, 1);

@@ -7,6 +7,8 @@
 #include <set>
 
 #include "core/h_database.h"
+#include "core/h_memory.h"
+#include "kernel/l_mbox.h"
 #include "support/db_support.h"
 
 namespace {
@@ -86,6 +88,23 @@ TEST_F(Database, FirstWriteReportsAChangeEvenOfZero) {
   EXPECT_EQ(Notices[0].Id, ID_X);
   EXPECT_EQ(Notices[0].Value.u32Val, 0u);
   EXPECT_TRUE(Notices[0].bValid);
+}
+
+TEST_F(Database, NoticeIsANewDataCommandAtNormalPriorityWithoutAcknowledgement) {
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_X, 99, TRUE, FALSE, FALSE);  // no such mailbox
+  H_DATABASE_bUpdateValueFloat(ID_X, 2.5f, P_NORMAL);
+  MSGHEADER* pHeader = L_MBOX_Receive(MB_A);
+  ASSERT_NE(pHeader, nullptr);
+  const auto* pNotice = reinterpret_cast<const MESSAGE_NEW_DATA*>(pHeader);
+  EXPECT_EQ(pNotice->Header.Cmd, CMD_ID_NEW_DATA);
+  EXPECT_EQ(pHeader->MsgPriority, NORMAL_PRIORITY);
+  EXPECT_EQ(pHeader->sema, 0);
+  EXPECT_EQ(pNotice->FourCharId, ID_X);
+  EXPECT_EQ(pNotice->dbValue.fVal, 2.5f);
+  EXPECT_TRUE(pNotice->bValid);
+  H_MEMORY_vDumpMail(pHeader);
+  EXPECT_EQ(L_MBOX_Receive(MB_A), nullptr);
 }
 
 TEST_F(Database, ChangeRegistrationHearsOnlyOfOtherValuesUpdateRegistrationOfEveryWrite) {

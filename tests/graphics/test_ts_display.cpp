@@ -205,6 +205,44 @@ TEST(TsDisplay, PartlyVisibleQuadsAreCutToTheTargetAndTexture) {
   EXPECT_EQ(s.Count(0x001F), 40 * 480);
 }
 
+TEST(TsDisplay, ExtremeTextureCoordinatesAndDepthsStayDefined) {
+  // One corner close to the eye (w tiny), one far (w large), texture
+  // coordinates at the ends of 32 bits: no overflow, nothing outside.
+  Scene s(48, 40);
+  s.Identity();
+  std::vector<u16> tex(512 * 512, 0x7BEF);
+  tsDisplay_BindTexture(&s.d, 0, tex.data());
+  s.d.RenderMode = tsRM_FULL;
+  s.d.Combine.m[3][3] = 0;         // w = the vertex's third value ...
+  s.d.Combine.m[2][3] = -0x10000;
+  s.d.Combine.m[2][2] = 0;         // ... and z = 0, inside the near plane
+  const Vertex v[4] = {{-1, -1, 1}, {1 << 20, -(1 << 20), 1 << 20}, {1 << 20, 1 << 20, 1 << 20}, {-1, 1, 1}};
+  const i32 uv[8] = {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+  tsDisplay_VertexPointer(&s.d, 3, 0, sizeof(Vertex), v);
+  tsDisplay_TexCoordPointer(&s.d, 2, 0, 0, uv);
+  tsDisplay_ProcessVertices(&s.d, 0, 4);
+  const i32 idx[4] = {0, 1, 2, 3};
+  tsDisplay_DrawTextureQuad(&s.d, 4, idx);
+  EXPECT_TRUE(s.GuardsIntact());
+  EXPECT_GT(s.Count(0x7BEF), 0);
+  EXPECT_EQ(s.Count(0x7BEF) + s.Count(0), 48 * 40);
+}
+
+TEST(TsDisplay, RowsWhoseEndsDisagreeOnDepthStayInsideTheTexture) {
+  // The row keeps the 1/w of the edge written last: a left edge near the eye
+  // (1/w large) with a right edge far away leaves u/w / (1/w) enormous.
+  Scene s(32, 8);
+  std::vector<u16> tex(512 * 512, 0x0F0F);
+  tsDisplay_BindTexture(&s.d, 0, tex.data());
+  const tsVertex l0{0, 0, 1, INT32_MAX, INT32_MAX, INT32_MIN, 0}, l1{0, 8 << 16, 1, INT32_MAX, INT32_MIN, INT32_MAX, 0};
+  const tsVertex r0{31 << 16, 0, 1, 1, INT32_MIN, 0, 0}, r1{31 << 16, 8 << 16, 1, 1, INT32_MAX, 0, 0};
+  tsDisplay_CalcScans(&s.d, &l0, &l1);
+  tsDisplay_CalcScans(&s.d, &r0, &r1);
+  tsDisplay_DrawScans(&s.d);
+  EXPECT_EQ(s.Count(0x0F0F), 32 * 8);
+  EXPECT_TRUE(s.GuardsIntact());
+}
+
 TEST(TsDisplay, LineStripsStopBeforeTheirLastPointAndStayOnScreen) {
   Scene s(32, 32);
   s.Identity();
