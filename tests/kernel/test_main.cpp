@@ -142,8 +142,10 @@ TEST(MainQuit, NoLogWritesOnlyTheStartLineAndStillQuits) {
   EXPECT_THAT(lines[0], ContainsRegex("^ +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} 72 MAINTHREAD TARSEL5_SONAR_b start\r$"));
 }
 
+// The task tests give the start four seconds: every task of the table is
+// started by then even on a loaded machine under the thread sanitizer.
 TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
-  const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "1"});
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "4"});
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 4);
   int nStarted = 0;
@@ -158,7 +160,7 @@ TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
 TEST(MainTasks, RemovedTasksAndNumbersOutsideTheTable) {
   // 0, 72 and 500 are ignored; removing the start-up task does not hold up
   // the later tasks.
-  const SUPPORT_CHILD_RESULT r = s_runMain({"task_rem", "0,18,72,500,16", "quit_sec", "1"});
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_rem", "0,18,72,500,16", "quit_sec", "4"});
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 4);
   EXPECT_THAT(r.sOutput, Not(HasSubstr("T_STARTUP_vMain")));
