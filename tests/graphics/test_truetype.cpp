@@ -121,6 +121,14 @@ TEST_F(TrueType, SizesAndNamedPointers) {
   EXPECT_EQ(G_TRUETYPE_pGetFont(162, 0), nullptr);
   EXPECT_EQ(G_TRUETYPE_pGetFont(40, 1), Regular(40));
   EXPECT_EQ(G_TRUETYPE_pGetFont(40, 7), Bold(40));
+  // The font set of each language.
+  for (int lang = 0; lang < 27; ++lang) {
+    FONT_SET expected = lang >= 15 && lang <= 17 ? FONT_SET_2
+                        : lang == 22             ? FONT_SET_3
+                        : lang >= 23             ? FONT_SET_4
+                                                 : FONT_SET_1;
+    EXPECT_EQ(g_eFontSet[lang], expected) << lang;
+  }
 }
 
 TEST_F(WideText, WideLayoutHeightAndMetrics) {
