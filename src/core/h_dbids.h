@@ -45,12 +45,43 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SAGS, "operating-time copy kept by grouped waypoint management")      \
   X(SAGE, "operating time")                                                \
   X(CREV, "hardware revision")                                             \
+  /* unit header: kept in the persistent store and saved as they change */ \
+  X(NVER, "format version of the persistent store (-8)")                   \
+  X(FFST, "persistent special record")                                     \
+  X(SCFO, "unit configuration")                                            \
+  X(SENB, "unit header entry")                                             \
+  X(SENU, "serial number, serial part")                                    \
+  X(SEDB, "unit header entry")                                             \
+  X(SEDU, "serial number, date part")                                      \
+  X(SEIB, "unit header entry")                                             \
+  X(SEIU, "serial number, line part")                                      \
+  X(SETB, "unit header entry")                                             \
+  X(SCOM, "unit header entry")                                             \
+  X(SSTD, "unit header entry")                                             \
+  X(SMAC, "unit header entry")                                             \
+  /* saved even in the burn-in and point-of-sale states */                 \
+  X(SCUO, "saved in every system state")                                   \
+  X(SCOP, "saved in every system state")                                   \
+  X(SNNS, "saved in every system state")                                   \
+  X(SFID, "saved in every system state")                                   \
+  X(SFSR, "saved in every system state")                                   \
+  X(STMD, "saved in every system state")                                   \
+  X(SDBV, "saved in every system state")                                   \
+  X(SDEN, "saved in every system state")                                   \
+  X(SNNT, "saved in every system state")                                   \
+  X(SNMV, "saved in every system state")                                   \
+  /* back-light */                                                         \
+  X(SBAK, "back-light level 0-10")                                         \
+  X(SICE, "ice-fishing mode")                                              \
   /* current state */                                                      \
   X(CCST, "system state (SYSTEM_STATE)")                                   \
   X(CVEW, "current view")                                                  \
   X(CKCK, "key clicks on")                                                 \
   X(CMNU, "kind of menu open (ACTIVE_MENU)")                                \
   X(CUSR, "menu user mode")                                                \
+  X(CNVR, "the persistent store is ready")                                 \
+  /* task mailboxes */                                                     \
+  X(TNVR, "mailbox of the NVRAM task")                                     \
   /* live values */                                                        \
   X(ILAT, "latitude, mercator metres")                                     \
   X(ILON, "longitude, mercator metres")                                    \
