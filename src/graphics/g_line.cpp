@@ -59,12 +59,9 @@ struct LINE_WALK {
 };
 
 void vPut(const LINE_WALK& w, int64_t maj, int64_t min) {
-  // Every pixel of the walk lies between the two ends, so it is a PIXEL.
-  if (w.bMajorX) {
-    G_PIXEL_vPut(w.pDest, PIXEL(maj), PIXEL(min), w.color);
-  } else {
-    G_PIXEL_vPut(w.pDest, PIXEL(min), PIXEL(maj), w.color);
-  }
+  // The clip rule of G_PIXEL_vPut, stored in place.
+  const int64_t x = w.bMajorX ? maj : min, y = w.bMajorX ? min : maj;
+  if (G_RASTER_bInClip(w.pDest, x, y)) *G_RASTER_pAt(w.pDest, x, y) = w.color;
 }
 
 // Error term and minor moves of the walkers after k steps. The error term
@@ -150,6 +147,7 @@ void vGeneralLine(const BITMAP* pDest, COLOR color, const POINT* pA, const POINT
   w.bSteep = 2 * (2 * w.dy - w.dx) >= 0;
   w.d0 = w.bSteep ? 4 * (w.dy - w.dx) + w.dx : 4 * w.dy - w.dx;
 
+  G_RASTER_ASSERT_CLIP(pDest);
   vPut(w, w.lMaj, w.lMin);
   vPut(w, w.hMaj, w.hMin);
 

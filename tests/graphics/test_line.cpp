@@ -151,6 +151,12 @@ TEST(LineDraw, ExtremeCoordinatesStayInsideTheClipAndFinish) {
     POINT a = {pick(), pick()}, b = {pick(), pick()};
     G_LINE_vDraw(&c.bmp, 0xFFFF, &a, &b);
     G_LINE_vDrawAlpha(&c.bmp, 0xF800, &a, &b, 77);
+    G_LINE_vDrawThick(&c.bmp, 0x07E0, &a, &b, uint8_t(rng()));
+    // The patterned line keeps to the full-screen clip, here the same.
+    c.bmp.s32ClipLeft_full_screen = 5, c.bmp.s32ClipBottom_full_screen = 4;
+    c.bmp.s32ClipRight_full_screen = 33, c.bmp.s32ClipTop_full_screen = 25;
+    POINT pa = a, pb = {rng() % 2 ? a.x : b.x, rng() % 2 ? a.y : b.y};
+    G_LINE_vDrawPatterned(&c.bmp, 0x001F, &pa, &pb, uint16_t(rng()));
     ASSERT_EQ(c.ChangedOutsideClip(0x0841), 0u) << a.x << "," << a.y << " - " << b.x << "," << b.y;
   }
   // A line across the whole coordinate range sets the same clip pixels as the
