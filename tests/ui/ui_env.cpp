@@ -1,0 +1,59 @@
+#include "ui_env.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "graphics/g_truetype.h"
+#include "graphics/u_wstring.h"
+#include "support/db_support.h"
+
+void UIENV_vSetLanguage(int nLanguage) {
+  static const bool booted = [] {
+    DB_SUPPORT_vSetUp();
+    // 592: a model with the wide face.
+    H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SMDL"), 592, P_HIGHEST);
+    return G_TRUETYPE_bInit() == TRUE;
+  }();
+  ASSERT_TRUE(booted);
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SLNG"), U32(nLanguage), P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
+std::string UIENV_sWide(const std::string& narrow) {
+  std::string w;
+  for (char c : narrow) w += std::string{'\0', c};
+  return w + std::string(2, '\0');
+}
+
+UiCanvas::UiCanvas(int w, int h, COLOR background) {
+  const uint32_t stride = (uint32_t(w) + 1) & ~1u, rows = (uint32_t(h) + 1) & ~1u;
+  pixels.reset(new uint16_t[size_t(stride) * rows]);
+  std::fill(pixels.get(), pixels.get() + size_t(stride) * rows, background);
+  bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.get());
+  bmp.pixels_wide = bmp.pixels_wide_full_screen = w;
+  bmp.pixels_high = bmp.pixels_high_full_screen = h;
+  bmp.__u32PixelWidthOfBuffer = stride;
+  bmp.__u32PixelHeightOfBuffer = rows;
+  bmp.s32ClipLeft = bmp.s32ClipBottom = bmp.s32ClipLeft_full_screen = bmp.s32ClipBottom_full_screen = 0;
+  bmp.s32ClipRight = bmp.s32ClipRight_full_screen = w - 1;
+  bmp.s32ClipTop = bmp.s32ClipTop_full_screen = h - 1;
+}
+
+COLOR UiCanvas::At(int x, int y) const {
+  return pixels[size_t(bmp.pixels_high_full_screen - y - 1) * bmp.__u32PixelWidthOfBuffer + x];
+}
+
+bool UiCanvas::SameAs(const UiCanvas& other) const {
+  const size_t n = size_t(bmp.__u32PixelWidthOfBuffer) * bmp.__u32PixelHeightOfBuffer;
+  return std::equal(pixels.get(), pixels.get() + n, other.pixels.get());
+}
+
+int UiCanvas::Inked(COLOR background) const {
+  int n = 0;
+  for (int y = 0; y < bmp.pixels_high; y++)
+    for (int x = 0; x < bmp.pixels_wide; x++) n += At(x, y) != background;
+  return n;
+}

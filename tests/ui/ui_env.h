@@ -1,0 +1,26 @@
+// What the user-interface drawing tests need: the settings database with the
+// model and language, the fonts, and a bitmap whose buffer is exactly its
+// size (so AddressSanitizer sees a write outside it).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "graphics/g_types.h"
+
+// Boots the database once, sets a model with the wide face, the language and
+// the fonts.
+void UIENV_vSetLanguage(int nLanguage);
+
+// An 8-bit text widened to UTF-16 big-endian with its two-byte end.
+std::string UIENV_sWide(const std::string& narrow);
+
+struct UiCanvas {
+  std::unique_ptr<uint16_t[]> pixels;
+  BITMAP bmp{};
+  UiCanvas(int w, int h, COLOR background = 0);
+  COLOR At(int x, int y) const;  // y upwards
+  bool SameAs(const UiCanvas& other) const;
+  int Inked(COLOR background = 0) const;
+};
