@@ -12,6 +12,17 @@
 #include "kernel/l_utils.h"
 #include "platform/u_reset.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define SH_HEAP_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define SH_HEAP_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#define SH_HEAP_IS_POISONED(p, n) (__asan_region_is_poisoned(const_cast<void*>(static_cast<const void*>(p)), (n)) != nullptr)
+#else
+#define SH_HEAP_POISON(p, n) ((void)(p), (void)(n))
+#define SH_HEAP_UNPOISON(p, n) ((void)(p), (void)(n))
+#define SH_HEAP_IS_POISONED(p, n) ((void)(p), (void)(n), false)
+#endif
+
 // Every block begins with a header whose last 4 bytes hold the number of the
 // block's partition (little-endian); the caller's memory follows it. The
 // header is 16 bytes rather than 4 so that the caller's memory is aligned for
@@ -71,6 +82,10 @@ constexpr size_t HEAP_BYTES =
     s_partitionConfig[PARTITIONS - 1].partition_body +
     static_cast<size_t>(s_partitionConfig[PARTITIONS - 1].partition_size) * s_partitionConfig[PARTITIONS - 1].partition_count;
 
+// Under AddressSanitizer the heap marks what no caller may touch: free
+// blocks, headers and the padding after each usable size. A write past a
+// block or into a freed one is then reported where it happens.
+
 // The heap's memory; zero at program start, never returned to the system.
 alignas(ALIGNMENT) U8 s_partitionData[HEAP_BYTES];
 
@@ -92,6 +107,8 @@ void setup()
                 // The usable size, not the stride: the padding that aligns
                 // the next block is no one's to use.
                 s_partitions[s_u32Partitions++] = tag_MAP_LIST{s_rows[i].u32Usable, map};
+                SH_HEAP_POISON(s_partitionData + row.partition_body,
+                               static_cast<size_t>(row.partition_size) * row.partition_count);
             }
         }
         std::sort(s_partitions.begin(), s_partitions.begin() + s_u32Partitions,
@@ -117,9 +134,11 @@ U32 fitting(U64 u64Size)
     tooLarge();
 }
 
-void* userPointer(void* pBlock, MAP map)
+void* userPointer(void* pBlock, const tag_MAP_LIST& partition)
 {
+    MAP map = partition.map;
     U8* pHeader = static_cast<U8*>(pBlock) + HEADER_BYTES - 4;
+    SH_HEAP_UNPOISON(pHeader, 4 + static_cast<size_t>(partition.partition_size));
     U32 u32Map = static_cast<U32>(map);
     pHeader[0] = static_cast<U8>(u32Map);
     pHeader[1] = static_cast<U8>(u32Map >> 8);
@@ -135,7 +154,7 @@ void* tryFrom(U32 iFirst)
     for (U32 i = iFirst; i < s_u32Partitions; ++i) {
         void* pBlock = L_MEM_Allocate(s_partitions[i].map);
         if (pBlock != nullptr) {
-            return userPointer(pBlock, s_partitions[i].map);
+            return userPointer(pBlock, s_partitions[i]);
         }
     }
     return nullptr;
@@ -149,8 +168,7 @@ void* allocateFrom(U32 iFirst)
     }
     // Every partition from the fitting size up is exhausted: wait for a
     // block of the fitting one.
-    MAP map = s_partitions[iFirst].map;
-    return userPointer(L_MEM_AllocateWait(map), map);
+    return userPointer(L_MEM_AllocateWait(s_partitions[iFirst].map), s_partitions[iFirst]);
 }
 
 bool inHeap(const void* p)
@@ -168,14 +186,37 @@ MAP partitionOf(const void* p)
                             static_cast<U32>(pHeader[2]) << 16 | static_cast<U32>(pHeader[3]) << 24);
 }
 
-U32 usableOf(MAP map)
+// The partition of a caller's pointer as its header names it, or none when
+// the header cannot be read (a freed block under the sanitizer) or names no
+// partition of the heap.
+const tag_MAP_LIST* headerPartition(const void* p)
 {
+    if (SH_HEAP_IS_POISONED(static_cast<const U8*>(p) - 4, 4)) {
+        return nullptr;
+    }
+    MAP map = partitionOf(p);
     for (U32 i = 0; i < s_u32Partitions; ++i) {
         if (s_partitions[i].map == map) {
-            return s_partitions[i].partition_size;
+            return &s_partitions[i];
         }
     }
-    return 0;
+    return nullptr;
+}
+
+// p is the caller's address of a block of that partition.
+bool isBlockOf(const void* p, const tag_MAP_LIST& partition)
+{
+    for (U32 i = 0; i < PARTITIONS; ++i) {
+        if (s_rows[i].u32Usable != partition.partition_size) {
+            continue;
+        }
+        const tag_MAP_CONFIG& row = s_partitionConfig[i];
+        auto uBody = reinterpret_cast<uintptr_t>(s_partitionData + row.partition_body);
+        auto uBlock = reinterpret_cast<uintptr_t>(p) - HEADER_BYTES;
+        return uBlock >= uBody && (uBlock - uBody) % row.partition_size == 0 &&
+               (uBlock - uBody) / row.partition_size < row.partition_count;
+    }
+    return false;
 }
 } // namespace
 
@@ -194,7 +235,7 @@ void* H_MEMORY_pvMallocNoWait(U32 u32Size)
         return p;
     }
     void* pBlock = L_MEM_Allocate(s_partitions[iFirst].map);
-    return pBlock != nullptr ? userPointer(pBlock, s_partitions[iFirst].map) : nullptr;
+    return pBlock != nullptr ? userPointer(pBlock, s_partitions[iFirst]) : nullptr;
 }
 
 void* H_MEMORY_pvCalloc(U32 u32Count, U32 u32Size)
@@ -215,17 +256,17 @@ void* H_MEMORY_pvRealloc(void* p, U32 u32Size)
         return allocateFrom(fitting(u32Size));
     }
     U32 iFirst = fitting(u32Size);
-    if (!inHeap(p)) {
+    const tag_MAP_LIST* pOld = inHeap(p) ? headerPartition(p) : nullptr;
+    if (pOld == nullptr) {
         // Nothing is known of a foreign block's size: it cannot be copied.
-        log_me("[%d]%s: address %p is not in the message heap", __LINE__, __func__, p);
+        log_me("[%d]%s: address %p is no block of the message heap", __LINE__, __func__, p);
         return allocateFrom(iFirst);
     }
-    MAP oldMap = partitionOf(p);
-    if (s_partitions[iFirst].map == oldMap) {
+    if (s_partitions[iFirst].map == pOld->map) {
         return p;
     }
     void* pNew = allocateFrom(iFirst);
-    std::memcpy(pNew, p, std::min(usableOf(oldMap), s_partitions[iFirst].partition_size));
+    std::memcpy(pNew, p, std::min(pOld->partition_size, s_partitions[iFirst].partition_size));
     H_MEMORY_vFree(p);
     return pNew;
 }
@@ -240,9 +281,16 @@ void H_MEMORY_vFree(const void* p)
         log_me("[%d]%s: address %p is not in the message heap", __LINE__, __func__, p);
         return;
     }
-    // The partition's own check refuses an address that is not a block
-    // start; its result is of no use to the caller.
-    L_MEM_Free(partitionOf(p), const_cast<U8*>(static_cast<const U8*>(p)) - HEADER_BYTES);
+    const tag_MAP_LIST* pPartition = headerPartition(p);
+    if (pPartition == nullptr || !isBlockOf(p, *pPartition)) {
+        // A block freed before, or an address inside a block: the
+        // partition would refuse it (or free it once only); nothing to do.
+        return;
+    }
+    // Marked before the block goes back: once free, another task may take
+    // it at once.
+    SH_HEAP_POISON(static_cast<const U8*>(p) - 4, 4 + static_cast<size_t>(pPartition->partition_size));
+    L_MEM_Free(pPartition->map, const_cast<U8*>(static_cast<const U8*>(p)) - HEADER_BYTES);
 }
 
 void H_MEMORY_vDumpMail(RTXCMSG* pMsg)

@@ -169,6 +169,18 @@ ERC s_WaitOne(SEMA s, const struct timespec* pDeadline) {
   return result > 0 ? lsSUCCESS : result;
 }
 
+// Applies a call to each valid semaphore of a list in the list's order (so
+// that signals fire in that order): 0, or -2 for a missing, empty or wholly
+// invalid list.
+ERC s_eForEachListed(const SEMA* pList, ERC (*pCall)(SEMA)) {
+  SemaSet set;
+  if (!s_bCollect(pList, set)) return -lsSEMA_INVALID;
+  for (const SEMA* p = pList; *p != 0; ++p) {
+    if (s_bValid(*p)) pCall(*p);
+  }
+  return lsSUCCESS;
+}
+
 const char* s_zStateName(U8 u8State) {
   static const char* const azNames[4] = {"pending", "waiting", "done", "reset"};
   return azNames[u8State & 3];
@@ -202,14 +214,7 @@ ERC L_SEMA_Signal(SEMA s) {
   return lsSUCCESS;
 }
 
-ERC L_SEMA_SignalMultiple(const SEMA* pList) {
-  SemaSet set;
-  if (!s_bCollect(pList, set)) return -lsSEMA_INVALID;
-  for (const SEMA* p = pList; *p != 0; ++p) {
-    if (s_bValid(*p)) L_SEMA_Signal(*p);
-  }
-  return lsSUCCESS;
-}
+ERC L_SEMA_SignalMultiple(const SEMA* pList) { return s_eForEachListed(pList, L_SEMA_Signal); }
 
 ERC L_SEMA_SetPending(SEMA s) {
   if (!s_bValid(s)) return -lsSEMA_INVALID;
@@ -220,14 +225,7 @@ ERC L_SEMA_SetPending(SEMA s) {
   return lsSUCCESS;
 }
 
-ERC L_SEMA_SetPendingMultiple(const SEMA* pList) {
-  SemaSet set;
-  if (!s_bCollect(pList, set)) return -lsSEMA_INVALID;
-  for (const SEMA* p = pList; *p != 0; ++p) {
-    if (s_bValid(*p)) L_SEMA_SetPending(*p);
-  }
-  return lsSUCCESS;
-}
+ERC L_SEMA_SetPendingMultiple(const SEMA* pList) { return s_eForEachListed(pList, L_SEMA_SetPending); }
 
 ERC L_SEMA_Wait(SEMA s) { return s_WaitOne(s, nullptr); }
 

@@ -22,16 +22,15 @@
 #include <cstring>
 #include <mutex>
 
-#include "kernel/l_clock.h"
-#include "kernel/l_utils.h"
-#include "kernel/lsvc.h"
-
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 #endif
 
+#include "kernel/l_clock.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+
 namespace {
-void s_vBeforeUnwind(void*);
 
 constexpr U32 kTaskRecords = ntasks + 1;  // tasks 1-71 and record 72
 constexpr U32 kStackExtra = 16384;        // added to every table stack size
@@ -69,6 +68,20 @@ TASK_INFO* s_pRecord(TASK n) {
   return &s_aTasks[n - 1];
 }
 
+// The record of a task argument of the guard and condition calls (0: the
+// caller): -7 and none for a number outside 1-72, 0 and none before the
+// records exist.
+struct Resolved {
+  ERC erc;            // result when there is no record
+  TASK_INFO* pTask;   // the record, or none
+};
+
+Resolved s_Resolve(TASK n) {
+  if (n == 0) n = L_TASK_GetID(pthread_t{});
+  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return {-lsTASK_INVALID, nullptr};
+  return {lsSUCCESS, s_pRecord(n)};
+}
+
 S64 s_s64NowMicros() {
   struct timeval tv;
   lm_gettime(&tv);
@@ -91,6 +104,21 @@ int s_nApplyLevel(pthread_t t, int nLevel) {
   std::memset(&sp, 0, sizeof sp);
   sp.sched_priority = nLevel;
   return pthread_setschedparam(t, nLevel == 0 ? SCHED_OTHER : SCHED_FIFO, &sp);
+}
+
+// Under the address sanitizer, frames that a thread leaves by unwinding keep
+// their guard markings, and the sanitizer's own work at each later clean-up
+// can land on them and report itself. A thread that is ending clears the
+// markings of its whole stack once, before the first clean-up runs.
+void s_vUnmarkStack() {
+#if defined(__SANITIZE_ADDRESS__)
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* pLow = nullptr;
+  size_t nSize = 0;
+  if (pthread_attr_getstack(&attr, &pLow, &nSize) == 0) ASAN_UNPOISON_MEMORY_REGION(pLow, nSize);
+  pthread_attr_destroy(&attr);
+#endif
 }
 
 // Ends the task's count of activity when its thread leaves by any way.
@@ -246,7 +274,7 @@ ERC L_TASK_Terminate(TASK n) {
   }
   pthread_mutex_unlock(&pTask->TaskMutex);
   if (bSelf) {
-    s_vBeforeUnwind(nullptr);
+    s_vUnmarkStack();
     pthread_exit(nullptr);
   }
   return lsSUCCESS;
@@ -284,28 +312,25 @@ void L_TASK_Deactivate(void) {
 }
 
 ERC L_TASK_LockMutex(TASK n) {
-  if (n == 0) n = L_TASK_GetID(pthread_t{});
-  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
-  if (pTask == nullptr) return lsSUCCESS;
+  const Resolved r = s_Resolve(n);
+  if (r.pTask == nullptr) return r.erc;
+  TASK_INFO* const pTask = r.pTask;
   pthread_mutex_lock(&pTask->TaskMutex);
   return lsSUCCESS;
 }
 
 ERC L_TASK_UnlockMutex(TASK n) {
-  if (n == 0) n = L_TASK_GetID(pthread_t{});
-  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
-  if (pTask == nullptr) return lsSUCCESS;
+  const Resolved r = s_Resolve(n);
+  if (r.pTask == nullptr) return r.erc;
+  TASK_INFO* const pTask = r.pTask;
   pthread_mutex_unlock(&pTask->TaskMutex);
   return lsSUCCESS;
 }
 
 ERC L_TASK_SignalConditional(TASK n) {
-  if (n == 0) n = L_TASK_GetID(pthread_t{});
-  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
-  if (pTask == nullptr) return lsSUCCESS;
+  const Resolved r = s_Resolve(n);
+  if (r.pTask == nullptr) return r.erc;
+  TASK_INFO* const pTask = r.pTask;
   // Every thread outside the table shares record 72, so more than one
   // thread may sleep on its condition: wake them all; each checks its own
   // semaphores.
@@ -323,34 +348,33 @@ namespace {
 // address sanitizer finds its own leftovers there.
 thread_local int t_nSavedCancelState = PTHREAD_CANCEL_ENABLE;
 
-// A thread that ends leaves its frames by a forced unwind, which the address
-// sanitizer does not follow: the red zones of the frames it abandons would
-// stay marked on the stack, where the thread's own exit code (and the next
-// thread the library gives the same stack) then trips over them. Clear the
-// marks of every frame from here up before the unwinding starts.
-void s_vBeforeUnwind(void*) {
-#if defined(__SANITIZE_ADDRESS__)
-  __asan_handle_no_return();
-#endif
-}
+// Clears the markings when the thread ends inside a kernel wait: its
+// destructor runs as the first clean-up of the unwinding.
+struct EndInsideWait {
+  bool bReturned = false;  // the wait returned normally
+  ~EndInsideWait() {
+    if (!bReturned) s_vUnmarkStack();
+  }
+};
 
 }  // namespace
 
 int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, const struct timespec* pDeadline) {
-  int nResult;
+  EndInsideWait end;
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
-  pthread_cleanup_push(s_vBeforeUnwind, nullptr);
-  nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
-                                 : pthread_cond_timedwait(pCond, pMutex, pDeadline);
-  pthread_cleanup_pop(0);
+  const int nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
+                                           : pthread_cond_timedwait(pCond, pMutex, pDeadline);
   pthread_setcancelstate(t_nSavedCancelState, nullptr);
+  end.bReturned = true;
   return nResult;
 }
 
+// The two waits resolve their task argument with scalars only: the thread
+// may end inside them (see L_TASK_nWaitCancellable).
 ERC L_TASK_WaitConditional(TASK n) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
+  TASK_INFO* const pTask = s_pRecord(n);
   if (pTask == nullptr) return lsSUCCESS;
   L_TASK_nWaitCancellable(&pTask->TaskCond, &pTask->TaskMutex, nullptr);
   return lsSUCCESS;
@@ -359,18 +383,18 @@ ERC L_TASK_WaitConditional(TASK n) {
 ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* pTask = s_pRecord(n);
+  TASK_INFO* const pTask = s_pRecord(n);
   if (pTask == nullptr) return lsSUCCESS;
   const int nResult = L_TASK_nWaitCancellable(&pTask->TaskCond, &pTask->TaskMutex, pDeadline);
   return nResult == ETIMEDOUT ? -lsTIMEOUT : lsSUCCESS;
 }
 
 void L_TASK_vCancelPoint(void) {
+  EndInsideWait end;
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
-  pthread_cleanup_push(s_vBeforeUnwind, nullptr);
   pthread_testcancel();
-  pthread_cleanup_pop(0);
   pthread_setcancelstate(t_nSavedCancelState, nullptr);
+  end.bReturned = true;
 }
 
 void L_TASK_Debug(void) {

@@ -230,3 +230,32 @@ TEST(MemoryFatal, RequestAboveTheLargestBlockEndsTheProcess)
     log << in.rdbuf();
     EXPECT_NE(log.str().find("error: Requesting a partition that is too large in "), std::string::npos) << log.str();
 }
+
+TEST_F(Memory, FreeingTwiceFreesOnce)
+{
+    void* p = H_MEMORY_pvMalloc(200);
+    H_MEMORY_vFree(p);
+    H_MEMORY_vFree(p);
+    EXPECT_EQ(H_MEMORY_pvMalloc(200), p);
+    EXPECT_NE(H_MEMORY_pvMalloc(200), p);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(Memory, SanitizerReportsWritesPastABlockOrIntoAFreedOne)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile U8*>(H_MEMORY_pvMalloc(60));
+            p[60] = 1;
+        },
+        "use-after-poison");
+    EXPECT_DEATH(
+        {
+            auto* p = static_cast<volatile U8*>(H_MEMORY_pvMalloc(100));
+            H_MEMORY_vFree(const_cast<U8*>(p));
+            p[0] = 1;
+        },
+        "use-after-poison");
+}
+#endif

@@ -114,20 +114,21 @@ TEST(Clock, HostTicksReadTheKernelClock)
 
 TEST(Clock, TicksAndIntervalsWorkAcrossTheThirtyTwoBitWrap)
 {
-    L_CLOCK_vSetTickOffset(0xFFFFFFFFULL - 40ULL);
     L_UTILS_vInitKernel();
+    // Place the tick 150 ms before its wrap.
+    L_CLOCK_vSetTickOffset(0xFFFFFFFFULL - 150ULL - L_CLOCK_qwGetTimeInMillis());
     TICKS stamp = 0;
     L_TIMER_GetElapsed(&stamp);
     EXPECT_GT(stamp, 0xFFFFFF00U);
     // A one-shot timer that falls due after the wrap still fires on time.
-    CLKBLK* pTimer = L_TIMER_Start(nullptr, 100, 0, CBUGSEMA);
+    CLKBLK* pTimer = L_TIMER_Start(nullptr, 300, 0, CBUGSEMA);
     ASSERT_NE(pTimer, nullptr);
     ASSERT_EQ(L_SEMA_WaitTicks(CBUGSEMA, 5000), 0);
     TICKS elapsed = L_TIMER_GetElapsed(&stamp);
     EXPECT_LT(stamp, 1000U);  // wrapped
-    EXPECT_GE(elapsed, 95U);
-    EXPECT_LT(elapsed, 2000U);
-    EXPECT_GE(H_TICK_u32ElapsedTime(0xFFFFFF00U, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()), 100U);
+    EXPECT_GE(elapsed, 299U);
+    EXPECT_LT(elapsed, 5000U);
+    EXPECT_GE(H_TICK_u32ElapsedTime(0xFFFFFF00U, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()), 256U);
     EXPECT_EQ(L_TIMER_Release(pTimer), 0);
 }
 

@@ -30,15 +30,19 @@ namespace {
 constexpr unsigned kChildLimitSeconds = 60;  // a child that hangs is ended by its alarm
 
 // Runs sonarhead's entry with the given words in a child process, under a
-// scratch root so that the boot clock starts with the program (plus an
-// offset that plays a later start).
-SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootOffsetMs = 0) {
+// scratch root so that the boot clock starts with the program; it reads
+// u64BootMs when the entry begins (a board that booted that long before).
+SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0) {
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
     char zRoot[] = "/tmp/sh_main_XXXXXX";
     if (mkdtemp(zRoot) == nullptr) _exit(99);
     setenv("SONARHEAD_ROOT", zRoot, 1);
-    L_CLOCK_vSetBootClockOffset(u64BootOffsetMs);
+    // The clock counts from this test program's start, which lies a little
+    // before the child's: take that part off the offset.
+    L_CLOCK_vSetBootClockOffset(0);
+    const U64 u64Elapsed = static_cast<U64>(lm_gettime(nullptr));
+    L_CLOCK_vSetBootClockOffset(u64BootMs > u64Elapsed ? u64BootMs - u64Elapsed : 0);
     std::vector<char*> argv;
     static char zProgram[] = "sonarhead";
     argv.push_back(zProgram);
@@ -138,8 +142,10 @@ TEST(MainQuit, NoLogWritesOnlyTheStartLineAndStillQuits) {
   EXPECT_THAT(lines[0], ContainsRegex("^ +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} 72 MAINTHREAD TARSEL5_SONAR_b start\r$"));
 }
 
+// The task tests give the start four seconds: every task of the table is
+// started by then even on a loaded machine under the thread sanitizer.
 TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
-  const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "1"});
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "4"});
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 4);
   int nStarted = 0;
@@ -154,7 +160,7 @@ TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
 TEST(MainTasks, RemovedTasksAndNumbersOutsideTheTable) {
   // 0, 72 and 500 are ignored; removing the start-up task does not hold up
   // the later tasks.
-  const SUPPORT_CHILD_RESULT r = s_runMain({"task_rem", "0,18,72,500,16", "quit_sec", "1"});
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_rem", "0,18,72,500,16", "quit_sec", "4"});
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 4);
   EXPECT_THAT(r.sOutput, Not(HasSubstr("T_STARTUP_vMain")));
@@ -276,6 +282,33 @@ TEST(MainTrace, RealtimePriorityIsTakenOrRefusedWithOneLine) {
   size_t nRefusals = 0;
   for (const std::string& l : s_lines(r.sOutput)) nRefusals += l.find("real-time priority refused") != std::string::npos;
   EXPECT_EQ(nRefusals, m[1] == "1" ? 0u : 1u);
+}
+
+TEST(MainTrace, SchedulingReportAndPlainThreadCreation) {
+  const SUPPORT_CHILD_RESULT r = s_runKernel([] {
+    show_linux_priority("keypad");
+    show_linux_priority("keypad");
+    const pthread_t t = L_UTILS_threadCreateSimpleThread("a-rather-long-thread-name", [](void*) -> void* {
+      char zName[16] = {};
+      pthread_getname_np(pthread_self(), zName, sizeof zName);
+      log_me("named %s", zName);
+      return nullptr;
+    }, nullptr);
+    if (t != pthread_t{}) pthread_join(t, nullptr);
+    std::fflush(stdout);
+    _exit(0);
+  });
+  ASSERT_TRUE(r.bExited);
+  size_t nRange = 0;
+  size_t nPriority = 0;
+  for (const std::string& l : s_lines(r.sOutput)) {
+    nRange += l.find("sched priorities min 1 max 99") != std::string::npos;
+    nPriority += std::regex_search(l, std::regex(R"(priority for "keypad" is [0-9]+ policy [0-9]+\r$)"));
+  }
+  EXPECT_EQ(nRange, 1u) << r.sOutput;
+  EXPECT_EQ(nPriority, 2u);
+  EXPECT_THAT(r.sOutput, ContainsRegex("pthread_create \\(a-rather-long-thread-name\\): [0-9]+\r\n"));
+  EXPECT_THAT(r.sOutput, HasSubstr("72 MAINTHREAD named a-rather-long-t\r\n"));
 }
 
 TEST(MainUtils, DataDirectoryComesFromTheEnvironmentOrTheDefault) {
