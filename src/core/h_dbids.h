@@ -85,7 +85,9 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   /* live values */                                                        \
   X(ILAT, "latitude, mercator metres")                                     \
   X(ILON, "longitude, mercator metres")                                    \
-  X(IDEP, "best depth")
+  X(IDEP, "best depth")                                                    \
+  /* task mailboxes (D_MAILBOX) */                                         \
+  X(TMMC, "card task's mailbox")
 
 enum : FOURCHARID {
 #define H_DBIDS_ENUM(name, what) DBID_##name = H_DBIDS_Id(#name),

@@ -9,18 +9,24 @@
 #include <string>
 #include <sys/stat.h>
 
+#include <memory>
+#include <vector>
+
 #include "core/error.h"
 #include "platform/dd_power.h"
 #include "platform/h_shutdown.h"
 #include "platform/u_reset.h"
 #include "support/child_process.h"
+#include "support/scratch_root.h"
 
 namespace {
+// A scratch directory that goes when the test process ends, also after a
+// child process wrote into it.
 std::string makeTempDir()
 {
-    char zTemplate[] = "/tmp/sh_error_XXXXXX";
-    const char* z = mkdtemp(zTemplate);
-    return z != nullptr ? z : "";
+    static std::vector<std::unique_ptr<SUPPORT_ScratchRoot>> s_roots;
+    s_roots.push_back(std::make_unique<SUPPORT_ScratchRoot>(false));
+    return s_roots.back()->path();
 }
 
 std::string readFile(const std::string& sPath)
@@ -127,8 +133,8 @@ TEST(FatalError, DefaultDirectoryLiesUnderTheScratchRoot)
     unsetenv("VARNOTH_CWD");
     std::string sRoot = makeTempDir();
     setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
-    ASSERT_EQ(mkdir((sRoot + "/usr").c_str(), 0755), 0);
-    ASSERT_EQ(mkdir((sRoot + "/usr/varnoth").c_str(), 0755), 0);
+    struct stat st {};
+    ASSERT_EQ(stat((sRoot + "/usr/varnoth").c_str(), &st), 0);  // laid out with the root
     ERROR_error("a.cpp", 3, "text");
     std::string sLog = readFile(sRoot + "/usr/varnoth/FATAL.LOG");
     EXPECT_NE(sLog.find("error: text in a.cpp at 3\n"), std::string::npos) << sLog;

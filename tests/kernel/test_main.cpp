@@ -20,6 +20,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/child_process.h"
+#include "support/scratch_root.h"
 
 using testing::ContainsRegex;
 using testing::HasSubstr;
@@ -33,11 +34,9 @@ constexpr unsigned kChildLimitSeconds = 60;  // a child that hangs is ended by i
 // scratch root so that the boot clock starts with the program; it reads
 // u64BootMs when the entry begins (a board that booted that long before).
 SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0) {
+  SUPPORT_ScratchRoot root;  // removed here once the child has ended
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
-    char zRoot[] = "/tmp/sh_main_XXXXXX";
-    if (mkdtemp(zRoot) == nullptr) _exit(99);
-    setenv("SONARHEAD_ROOT", zRoot, 1);
     // The clock counts from this test program's start, which lies a little
     // before the child's: take that part off the offset.
     L_CLOCK_vSetBootClockOffset(0);
@@ -54,11 +53,9 @@ SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0
 
 // Runs body in a child with the kernel initialised under a scratch root.
 SUPPORT_CHILD_RESULT s_runKernel(const std::function<void()>& body) {
+  SUPPORT_ScratchRoot root;  // removed here once the child has ended
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
-    char zRoot[] = "/tmp/sh_main_XXXXXX";
-    if (mkdtemp(zRoot) == nullptr) _exit(99);
-    setenv("SONARHEAD_ROOT", zRoot, 1);
     L_UTILS_vInitKernel();
     body();
   });
