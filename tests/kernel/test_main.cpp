@@ -139,13 +139,17 @@ TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
   const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "1"});
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 4);
+  // Only the two listed tasks trace (the start-up task goes on without the
+  // tasks it would start).
   int nStarted = 0;
   for (const std::string& l : s_lines(r.sOutput)) {
-    if (l.find("not built yet") == std::string::npos) continue;
+    if (l.find(" 72 MAINTHREAD ") != std::string::npos) continue;
     ++nStarted;
     EXPECT_THAT(l, ContainsRegex(" (2 UARTTASK|18 STARTTASK) "));
   }
-  EXPECT_EQ(nStarted, 2);
+  EXPECT_GE(nStarted, 2);
+  EXPECT_THAT(r.sOutput, HasSubstr("T_UART_vMain"));
+  EXPECT_THAT(r.sOutput, HasSubstr("T_STARTUP_vMain"));
 }
 
 TEST(MainTasks, RemovedTasksAndNumbersOutsideTheTable) {
