@@ -37,6 +37,8 @@ SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootOffset
   SUPPORT_ScratchRoot root;  // removed here once the child has ended
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
+    // The NVRAM task needs the settings directory the unit always has.
+    setenv("VARNOTH_CWD", root.file("/usr/varnoth").c_str(), 1);
     L_CLOCK_vSetBootClockOffset(u64BootOffsetMs);
     std::vector<char*> argv;
     static char zProgram[] = "sonarhead";
