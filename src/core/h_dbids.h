@@ -82,6 +82,16 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(CNVR, "the persistent store is ready")                                 \
   /* task mailboxes */                                                     \
   X(TNVR, "mailbox of the NVRAM task")                                     \
+  X(TTAR, "mailbox of the start-up task")                                  \
+  X(TDSP, "mailbox of the display task")                                   \
+  X(TVUE, "mailbox of the view task")                                      \
+  X(TKBD, "mailbox of the keyboard task")                                  \
+  X(TMNU, "mailbox of the menu task")                                      \
+  /* start-up */                                                           \
+  X(ITXD, "transducer detected")                                           \
+  X(ECPM, "start-up counter")                                              \
+  X(ELPM, "start-up counter")                                              \
+  X(ENPM, "start-up counter")                                              \
   /* live values */                                                        \
   X(ILAT, "latitude, mercator metres")                                     \
   X(ILON, "longitude, mercator metres")                                    \

@@ -1,8 +1,5 @@
-// Main: binds the task mailboxes and starts the tasks in their order.
-//
-// This is the stage of Main that the kernel needs on its own: the settings
-// database, the board set-up, unit conversion and the deferred-sync thread
-// join it as their modules arrive.
+// Main: creates the settings database, binds the task mailboxes, prepares
+// unit conversion and file syncing, and starts the tasks in their order.
 #include "core/h_main.h"
 
 #include <unistd.h>
@@ -10,6 +7,9 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "core/h_database.h"
+#include "core/linux_fs.h"
+#include "core/u_convert.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
@@ -63,8 +63,12 @@ static_assert(sizeof(s_aLateTasks) / sizeof(s_aLateTasks[0]) == 20);
 }  // namespace
 
 void Main(void) {
+  H_DATABASE_vInit();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // The board set-up joins here when the board services arrive.
   for (const MboxBinding& b : s_aBindings) L_MBOX_DefineSema(b.mbox, b.sema);
+  U_CONVERT_vInitialiseConversionUtility();
+  LS_sync_vInit();
 
   L_TASK_Start(UARTTASK);
   L_TASK_Start(STARTTASK);

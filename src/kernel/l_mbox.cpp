@@ -7,6 +7,7 @@
 
 #include <pthread.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <mutex>
@@ -188,8 +189,57 @@ MSGHEADER* MBOX_ReceiveWaitTimed(MBOX m, const struct timespec* pDeadline) {
   return s_pReceiveWait(m, pDeadline);
 }
 
+namespace {
+
+struct ACK_TRACK {
+  const MSGHEADER* pMsg;  // tracked message, none for a free place
+  bool bAcked;            // its acknowledgement has come
+};
+// A leaf lock: taken for a few stores, never while another kernel guard is
+// held by this code.
+std::mutex s_ackGuard;
+std::array<ACK_TRACK, 32> s_aAckTracks{};
+
+ACK_TRACK* s_pFindTrack(const MSGHEADER* pMsg) {
+  for (ACK_TRACK& t : s_aAckTracks) {
+    if (t.pMsg == pMsg) return &t;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void L_MBOX_AckMessage(MSGHEADER* pMsg) {
-  if (pMsg != nullptr) L_SEMA_Signal(pMsg->sema);
+  if (pMsg == nullptr) return;
+  {
+    // Marked before the signal, so that a woken sender finds the mark.
+    std::lock_guard<std::mutex> lock(s_ackGuard);
+    if (ACK_TRACK* p = s_pFindTrack(pMsg)) p->bAcked = true;
+  }
+  L_SEMA_Signal(pMsg->sema);
+}
+
+BOOLEAN L_MBOX_bTrackAck(const MSGHEADER* pMsg) {
+  if (pMsg == nullptr) return FALSE;
+  std::lock_guard<std::mutex> lock(s_ackGuard);
+  ACK_TRACK* p = s_pFindTrack(pMsg);
+  if (p == nullptr) p = s_pFindTrack(nullptr);
+  if (p == nullptr) return FALSE;
+  *p = ACK_TRACK{pMsg, false};
+  return TRUE;
+}
+
+BOOLEAN L_MBOX_bAcked(const MSGHEADER* pMsg) {
+  if (pMsg == nullptr) return FALSE;
+  std::lock_guard<std::mutex> lock(s_ackGuard);
+  const ACK_TRACK* p = s_pFindTrack(pMsg);
+  return (p != nullptr && p->bAcked) ? TRUE : FALSE;
+}
+
+void L_MBOX_vUntrackAck(const MSGHEADER* pMsg) {
+  if (pMsg == nullptr) return;
+  std::lock_guard<std::mutex> lock(s_ackGuard);
+  if (ACK_TRACK* p = s_pFindTrack(pMsg)) *p = ACK_TRACK{nullptr, false};
 }
 
 void L_MBOX_Debug(void) {

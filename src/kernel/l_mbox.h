@@ -38,8 +38,18 @@ MSGHEADER* L_MBOX_ReceiveWaitTicks(MBOX m, TICKS n);
 MSGHEADER* L_MBOX_ReceiveWaitSeconds(MBOX m, U32 n);
 MSGHEADER* MBOX_ReceiveWaitTimed(MBOX m, const struct timespec* pDeadline);
 
-// Signals the message's acknowledge semaphore.
+// Signals the message's acknowledge semaphore (after marking it acknowledged
+// when it is tracked, below).
 void L_MBOX_AckMessage(MSGHEADER* pMsg);
+
+// Acknowledgement tracking, for a sender that has several messages out on one
+// acknowledge semaphore and must tell whose acknowledgement woke it (a late
+// answer of an earlier receiver must not end the wait for a later one).
+// Track before posting; Acked is TRUE once the message was acknowledged;
+// Untrack when done. FALSE from Track when all 32 places are taken.
+BOOLEAN L_MBOX_bTrackAck(const MSGHEADER* pMsg);
+BOOLEAN L_MBOX_bAcked(const MSGHEADER* pMsg);
+void L_MBOX_vUntrackAck(const MSGHEADER* pMsg);
 
 // Writes the mailbox dump to the trace.
 void L_MBOX_Debug(void);

@@ -2,25 +2,15 @@
 // that it is not built and returns, which ends its thread.
 //
 // Each task's owner removes its line here when it lands the real entry (the
-// linker's duplicate-symbol error is the reminder). The start-up task's line
-// also defines its ready flag, so that Main goes on past it.
-#include "core/h_main.h"
+// linker's duplicate-symbol error is the reminder).
 #include "kernel/lsvc.h"
 #include "kernel/l_utils.h"
 
 #define SH_UNBUILT_TASK(entry) \
   void entry(void) { log_me("[%d]%s: not built yet", __LINE__, __func__); }
 
-std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
-void T_STARTUP_vMain(void) {
-  log_me("[%d]%s: not built yet", __LINE__, __func__);
-  bStartupTaskInitialized.store(TRUE);
-}
-
 SH_UNBUILT_TASK(T_UART_vMain)  // 2 UARTTASK
 SH_UNBUILT_TASK(T_DUMMY_vMain)  // 3 DUMMYTASK
-SH_UNBUILT_TASK(T_DISPLAY_vMain)  // 4 DISPTASK
-SH_UNBUILT_TASK(T_VIEW_vMain)  // 5 VIEWTASK
 SH_UNBUILT_TASK(T_VIEWKEY_vMain)  // 6 VIEWKEYTASK
 SH_UNBUILT_TASK(T_ADC_vMain)  // 7 ADCTASK
 SH_UNBUILT_TASK(T_KEYBOARD_vMain)  // 8 KBDTASK

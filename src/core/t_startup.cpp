@@ -1,0 +1,171 @@
+// The start-up task: the order in which the first group of tasks comes up,
+// the first entries of the unit, and the release of the whole system.
+#include "core/t_startup.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/error.h"
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "graphics/g_fonts.h"
+#include "graphics/g_truetype.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_task.h"
+#include "kernel/l_timer.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "kernel/message.h"
+
+std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
+
+namespace {
+
+constexpr U32 kHousekeepingMs = 2000;   // the time-out sweep's period
+constexpr int kNvramTries = 50;         // waits for "TNVR", 100 ms apart
+constexpr PRIORITY kStartPriority = 2;  // a task runs at this level while it starts
+
+std::atomic<SYSTEM_STATE> s_eState{STATE_NORMAL_RUN};  // the state to be started
+std::atomic<BOOLEAN> s_bTransducerConnected{TRUE};
+bool s_bSystemStarted = false;  // the release has happened
+CLKBLK* s_pTimer = nullptr;     // start-up timer (76), then the 2 s tick (68)
+
+void s_vFatal(U32 u32Line, const char* zText) { ERROR_error(__FILE__, u32Line, zText); }
+
+bool s_bExists(FOURCHARID id) {
+  DB_DATA_TYPE v{};
+  return H_DATABASE_bFetch(id, &v, nullptr, nullptr) == TRUE;
+}
+
+// Starts a task briefly at the start-up level so that its own set-up runs
+// ahead of this task's, then puts it back at its own level.
+void s_vStartTask(TASK task) {
+  const PRIORITY saved = L_TASK_GetPriority(task);
+  L_TASK_SetPriority(task, kStartPriority);
+  L_TASK_Start(task);
+  usleep(100);
+  L_TASK_SetPriority(task, saved);
+}
+
+bool s_bDisabled(TASK task) { return task_disabled[task - 1] == TRUE; }
+
+// Waits until the task has published its mailbox. A task switched off on the
+// command line never does; it is not waited for.
+void s_vWaitForMailbox(TASK task, FOURCHARID id) {
+  if (s_bDisabled(task)) return;
+  while (!s_bExists(id)) usleep(100);
+}
+
+void s_vInit() {
+  if (H_DATABASE_bUpdateEverythingU32(DBID_TTAR, M_STARTUP, P_NORMAL, D_MAILBOX, nullptr,
+                                      DB_NEVER_STALE)) {
+    s_vFatal(__LINE__, "Somebody else registered the Startup Task Mailbox");
+  }
+  s_bTransducerConnected.store(FALSE);
+  H_DATABASE_bUpdateEverythingU32(DBID_ITXD, 0xFFFFFFFFu, P_NORMAL, D_UNSIGNED32, nullptr,
+                                  DB_NEVER_STALE);
+  for (FOURCHARID id : {DBID_ECPM, DBID_ELPM, DBID_ENPM}) H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_DEFAULT_SETTING);
+  H_DATABASE_bUpdateValueU32(DBID_SLNS, 0, P_DEFAULT_SETTING);
+  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_STARTUP, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(DBID_CCST, M_STARTUP, TRUE, FALSE, FALSE);
+
+  // Text is drawn from the splash on: the faces and the font set come first.
+  G_TRUETYPE_bInit();
+  U_FONTS_vSelectFontSet(LANGUAGE_ENGLISH);
+
+  s_pTimer = L_TIMER_Allocate();
+  if (s_pTimer == nullptr) s_vFatal(__LINE__, "NO TIMER");
+  L_SEMA_SetPending(SEMA_TIMER_STARTUP);
+  L_TIMER_Start(s_pTimer, T_STARTUP_RELEASE_MS, 0, SEMA_TIMER_STARTUP);
+
+  s_vStartTask(DISPTASK);
+  if (!s_bDisabled(DISPTASK)) L_SEMA_Wait(SEMA_DISPINIT_COMPLETE);
+  s_vStartTask(VIEWTASK);
+  s_vWaitForMailbox(VIEWTASK, DBID_TVUE);
+  H_DATABASE_bUpdateValueU32(DBID_CVEW, 1, P_NORMAL);
+
+  s_vStartTask(ADCTASK);
+  s_vStartTask(VIEWKEYTASK);
+  s_vStartTask(NVRTASK);
+  if (!s_bDisabled(NVRTASK)) {
+    int nTries = 0;
+    for (;;) {
+      U32 u32Mbox = 0;
+      BOOLEAN bValid = FALSE;
+      if (H_DATABASE_bFetchU32(DBID_TNVR, &u32Mbox, &bValid, nullptr) && bValid && u32Mbox != 0) break;
+      if (++nTries >= kNvramTries) s_vFatal(__LINE__, "STARTUP: Where's tNVRAM");
+      usleep(100000);
+    }
+  }
+
+  // The keyboard and menu tasks come with their own modules; until then
+  // nothing waits for "TKBD" or "TMNU". The state is the simulator's until
+  // the transducer can be detected.
+  s_eState.store(STATE_SIMULATION);
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+// Writes the chosen state and sends CMD_ID_RUN_SYSTEM to the 25 mailboxes.
+void s_vStartSystem() {
+  if (s_bSystemStarted) return;
+  s_bSystemStarted = true;
+  H_DATABASE_bUpdateValueU32(DBID_CCST, s_eState.load(), P_NORMAL);
+  log_me("[%d]%s: system state %d", __LINE__, __func__, static_cast<int>(s_eState.load()));
+  for (MBOX mbox : T_STARTUP_aRunMailboxes) {
+    auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+    std::memset(pMsg, 0, sizeof(*pMsg));
+    pMsg->Cmd = CMD_ID_RUN_SYSTEM;
+    if (L_MBOX_Send(mbox, &pMsg->msghdr, NORMAL_PRIORITY, 0) != lsSUCCESS) H_MEMORY_vFree(pMsg);
+  }
+  L_TIMER_Stop(s_pTimer);
+  L_SEMA_SetPending(SEMA_TIMER_DBPOLL);
+  L_TIMER_Start(s_pTimer, kHousekeepingMs, kHousekeepingMs, SEMA_TIMER_DBPOLL);
+}
+
+void s_vHandleMessage(GENERIC_MESSAGE* pMsg) {
+  switch (pMsg->Cmd) {
+    case CMD_ID_SHUTDOWN:
+      if (s_pTimer != nullptr) L_TIMER_Stop(s_pTimer);
+      break;
+    case CMD_ID_NEW_DATA: {
+      const auto* pNew = reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg);
+      if (pNew->FourCharId == DBID_CCST && pNew->bValid) {
+        s_eState.store(static_cast<SYSTEM_STATE>(pNew->dbValue.u32Val));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void T_STARTUP_vMain(void) {
+  log_me("[%d]%s: start", __LINE__, __func__);
+  s_vInit();
+  bStartupTaskInitialized.store(TRUE);
+
+  static const SEMA s_aWaitList[] = {SEMA_MBOX_STARTUP, SEMA_TIMER_DBPOLL, SEMA_TIMER_STARTUP, 0};
+  for (;;) {
+    const SEMA fired = L_SEMA_WaitMultiple(s_aWaitList);
+    if (fired == SEMA_TIMER_STARTUP) {
+      s_vStartSystem();
+    } else if (fired == SEMA_TIMER_DBPOLL) {
+      H_DATABASE_vSendAllInvalidData();
+    } else if (fired == SEMA_MBOX_STARTUP) {
+      MSGHEADER* pMsg;
+      while ((pMsg = L_MBOX_Receive(M_STARTUP)) != nullptr) {
+        s_vHandleMessage(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
+        H_MEMORY_vDumpMail(pMsg);
+      }
+    }
+  }
+}
+
+BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void) {
+  return s_eState.load() == STATE_BURN_IN ? TRUE : s_bTransducerConnected.load();
+}

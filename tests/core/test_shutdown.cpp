@@ -1,0 +1,147 @@
+// The orderly shutdown against stand-in tasks: who is asked, the NVRAM task
+// last, and that a task which answers late or never costs only its 500 ms
+// without its late answer ending a later task's wait.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/u_shutdown.h"
+#include "kernel/l_clock.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_task.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "support/child_process.h"
+
+namespace {
+
+constexpr unsigned kChildLimitSeconds = 60;
+constexpr int kNever = -1;
+
+struct STAND_IN {
+  TASK task;          // the task number it runs as
+  MBOX mbox;          // its mailbox
+  SEMA sema;          // the mailbox's semaphore
+  const char* zId;    // its published 'T' entry
+  int nAnswerMs;      // delay before acknowledging, kNever for none
+};
+
+// A slow task (answers after 600 ms), a silent one, a prompt one, the NVRAM
+// task (answers after 300 ms), and the keyboard and display tasks, which this
+// shutdown must leave alone.
+constexpr std::array<STAND_IN, 6> s_aStandIns{{
+    {DUMMYTASK, M_DUMMY, SEMA_MBOX_DUMMY, "TSLO", 600},
+    {SPEEDTASK, M_SPEED, SEMA_MBOX_SPEED, "TSIL", kNever},
+    {INFOTASK, M_INFO, SEMA_MBOX_INFO, "TPRO", 0},
+    {NVRTASK, M_NVRAM, SEMA_MBOX_NVRAM, "TNVR", 300},
+    {KBDTASK, M_KEYB, SEMA_MBOX_KEYB, "TKBD", 0},
+    {DISPTASK, M_DISPLAY, SEMA_MBOX_DISPLAY, "TDSP", 0},
+}};
+
+std::mutex s_logGuard;
+std::vector<std::pair<std::string, U64>> s_log;  // who received when (ms)
+std::atomic<bool> s_bNvramSaved{false};
+
+void s_vStandIn() {
+  const TASK me = L_TASK_GetID(0);
+  const STAND_IN* p = nullptr;
+  for (const STAND_IN& s : s_aStandIns) {
+    if (s.task == me) p = &s;
+  }
+  for (;;) {
+    MSGHEADER* pMsg = L_MBOX_ReceiveWait(p->mbox);
+    {
+      std::lock_guard<std::mutex> lock(s_logGuard);
+      s_log.emplace_back(p->zId, L_CLOCK_qwGetTimeInMillis());
+    }
+    if (p->nAnswerMs == kNever) continue;
+    usleep(static_cast<useconds_t>(p->nAnswerMs) * 1000);  // the task's own work
+    if (p->task == NVRTASK) s_bNvramSaved.store(true);
+    H_MEMORY_vDumpMail(pMsg);
+  }
+}
+
+FOURCHARID s_id(const char* z) {
+  return static_cast<FOURCHARID>(static_cast<U8>(z[0])) | static_cast<FOURCHARID>(static_cast<U8>(z[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(z[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(z[3])) << 24;
+}
+
+}  // namespace
+
+TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] {
+    alarm(kChildLimitSeconds);
+    L_UTILS_vInitKernel();
+    H_DATABASE_vInit();
+    for (const STAND_IN& s : s_aStandIns) {
+      L_MBOX_DefineSema(s.mbox, s.sema);
+      H_DATABASE_bUpdateEverythingU32(s_id(s.zId), static_cast<U32>(s.mbox), P_NORMAL, D_MAILBOX, nullptr,
+                                      DB_NEVER_STALE);
+      L_TASK_vSetTestEntry(s.task, s_vStandIn);
+      L_TASK_Start(s.task);
+    }
+    FOURCHARID aNoKill[] = {s_id("TDSP"), 0};
+    const U64 u64Start = L_CLOCK_qwGetTimeInMillis();
+    U_SHUTDOWN_vShutdown(aNoKill);
+    const U64 u64End = L_CLOCK_qwGetTimeInMillis();
+    std::lock_guard<std::mutex> lock(s_logGuard);
+    std::printf("saved %d total %llu\n", s_bNvramSaved.load() ? 1 : 0,
+                static_cast<unsigned long long>(u64End - u64Start));
+    for (const auto& [sId, u64At] : s_log) {
+      std::printf("asked %s %llu\n", sId.c_str(), static_cast<unsigned long long>(u64At - u64Start));
+    }
+    std::fflush(stdout);
+    _exit(0);
+  });
+  ASSERT_TRUE(r.bExited);
+  ASSERT_EQ(r.nStatus, 0) << r.sOutput;
+
+  std::istringstream in(r.sOutput);
+  std::string sLine;
+  int nSaved = -1;
+  unsigned long long nTotal = 0;
+  std::vector<std::pair<std::string, unsigned long long>> asked;
+  while (std::getline(in, sLine)) {
+    char zId[8] = {};
+    unsigned long long n = 0;
+    int nFlag = 0;
+    if (std::sscanf(sLine.c_str(), "saved %d total %llu", &nFlag, &n) == 2) {
+      nSaved = nFlag;
+      nTotal = n;
+    } else if (std::sscanf(sLine.c_str(), "asked %4s %llu", zId, &n) == 2) {
+      asked.emplace_back(zId, n);
+    }
+  }
+  // The NVRAM task's own answer, not the slow task's late one, ended the
+  // last wait: its save was done when the shutdown returned.
+  EXPECT_EQ(nSaved, 1) << r.sOutput;
+  ASSERT_EQ(asked.size(), 4u) << r.sOutput;
+  EXPECT_EQ(asked.back().first, "TNVR");
+  std::vector<std::string> ids;
+  for (const auto& a : asked) ids.push_back(a.first);
+  for (const char* z : {"TSLO", "TSIL", "TPRO"}) {
+    EXPECT_NE(std::find(ids.begin(), ids.end(), z), ids.end()) << z;
+  }
+  // The slow and the silent task each cost their full 500 ms and no more;
+  // the slow task's answer at 600 ms does not cut short the next wait.
+  for (size_t i = 0; i + 1 < asked.size(); ++i) {
+    const unsigned long long nGap = asked[i + 1].second - asked[i].second;
+    if (asked[i].first == "TSLO" || asked[i].first == "TSIL") {
+      EXPECT_GE(nGap, 490u) << asked[i].first;
+      EXPECT_LT(nGap, 580u) << asked[i].first;
+    } else {
+      EXPECT_LT(nGap, 200u) << asked[i].first;
+    }
+  }
+  EXPECT_GE(nTotal, 1290u);
+}
