@@ -50,19 +50,19 @@ TEST(Clock, TimerspecConversions)
         {1, 499999, 1000}, {1, 500000, 1001}, {0, 0, 0}, {2, 999999999, 3000}, {0, 1499999, 1},
     };
     for (const Case& c : cases) {
-        struct itimerspec spec {};
-        spec.it_value.tv_sec = c.sec;
-        spec.it_value.tv_nsec = c.nsec;
-        EXPECT_EQ(L_CLOCK_ScanTimerspec(&spec), c.expected) << c.sec << " s " << c.nsec << " ns";
+        struct itimerspec its {};
+        its.it_value.tv_sec = c.sec;
+        its.it_value.tv_nsec = c.nsec;
+        EXPECT_EQ(L_CLOCK_ScanTimerspec(&its), c.expected) << c.sec << " s " << c.nsec << " ns";
     }
 
-    struct itimerspec spec {};
-    L_CLOCK_StoreTimerspec(&spec, 2500, 1001);
-    EXPECT_EQ(spec.it_value.tv_sec, 2);
-    EXPECT_EQ(spec.it_value.tv_nsec, 500000000L);
-    EXPECT_EQ(spec.it_interval.tv_sec, 1);
-    EXPECT_EQ(spec.it_interval.tv_nsec, 1000000L);
-    EXPECT_EQ(L_CLOCK_ScanTimerspec(&spec), 2500U);
+    struct itimerspec its {};
+    L_CLOCK_StoreTimerspec(&its, 2500, 1001);
+    EXPECT_EQ(its.it_value.tv_sec, 2);
+    EXPECT_EQ(its.it_value.tv_nsec, 500000000L);
+    EXPECT_EQ(its.it_interval.tv_sec, 1);
+    EXPECT_EQ(its.it_interval.tv_nsec, 1000000L);
+    EXPECT_EQ(L_CLOCK_ScanTimerspec(&its), 2500U);
 }
 
 TEST(Clock, DeadlinesLieAheadOnTheMonotonicClockAndCarryNanoseconds)
