@@ -14,6 +14,7 @@
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "platform/h_platform.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ static_assert(sizeof(s_aLateTasks) / sizeof(s_aLateTasks[0]) == 20);
 void Main(void) {
   H_DATABASE_vInit();
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  // The board set-up joins here when the board services arrive.
+  H_PLATFORM_vSetup();
   for (const MboxBinding& b : s_aBindings) L_MBOX_DefineSema(b.mbox, b.sema);
   U_CONVERT_vInitialiseConversionUtility();
   LS_sync_vInit();
