@@ -181,3 +181,116 @@ void omapfb_fillrgb(omapfb_osal_surface_t* pS, U32 rgbValue)
     }
     omapfb_putpbuff(pS, &buf);
 }
+
+int omapfb_setformat(omapfb_osal_surface_t* pS, int w, int h, osalcolorspaceenum_t pixfmt)
+{
+    fb_var_screeninfo& v = pS->varInfo;
+    switch (pixfmt) {
+    case OSAL_VIDEO_RGB24:
+        v.bits_per_pixel = 24;
+        v.nonstd = 7;
+        break;
+    case OSAL_VIDEO_ARGB32:
+        v.bits_per_pixel = 32;
+        v.nonstd = 13;
+        v.red.offset = 16;
+        v.green.offset = 8;
+        v.blue.offset = 0;
+        v.transp.offset = 24;
+        break;
+    case OSAL_VIDEO_RGBA32:
+        v.bits_per_pixel = 32;
+        v.nonstd = 13;
+        v.red.offset = 8;
+        v.green.offset = 16;
+        v.blue.offset = 24;
+        v.transp.offset = 0;
+        break;
+    case OSAL_VIDEO_RGB565:
+        v.bits_per_pixel = 16;
+        v.nonstd = 0;
+        break;
+    case OSAL_VIDEO_YCBCR:
+        v.bits_per_pixel = 16;
+        v.nonstd = 1;
+        break;
+    default:
+        return -1;
+    }
+    const U32 u32Bits = v.bits_per_pixel;
+    v.xres = static_cast<U32>(w);
+    v.yres = static_cast<U32>(h);
+    v.xoffset = 0;
+    v.yoffset = 0;
+    v.activate = FB_ACTIVATE_FORCE;
+    v.yres_virtual = 4 * static_cast<U32>(h);
+    // A refused mode leaves the request as it was asked, which would read
+    // as taken: the refusal itself must count as a mode not given back.
+    bool bTaken = xioctl_trace(pS, FBIOPUT_VSCREENINFO, "FBIOPUT_VSCREENINFO", &v) != -1;
+    if (v.transp.offset == 0) {
+        log_me("ASSERT failed %s:%d", "./Working/SOURCE/Platform/AM335X/omapfbvideoout", __LINE__);
+    }
+    if (!bTaken || v.xres != static_cast<U32>(w) || v.yres != static_cast<U32>(h) || v.bits_per_pixel != u32Bits ||
+        v.yres_virtual != 4 * static_cast<U32>(h)) {
+        printf("%d, %d, %d\n", static_cast<int>(v.xres), static_cast<int>(v.yres), static_cast<int>(v.bits_per_pixel));
+        return -1;
+    }
+    xioctl_trace(pS, FBIOGET_FSCREENINFO, "FBIOGET_FSCREENINFO", &pS->fixInfo);
+    size_t nPage = static_cast<size_t>(h) * pS->fixInfo.line_length;
+    // The pages stay where the mapping put them: a larger page would let a
+    // copy onto the shown page run past the mapping.
+    if (pS->pMapping != nullptr && nPage * PAGES > pS->nMappingBytes) {
+        return -1;
+    }
+    pS->s.displaySize = static_cast<S32>(nPage);
+    return 0;
+}
+
+void omapfb_dump(omapfb_osal_surface_t* pS)
+{
+    const fb_var_screeninfo& v = pS->varInfo;
+    const struct {
+        const char* zName;
+        U32 u32Value;
+    } fields[] = {
+        {"xres", v.xres},
+        {"yres", v.yres},
+        {"xres_virtual", v.xres_virtual},
+        {"yres_virtual", v.yres_virtual},
+        {"xoffset", v.xoffset},
+        {"yoffset", v.yoffset},
+        {"bits_per_pixel", v.bits_per_pixel},
+        {"nonstd", v.nonstd},
+        {"activate", v.activate},
+        {"height", v.height},
+        {"width", v.width},
+        {"red.length", v.red.length},
+        {"blue.length", v.blue.length},
+        {"green.length", v.green.length},
+        {"transp.length", v.transp.length},
+        {"red.offset", v.red.offset},
+        {"blue.offset", v.blue.offset},
+        {"green.offset", v.green.offset},
+        {"transp.offset", v.transp.offset},
+    };
+    for (const auto& f : fields) {
+        printf("%s = %d\n", f.zName, static_cast<int>(f.u32Value));
+    }
+}
+
+U16* Neon_ChromaBlit16(U16* dst, const U16* src, int count, U16 key)
+{
+    constexpr int BLOCK = 16;
+    U16* pStart = dst;
+    do {
+        for (int i = 0; i < BLOCK; ++i) {
+            if (dst[i] == key) {
+                dst[i] = src[i];
+            }
+        }
+        dst += BLOCK;
+        src += BLOCK;
+        count -= BLOCK;
+    } while (count > 0);
+    return pStart;
+}

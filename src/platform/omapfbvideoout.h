@@ -32,6 +32,15 @@ typedef struct {
     size_t nMappingBytes;          // its length
 } omapfb_osal_surface_t;
 
+// Pixel formats a surface can be set to.
+typedef enum {
+    OSAL_VIDEO_RGB24 = 0,
+    OSAL_VIDEO_ARGB32 = 1,
+    OSAL_VIDEO_RGBA32 = 2,
+    OSAL_VIDEO_RGB565 = 3,
+    OSAL_VIDEO_YCBCR = 4
+} osalcolorspaceenum_t;
+
 // Opens the device and sets the mode 800 x 480 with four pages below one
 // another; 0, or -1 (the error on standard error and in the trace). A
 // device that does not then report 800 x 480 at 16 bits with 1920 rows is
@@ -53,6 +62,18 @@ void omapfb_close(omapfb_osal_surface_t* pS);
 void omapfb_pan(omapfb_osal_surface_t* pS, int xoffset, int yoffset);
 // Fills the next page in turn with the 32-bit value and shows it.
 void omapfb_fillrgb(omapfb_osal_surface_t* pS, U32 rgbValue);
+// Sets w x h pixels of the format with four pages of h rows (activation
+// forced): 0 when the device takes exactly that, and the page size then
+// follows the new rows. -1 for an unknown format, a mode the device does
+// not take (its "xres, yres, bits" printed), or, once mapped, pages that
+// would not fit the mapping. Nothing in the system calls it.
+int omapfb_setformat(omapfb_osal_surface_t* pS, int w, int h, osalcolorspaceenum_t pixfmt);
+// Prints the surface's screen information, one "name = value" line each.
+void omapfb_dump(omapfb_osal_surface_t* pS);
+// Colour-key blit: in whole blocks of 16 pixels (at least one block), every
+// destination pixel equal to key takes the source pixel at its place. The
+// destination's start. Nothing in the system calls it.
+U16* Neon_ChromaBlit16(U16* dst, const U16* src, int count, U16 key);
 // The request, repeated while it fails with EINTR; another failure writes
 // "errno %d %s" to the trace and the request's name with the error text to
 // standard error. The request's result.

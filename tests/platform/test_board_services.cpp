@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,7 @@ TEST(BoardOperations, DoNothingButAnswerAsNoCard)
     H_CACHE_vReinstateCacheableArea(ASSIGNABLE_AREA);
     H_ACCPOWER_vPowerOn();
     H_ACCPOWER_vPowerOff();
+    free(pu32Area);  // the unit keeps it for the run; the test gives it back
 
     U8 au8Cid[18];
     memset(au8Cid, 0xAA, sizeof au8Cid);

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <string>
 #include <cstring>
 #include <vector>
 
@@ -138,6 +140,66 @@ TEST_F(Display, ColourKeyIsSetAndSwitchedOff)
     omapfb_set_chromakey(&surface, -1);
     HS_FRAMEBUFFER_nIoctl(-1, OMAPFB_GET_COLOR_KEY, &key);
     EXPECT_EQ(key.key_type, 0);
+}
+
+TEST(ColourKeyBlit, WholeBlocksOfSixteenReplaceOnlyTheKey)
+{
+    constexpr U16 KEY = 0x8401;
+    struct CASE {
+        int nCount;
+        int nProcessed;  // pixels looked at: whole blocks, at least one
+    } const cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {32, 32}, {-5, 16}};
+    for (const CASE& c : cases) {
+        std::vector<U16> dst(48), src(48);
+        for (size_t i = 0; i < dst.size(); ++i) {
+            dst[i] = i % 3 == 0 ? KEY : static_cast<U16>(i);
+            src[i] = static_cast<U16>(0x1000 + i);
+        }
+        const std::vector<U16> before = dst;
+        EXPECT_EQ(Neon_ChromaBlit16(dst.data(), src.data(), c.nCount, KEY), dst.data());
+        for (size_t i = 0; i < dst.size(); ++i) {
+            U16 expected = static_cast<int>(i) < c.nProcessed && before[i] == KEY ? src[i] : before[i];
+            EXPECT_EQ(dst[i], expected) << "count " << c.nCount << " pixel " << i;
+        }
+    }
+}
+
+TEST_F(Display, SurfaceFormatIsSetOnlyWhenTheDeviceTakesIt)
+{
+    omapfb_osal_surface_t surface{};
+    ASSERT_EQ(omapfb_open(&surface), 0);
+    ASSERT_EQ(omapfb_start(&surface), 0);
+    struct CASE {
+        const char* zName;
+        int w, h;
+        int nFormat;
+        int nResult;
+        const char* zPrinted;  // what a refusal prints
+    } const cases[] = {
+        {"16-bit screen", 800, 480, OSAL_VIDEO_RGB565, 0, ""},
+        {"32 bits the panel lacks", 800, 480, OSAL_VIDEO_ARGB32, -1, "800, 480, 16\n"},
+        {"another size, refused", 640, 480, OSAL_VIDEO_RGB565, -1, "640, 480, 16\n"},
+        {"unknown format", 800, 480, 99, -1, ""},
+    };
+    for (const CASE& c : cases) {
+        testing::internal::CaptureStdout();
+        int nResult = omapfb_setformat(&surface, c.w, c.h, static_cast<osalcolorspaceenum_t>(c.nFormat));
+        std::string sOut = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(nResult, c.nResult) << c.zName;
+        EXPECT_NE(sOut.find(c.zPrinted), std::string::npos) << c.zName << ": " << sOut;
+        EXPECT_EQ(surface.s.displaySize, W * H * 2) << c.zName;
+    }
+    ASSERT_EQ(omapfb_setformat(&surface, W, H, OSAL_VIDEO_RGB565), 0);
+    testing::internal::CaptureStdout();
+    omapfb_dump(&surface);
+    std::string sDump = testing::internal::GetCapturedStdout();
+    EXPECT_NE(sDump.find("xres = 800\nyres = 480\nxres_virtual = 800\nyres_virtual = 1920\n"), std::string::npos)
+        << sDump;
+    EXPECT_NE(sDump.find("bits_per_pixel = 16\n"), std::string::npos);
+    EXPECT_NE(sDump.find("green.offset = 5\ntransp.offset = 0\n"), std::string::npos) << sDump;
+    EXPECT_EQ(std::count(sDump.begin(), sDump.end(), '\n'), 19);
+    omapfb_stop(&surface);
+    omapfb_close(&surface);
 }
 
 TEST(DisplayMissing, NoDeviceLeavesTheDisplayUnready)
