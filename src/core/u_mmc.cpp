@@ -258,3 +258,134 @@ int U_MMC_nBufferedClose(BUFFERED_IO_CONTROL* pIoControl)
     int nResult = LS_fclose(pFile);
     return bShort ? -1 : nResult;
 }
+
+namespace {
+// Sets up the command interface's buffer; false for a caller's buffer
+// without a length, which no copy could use safely.
+bool commandBuffer(BUFFERED_IO_CONTROL* p, char* pData, int numByteCount, FS_FILE* pFile, U8 u8Mode)
+{
+    if (pData != nullptr && numByteCount <= 0) {
+        p->pcBuffer = nullptr;
+        p->bAllocated = FALSE;
+        return false;
+    }
+    p->numBufferSize = numByteCount > 0 ? numByteCount : DEFAULT_BLOCK;
+    if (pData != nullptr) {
+        p->pcBuffer = pData;
+        p->bAllocated = FALSE;
+    } else {
+        p->pcBuffer = static_cast<char*>(H_MEMORY_pvMalloc(static_cast<U32>(p->numBufferSize)));
+        p->bAllocated = TRUE;
+    }
+    p->pcCurrentPointer = p->pcBuffer;
+    p->pFile = pFile;
+    p->u8ModeFlags = u8Mode;
+    return true;
+}
+
+void releaseCommandBuffer(BUFFERED_IO_CONTROL* p)
+{
+    if (p->bAllocated) {
+        H_MEMORY_vFree(p->pcBuffer);
+    }
+    p->pcBuffer = nullptr;
+    p->pcCurrentPointer = nullptr;
+    p->bAllocated = FALSE;
+    p->numCount = 0;
+}
+
+// Writes the filled part of the command buffer; unwritten bytes move to its
+// front, so that a short write loses nothing. The bytes the stream took.
+size_t writeCommandBuffer(BUFFERED_IO_CONTROL* p)
+{
+    size_t nFilled = static_cast<size_t>(p->numBufferSize - p->numCount);
+    size_t nTaken = nFilled > 0 ? fwrite(p->pcBuffer, 1, nFilled, p->pFile) : 0;
+    if (nTaken < nFilled) {
+        memmove(p->pcBuffer, p->pcBuffer + nTaken, nFilled - nTaken);
+    }
+    p->pcCurrentPointer = p->pcBuffer + (nFilled - nTaken);
+    p->numCount = p->numBufferSize - static_cast<int>(nFilled - nTaken);
+    return nTaken;
+}
+}  // namespace
+
+BOOLEAN U_MMC_bBufferedIO(BUFFERED_IO_COMMAND eCommand, BUFFERED_IO_CONTROL* pIoControl, char* pData,
+                          int numByteCount, FS_FILE* pFile)
+{
+    if (pIoControl == nullptr) {
+        return FALSE;
+    }
+    BUFFERED_IO_CONTROL* p = pIoControl;
+    if (pFile != nullptr && eCommand != INITIALIZE_READ && eCommand != INITIALIZE_WRITE) {
+        p->pFile = pFile;
+    }
+    switch (eCommand) {
+    case INITIALIZE_READ:
+        if (!commandBuffer(p, pData, numByteCount, pFile, U_MMC_MODE_READ) || p->pFile == nullptr) {
+            return FALSE;
+        }
+        return fillBuffer(p) > 0 ? TRUE : FALSE;
+    case INITIALIZE_WRITE:
+        if (!commandBuffer(p, pData, numByteCount, pFile, U_MMC_MODE_WRITE)) {
+            return FALSE;
+        }
+        p->numCount = p->numBufferSize;
+        return TRUE;
+    case BUFFERED_READ: {
+        if (p->pcBuffer == nullptr || p->pFile == nullptr || numByteCount < 0) {
+            return FALSE;
+        }
+        int nDone = 0;
+        while (nDone < numByteCount) {
+            if (p->numCount == 0 && fillBuffer(p) == 0) {
+                return FALSE;
+            }
+            int n = numByteCount - nDone < p->numCount ? numByteCount - nDone : p->numCount;
+            DD_UTIL_Memcpy(pData + nDone, p->pcCurrentPointer, static_cast<U32>(n));
+            p->pcCurrentPointer += n;
+            p->numCount -= n;
+            nDone += n;
+        }
+        return TRUE;
+    }
+    case BUFFERED_WRITE: {
+        if (p->pcBuffer == nullptr || p->pFile == nullptr || numByteCount < 0) {
+            return FALSE;
+        }
+        int nDone = 0;
+        while (nDone < numByteCount) {
+            if (p->numCount == 0 && writeCommandBuffer(p) == 0) {
+                return FALSE;
+            }
+            int n = numByteCount - nDone < p->numCount ? numByteCount - nDone : p->numCount;
+            DD_UTIL_Memcpy(p->pcCurrentPointer, pData + nDone, static_cast<U32>(n));
+            p->pcCurrentPointer += n;
+            p->numCount -= n;
+            nDone += n;
+        }
+        return TRUE;
+    }
+    case CLOSE_READ:
+        releaseCommandBuffer(p);
+        if (p->pFile != nullptr) {
+            LS_fclose(p->pFile);
+            p->pFile = nullptr;
+        }
+        return TRUE;
+    case CLOSE_WRITE: {
+        bool bComplete = true;
+        if (p->pcBuffer != nullptr && p->pFile != nullptr) {
+            size_t nFilled = static_cast<size_t>(p->numBufferSize - p->numCount);
+            bComplete = writeCommandBuffer(p) == nFilled;
+        }
+        releaseCommandBuffer(p);
+        if (p->pFile != nullptr) {
+            bComplete = LS_fclose(p->pFile) == 0 && bComplete;
+            p->pFile = nullptr;
+        }
+        return bComplete ? TRUE : FALSE;
+    }
+    default:
+        return FALSE;
+    }
+}

@@ -51,3 +51,28 @@ int U_MMC_nBufferedFlush(BUFFERED_IO_CONTROL* pIoControl);
 // stream with a deferred sync: the close's result, -1 after a short write
 // or for a control without buffer.
 int U_MMC_nBufferedClose(BUFFERED_IO_CONTROL* pIoControl);
+
+typedef enum {
+    INITIALIZE_READ = 1,
+    INITIALIZE_WRITE = 2,
+    BUFFERED_READ = 3,
+    BUFFERED_WRITE = 4,
+    CLOSE_READ = 5,
+    CLOSE_WRITE = 6
+} BUFFERED_IO_COMMAND;
+
+// Command interface on a caller-owned control and a stream the caller
+// opened; here numCount is the bytes left to read, or the free space left
+// for writing. The initialising commands take pData as the buffer of
+// numByteCount bytes, or allocate numByteCount bytes (512 when 0) that the
+// closing commands free; a buffer given with no length is refused (FALSE).
+// INITIALIZE_READ reads a first block (TRUE when it read any byte),
+// INITIALIZE_WRITE is TRUE. BUFFERED_READ copies numByteCount bytes to
+// pData (FALSE when the stream ends first); BUFFERED_WRITE takes
+// numByteCount bytes from pData, writing each full buffer (FALSE when the
+// stream takes nothing; bytes a short write left stay buffered).
+// CLOSE_READ frees and closes (TRUE); CLOSE_WRITE writes what is held,
+// frees and closes (TRUE when all was written). pFile, when given, is the
+// stream; the control remembers the one given at initialisation.
+BOOLEAN U_MMC_bBufferedIO(BUFFERED_IO_COMMAND eCommand, BUFFERED_IO_CONTROL* pIoControl, char* pData,
+                          int numByteCount, FS_FILE* pFile);

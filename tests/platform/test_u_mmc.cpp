@@ -1,6 +1,7 @@
 // Buffered file reader and writer, and the storage devices' file names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -171,5 +172,76 @@ TEST(FileNames, DevicesExtensionsAndShortNames)
         U_FILE_vMarkDeviceName(ac);
         EXPECT_STREQ(ac, m.zOut) << m.zIn;
     }
+}
+}  // namespace
+
+namespace {
+TEST_F(BufferedIo, CommandInterfaceWritesAndReadsBackThroughItsBuffer)
+{
+    auto data = pattern(100);
+    const std::string sPath = m_root.file("/usr/varnoth/cmd.bin");
+    for (bool bOwnBuffer : {false, true}) {
+        char acCaller[16];
+        char* pBuffer = bOwnBuffer ? nullptr : acCaller;
+        BUFFERED_IO_CONTROL control{};
+        ASSERT_TRUE(U_MMC_bBufferedIO(INITIALIZE_WRITE, &control, pBuffer, 16, fopen(sPath.c_str(), "wb")));
+        EXPECT_EQ(control.numCount, 16);  // free space
+        for (size_t i = 0; i < data.size(); i += 7) {
+            int n = static_cast<int>(std::min<size_t>(7, data.size() - i));
+            ASSERT_TRUE(U_MMC_bBufferedIO(BUFFERED_WRITE, &control, data.data() + i, n, nullptr));
+        }
+        EXPECT_TRUE(U_MMC_bBufferedIO(CLOSE_WRITE, &control, nullptr, 0, nullptr));
+        EXPECT_EQ(std::filesystem::file_size(sPath), data.size());
+
+        ASSERT_TRUE(U_MMC_bBufferedIO(INITIALIZE_READ, &control, pBuffer, 16, fopen(sPath.c_str(), "rb")));
+        std::vector<char> got(data.size());
+        for (size_t i = 0; i < got.size(); i += 9) {
+            int n = static_cast<int>(std::min<size_t>(9, got.size() - i));
+            ASSERT_TRUE(U_MMC_bBufferedIO(BUFFERED_READ, &control, got.data() + i, n, nullptr));
+        }
+        EXPECT_EQ(got, data);
+        char c;
+        EXPECT_FALSE(U_MMC_bBufferedIO(BUFFERED_READ, &control, &c, 1, nullptr));  // the stream ended
+        EXPECT_TRUE(U_MMC_bBufferedIO(CLOSE_READ, &control, nullptr, 0, nullptr));
+    }
+}
+
+TEST_F(BufferedIo, CommandInterfaceRefusesWhatItCannotServe)
+{
+    const std::string sPath = m_root.file("/usr/varnoth/empty.bin");
+    writeFile(sPath, {});
+    BUFFERED_IO_CONTROL control{};
+    // An empty file gives no first block; the allocated buffer is freed at
+    // the close.
+    EXPECT_FALSE(U_MMC_bBufferedIO(INITIALIZE_READ, &control, nullptr, 0, fopen(sPath.c_str(), "rb")));
+    EXPECT_EQ(control.numBufferSize, 512);
+    EXPECT_TRUE(U_MMC_bBufferedIO(CLOSE_READ, &control, nullptr, 0, nullptr));
+    // A caller's buffer without a length could only be overrun.
+    char ac[4];
+    BUFFERED_IO_CONTROL refused{};
+    EXPECT_FALSE(U_MMC_bBufferedIO(INITIALIZE_WRITE, &refused, ac, 0, nullptr));
+    EXPECT_FALSE(U_MMC_bBufferedIO(BUFFERED_WRITE, &refused, ac, 4, nullptr));
+    EXPECT_FALSE(U_MMC_bBufferedIO(BUFFERED_READ, &refused, ac, 4, nullptr));
+}
+
+TEST_F(BufferedIo, CommandInterfaceKeepsWhatAShortWriteLeft)
+{
+    // A stream with room for 20 bytes: the second block is taken only in
+    // part, and what it left is still buffered, not dropped.
+    char acStore[21] = {};
+    FILE* pStream = fmemopen(acStore, 20, "w");
+    ASSERT_NE(pStream, nullptr);
+    setvbuf(pStream, nullptr, _IONBF, 0);
+    auto data = pattern(40);
+    BUFFERED_IO_CONTROL control{};
+    ASSERT_TRUE(U_MMC_bBufferedIO(INITIALIZE_WRITE, &control, nullptr, 16, pStream));
+    EXPECT_TRUE(U_MMC_bBufferedIO(BUFFERED_WRITE, &control, data.data(), 33, nullptr));
+    // (the memory stream keeps its last byte for a terminating NUL)
+    EXPECT_EQ(std::memcmp(acStore, data.data(), 19), 0);
+    EXPECT_EQ(control.numBufferSize - control.numCount, 13);  // 12 left over and 1 new byte
+    EXPECT_EQ(std::memcmp(control.pcBuffer, data.data() + 20, 13), 0);
+    // Full now: the stream takes nothing more.
+    EXPECT_FALSE(U_MMC_bBufferedIO(BUFFERED_WRITE, &control, data.data() + 33, 7, nullptr));
+    EXPECT_FALSE(U_MMC_bBufferedIO(CLOSE_WRITE, &control, nullptr, 0, nullptr));
 }
 }  // namespace
