@@ -97,7 +97,22 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(ILON, "longitude, mercator metres")                                    \
   X(IDEP, "best depth")                                                    \
   /* task mailboxes (D_MAILBOX) */                                         \
-  X(TMMC, "card task's mailbox")
+  X(TMMC, "card task's mailbox")                                        \
+  /* readouts and the navigation state they follow */                      \
+  X(CVAS, "current pane of a split view (SPLIT_WINDOW_TYPE)")              \
+  X(SDBO, "readout option (DATA_BOXES_OPTION)")                            \
+  X(SIS1, "readout slot 1: the choice it shows")                           \
+  X(SIS2, "readout slot 2: the choice it shows")                           \
+  X(SIS3, "readout slot 3: the choice it shows")                           \
+  X(SIS4, "readout slot 4: the choice it shows")                           \
+  X(SIS5, "readout slot 5: the choice it shows")                           \
+  X(SC50, "navigation readout slot 1: the choice it shows")                \
+  X(SC51, "navigation readout slot 2: the choice it shows")                \
+  X(SC52, "navigation readout slot 3: the choice it shows")                \
+  X(SC53, "navigation readout slot 4: the choice it shows")                \
+  X(SC54, "navigation readout slot 5: the choice it shows")                \
+  X(INIP, "navigation in progress")                                        \
+  X(ICAC, "cursor readout shown")
 
 enum : FOURCHARID {
 #define H_DBIDS_ENUM(name, what) DBID_##name = H_DBIDS_Id(#name),

@@ -1,0 +1,22 @@
+// The data-box task's services to other subsystems: the width of the readout
+// column beside the views, and the test of a live entry.
+#pragma once
+
+#include "core/h_dbids.h"
+#include "kernel/l_types.h"
+
+// What the readouts show ("SDBO").
+typedef enum : U32 {
+  DATA_BOXES_OFF = 0,      // no readouts
+  DATA_BOXES_OVERLAY = 1,  // outlined digits over the picture
+  DATA_BOXES_ON = 2,       // boxes in a column at the left of the screen
+} DATA_BOXES_OPTION;
+
+// The x at which the view area begins right of the readout column: 0, 160
+// or 300, from the current view ("CVEW"), the readout option ("SDBO") and
+// the slots of the set in use ("SC50"-"SC54" while navigating, else
+// "SIS1"-"SIS5"). Takes the settings database's lock; never blocks longer.
+U32 T_INFO_u32XOrigin();
+
+// TRUE when the entry exists, is valid (not timed out) and its value is not 0.
+BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid);
