@@ -1,0 +1,37 @@
+// The navigation task's view tests.
+#include "nav/t_nav.h"
+
+#include "core/h_database.h"
+
+namespace {
+
+// The view asked about, or the current one.
+LAYER_ID s_eView(LAYER_ID eView) {
+  if (eView != UNKNOWN_VIEW) return eView;
+  S32 s32View = NO_VIEW_PRIORITY;
+  H_DATABASE_bFetchS32(DBID_CVEW, &s32View, nullptr, nullptr);
+  return LAYER_ID(s32View);
+}
+
+SPLIT_WINDOW_TYPE s_eSplit(SPLIT_WINDOW_TYPE eSplit) {
+  if (eSplit != UNKNOWN_SPLIT) return eSplit;
+  S32 s32Split = NO_SPLIT_WINDOW;
+  H_DATABASE_bFetchS32(DBID_CVAS, &s32Split, nullptr, nullptr);
+  return SPLIT_WINDOW_TYPE(s32Split);
+}
+
+}  // namespace
+
+BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID eView) {
+  const LAYER_ID e = s_eView(eView);
+  return e == CHART_INSTRUMENT_VIEW_PRIORITY || e == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY ? TRUE : FALSE;
+}
+
+BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+  const LAYER_ID e = s_eView(eView);
+  if (e == BIRDS_EYE_VIEW_PRIORITY) return TRUE;
+  if (e == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY || e == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) {
+    return s_eSplit(eSplit) == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+  }
+  return FALSE;
+}

@@ -1,0 +1,16 @@
+// The navigation task's services to the views and readouts: which views show
+// the navigation task's own screens.
+#pragma once
+
+#include "kernel/l_types.h"
+#include "ui/layer_id.h"
+
+// TRUE for the chart-plus-instrument views (53 and 55); UNKNOWN_VIEW asks
+// about the current view ("CVEW").
+BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID eView);
+
+// TRUE when the view and pane show the bird's-eye picture that owns the
+// cursor: the bird's-eye view (56) in any pane, and the left pane of the
+// chart-plus-bird's-eye views (54 and 55). UNKNOWN_VIEW and UNKNOWN_SPLIT
+// ask about the current view ("CVEW") and pane ("CVAS").
+BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
