@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -186,6 +187,9 @@ RunResult runProgram(const std::string& sExe, const std::vector<std::string>& as
         if (dup2(afd[1], STDOUT_FILENO) < 0 || (!sCwd.empty() && chdir(sCwd.c_str()) != 0)) {
             _exit(127);
         }
+        if (options.bStderrToOut && dup2(afd[1], STDERR_FILENO) < 0) {
+            _exit(127);
+        }
         if (options.bCloseStdin) {
             close(STDIN_FILENO);
         }
@@ -199,12 +203,16 @@ RunResult runProgram(const std::string& sExe, const std::vector<std::string>& as
         return result;
     }
 
-    // Read until the program closes its output, within a bounded time.
+    // Read until the program closes its output, within a bounded time for
+    // the whole run (a program that keeps writing is stopped as well).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
     bool bTimedOut = false;
     char acBuf[4096];
     for (;;) {
+        const auto msLeft = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()).count();
         pollfd pfd{afd[0], POLLIN, 0};
-        const int nReady = poll(&pfd, 1, kRunTimeoutMs);
+        const int nReady = msLeft > 0 ? poll(&pfd, 1, static_cast<int>(msLeft)) : 0;
         if (nReady < 0 && errno == EINTR) {
             continue;
         }

@@ -61,6 +61,7 @@ struct RunOptions {
     std::filesystem::path cwd;                       // working directory
     std::map<std::string, std::string> env;          // set on top of the test's environment
     bool bCloseStdin = false;                        // start with descriptor 0 closed
+    bool bStderrToOut = false;                       // standard error joins sOut
 };
 
 // Starts the program with the words and waits (bounded) for it to end.
