@@ -1,0 +1,47 @@
+// Sonar co-processor stand-in: where the scratch root holds a regular file
+// in the place of the co-processor's device, the driver hands its writes and
+// reads to this simulated co-processor instead of the file.
+//
+// It takes the 247-byte transmit command as the device does and answers
+// each read with the receive block of one ping: 4 header bytes (the ping's
+// number), the 41-byte sequence it ran, then three channels interleaved
+// byte by byte, first the sequence's noise samples, then its echo samples.
+// The echoes come from a small model of the water below the boat: a bottom
+// at a depth that wanders slowly around the one set, water-column noise, a
+// ring-down at the transducer and a few fish passing through the beam.
+// Sound runs at 1463 m/s, so sample k of a 26 us period lies at
+// k x 26 x 1463 / 2 000 000 metres.
+//
+// The file holds the model's settings as lines of a word and a number,
+// read again for every ping so that a person or test can change them while
+// the unit runs ("#" starts a comment; a missing or bad value keeps its
+// default):
+//   depth 12   bottom depth in metres (0.5 to 600)
+//   drift 1    how far the bottom wanders either side of it, in metres
+//   fish 3     fish in the water (0 to 8)
+#pragma once
+
+#include <cstddef>
+#include <sys/types.h>
+
+// Starts the simulated co-processor on the settings file fd: no command
+// armed yet, the model's clock starting now.
+void HS_COPROC_vAttach(int fd);
+
+// What the device does with a write. A 247-byte command with 1 to 6
+// sequences arms them; one with none disarms (no ping runs until the next
+// command). Returns 247, or -1 with errno EINVAL for any other size or a
+// sequence count above 6 (nothing changes then).
+ssize_t HS_COPROC_nWrite(int fd, const void* pvData, size_t nBytes);
+
+// What the device does with a read: runs the next ping of the armed command
+// (its sequences in turn) and waits until the echo of its last sample is
+// in, (noise + samples) sample periods after the ping could start (at the
+// end of the previous ping, or now when the co-processor was idle). Copies
+// at most nBytes of the block and returns that count. Returns 0 at once
+// when nBytes is 0 or no command is armed (no block of an earlier command
+// is ever served again).
+ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes);
+
+// The byte count the last read asked for (a test aid).
+size_t HS_COPROC_nLastReadRequest();
