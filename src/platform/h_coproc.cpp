@@ -2,7 +2,6 @@
 #include "platform/h_coproc.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "platform/h_hostpath.h"
 #include "platform/h_mmu.h"
 #include "platform/hs_ainput.h"
+#include "platform/hs_board.h"
 #include "platform/hs_coproc.h"
 
 // --- constants ----------------------------------------------------------------
@@ -68,12 +68,6 @@ std::array<bool, ADC_INPUTS> s_abAdcGood = {};
 U32 readLe16(const U8* p)
 {
     return static_cast<U32>(p[0]) | static_cast<U32>(p[1]) << 8;
-}
-
-bool isPlainFile(int fd)
-{
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int openDevice(const char* zPath, int nFlags)
@@ -176,7 +170,7 @@ void H_COPROC_vInitialize()
     if (s_iSonarFileHandle < 0) {
         s_iSonarFileHandle = openDevice("/dev/sonar0", O_RDWR);
         if (s_iSonarFileHandle >= 0) {
-            s_bSonarStandIn = isPlainFile(s_iSonarFileHandle);
+            s_bSonarStandIn = HS_BOARD_bIsStandIn(s_iSonarFileHandle);
             if (s_bSonarStandIn) {
                 HS_COPROC_vAttach(s_iSonarFileHandle);
             }
@@ -185,7 +179,7 @@ void H_COPROC_vInitialize()
     for (size_t i = 0; i < ADC_INPUTS; ++i) {
         if (s_aiAdcFileHandles[i] < 0) {
             s_aiAdcFileHandles[i] = openDevice(ADC_PATHS[i], O_RDONLY);
-            s_abAdcStandIn[i] = s_aiAdcFileHandles[i] >= 0 && isPlainFile(s_aiAdcFileHandles[i]);
+            s_abAdcStandIn[i] = s_aiAdcFileHandles[i] >= 0 && HS_BOARD_bIsStandIn(s_aiAdcFileHandles[i]);
         }
     }
     for (size_t i = 0; i < ADC_INPUTS; ++i) {
