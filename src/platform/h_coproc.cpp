@@ -24,13 +24,6 @@
 
 namespace {
 
-constexpr U32 SEQUENCE_BYTES = 41;
-constexpr U32 MAX_SEQUENCES = 6;
-constexpr U32 COUNT_OFFSET = 246;
-constexpr U32 SAMPLES_OFFSET = 33;        // within a sequence
-constexpr U32 NOISE_SAMPLES_OFFSET = 35;  // within a sequence
-constexpr U32 BLOCK_HEADER_BYTES = 45;    // header and echoed sequence
-constexpr U32 CHANNELS = 3;
 // A receive of this many bytes or fewer is no ping.
 constexpr S32 LEAST_PING_BYTES = 8;
 
@@ -84,8 +77,8 @@ int openDevice(const char* zPath, int nFlags)
 // also ask for more than the transfer buffer holds.
 bool takeReceiveSize(const U8* pau8Command)
 {
-    const U32 u32Count = pau8Command[COUNT_OFFSET];
-    if (u32Count > MAX_SEQUENCES) {
+    const U32 u32Count = pau8Command[H_COPROC_COUNT_OFFSET];
+    if (u32Count > H_COPROC_MAX_SEQUENCES) {
         return false;
     }
     if (u32Count == 0) {
@@ -94,14 +87,15 @@ bool takeReceiveSize(const U8* pau8Command)
     U32 u32Samples = 0;
     U32 u32Noise = s_u16NoiseSampleSize;
     for (U32 i = 0; i < u32Count; ++i) {
-        const U8* pSequence = pau8Command + i * SEQUENCE_BYTES;
-        u32Samples = std::max(u32Samples, readLe16(pSequence + SAMPLES_OFFSET));
-        u32Noise = std::max(u32Noise, readLe16(pSequence + NOISE_SAMPLES_OFFSET));
+        const U8* pSequence = pau8Command + i * H_COPROC_SEQUENCE_SIZE;
+        u32Samples = std::max(u32Samples, readLe16(pSequence + H_COPROC_SAMPLES_OFFSET));
+        u32Noise = std::max(u32Noise, readLe16(pSequence + H_COPROC_NOISE_SAMPLES_OFFSET));
     }
     s_u16NoiseSampleSize = static_cast<U16>(u32Noise);
     // Counts are 16-bit, so a block can be asked for that is four times the
     // buffer; the read never asks for more than the buffer holds.
-    s_u32SampleSize = std::min(CHANNELS * (u32Samples + u32Noise) + BLOCK_HEADER_BYTES, H_COPROC_TRANSFER_BUFFER_SIZE);
+    s_u32SampleSize = std::min(H_COPROC_CHANNELS * (u32Samples + u32Noise) + H_COPROC_BLOCK_DATA_OFFSET,
+                               H_COPROC_TRANSFER_BUFFER_SIZE);
     return true;
 }
 

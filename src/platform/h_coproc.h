@@ -20,6 +20,19 @@ enum COPROC_DATA_DIRECTION : S32 {
 constexpr U32 H_COPROC_COMMAND_SIZE = 247;
 constexpr U32 H_COPROC_TRANSFER_BUFFER_SIZE = 99251;
 
+// What fixes a receive block's size: the command holds up to 6 sequences
+// of 41 bytes (sequence n at 41 x n) and their count at byte 246; each
+// sequence its echo-sample and noise-sample counts, little-endian 16-bit,
+// at bytes 33 and 35. A block is 45 bytes (4 of header, the sequence run)
+// followed by three channels of noise, then echo samples.
+constexpr U32 H_COPROC_SEQUENCE_SIZE = 41;
+constexpr U32 H_COPROC_MAX_SEQUENCES = 6;
+constexpr U32 H_COPROC_COUNT_OFFSET = 246;
+constexpr U32 H_COPROC_SAMPLES_OFFSET = 33;
+constexpr U32 H_COPROC_NOISE_SAMPLES_OFFSET = 35;
+constexpr U32 H_COPROC_BLOCK_DATA_OFFSET = 45;
+constexpr U32 H_COPROC_CHANNELS = 3;
+
 // The shared transfer buffer of H_COPROC_TRANSFER_BUFFER_SIZE bytes: the
 // sonar code builds the command in it and reads the receive block into it.
 // Null until the first H_COPROC_vInitialize; then kept for the whole run.

@@ -17,26 +17,19 @@
 #include <vector>
 
 #include "kernel/l_types.h"
+#include "platform/h_coproc.h"
 
 namespace {
 
 // --- constants ------------------------------------------------------------
 
-constexpr size_t COMMAND_BYTES = 247;
-constexpr size_t SEQUENCE_BYTES = 41;
-constexpr size_t MAX_SEQUENCES = 6;
-constexpr size_t COUNT_OFFSET = 246;
-constexpr size_t HEADER_BYTES = 4;
-constexpr size_t BLOCK_DATA_OFFSET = HEADER_BYTES + SEQUENCE_BYTES;  // 45
-constexpr size_t CHANNELS = 3;
+constexpr size_t HEADER_BYTES = H_COPROC_BLOCK_DATA_OFFSET - H_COPROC_SEQUENCE_SIZE;  // 4
 
-// Offsets within a sequence.
+// Offsets within a sequence, besides the counts.
 constexpr size_t PULSE_BYTES = 7;
 constexpr size_t PULSES = 3;
 constexpr size_t POWER0_OFFSET = 21;
 constexpr size_t SAMPLE_RATE_OFFSET = 32;
-constexpr size_t SAMPLES_OFFSET = 33;
-constexpr size_t NOISE_SAMPLES_OFFSET = 35;
 constexpr size_t TX_FAIL_OFFSET = 40;
 
 constexpr U8 TXMODE_TIMER = 1;
@@ -55,7 +48,7 @@ constexpr int MAX_FISH = 8;
 
 // What the model needs of one armed sequence.
 struct SEQUENCE {
-    std::array<U8, SEQUENCE_BYTES> au8Raw{};  // the sequence as written
+    std::array<U8, H_COPROC_SEQUENCE_SIZE> au8Raw{};  // the sequence as written
     U32 u32FreqKHz = 0;                       // frequency of the pulse sent
     U32 u32Cycles = 0;                        // its cycles
     bool bTransmit = false;                   // a pulse is sent at all
@@ -95,10 +88,10 @@ constexpr std::array<FISH, MAX_FISH> FISHES = {{
 }};
 
 // Echo scale of each receive channel: the main receiver, then two weaker.
-constexpr std::array<double, CHANNELS> CHANNEL_GAIN = {1.0, 0.6, 0.35};
+constexpr std::array<double, H_COPROC_CHANNELS> CHANNEL_GAIN = {1.0, 0.6, 0.35};
 
 std::mutex s_mutex;                                  // guards the state below
-std::array<SEQUENCE, MAX_SEQUENCES> s_aSequences{};  // the armed command
+std::array<SEQUENCE, H_COPROC_MAX_SEQUENCES> s_aSequences{};  // the armed command
 size_t s_nSequences = 0;                             // 0: nothing armed
 size_t s_iNextSequence = 0;                          // the one the next ping runs
 U32 s_u32PingCount = 0;                              // pings run so far
@@ -146,8 +139,8 @@ SEQUENCE decodeSequence(std::span<const U8> a)
     }
     seq.u32Power = readLe32(a, POWER0_OFFSET);
     seq.u32PeriodUs = a[SAMPLE_RATE_OFFSET] != 0 ? a[SAMPLE_RATE_OFFSET] : DEFAULT_PERIOD_US;
-    seq.u32Samples = readLe16(a, SAMPLES_OFFSET);
-    seq.u32Noise = readLe16(a, NOISE_SAMPLES_OFFSET);
+    seq.u32Samples = readLe16(a, H_COPROC_SAMPLES_OFFSET);
+    seq.u32Noise = readLe16(a, H_COPROC_NOISE_SAMPLES_OFFSET);
     return seq;
 }
 
@@ -301,7 +294,7 @@ void buildBlock(const SEQUENCE& seq, const WATER& water, double t)
 {
     const size_t nNoise = seq.u32Noise;
     const size_t nSamples = seq.u32Samples;
-    s_au8Block.assign(BLOCK_DATA_OFFSET + CHANNELS * (nNoise + nSamples), 0);
+    s_au8Block.assign(H_COPROC_BLOCK_DATA_OFFSET + H_COPROC_CHANNELS * (nNoise + nSamples), 0);
     const std::span<U8> block(s_au8Block);
     writeLe32(block, 0, s_u32PingCount);
     std::copy(seq.au8Raw.begin(), seq.au8Raw.end(), block.begin() + HEADER_BYTES);
@@ -309,16 +302,16 @@ void buildBlock(const SEQUENCE& seq, const WATER& water, double t)
 
     std::vector<double> adEcho(nSamples);
     modelEcho(seq, water, t, adEcho);
-    for (size_t c = 0; c < CHANNELS; ++c) {
+    for (size_t c = 0; c < H_COPROC_CHANNELS; ++c) {
         for (size_t k = 0; k < nNoise; ++k) {
-            block[BLOCK_DATA_OFFSET + c + CHANNELS * k] = static_cast<U8>(3 + nextRandom() % 10);
+            block[H_COPROC_BLOCK_DATA_OFFSET + c + H_COPROC_CHANNELS * k] = static_cast<U8>(3 + nextRandom() % 10);
         }
-        const size_t oEcho = BLOCK_DATA_OFFSET + CHANNELS * nNoise + c;
+        const size_t oEcho = H_COPROC_BLOCK_DATA_OFFSET + H_COPROC_CHANNELS * nNoise + c;
         for (size_t k = 0; k < nSamples; ++k) {
             // A rough texture of +-15 % on every echo, noise of 3 to 12 below.
             const double dTexture = 0.85 + 0.3 * static_cast<double>(nextRandom() % 1000) / 1000.0;
             const double dValue = 3.0 + static_cast<double>(nextRandom() % 10) + adEcho[k] * CHANNEL_GAIN[c] * dTexture;
-            block[oEcho + CHANNELS * k] = static_cast<U8>(std::min(255.0, dValue));
+            block[oEcho + H_COPROC_CHANNELS * k] = static_cast<U8>(std::min(255.0, dValue));
         }
     }
 }
@@ -345,23 +338,23 @@ void HS_COPROC_vAttach(int /*fd*/)
 
 ssize_t HS_COPROC_nWrite(int /*fd*/, const void* pvData, size_t nBytes)
 {
-    if (pvData == nullptr || nBytes != COMMAND_BYTES) {
+    if (pvData == nullptr || nBytes != H_COPROC_COMMAND_SIZE) {
         errno = EINVAL;
         return -1;
     }
-    const std::span<const U8> command(static_cast<const U8*>(pvData), COMMAND_BYTES);
-    const size_t nCount = command[COUNT_OFFSET];
-    if (nCount > MAX_SEQUENCES) {
+    const std::span<const U8> command(static_cast<const U8*>(pvData), H_COPROC_COMMAND_SIZE);
+    const size_t nCount = command[H_COPROC_COUNT_OFFSET];
+    if (nCount > H_COPROC_MAX_SEQUENCES) {
         errno = EINVAL;
         return -1;
     }
     const std::lock_guard<std::mutex> guard(s_mutex);
     for (size_t i = 0; i < nCount; ++i) {
-        s_aSequences[i] = decodeSequence(command.subspan(i * SEQUENCE_BYTES, SEQUENCE_BYTES));
+        s_aSequences[i] = decodeSequence(command.subspan(i * H_COPROC_SEQUENCE_SIZE, H_COPROC_SEQUENCE_SIZE));
     }
     s_nSequences = nCount;
     s_iNextSequence = 0;
-    return static_cast<ssize_t>(COMMAND_BYTES);
+    return static_cast<ssize_t>(H_COPROC_COMMAND_SIZE);
 }
 
 ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes)
