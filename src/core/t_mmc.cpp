@@ -25,6 +25,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "platform/dd_util_linux.h"
+#include "platform/u_reset.h"
 
 namespace {
 constexpr std::array<U8, 8> s_PNG_signature = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
@@ -360,8 +361,10 @@ SAVE_STATUS T_MMC_eLoadStatus(void)
 
 void T_MMC_vMain(void)
 {
-    if (!H_DATABASE_bUpdateEverythingU32(DBID_TMMC, M_MMC, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
+    // An update answers TRUE only when a stronger writer refused it.
+    if (H_DATABASE_bUpdateEverythingU32(DBID_TMMC, M_MMC, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
         ERROR_error("./Working/SOURCE/t_mmc", 622, "Somebody else registered the MMC Task Maibox");
+        U_RESET_vReset(FALSE, FALSE);
     }
     for (;;) {
         L_SEMA_Wait(SEMA_MBOX_MMC);

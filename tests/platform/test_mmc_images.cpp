@@ -2,7 +2,6 @@
 // filter, split and interleaved image data, the 24-bit BMP of the same name,
 // what is refused, stale requests, and the update-information readers.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <array>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "graphics/g_buffers.h"
 #include "graphics/g_pixel.h"
 #include "kernel/l_utils.h"
+#include "support/png_make.h"
 #include "support/scratch_root.h"
 
 namespace {
@@ -30,103 +30,21 @@ constexpr COLOR BACKGROUND = 0x1234;
 
 using Bytes = std::vector<uint8_t>;
 
-// The test picture: varied enough that every filter predicts differently.
+using PNG_SHAPE = SUPPORT_PNG_SHAPE;
+
 std::array<uint8_t, 3> sourcePixel(int x, int row)
 {
-    return {static_cast<uint8_t>(x * 7 + row * 3), static_cast<uint8_t>(x ^ row),
-            static_cast<uint8_t>((x * row) >> 3)};
+    return SUPPORT_pngSourcePixel(x, row);
 }
 
 COLOR expected565(int x, int row)
 {
-    auto p = sourcePixel(x, row);
-    return static_cast<COLOR>((p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3);
+    return SUPPORT_png565(x, row);
 }
-
-void put32(Bytes& b, uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8) {
-        b.push_back(static_cast<uint8_t>(v >> s));
-    }
-}
-
-void chunk(Bytes& out, const char* zType, const uint8_t* pData, size_t n)
-{
-    put32(out, static_cast<uint32_t>(n));
-    Bytes typed(zType, zType + 4);
-    typed.insert(typed.end(), pData, pData + n);
-    out.insert(out.end(), typed.begin(), typed.end());
-    put32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-}
-
-int paeth(int a, int b, int c)
-{
-    int p = a + b - c;
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
-}
-
-// The filtered scanlines of the test picture, row r with filter filterOf(r).
-Bytes filteredRows(int width, int height, int (*filterOf)(int))
-{
-    Bytes raw;
-    std::vector<uint8_t> prev(static_cast<size_t>(width) * 3, 0), cur(prev.size());
-    for (int r = 0; r < height; ++r) {
-        for (int x = 0; x < width; ++x) {
-            auto p = sourcePixel(x, r);
-            std::copy(p.begin(), p.end(), cur.begin() + x * 3);
-        }
-        int f = filterOf(r);
-        raw.push_back(static_cast<uint8_t>(f));
-        for (size_t i = 0; i < cur.size(); ++i) {
-            int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
-            int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? paeth(a, b, c) : 0;
-            raw.push_back(static_cast<uint8_t>(cur[i] - pred));
-        }
-        prev = cur;
-    }
-    return raw;
-}
-
-struct PNG_SHAPE {
-    int width = W;
-    int height = H;
-    uint8_t depth = 8;
-    uint8_t colourType = 2;
-    int (*filterOf)(int) = [](int r) { return r % 5; };
-    size_t idatSplit = 0;        // 0: one IDAT, else pieces of this size
-    bool bEmptyIdats = false;    // a zero-length IDAT before each piece
-    bool bAncillary = false;     // a tEXt chunk between the pieces
-    int nRowsCompressed = -1;    // -1: all rows; fewer: the stream ends early
-};
 
 Bytes makePng(const PNG_SHAPE& s)
 {
-    Bytes png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes ihdr;
-    put32(ihdr, static_cast<uint32_t>(s.width));
-    put32(ihdr, static_cast<uint32_t>(s.height));
-    ihdr.insert(ihdr.end(), {s.depth, s.colourType, 0, 0, 0});
-    chunk(png, "IHDR", ihdr.data(), ihdr.size());
-    int rows = s.nRowsCompressed < 0 ? s.height : s.nRowsCompressed;
-    Bytes raw = filteredRows(s.width, rows, s.filterOf);
-    uLongf nZ = compressBound(static_cast<uLong>(raw.size()));
-    Bytes z(nZ);
-    EXPECT_EQ(compress2(z.data(), &nZ, raw.data(), static_cast<uLong>(raw.size()), 6), Z_OK);
-    z.resize(nZ);
-    size_t step = s.idatSplit ? s.idatSplit : z.size();
-    for (size_t off = 0; off < z.size(); off += step) {
-        if (s.bEmptyIdats) {
-            chunk(png, "IDAT", nullptr, 0);
-        }
-        if (s.bAncillary && off > 0) {
-            const char zText[] = "Comment\0between the pieces";
-            chunk(png, "tEXt", reinterpret_cast<const uint8_t*>(zText), sizeof zText - 1);
-        }
-        chunk(png, "IDAT", z.data() + off, std::min(step, z.size() - off));
-    }
-    chunk(png, "IEND", nullptr, 0);
-    return png;
+    return SUPPORT_makePng(s);
 }
 
 void writeFile(const std::string& sPath, const Bytes& b)
@@ -341,9 +259,26 @@ TEST_F(ImageLoad, BmpOfTheSameNameWhenThePngIsMissing)
     EXPECT_EQ(T_MMC_eLoadStatus(), SUCCESS);
     EXPECT_EQ(matchingRows(), H);
 
-    writeFile(m_root.file("/usr/varnoth/photo.BMP"), makeBmp(W, H, 1));
-    load("/usr/varnoth/photo.png");
-    EXPECT_EQ(T_MMC_eLoadStatus(), FAILURE);
+    // Any size but exactly the bitmap's is refused before a pixel is read.
+    Bytes shortByOne = bmp;
+    shortByOne.pop_back();
+    const struct {
+        const char* zName;
+        Bytes file;
+    } refused[] = {
+        {"one byte more", makeBmp(W, H, 1)},
+        {"one byte less", shortByOne},
+        {"801 wide", makeBmp(W + 1, H, 0)},
+        {"479 high", makeBmp(W, H - 1, 0)},
+        {"headers only", Bytes(bmp.begin(), bmp.begin() + 54)},
+        {"empty", Bytes{}},
+    };
+    for (const auto& c : refused) {
+        writeFile(m_root.file("/usr/varnoth/photo.BMP"), c.file);
+        load("/usr/varnoth/photo.png");
+        EXPECT_EQ(T_MMC_eLoadStatus(), FAILURE) << c.zName;
+        EXPECT_TRUE(allBackground()) << c.zName;
+    }
 }
 
 TEST_F(ImageLoad, BmpNameHasRoomWhateverTheExtension)
