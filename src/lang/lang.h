@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 
+
 enum LANGUAGE {
   LANGUAGE_ENGLISH = 0,
   LANGUAGE_DANISH = 1,
@@ -54,9 +55,10 @@ typedef const char* const* LANGUAGE_TEXT;
 unsigned nCurrentLanguage();
 
 // ---------------------------------------------------------------------------
-// Texts not yet translated: every language holds the English text, converted
-// to UTF-16 big-endian for the wide languages. LANG_UNTRANSLATED("km") gives
-// the 27 initialisers of a table.
+// A table written in code with the English text in every language (converted
+// to UTF-16 big-endian for the wide languages): LANG_UNTRANSLATED("km") gives
+// its 27 initialisers. The unit's own texts are lines of the language
+// sources instead; this stays for tables that tests make up.
 
 namespace lang_detail {
 
@@ -107,32 +109,6 @@ extern const unsigned s_pLanguageNumsAll[LANGUAGE_LIST_ALL_COUNT];
 extern const LANGUAGE_TEXT s_pLanguageListAsian[LANGUAGE_LIST_ASIAN_COUNT];
 extern const unsigned s_pLanguageNumsAsian[LANGUAGE_LIST_ASIAN_COUNT];
 
-// The names in those lists (English in every language until translated).
-extern LANGUAGE_TEXT_TABLE English;
-extern LANGUAGE_TEXT_TABLE Bulgarian;
-extern LANGUAGE_TEXT_TABLE Croatian;
-extern LANGUAGE_TEXT_TABLE Czech;
-extern LANGUAGE_TEXT_TABLE Danish;
-extern LANGUAGE_TEXT_TABLE Dutch;
-extern LANGUAGE_TEXT_TABLE Estonian;
-extern LANGUAGE_TEXT_TABLE Finnish;
-extern LANGUAGE_TEXT_TABLE French;
-extern LANGUAGE_TEXT_TABLE German;
-extern LANGUAGE_TEXT_TABLE Greek;
-extern LANGUAGE_TEXT_TABLE Hungarian;
-extern LANGUAGE_TEXT_TABLE Italian;
-extern LANGUAGE_TEXT_TABLE Latvian;
-extern LANGUAGE_TEXT_TABLE Lithuanian;
-extern LANGUAGE_TEXT_TABLE Norwegian;
-extern LANGUAGE_TEXT_TABLE Polish;
-extern LANGUAGE_TEXT_TABLE Portuguese;
-extern LANGUAGE_TEXT_TABLE Russian;
-extern LANGUAGE_TEXT_TABLE Spanish;
-extern LANGUAGE_TEXT_TABLE Swedish;
-extern LANGUAGE_TEXT_TABLE Turkish;
-extern LANGUAGE_TEXT_TABLE Asian_Mode;
-extern LANGUAGE_TEXT_TABLE Japanese;
-extern LANGUAGE_TEXT_TABLE Korean;
-extern LANGUAGE_TEXT_TABLE Simplified_Chinese;
-extern LANGUAGE_TEXT_TABLE Traditional_Chinese;
-extern LANGUAGE_TEXT_TABLE International_Mode;
+// Every language text table, generated from the language sources under
+// src/lang/texts (the language names of those lists among them).
+#include "lang/lang_texts.h"

@@ -31,7 +31,8 @@ constexpr BACKLIGHT_LEVELS s_nBacklightLevels[DISPLAY_BACKLIGHT_MAX + 1] = {
 constexpr S32 LEVEL_ICE = 7;
 constexpr S32 LEVEL_SETUP_LEAST = 5;
 
-const LANGUAGE_TEXT_TABLE s_txtLight = {LANG_UNTRANSLATED("Light")};
+// The entry is named by the POWER-key menu's own text table.
+const LANGUAGE_TEXT s_txtLight = Light;
 
 int s_nRevisionBits = 0;
 std::atomic<U32> s_BacklightLevelSaved{DISPLAY_BACKLIGHT_DEFAULT};

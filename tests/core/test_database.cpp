@@ -20,7 +20,8 @@ constexpr MBOX MB_C = 12;
 constexpr FOURCHARID ID_X = H_DBIDS_Id("SXXX");
 constexpr FOURCHARID ID_GPS = H_DBIDS_Id("ILAT");
 
-LANGUAGE_TEXT_TABLE s_aName = {LANG_UNTRANSLATED("Name")};
+// Any text table serves to name the test entries.
+const LANGUAGE_TEXT s_aName = Zoom_Level;
 
 class Database : public ::testing::Test {
  protected:
