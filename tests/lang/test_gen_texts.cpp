@@ -77,6 +77,8 @@ TEST_F(GenTexts, MakesEveryLanguageFromTheSourcesAndEnglish) {
   Write("french.txt", "Depth \"Profondeur \xC3\xA9t\xC3\xA9\"\n");
   Write("russian.txt", "Depth \"\xD0\x93\xD0\xBB\xD1\x83\xD0\xB1\xD0\xB8\xD0\xBD\xD0\xB0\"\n");
   Write("korean.txt", "Depth \"\xEC\x88\x98\xEC\x8B\xAC\"\n");
+  // Greek written in small accented letters is set in capitals.
+  Write("greek.txt", "Depth \"\xCE\x92\xCE\xAC\xCE\xB8\xCE\xBF\xCF\x82\"\n");
   const SUPPORT_CHILD_RESULT r = Generate();
   ASSERT_TRUE(r.bExited);
   ASSERT_EQ(r.nStatus, 0) << r.sOutput;
@@ -95,6 +97,7 @@ TEST_F(GenTexts, MakesEveryLanguageFromTheSourcesAndEnglish) {
       // French in FONT_SET_1 (é at its Latin-1 code), Russian in FONT_SET_2.
       "\"Profondeur \\351t\\351\"",
       "\"\\303\\353\\363\\341\\350\\355\\340\"",
+      "\"BA\\271O\\320\"",
       // Korean as UTF-16BE with the second end byte (the literal adds one).
       "\"\\302\\030\\302\\354\\000\"",
       // English widened for the other wide languages: 0x00, byte.
