@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/h_hostpath.h"
+#include "platform/hs_board.h"
 #include "platform/hs_png.h"
 #include "platform/omapfbvideoout.h"
 
@@ -70,8 +71,7 @@ void waitForFrame()
 
 bool HS_FRAMEBUFFER_bIsStandIn(int fd)
 {
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    return HS_BOARD_bIsStandIn(fd);
 }
 
 int HS_FRAMEBUFFER_nPrepare(int fd, size_t nBytes)
