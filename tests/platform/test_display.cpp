@@ -202,6 +202,27 @@ TEST_F(Display, SurfaceFormatIsSetOnlyWhenTheDeviceTakesIt)
     omapfb_close(&surface);
 }
 
+TEST_F(Display, FillShowsTheNextPageAndStopUnmaps)
+{
+    omapfb_osal_surface_t surface{};
+    ASSERT_EQ(omapfb_open(&surface), 0);
+    ASSERT_EQ(omapfb_start(&surface), 0);
+    osal_buf_t buf{};
+    for (int i = 0; i < 5; ++i) {
+        omapfb_getpbuff(&surface, &buf);  // pages 0, 1, 2, 3 and 0 again
+    }
+    EXPECT_EQ(buf.displayIdx, 0);
+    omapfb_fillrgb(&surface, 0x07E0F800u);  // the next page in turn: page 1
+    EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), H);
+    const auto* p = reinterpret_cast<const U32*>(surface.s.virtDisplays[1]);
+    EXPECT_EQ(p[0], 0x07E0F800u);
+    EXPECT_EQ(p[W * H / 2 - 1], 0x07E0F800u);
+    EXPECT_NE(reinterpret_cast<const U32*>(surface.s.virtDisplays[2])[0], 0x07E0F800u);
+    EXPECT_EQ(omapfb_stop(&surface), 0);
+    EXPECT_EQ(omapfb_stop(&surface), 0);  // nothing mapped: nothing to do
+    omapfb_close(&surface);
+}
+
 TEST(DisplayMissing, NoDeviceLeavesTheDisplayUnready)
 {
     L_UTILS_vInitKernel();
