@@ -29,6 +29,7 @@ char s_acExpansion[NV_FCID_LENGTH + 1];
 std::string formatMessage(const char* zFormat, va_list args);
 bool readWhole(int fd, unsigned char* pBuf, std::size_t nBytes, off_t offset, std::size_t& nRead);
 bool writeWhole(int fd, const unsigned char* pBuf, std::size_t nBytes, off_t offset);
+bool read_entry_value(int fd, std::int32_t nRecord, std::uint32_t& u32Value);
 std::uint32_t decodeLe32(const unsigned char* p);
 void encodeLe32(unsigned char* p, std::uint32_t u32Value);
 
@@ -65,15 +66,6 @@ std::int32_t fcid_record_number(const char* zFcid)
     return nRecord;
 }
 
-std::int32_t entry_record(const char* zFcid)
-{
-    const std::int32_t nRecord = fcid_record_number(zFcid);
-    if (nRecord < 0 && g_bVerbose) {
-        print_message("invalid FCID entered %s", zFcid);
-    }
-    return nRecord;
-}
-
 void print_message(const char* zFormat, ...)
 {
     char acLine[NV_MESSAGE_MAX + 1];
@@ -105,7 +97,7 @@ void apply_option_letter(char cLetter, std::span<const NV_OPTION_FLAG> aFlags, c
         return;
     }
     if (cLetter == '?') {
-        fatal_error("%s", zUsage);
+        fatal_error("%s\n%s", zUsage, NV_USAGE_WILDCARDS);
     }
     for (const NV_OPTION_FLAG& option : aFlags) {
         if (option.cLetter == cLetter) {
@@ -229,14 +221,22 @@ void set_status_bit(NV_STATUS_WORDS& awStatus, std::int32_t nRecord, bool bPopul
     }
 }
 
-bool read_entry_value(int fd, std::int32_t nRecord, std::uint32_t& u32Value)
+bool read_entry(const char* zFcid, int fdEntries, std::int32_t& nRecord, std::uint32_t& u32Value)
 {
-    unsigned char ab[4];
-    std::size_t nRead = 0;
-    if (!readWhole(fd, ab, sizeof ab, static_cast<off_t>(nRecord) * 4, nRead) || nRead != sizeof ab) {
+    nRecord = fcid_record_number(zFcid);
+    if (nRecord < 0) {
+        if (g_bVerbose) {
+            print_message("invalid FCID entered %s", zFcid);
+        }
         return false;
     }
-    u32Value = decodeLe32(ab);
+    u32Value = 0;
+    if (fdEntries >= 0 && !read_entry_value(fdEntries, nRecord, u32Value)) {
+        if (g_bVerbose) {
+            print_message("read error on FCID %s", zFcid);
+        }
+        return false;
+    }
     return true;
 }
 
@@ -261,6 +261,19 @@ std::string formatMessage(const char* zFormat, va_list args)
     std::vector<char> acBuf(static_cast<std::size_t>(nLength) + 1);
     std::vsnprintf(acBuf.data(), acBuf.size(), zFormat, args);
     return std::string(acBuf.data(), static_cast<std::size_t>(nLength));
+}
+
+// The value of a record of the entries file; FALSE when the record does not
+// lie wholly inside the file or the read fails.
+bool read_entry_value(int fd, std::int32_t nRecord, std::uint32_t& u32Value)
+{
+    unsigned char ab[4];
+    std::size_t nRead = 0;
+    if (!readWhole(fd, ab, sizeof ab, static_cast<off_t>(nRecord) * 4, nRead) || nRead != sizeof ab) {
+        return false;
+    }
+    u32Value = decodeLe32(ab);
+    return true;
 }
 
 // Reads up to nBytes at offset, stopping early only at the end of the file.

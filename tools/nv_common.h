@@ -39,9 +39,18 @@ struct NV_OPTION_FLAG {
     bool* pbFlag;             // set TRUE by the letter
 };
 
+// The last lines of both tools' usage texts: what the wildcards name.
+inline constexpr const char* NV_USAGE_WILDCARDS =
+    " where fcids can contain periods as wildcard chars, as follows:\n"
+    "       SXXX   the single FCID SXXX\n"
+    "       SA0.   all FCIDs where SA0 are the first three characters\n"
+    "       .A0.   all FCIDs where A0 are the two middle characters\n"
+    "       ....   all FCIDs";
+
 // One option letter of either tool: 'v' turns verbose on (its line printed
-// always), '?' shows zUsage as a fatal error, a letter of aFlags sets its
-// flag; any other letter, upper case included, is ignored.
+// always), '?' shows the usage text (the tool's own lines zUsage, then the
+// wildcard lines) as a fatal error, a letter of aFlags sets its flag; any
+// other letter, upper case included, is ignored.
 void apply_option_letter(char cLetter, std::span<const NV_OPTION_FLAG> aFlags, const char* zUsage);
 
 // The store record of a four-character ID ("NVER" 46656, "CREV" 46657,
@@ -49,9 +58,6 @@ void apply_option_letter(char cLetter, std::span<const NV_OPTION_FLAG> aFlags, c
 // ID that has no record.
 std::int32_t fcid_record_number(const char* zFcid);
 
-// The record of an expanded ID for a tool's per-entry action; -1, with the
-// verbose line "invalid FCID entered %s", for an ID without one.
-std::int32_t entry_record(const char* zFcid);
 
 // Formats a message (at most 255 characters) and writes it as one line to
 // standard output.
@@ -91,8 +97,11 @@ bool write_status_words(int fd, const NV_STATUS_WORDS& awStatus);
 bool status_bit(const NV_STATUS_WORDS& awStatus, std::int32_t nRecord);
 void set_status_bit(NV_STATUS_WORDS& awStatus, std::int32_t nRecord, bool bPopulated);
 
-// The value of a record of the entries file; FALSE when the record does not
-// lie wholly inside the file or the read fails.
-bool read_entry_value(int fd, std::int32_t nRecord, std::uint32_t& u32Value);
+// The first step of both tools' per-entry action on an expanded ID: its
+// record and stored value. FALSE, with a verbose line, when there is nothing
+// to act on: "invalid FCID entered %s" for an ID without a record, "read
+// error on FCID %s" for a record the entries file does not wholly hold. An
+// entries file that is not open (fd -1) reads as 0.
+bool read_entry(const char* zFcid, int fdEntries, std::int32_t& nRecord, std::uint32_t& u32Value);
 // Writes a record's value in place; FALSE when the write fails or is short.
 bool write_entry_value(int fd, std::int32_t nRecord, std::uint32_t u32Value);

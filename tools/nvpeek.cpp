@@ -25,6 +25,7 @@ enum : unsigned {
     FORMAT_ALL = 15,
 };
 
+// The tool's own lines of the usage text; the wildcard lines follow them.
 constexpr const char* s_zUsage =
     "usage: nvpeek [options] fcid [...]\n"
     " where [options] is one or more of these format specifiers:\n"
@@ -39,12 +40,7 @@ constexpr const char* s_zUsage =
     "       -n     display FCID name only if populated\n"
     "       -q     suppress the FCID name on output\n"
     "       -s     skip output if FCID has never been set\n"
-    "       -v     verbose mode (displays argument and file processing)\n"
-    " where fcids can contain periods as wildcard chars, as follows:\n"
-    "       SXXX   the single FCID SXXX\n"
-    "       SA0.   all FCIDs where SA0 are the first three characters\n"
-    "       .A0.   all FCIDs where A0 are the two middle characters\n"
-    "       ....   all FCIDs";
+    "       -v     verbose mode (displays argument and file processing)";
 
 std::array<const char*, NVPEEK_MAX_FCIDS> s_azFcids{}; // the ID words, in order
 std::size_t s_nFcids = 0;                              // how many of them
@@ -144,15 +140,9 @@ int open_store_file(const char* zName)
 
 void display_entry(const char* zFcid)
 {
-    const std::int32_t nRecord = entry_record(zFcid);
-    if (nRecord < 0) {
-        return;
-    }
+    std::int32_t nRecord = -1;
     std::uint32_t u32Value = 0;
-    if (s_fdEntries >= 0 && !read_entry_value(s_fdEntries, nRecord, u32Value)) {
-        if (g_bVerbose) {
-            print_message("read error on FCID %s", zFcid);
-        }
+    if (!read_entry(zFcid, s_fdEntries, nRecord, u32Value)) {
         return;
     }
     const bool bUnpopulated = !status_bit(s_awStatus, nRecord);

@@ -14,18 +14,14 @@
 
 namespace {
 
+// The tool's own lines of the usage text; the wildcard lines follow them.
 constexpr const char* s_zUsage =
     "usage: nvpoke [options] fcid value\n"
     " where [options] is one or more of these output specifiers:\n"
     "       -?     display this banner\n"
     "       -c     clear the value for the FCID (unpopulate it)\n"
     "       -s     write the value only if the FCID has been set before\n"
-    "       -v     verbose mode (displays argument and file processing)\n"
-    " where fcids can contain periods as wildcard chars, as follows:\n"
-    "       SXXX   the single FCID SXXX\n"
-    "       SA0.   all FCIDs where SA0 are the first three characters\n"
-    "       .A0.   all FCIDs where A0 are the two middle characters\n"
-    "       ....   all FCIDs";
+    "       -v     verbose mode (displays argument and file processing)";
 
 const char* s_zFcid = nullptr;    // the ID argument, raised to upper case
 std::uint32_t s_u32Value = 0;     // what each entry receives
@@ -150,16 +146,10 @@ int open_store_file(const char* zName)
 
 void write_entry(const char* zFcid)
 {
-    const std::int32_t nRecord = entry_record(zFcid);
-    if (nRecord < 0) {
-        return;
-    }
     // Reading the record first keeps the entries file from ever growing.
+    std::int32_t nRecord = -1;
     std::uint32_t u32Old = 0;
-    if (!read_entry_value(s_fdEntries, nRecord, u32Old)) {
-        if (g_bVerbose) {
-            print_message("read error on FCID %s", zFcid);
-        }
+    if (!read_entry(zFcid, s_fdEntries, nRecord, u32Old)) {
         return;
     }
     if (s_bOnlyPopulated && !status_bit(s_awStatus, nRecord)) {

@@ -20,6 +20,14 @@ namespace {
 
 const std::string kHelp = "type \"nvpeek -?\" for help\n";
 
+// The lines both usage texts end with.
+const std::string kUsageEnd =
+    " where fcids can contain periods as wildcard chars, as follows:\n"
+    "       SXXX   the single FCID SXXX\n"
+    "       SA0.   all FCIDs where SA0 are the first three characters\n"
+    "       .A0.   all FCIDs where A0 are the two middle characters\n"
+    "       ....   all FCIDs\n";
+
 const std::string kPeekUsage =
     "usage: nvpeek [options] fcid [...]\n"
     " where [options] is one or more of these format specifiers:\n"
@@ -34,12 +42,8 @@ const std::string kPeekUsage =
     "       -n     display FCID name only if populated\n"
     "       -q     suppress the FCID name on output\n"
     "       -s     skip output if FCID has never been set\n"
-    "       -v     verbose mode (displays argument and file processing)\n"
-    " where fcids can contain periods as wildcard chars, as follows:\n"
-    "       SXXX   the single FCID SXXX\n"
-    "       SA0.   all FCIDs where SA0 are the first three characters\n"
-    "       .A0.   all FCIDs where A0 are the two middle characters\n"
-    "       ....   all FCIDs\n";
+    "       -v     verbose mode (displays argument and file processing)\n" +
+    kUsageEnd;
 
 const std::string kPokeUsage =
     "usage: nvpoke [options] fcid value\n"
@@ -47,12 +51,8 @@ const std::string kPokeUsage =
     "       -?     display this banner\n"
     "       -c     clear the value for the FCID (unpopulate it)\n"
     "       -s     write the value only if the FCID has been set before\n"
-    "       -v     verbose mode (displays argument and file processing)\n"
-    " where fcids can contain periods as wildcard chars, as follows:\n"
-    "       SXXX   the single FCID SXXX\n"
-    "       SA0.   all FCIDs where SA0 are the first three characters\n"
-    "       .A0.   all FCIDs where A0 are the two middle characters\n"
-    "       ....   all FCIDs\n";
+    "       -v     verbose mode (displays argument and file processing)\n" +
+    kUsageEnd;
 
 // The two lines every verbose run prints when both files are found in the
 // store directory ({dir} stands for it).
