@@ -14,6 +14,7 @@
 
 #include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
+#include "kernel/l_sync.h"
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
@@ -35,14 +36,8 @@ std::once_flag s_onceInit;
 // MBOX_Init finds them.
 void s_vCreate() {
   for (MBOX_INFO& r : s_aMboxes) {
-    pthread_mutexattr_t ma;
-    pthread_mutexattr_init(&ma);
-    pthread_mutexattr_settype(&ma, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&r.MboxMutex, &ma);
-    pthread_mutexattr_destroy(&ma);
-    pthread_condattr_init(&r.MboxCondAttr);
-    pthread_condattr_setclock(&r.MboxCondAttr, CLOCK_MONOTONIC);
-    pthread_cond_init(&r.MboxCond, &r.MboxCondAttr);
+    L_SYNC_vInitRecursive(&r.MboxMutex);
+    L_SYNC_vInitMonotonicCond(&r.MboxCond, &r.MboxCondAttr);
     r.MboxHeadPtr = nullptr;
     r.MboxSemaphore = 0;
   }

@@ -57,6 +57,17 @@ struct SemaSet {
   void vUnlockAll() const {
     for (U32 i = nCount; i > 0; --i) pthread_mutex_unlock(&s_aSemas[aSorted[i - 1]].SemaMutex);
   }
+  // The last step of every wait, with all guards held: no semaphore of the
+  // set is waited on any more; the guards go and the task counts as running.
+  void vEndWait() const {
+    for (U32 i = 0; i < nCount; ++i) {
+      SEMA_INFO& r = s_aSemas[aSorted[i]];
+      r.u8SemaState.fetch_and(static_cast<U8>(~kWaiting));
+      r.WaitingTaskID.store(0);
+    }
+    vUnlockAll();
+    L_TASK_Activate();
+  }
 };
 
 bool s_bCollect(const SEMA* pList, SemaSet& set) {
@@ -82,13 +93,7 @@ struct WaitMarks {
     if (!bArmed) return;
     if (bTaskGuardHeld) L_TASK_UnlockMutex(task);
     set.vLockAll();
-    for (U32 i = 0; i < set.nCount; ++i) {
-      SEMA_INFO& r = s_aSemas[set.aSorted[i]];
-      r.u8SemaState.fetch_and(static_cast<U8>(~kWaiting));
-      r.WaitingTaskID.store(0);
-    }
-    set.vUnlockAll();
-    L_TASK_Activate();
+    set.vEndWait();
   }
 };
 
@@ -152,13 +157,7 @@ SEMA s_WaitFirst(const SEMA* pList, const struct timespec* pDeadline) {
     }
     if (result > 0) s_aSemas[result].u8SemaState.fetch_and(static_cast<U8>(~kDone));
   }
-  for (U32 i = 0; i < set.nCount; ++i) {
-    SEMA_INFO& r = s_aSemas[set.aSorted[i]];
-    r.u8SemaState.fetch_and(static_cast<U8>(~kWaiting));
-    r.WaitingTaskID.store(0);
-  }
-  set.vUnlockAll();
-  L_TASK_Activate();
+  set.vEndWait();
   return result;
 }
 

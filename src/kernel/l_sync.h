@@ -8,6 +8,26 @@
 #include <ctime>
 #include <new>
 
+// Makes a recursive guard: the thread that holds it may take it again. For
+// the records whose guard sits in a table (tasks, mailboxes).
+inline void L_SYNC_vInitRecursive(pthread_mutex_t* pMutex)
+{
+  pthread_mutexattr_t attr;
+  pthread_mutexattr_init(&attr);
+  pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
+  pthread_mutex_init(pMutex, &attr);
+  pthread_mutexattr_destroy(&attr);
+}
+
+// Makes a condition whose timed waits take deadlines on the monotonic clock;
+// pAttr receives its attributes.
+inline void L_SYNC_vInitMonotonicCond(pthread_cond_t* pCond, pthread_condattr_t* pAttr)
+{
+  pthread_condattr_init(pAttr);
+  pthread_condattr_setclock(pAttr, CLOCK_MONOTONIC);
+  pthread_cond_init(pCond, pAttr);
+}
+
 class L_SYNC_Mutex {
  public:
   L_SYNC_Mutex() { pthread_mutex_init(&m_mutex, nullptr); }
@@ -29,9 +49,7 @@ class L_SYNC_Cond {
   L_SYNC_Cond()
   {
     pthread_condattr_t attr;
-    pthread_condattr_init(&attr);
-    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
-    pthread_cond_init(&m_cond, &attr);
+    L_SYNC_vInitMonotonicCond(&m_cond, &attr);
     pthread_condattr_destroy(&attr);
   }
   ~L_SYNC_Cond() { pthread_cond_destroy(&m_cond); }

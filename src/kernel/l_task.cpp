@@ -27,6 +27,7 @@
 #endif
 
 #include "kernel/l_clock.h"
+#include "kernel/l_sync.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 
@@ -80,6 +81,16 @@ Resolved s_Resolve(TASK n) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return {-lsTASK_INVALID, nullptr};
   return {lsSUCCESS, s_pRecord(n)};
+}
+
+// Runs act on the record of a guard or condition call's task argument;
+// without a record, the result of resolving it.
+template <typename Act>
+ERC s_eOnRecord(TASK n, Act act) {
+  const Resolved r = s_Resolve(n);
+  if (r.pTask == nullptr) return r.erc;
+  act(*r.pTask);
+  return lsSUCCESS;
 }
 
 S64 s_s64NowMicros() {
@@ -168,14 +179,8 @@ void TASK_Init(void) {
   if (s_bTasksReady.load()) return;
   for (U32 i = 0; i < kTaskRecords; ++i) {
     TASK_INFO& t = s_aTasks[i];
-    pthread_mutexattr_t ma;
-    pthread_mutexattr_init(&ma);
-    pthread_mutexattr_settype(&ma, PTHREAD_MUTEX_RECURSIVE);
-    pthread_mutex_init(&t.TaskMutex, &ma);
-    pthread_mutexattr_destroy(&ma);
-    pthread_condattr_init(&t.TaskCondAttr);
-    pthread_condattr_setclock(&t.TaskCondAttr, CLOCK_MONOTONIC);
-    pthread_cond_init(&t.TaskCond, &t.TaskCondAttr);
+    L_SYNC_vInitRecursive(&t.TaskMutex);
+    L_SYNC_vInitMonotonicCond(&t.TaskCond, &t.TaskCondAttr);
     t.ThreadID.store(pthread_t{});
     t.Lwp.store(0);
     t.active_count.store(0);
@@ -312,32 +317,22 @@ void L_TASK_Deactivate(void) {
 }
 
 ERC L_TASK_LockMutex(TASK n) {
-  const Resolved r = s_Resolve(n);
-  if (r.pTask == nullptr) return r.erc;
-  TASK_INFO* const pTask = r.pTask;
-  pthread_mutex_lock(&pTask->TaskMutex);
-  return lsSUCCESS;
+  return s_eOnRecord(n, [](TASK_INFO& task) { pthread_mutex_lock(&task.TaskMutex); });
 }
 
 ERC L_TASK_UnlockMutex(TASK n) {
-  const Resolved r = s_Resolve(n);
-  if (r.pTask == nullptr) return r.erc;
-  TASK_INFO* const pTask = r.pTask;
-  pthread_mutex_unlock(&pTask->TaskMutex);
-  return lsSUCCESS;
+  return s_eOnRecord(n, [](TASK_INFO& task) { pthread_mutex_unlock(&task.TaskMutex); });
 }
 
 ERC L_TASK_SignalConditional(TASK n) {
-  const Resolved r = s_Resolve(n);
-  if (r.pTask == nullptr) return r.erc;
-  TASK_INFO* const pTask = r.pTask;
   // Every thread outside the table shares record 72, so more than one
   // thread may sleep on its condition: wake them all; each checks its own
   // semaphores.
-  pthread_mutex_lock(&pTask->TaskMutex);
-  pthread_cond_broadcast(&pTask->TaskCond);
-  pthread_mutex_unlock(&pTask->TaskMutex);
-  return lsSUCCESS;
+  return s_eOnRecord(n, [](TASK_INFO& task) {
+    pthread_mutex_lock(&task.TaskMutex);
+    pthread_cond_broadcast(&task.TaskCond);
+    pthread_mutex_unlock(&task.TaskMutex);
+  });
 }
 
 namespace {
@@ -369,17 +364,11 @@ int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, cons
   return nResult;
 }
 
-// The two waits resolve their task argument with scalars only: the thread
-// may end inside them (see L_TASK_nWaitCancellable).
-ERC L_TASK_WaitConditional(TASK n) {
-  if (n == 0) n = L_TASK_GetID(pthread_t{});
-  if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;
-  TASK_INFO* const pTask = s_pRecord(n);
-  if (pTask == nullptr) return lsSUCCESS;
-  L_TASK_nWaitCancellable(&pTask->TaskCond, &pTask->TaskMutex, nullptr);
-  return lsSUCCESS;
-}
+// An untimed wait never times out.
+ERC L_TASK_WaitConditional(TASK n) { return L_TASK_WaitConditionalTimed(n, nullptr); }
 
+// The wait resolves its task argument with scalars only: the thread may end
+// inside it (see L_TASK_nWaitCancellable).
 ERC L_TASK_WaitConditionalTimed(TASK n, const struct timespec* pDeadline) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   if (n < 1 || n > static_cast<TASK>(kTaskRecords)) return -lsTASK_INVALID;

@@ -49,6 +49,25 @@ BOOLEAN opt_notone = FALSE;
 
 namespace {
 
+// The option words that only switch a flag on.
+struct FLAG_WORD {
+  const char* zWord;  // the word on the command line
+  BOOLEAN* pbFlag;    // set TRUE by it
+};
+const FLAG_WORD s_aFlagWords[] = {
+    {"fake_transducer", &opt_fake_transducer}, {"no_log", &opt_nolog},
+    {"no_adc", &opt_noadc},                    {"fsync", &opt_fsync},
+    {"nodisclaimer", &opt_nodisclaimer},       {"notone", &opt_notone},
+};
+
+// The flag a word switches on, or none.
+BOOLEAN* s_pbFlagOf(const char* zWord) {
+  for (const FLAG_WORD& f : s_aFlagWords) {
+    if (std::strcmp(zWord, f.zWord) == 0) return f.pbFlag;
+  }
+  return nullptr;
+}
+
 constexpr const char* kModelString = "TARSEL5_SONAR_b";
 constexpr size_t kTextBytes = 256;        // trace text buffer; longer texts are cut to 255
 constexpr U32 kSimpleStackMin = 24576;    // least stack of a plain thread
@@ -286,18 +305,8 @@ int L_UTILS_main(int argc, char** argv) {
       opt_fakekey = static_cast<U32>(s_nNumber(zArgument()));
     } else if (std::strcmp(zWord, "sleeper") == 0) {
       opt_sleeper = static_cast<U64>(s_nNumber(zArgument())) * 1000u;
-    } else if (std::strcmp(zWord, "fake_transducer") == 0) {
-      opt_fake_transducer = TRUE;
-    } else if (std::strcmp(zWord, "no_log") == 0) {
-      opt_nolog = TRUE;
-    } else if (std::strcmp(zWord, "no_adc") == 0) {
-      opt_noadc = TRUE;
-    } else if (std::strcmp(zWord, "fsync") == 0) {
-      opt_fsync = TRUE;
-    } else if (std::strcmp(zWord, "nodisclaimer") == 0) {
-      opt_nodisclaimer = TRUE;
-    } else if (std::strcmp(zWord, "notone") == 0) {
-      opt_notone = TRUE;
+    } else if (BOOLEAN* pbFlag = s_pbFlagOf(zWord)) {
+      *pbFlag = TRUE;
     } else {
       bail_out("invalid argument %s", zWord);
     }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -17,6 +18,7 @@
 
 #include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
+#include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/child_process.h"
@@ -33,10 +35,13 @@ constexpr unsigned kChildLimitSeconds = 60;  // a child that hangs is ended by i
 // Runs sonarhead's entry with the given words in a child process, under a
 // scratch root so that the boot clock starts with the program; it reads
 // u64BootMs when the entry begins (a board that booted that long before).
-SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0) {
+// pSerialTask, when given, runs as the first task Main starts.
+SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0,
+                               TASK_ENTRY pSerialTask = nullptr) {
   SUPPORT_ScratchRoot root;  // removed here once the child has ended
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
+    if (pSerialTask != nullptr) L_TASK_vSetTestEntry(UARTTASK, pSerialTask);
     // The NVRAM task needs the settings directory the unit always has.
     setenv("VARNOTH_CWD", root.file("/usr/varnoth").c_str(), 1);
     // The clock counts from this test program's start, which lies a little
@@ -108,6 +113,35 @@ TEST(MainCommandLine, BadWordsEndWithStatus1AndTheirLine) {
     EXPECT_THAT(r.sOutput, ContainsRegex(std::string(" 72 MAINTHREAD ") + c.zLine + "\r\n")) << r.sOutput;
     EXPECT_THAT(r.sOutput, HasSubstr("TARSEL5_SONAR_b start"));
     EXPECT_THAT(r.sOutput, Not(HasSubstr("not built yet")));  // nothing else started
+  }
+}
+
+// As the first task: shows the six flag words' flags and ends the run.
+void s_vShowFlags() {
+  std::printf("flags %d%d%d%d%d%d\n", int(opt_fake_transducer), int(opt_nolog), int(opt_noadc),
+              int(opt_fsync), int(opt_nodisclaimer), int(opt_notone));
+  std::fflush(stdout);
+  _exit(0);
+}
+
+TEST(MainCommandLine, EachFlagWordSetsItsOwnFlag) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* zFlags;
+  };
+  const Case aCases[] = {
+      {{}, "flags 000000"},
+      {{"fake_transducer"}, "flags 100000"},
+      {{"no_log"}, "flags 010000"},
+      {{"no_adc"}, "flags 001000"},
+      {{"fsync"}, "flags 000100"},
+      {{"nodisclaimer"}, "flags 000010"},
+      {{"notone", "no_adc", "notone"}, "flags 001001"},
+  };
+  for (const Case& c : aCases) {
+    const SUPPORT_CHILD_RESULT r = s_runMain(c.words, 0, s_vShowFlags);
+    EXPECT_TRUE(r.bExited && r.nStatus == 0) << r.sOutput;
+    EXPECT_THAT(r.sOutput, HasSubstr(c.zFlags)) << c.zFlags;
   }
 }
 
