@@ -32,10 +32,7 @@ struct TestMessage {
   int nSequence;  // its place among that sender's posts
 };
 
-class Mbox : public ::testing::Test {
- protected:
-  void SetUp() override { L_UTILS_vInitKernel(); }
-};
+class Mbox : public SUPPORT_KernelTest {};
 
 TestMessage* s_pReceive(MBOX m) { return reinterpret_cast<TestMessage*>(L_MBOX_Receive(m)); }
 
@@ -89,7 +86,9 @@ TEST_F(Mbox, ConcurrentSendersKeepPriorityAndTheirOwnOrder) {
     EXPECT_EQ(p->hdr.msghdr.task, aSenders[p->nSender]);
     const auto key = std::make_pair(p->nSender, static_cast<int>(prio));
     auto it = lastSeq.find(key);
-    if (it != lastSeq.end()) EXPECT_GT(p->nSequence, it->second);
+    if (it != lastSeq.end()) {
+      EXPECT_GT(p->nSequence, it->second);
+    }
     lastSeq[key] = p->nSequence;
     ++nCount;
     H_MEMORY_vDumpMail(&p->hdr.msghdr);

@@ -12,10 +12,7 @@
 #include "support/kernel_task.h"
 
 namespace {
-class Mutex : public ::testing::Test {
- protected:
-  void SetUp() override { L_UTILS_vInitKernel(); }
-};
+class Mutex : public SUPPORT_KernelTest {};
 
 constexpr RESOURCE RES = RES_NAV_INFO;
 // Hand-shakes between the test and its tasks.

@@ -13,10 +13,7 @@
 #include "support/kernel_task.h"
 
 namespace {
-class Queue : public ::testing::Test {
- protected:
-  void SetUp() override { L_UTILS_vInitKernel(); }
-};
+class Queue : public SUPPORT_KernelTest {};
 
 constexpr SEMA NOT_EMPTY = SEMA_QUEUE_TX0;
 constexpr SEMA NOT_FULL = SEMA_QUEUE_RX0;

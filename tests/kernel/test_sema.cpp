@@ -24,10 +24,7 @@ constexpr SEMA READY = CBUGSEMA;
 constexpr SEMA GATE = CBUGSEMA2;
 constexpr TICKS LIMIT = 5000;
 
-class Sema : public ::testing::Test {
- protected:
-  void SetUp() override { L_UTILS_vInitKernel(); }
-};
+class Sema : public SUPPORT_KernelTest {};
 
 }  // namespace
 

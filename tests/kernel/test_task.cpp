@@ -24,10 +24,7 @@ constexpr SEMA GATE = CBUGSEMA2;
 constexpr SEMA ENDED = SEMA_USER_TEST;
 constexpr TICKS LIMIT = 5000;  // bound of every wait for something that must come
 
-class Task : public ::testing::Test {
- protected:
-  void SetUp() override { L_UTILS_vInitKernel(); }
-};
+class Task : public SUPPORT_KernelTest {};
 
 // Signals a semaphore when its scope ends, also when the thread unwinds.
 struct SignalOnExit {

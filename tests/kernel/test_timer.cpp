@@ -14,10 +14,7 @@
 #include "support/kernel_task.h"
 
 namespace {
-class Timer : public ::testing::Test {
- protected:
-  void SetUp() override { L_UTILS_vInitKernel(); }
-};
+class Timer : public SUPPORT_KernelTest {};
 
 constexpr SEMA TICK = SEMA_TIMER_NAV;
 constexpr SEMA OTHER = SEMA_TIMER_NMEA;

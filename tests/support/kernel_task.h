@@ -3,10 +3,20 @@
 // L_TASK_Start, so that it has its own task number, thread and wait list.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 #include "kernel/l_types.h"
+#include "kernel/l_utils.h"
 
 // Starts task n (1-71) with body as its entry; returns L_TASK_Start's result
 // once the task runs. The task ends when body returns.
 ERC SUPPORT_eStartTask(TASK n, std::function<void()> body);
+
+// The fixture of tests that use the kernel's objects: every test begins with
+// them initialised (each test case runs in a process of its own).
+class SUPPORT_KernelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { L_UTILS_vInitKernel(); }
+};
