@@ -84,3 +84,20 @@ struct Canvas {
 };
 
 typedef std::set<std::pair<int, int>> PixelSet;
+
+// The outline walk of circles, arcs and rounded corners, written out step by
+// step: visit(a, b) for every step, a rising from 0 and b falling from R, the
+// offsets from the centre of the step's point in the first octant.
+template <typename Int, typename Visit>
+void ForEachCircleStep(Int R, Visit visit) {
+  Int px = 0, py = 2 * R, sd = -2 * R;
+  while (px <= py) {
+    visit(px / 2, py / 2);
+    sd += 2 * px + 1;
+    px++;
+    if (sd > 0) {
+      py--;
+      sd -= 2 * py + 1;
+    }
+  }
+}

@@ -30,18 +30,10 @@ PixelSet ReferenceRounded(int x, int y, int w, int h, int R) {
   auto vl = [&](int xx, int y0, int y1) { for (int i = std::min(y0, y1); i <= std::max(y0, y1); i++) s.insert({xx, i}); };
   hl(right - R, x + R, y), hl(right - R, x + R, top), vl(right, top - R, y + R), vl(x, top - R, y + R);
   int ulx = x + R, uly = top - R, llx = x + R, lly = y + R, urx = right - R, ury = top - R, lrx = right - R, lry = y + R;
-  int px = 0, py = 2 * R, sd = -2 * R;
-  while (px <= py) {
-    int a = px / 2, b = py / 2;
+  ForEachCircleStep(R, [&](int a, int b) {
     s.insert({ulx - b, uly + a}), s.insert({llx - b, lly - a}), s.insert({ulx - a, uly + b}), s.insert({llx - a, lly - b});
     s.insert({urx + b, ury + a}), s.insert({lrx + b, lry - a}), s.insert({urx + a, ury + b}), s.insert({lrx + a, lry - b});
-    sd += 2 * px + 1;
-    px++;
-    if (sd > 0) {
-      py--;
-      sd -= 2 * py + 1;
-    }
-  }
+  });
   return s;
 }
 

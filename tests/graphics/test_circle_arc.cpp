@@ -27,9 +27,7 @@ PixelSet ReferenceArc(int64_t cx, int64_t cy, int64_t R, float fs, float fe) {
   }
   int64_t xs = int64_t(cx + R * std::cos(fs * 0.017453)), ys = int64_t(cy + R * std::sin(fs * 0.017453));
   int64_t xe = int64_t(cx + R * std::cos(fe * 0.017453)), ye = int64_t(cy + R * std::sin(fe * 0.017453));
-  int64_t px = 0, py = 2 * R, sd = -2 * R;
-  while (px <= py) {
-    int64_t a = px / 2, b = py / 2;
+  ForEachCircleStep(R, [&](int64_t a, int64_t b) {
     int64_t pts[8][2] = {{cx + b, cy + a}, {cx + a, cy + b}, {cx - a, cy + b}, {cx - b, cy + a},
                          {cx - b, cy - a}, {cx - a, cy - b}, {cx + a, cy - b}, {cx + b, cy - a}};
     int64_t tests[8] = {pts[0][1], -pts[1][0], -pts[2][0], -pts[3][1], -pts[4][1], pts[5][0], pts[6][0], pts[7][1]};
@@ -40,13 +38,7 @@ PixelSet ReferenceArc(int64_t cx, int64_t cy, int64_t R, float fs, float fe) {
                 (cond[o] == 4 && t >= sb[o] && t <= eb[o]) || (cond[o] == 5 && (t >= sb[o] || t <= eb[o]));
       if (on) s.insert({int(pts[o][0]), int(pts[o][1])});
     }
-    sd += 2 * px + 1;
-    px++;
-    if (sd > 0) {
-      py--;
-      sd -= 2 * py + 1;
-    }
-  }
+  });
   return s;
 }
 
