@@ -54,16 +54,21 @@ TEST(EndToEnd, UnitCreatesStoreToolsSetAnEntryUnitStartedAgainUsesIt)
     EXPECT_EQ(brightness(root), "250") << "the default level, 10";
 
     // With the unit stopped, nvpoke sets the back-light level "SBAK", whose
-    // record lies inside the entries file, in place; nvpeek shows it.
+    // record lies inside the entries file, in place; nvpeek shows it. The
+    // quick set-up "SQCD" is marked done as well: a unit that has never saved
+    // it restores its factory defaults at every start, over stored settings.
     const StoreImage before = StoreImage::readFrom(store);
-    const int nSbak = recordOf("SBAK");
-    ASSERT_TRUE(before.entries && before.entries->size() >= static_cast<std::size_t>(nSbak) * 4 + 4);
+    for (const char* zFcid : {"SBAK", "SQCD"}) {
+        ASSERT_TRUE(before.entries && before.entries->size() >= static_cast<std::size_t>(recordOf(zFcid)) * 4 + 4);
+    }
     EXPECT_EQ(runProgram(NVPOKE_PATH, {"sbak", "7"}, options).sOut, "setting FCID SBAK value 7\n");
+    EXPECT_EQ(runProgram(NVPOKE_PATH, {"SQCD", "0"}, options).sOut, "setting FCID SQCD value 0\n");
     EXPECT_EQ(runProgram(NVPEEK_PATH, {"-hd", "SBAK", "NVER"}, options).sOut,
               "SBAK          7        7\nNVER         -8 fffffff8\n");
     StoreImage expected = before;
     expected.put("SBAK", 7);
-    EXPECT_TRUE(StoreImage::readFrom(store) == expected) << "only the record and the status bit of SBAK change";
+    expected.put("SQCD", 0);
+    EXPECT_TRUE(StoreImage::readFrom(store) == expected) << "only the records and status bits set change";
 
     // Started again, the unit loads the store into its settings database and
     // sets the light up from it: level 7 is brightness 113.
