@@ -76,6 +76,9 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   /* current state */                                                      \
   X(CCST, "system state (SYSTEM_STATE)")                                   \
   X(CVEW, "current view")                                                  \
+  X(CDSM, "the point-of-sale demo shows its own messages")                 \
+  X(SMSG, "simulation and playback banner on")                             \
+  X(SMSU, "super user: offers the banner's menu item")                     \
   X(CKCK, "key clicks on")                                                 \
   X(CMNU, "kind of menu open (ACTIVE_MENU)")                                \
   X(CUSR, "menu user mode")                                                \

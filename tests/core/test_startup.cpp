@@ -71,7 +71,7 @@ TEST(Startup, FirstGroupInOrderThenRemainingTasksThenRelease) {
   // Main starts afterwards follow them; the release names the simulator.
   const size_t nStart = s_nPos(r.sOutput, "STARTTASK [");
   const size_t nDisplay = s_nPos(r.sOutput, "T_DISPLAY_vMain: start");
-  const size_t nView = s_nPos(r.sOutput, "T_VIEW_vMain: start");
+  const size_t nView = s_nPos(r.sOutput, "T_VIEW_vMain: LWP ID");
   const size_t nNvram = s_nPos(r.sOutput, "T_NVRAM_vMain");
   const size_t nLate = s_nPos(r.sOutput, "T_INLINETEST_vMain");
   const size_t nRelease = s_nPos(r.sOutput, "system state 4");

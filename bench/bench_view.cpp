@@ -1,0 +1,124 @@
+// One refresh of the screen by the view task against the copy of one frame,
+// timed alternately in the same run: the view task's drawing of a view with
+// two overlays (three layers: a full-screen picture, a translucent readout
+// column and a grid of lines) into an 800 x 480 screen, against memcpy of
+// the 768,000 bytes of that screen. Reports the system's time, the
+// reference's and their ratio.
+#include <benchmark/benchmark.h>
+#include <sched.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "core/h_database.h"
+#include "graphics/g_box.h"
+#include "graphics/g_line.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_task.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "ui/t_view.h"
+
+namespace {
+
+constexpr int kW = 800, kH = 480;
+
+struct Screen {
+  std::vector<uint32_t> words = std::vector<uint32_t>(kW * kH / 2);
+  BITMAP bmp{};
+  Screen() {
+    bmp.pBuffer = words.data();
+    bmp.pixels_wide = bmp.pixels_wide_full_screen = kW;
+    bmp.pixels_high = bmp.pixels_high_full_screen = kH;
+    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = kW - 1;
+    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = kH - 1;
+    bmp.__u32PixelWidthOfBuffer = kW;
+    bmp.__u32PixelHeightOfBuffer = kH;
+  }
+};
+
+void Picture(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER w) {
+  const POINT origin{w->drawWindow.s32ClipLeft, w->drawWindow.s32ClipBottom};
+  G_BOX_vDrawFilled(pBitmap, 0x2945, &origin, U32(w->drawWindow.s32ClipRight - w->drawWindow.s32ClipLeft + 1),
+                    U32(w->drawWindow.s32ClipTop - w->drawWindow.s32ClipBottom + 1));
+}
+
+void ReadoutColumn(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  const POINT origin{0, 0};
+  G_BOX_vDrawFilledAlpha(pBitmap, 0x0000, &origin, 160, kH, 0x80);
+}
+
+void Grid(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  for (int x = 0; x < kW; x += 80) {
+    const POINT a{x, 0}, b{x, kH - 1};
+    G_LINE_vDraw(pBitmap, 0xFFFF, &a, &b);
+  }
+  for (int y = 0; y < kH; y += 80) {
+    const POINT a{0, y}, b{kW - 1, y};
+    G_LINE_vDraw(pBitmap, 0xFFFF, &a, &b);
+  }
+}
+
+bool WaitFor(bool (*bCondition)()) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!bCondition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    sched_yield();
+  }
+  return true;
+}
+
+// The kernel, the database and the view task with the three layers, the
+// view current.
+bool SetUpOnce() {
+  static const bool s_bReady = [] {
+    L_UTILS_vInitKernel();
+    H_DATABASE_vInit();
+    L_MBOX_DefineSema(M_VIEW, SEMA_MBOX_VIEW);
+    if (L_TASK_Start(VIEWTASK) != 0) return false;
+    if (!WaitFor([] {
+          U32 u32Mailbox = 0;
+          return H_DATABASE_bFetchU32(DBID_TVUE, &u32Mailbox, nullptr, nullptr) == TRUE;
+        })) {
+      return false;
+    }
+    U_VIEW_bRegisterLayer(Picture, CHART_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(ReadoutColumn, INFO_CHART_LAYER, CHART_VIEW_PRIORITY, 0, 0, TRUE, nullptr, nullptr,
+                          nullptr);
+    U_VIEW_bRegisterLayer(Grid, ALARM_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    if (!WaitFor([] { return T_VIEW_bIsLayerActive(ALARM_LAYER) == TRUE; })) return false;
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+    // The view task has taken the notice once its expedited refresh began.
+    return WaitFor([] { return T_VIEW_s32RefreshesSinceLastRequest() > 0; });
+  }();
+  return s_bReady;
+}
+
+template <typename F>
+double Seconds(F f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  f();
+  benchmark::ClobberMemory();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_RefreshOfThreeLayers(benchmark::State& state) {
+  if (!SetUpOnce()) {
+    state.SkipWithError("the view task did not come up");
+    return;
+  }
+  Screen screen, frame;
+  double tSystem = 0, tReference = 0;
+  for (auto _ : state) {
+    tSystem += Seconds([&] { T_VIEW_vComposeScreen(&screen.bmp); });
+    tReference += Seconds([&] { std::memcpy(frame.words.data(), screen.words.data(), kW * kH * 2); });
+  }
+  const double n = double(state.iterations());
+  state.counters["system_us"] = tSystem / n * 1e6;
+  state.counters["reference_us"] = tReference / n * 1e6;
+  state.counters["ratio"] = tSystem / tReference;
+}
+BENCHMARK(BM_RefreshOfThreeLayers);
+
+}  // namespace
