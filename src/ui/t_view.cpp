@@ -1,6 +1,6 @@
 // The view task: the layer list, registration, the refresh and its timing,
-// expedited refreshes, split panes with their divider, and the view
-// services of the caller's thread.
+// expedited refreshes, split panes with their divider, the simulation
+// banner and the view services of the caller's thread.
 #include "ui/t_view.h"
 
 #include <sys/syscall.h>
@@ -34,6 +34,7 @@
 #include "lang/lang_texts.h"
 #include "nav/t_nav.h"
 #include "platform/h_display.h"
+#include "ui/u_dialog.h"
 #include "ui/u_menu.h"
 
 namespace {
@@ -43,6 +44,9 @@ namespace {
 constexpr TICKS kRefreshIntervalMs = 100;  // ordinary refreshes start at least this far apart
 constexpr PRIORITY kPriorityUnread = 101;  // the task's priorities before CMD_ID_RUN_SYSTEM
 constexpr PRIORITY kPriorityRaise = 30;    // an expedited refresh runs this much more urgent
+constexpr TICKS kBlinkPeriodMs = 1000;     // the banner's blink tick
+constexpr U32 kBannerOnTicks = 3;          // banner visible for three ticks ...
+constexpr U32 kBannerOffTicks = 8;         // ... and invisible for eight
 constexpr size_t kViewNameBytes = 44;      // a view name as compared, with its end
 constexpr size_t kFileNameBytes = 52;      // an image name, with its end
 constexpr size_t kImageExtensionBytes = 4; // ".PNG"
@@ -112,6 +116,13 @@ CLKBLK* s_pRefreshTimer = nullptr;    // one-shot for the rest of 100 ms
 bool s_bRefreshTimerRunning = false;  // armed, or fired and not yet taken
 bool s_bSystemRunning = false;        // CMD_ID_RUN_SYSTEM seen
 
+// The simulation banner (view task only).
+U32 s_state = STATE_STARTUP;
+BOOLEAN s_bSimPlaybackMsgEnabled = TRUE;
+BOOLEAN s_bDisplaySimMessage = FALSE;
+CLKBLK* s_pSimMessageTimer = nullptr;
+U32 u32Counter = 0;
+
 // The newest image request; the card task skips any older one.
 U32 s_u32LatestRequestID = 0;
 std::atomic<bool> s_bSelectableViewsListed{false};
@@ -122,6 +133,8 @@ const LANGUAGE_TEXT s_apHiddenVisible[] = {Hidden, Visible};
 const U32 s_au32Sides[] = {SPLIT_LEFT_WINDOW, SPLIT_RIGHT_WINDOW};
 const LANGUAGE_TEXT s_apLeftRight[] = {Left, Right};
 const LANGUAGE_TEXT s_apUpperLower[] = {Upper, Lower};
+const U32 s_au32OffOn[] = {0, 1};
+const LANGUAGE_TEXT s_apOffOn[] = {Off, On};
 const MENU_LIMITS positionLimits[] = {{U_NONE, 20.0f, 80.0f, 10.0f}};
 
 // --- static functions ---------------------------------------------------------------
@@ -475,6 +488,81 @@ void s_vUnregisterLayer(MSG_UNREGISTER_LAYER* pReq) {
   if (pReq->layer == s_windowSpec.currentLayer) T_VIEW_vSetNextBackgroundLayer();
 }
 
+// --- the simulation banner ---------------------------------------------------------------
+
+bool s_bBannerState(U32 u32State) {
+  return u32State == STATE_SIMULATION || u32State == STATE_POINT_OF_SALE || u32State == STATE_PLAYBACK;
+}
+
+void s_vShowBanner() {
+  if (s_pSimMessageTimer == nullptr) s_pSimMessageTimer = L_TIMER_Allocate();
+  CLKBLK* pTimer = L_TIMER_Start(s_pSimMessageTimer, kBlinkPeriodMs, kBlinkPeriodMs, SEMA_TIMER_SIM_MSG);
+  if (pTimer != nullptr) s_pSimMessageTimer = pTimer;
+  U_VIEW_bRegisterLayer(T_VIEW_vDrawSimMessage, SIMULATION_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+                        nullptr);
+  // Each showing begins with its whole visible phase.
+  u32Counter = 0;
+  s_bDisplaySimMessage = TRUE;
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+void s_vHideBanner() {
+  if (s_pSimMessageTimer != nullptr) L_TIMER_Stop(s_pSimMessageTimer);
+  U_VIEW_bUnRegisterLayer(SIMULATION_MESSAGE_LAYER);
+  s_bDisplaySimMessage = FALSE;
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+// At the first CMD_ID_RUN_SYSTEM: whether the banner is allowed (a super
+// user may switch it off in the menu), and whether the state shows it.
+void s_vSetUpBanner() {
+  BOOLEAN bSuperUser = FALSE;
+  H_DATABASE_bFetchBoolean(DBID_SMSU, &bSuperUser, nullptr, nullptr);
+  s_bSimPlaybackMsgEnabled = TRUE;
+  if (bSuperUser == TRUE) {
+    BOOLEAN bAllowed = TRUE;
+    if (H_DATABASE_bFetchBoolean(DBID_SMSG, &bAllowed, nullptr, nullptr)) {
+      s_bSimPlaybackMsgEnabled = bAllowed != 0 ? TRUE : FALSE;
+    } else {
+      H_DATABASE_bUpdateEverythingBoolean(DBID_SMSG, TRUE, P_NORMAL, D_UNKNOWN, Simulation_Playback_Messages,
+                                          DB_NEVER_STALE);
+    }
+    U_MENU_bRegisterMainSelectorMenu(Simulation_Playback_Messages, Setup, MENU_SIM_MSG_MODE, DBID_SMSG, 2,
+                                     s_apOffOn, s_au32OffOn, M_BASIC);
+    H_DATABASE_bRegisterForDataWithConditions(DBID_SMSG, M_VIEW, TRUE, FALSE, FALSE);
+  }
+  H_DATABASE_bRegisterForDataWithConditions(DBID_CCST, M_VIEW, TRUE, FALSE, FALSE);
+  U32 u32State = 0;
+  if (H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr)) {
+    s_state = u32State;
+    if (s_bBannerState(s_state) && s_bSimPlaybackMsgEnabled) s_vShowBanner();
+  }
+}
+
+void s_vNewState(U32 u32State) {
+  const bool bWasBannerState = s_bBannerState(s_state);
+  s_state = u32State;
+  if (!s_bSimPlaybackMsgEnabled) return;
+  if (bWasBannerState && !s_bBannerState(u32State)) s_vHideBanner();
+  if (!bWasBannerState && s_bBannerState(u32State)) s_vShowBanner();
+}
+
+void s_vBannerAllowed(BOOLEAN bAllowed) {
+  s_bSimPlaybackMsgEnabled = bAllowed;
+  if (!s_bBannerState(s_state)) return;
+  if (bAllowed) s_vShowBanner();
+  else s_vHideBanner();
+}
+
+void s_vBlink() {
+  ++u32Counter;
+  if (s_bDisplaySimMessage ? u32Counter >= kBannerOnTicks : u32Counter >= kBannerOffTicks) {
+    s_bDisplaySimMessage = s_bDisplaySimMessage ? FALSE : TRUE;
+    u32Counter = 0;
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  }
+}
+
 // --- the task's loop ------------------------------------------------------------------------
 
 void s_vNewData(const MESSAGE_NEW_DATA* pNew) {
@@ -490,6 +578,12 @@ void s_vNewData(const MESSAGE_NEW_DATA* pNew) {
       s_windowSpec.currentLayer = static_cast<LAYER_ID>(pNew->dbValue.s32Val);
       s_currentLayer.store(pNew->dbValue.s32Val);
       T_VIEW_vRequestExpeditedViewUpdate();
+      return;
+    case DBID_CCST:
+      s_vNewState(pNew->dbValue.u32Val);
+      return;
+    case DBID_SMSG:
+      s_vBannerAllowed(pNew->dbValue.u32Val != 0 ? TRUE : FALSE);
       return;
     default:
       break;
@@ -538,6 +632,7 @@ void s_vHandleMail(GENERIC_MESSAGE* pMsg) {
     case CMD_ID_RUN_SYSTEM:
       if (!s_bSystemRunning) {
         s_bSystemRunning = true;
+        s_vSetUpBanner();
         const PRIORITY normal = L_TASK_GetPriority(VIEWTASK);
         s_priorityNormal.store(normal);
         s_priorityHigh.store(static_cast<PRIORITY>(normal - kPriorityRaise));
@@ -626,6 +721,9 @@ void T_VIEW_vMain(void) {
           s_vHandleMail(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
           H_MEMORY_vDumpMail(pMsg);
         }
+        break;
+      case SEMA_TIMER_SIM_MSG:
+        s_vBlink();
         break;
       case SEMA_TIMER_VIEW_UPDATE:
         s_vOnRefreshTimer();
@@ -813,6 +911,19 @@ void T_VIEW_vComposeScreen(BITMAP* pBitmap) {
 }
 
 // --- simulation banner and view services ---------------------------------------------------------
+
+void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+  BOOLEAN bDemoMessages = FALSE;
+  H_DATABASE_bFetchBoolean(DBID_CDSM, &bDemoMessages, nullptr, nullptr);
+  if (bDemoMessages == TRUE || !s_bDisplaySimMessage) return;
+  const LAYER_ITEM* pView = s_pFindShownView(pWindow->currentLayer);
+  if (pView == nullptr) return;
+  LANGUAGE_TEXT pText = nullptr;
+  if (s_state == STATE_SIMULATION) pText = pView->pSimString;
+  if (s_state == STATE_POINT_OF_SALE) pText = pView->pPOSString;
+  if (pText == nullptr) return;
+  U_DIALOG_vDrawDialogGenericNotification(pBitmap, const_cast<char*>(pText[nCurrentLanguage()]));
+}
 
 BOOLEAN T_VIEW_bRequestSnapshotImage(BITMAP** pBitmap, char* sName, SEMA sema) {
   if (pBitmap == nullptr || sName == nullptr) return FALSE;

@@ -11,7 +11,6 @@
 #pragma once
 
 #include "core/h_dbids.h"
-#include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 #include "kernel/message.h"
@@ -78,7 +77,7 @@ typedef struct {
 
 // The task's entry: registers "CVEW" and "CVAS", publishes "TVUE" (taken
 // already: fatal error), then serves its mailbox, the refresh requests
-// (semaphore 104) and its refresh timer. Never returns.
+// (semaphore 104), its refresh timer and the banner's blink. Never returns.
 void T_VIEW_vMain(void);
 
 // --- client requests (caller's thread) --------------------------------------
@@ -151,9 +150,11 @@ void T_VIEW_vHandleRefreshDisplay(void);
 // task is idle).
 void T_VIEW_vComposeScreen(BITMAP* pBitmap);
 
-// --- view services ------------------------------------------------------------
+// --- simulation banner and view services ------------------------------------
 
-
+// The banner layer's draw callback (SIMULATION_MESSAGE_LAYER): the current
+// view's simulation or point-of-sale text as a notification, blinking.
+void T_VIEW_vDrawSimMessage(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 
 // Has the card task load the image sName (its extension replaced by "PNG")
 // into a screen-size bitmap. A null *pBitmap takes a free screen buffer,
