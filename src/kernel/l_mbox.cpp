@@ -10,7 +10,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <ctime>
 #include <mutex>
+#include <vector>
 
 #include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
@@ -20,6 +22,8 @@
 #include "kernel/lsvc.h"
 
 namespace {
+
+constexpr time_t kDumpGuardWaitSeconds = 2;  // the dump's longest wait for a mailbox guard
 
 struct MBOX_INFO {
   MSGHEADER* MboxHeadPtr;          // first message, none when empty
@@ -240,25 +244,43 @@ void L_MBOX_vUntrackAck(const MSGHEADER* pMsg) {
 void L_MBOX_Debug(void) {
   std::call_once(s_onceInit, s_vCreate);
   log_me("mbox information (%d total)", static_cast<int>(nmboxes));
+  struct QUEUED {
+    SEMA sema;
+    PRIORITY priority;
+    TASK task;
+  };
+  std::vector<QUEUED> queued;
   for (MBOX m = 1; m <= static_cast<MBOX>(nmboxes); ++m) {
-    const MBOX_INFO& r = s_aMboxes[m];
+    MBOX_INFO& r = s_aMboxes[m];
+    const int nLock = __atomic_load_n(&r.MboxMutex.__data.__lock, __ATOMIC_RELAXED);  // as found
+    const SEMA sema = r.MboxSemaphore.load();
+    // The list is copied under the guard and written after it is released,
+    // so that no output (which may block) happens under it. A dump must not
+    // hang on a guard that a stuck task holds: after a bounded wait the
+    // messages are left out, since a list changing under the walk could lead
+    // anywhere.
+    queued.clear();
+    struct timespec deadline;
+    clock_gettime(CLOCK_REALTIME, &deadline);
+    deadline.tv_sec += kDumpGuardWaitSeconds;
+    const bool bListed = pthread_mutex_timedlock(&r.MboxMutex, &deadline) == 0;
+    if (bListed) {
+      for (const MSGHEADER* pMsg = r.MboxHeadPtr; pMsg != nullptr; pMsg = pMsg->MsgNext) {
+        queued.push_back(QUEUED{pMsg->sema, pMsg->MsgPriority, pMsg->task});
+      }
+      pthread_mutex_unlock(&r.MboxMutex);
+    }
     log_me("  %02d %s: sema #%d (%s) mutex.lock %d", static_cast<int>(m), get_mailbox_name(static_cast<U32>(m)),
-           static_cast<int>(r.MboxSemaphore.load()), get_semaphore_name(static_cast<U32>(r.MboxSemaphore.load())),
-           r.MboxMutex.__data.__lock);
-    // A dump must not hang on a guard that a stuck task holds; the list is
-    // walked under the guard when it is free, and not at all otherwise, since
-    // a list changing under the walk could lead anywhere.
-    MBOX_INFO& rw = s_aMboxes[m];
-    if (pthread_mutex_trylock(&rw.MboxMutex) != 0) {
+           static_cast<int>(sema), get_semaphore_name(static_cast<U32>(sema)), nLock);
+    if (!bListed) {
       log_me("    (messages not shown: the mailbox is in use)");
       continue;
     }
     int i = 1;
-    for (const MSGHEADER* pMsg = r.MboxHeadPtr; pMsg != nullptr; pMsg = pMsg->MsgNext, ++i) {
-      log_me("    msg #%d: sema %d (%s) priority %d task %d (%s)", i, static_cast<int>(pMsg->sema),
-             get_semaphore_name(static_cast<U32>(pMsg->sema)), static_cast<int>(pMsg->MsgPriority),
-             static_cast<int>(pMsg->task), get_task_name(static_cast<U32>(pMsg->task)));
+    for (const QUEUED& q : queued) {
+      log_me("    msg #%d: sema %d (%s) priority %d task %d (%s)", i++, static_cast<int>(q.sema),
+             get_semaphore_name(static_cast<U32>(q.sema)), static_cast<int>(q.priority), static_cast<int>(q.task),
+             get_task_name(static_cast<U32>(q.task)));
     }
-    pthread_mutex_unlock(&rw.MboxMutex);
   }
 }

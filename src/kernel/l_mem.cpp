@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "kernel/l_clock.h"
 #include "kernel/l_sync.h"
@@ -194,19 +196,33 @@ void L_MEM_Debug()
     log_me("memory block information (%d static %d dynamic)", static_cast<int>(nmaps), static_cast<int>(dnmaps));
     for (U32 n = 1; n <= L_MEM_SLOTS; ++n) {
         MAP_INFO& info = s_table->maps[n - 1];
-        // Read without the guard, as every dump does.
-        log_me("  %02d %s: available %d size %d max %d mutex.lock %d", static_cast<int>(n), get_memory_name(n),
-               static_cast<int>(info.u32Available), static_cast<int>(info.MapParam.MParamBlockSize),
-               static_cast<int>(info.MapParam.MParamBlockMax), info.bLocked.load(std::memory_order_relaxed) ? 1 : 0);
-        if (!info.bCreated.load(std::memory_order_acquire)) {
-            continue;
-        }
-        for (U32 i = 0; i < info.MapParam.MParamBlockMax; ++i) {
-            TASK owner = info.MapCtrlArray[i].BlockOwner;
-            if (owner != 0) {
-                log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(i + 1), static_cast<int>(owner),
-                       get_task_name(static_cast<U32>(owner)));
+        // The lock state is the one found on arrival; the counts and owners
+        // are copied under the guard, so that the dump shows one consistent
+        // moment, and written after it is released, so that no output (which
+        // may block) ever happens under it.
+        const bool bLocked = info.bLocked.load(std::memory_order_relaxed);
+        MAP_PARAM param{};
+        U32 u32Available = 0;
+        std::vector<std::pair<U32, TASK>> owned;  // block index from 1, owner
+        {
+            L_SYNC_Lock lock(info.MapMutex);
+            param = info.MapParam;
+            u32Available = info.u32Available;
+            if (info.bCreated.load(std::memory_order_acquire)) {
+                for (U32 i = 0; i < param.MParamBlockMax; ++i) {
+                    const TASK owner = info.MapCtrlArray[i].BlockOwner;
+                    if (owner != 0) {
+                        owned.emplace_back(i + 1, owner);
+                    }
+                }
             }
+        }
+        log_me("  %02d %s: available %d size %d max %d mutex.lock %d", static_cast<int>(n), get_memory_name(n),
+               static_cast<int>(u32Available), static_cast<int>(param.MParamBlockSize),
+               static_cast<int>(param.MParamBlockMax), bLocked ? 1 : 0);
+        for (const auto& [u32Block, owner] : owned) {
+            log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(u32Block), static_cast<int>(owner),
+                   get_task_name(static_cast<U32>(owner)));
         }
     }
 }

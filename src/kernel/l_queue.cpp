@@ -312,13 +312,22 @@ void L_QUEUE_Debug()
     log_me("queue information (%d total)", static_cast<int>(nqueues));
     for (U32 q = 1; q <= nqueues; ++q) {
         QUEUE_INFO& queue = s_table->queues[q];
-        // Read without the guard, as every dump does: a dump may interrupt
-        // a thread that holds it.
+        // The lock state is the one found on arrival; the record is copied
+        // under the guard and written after it is released.
+        const bool bLocked = queue.bLocked.load(std::memory_order_relaxed);
+        QUEUE_PARAM param{};
+        U32 u32Count = 0;
+        std::array<SEMA, CONDITIONS> semas{};
+        {
+            L_SYNC_Lock lock(queue.QueueMutex);
+            param = queue.QueueParam;
+            u32Count = queue.QueueCount;
+            semas = queue.QueueSemas;
+        }
         log_me("  %02d %s: width %d depth %d count %d QNE %d QNF %d QF %d QE %d mutex.lock %d",
-               static_cast<int>(q), get_queue_name(q), static_cast<int>(queue.QueueParam.QParamWidth),
-               static_cast<int>(queue.QueueParam.QParamDepth), static_cast<int>(queue.QueueCount),
-               static_cast<int>(queue.QueueSemas[QNE]), static_cast<int>(queue.QueueSemas[QNF]),
-               static_cast<int>(queue.QueueSemas[QF]), static_cast<int>(queue.QueueSemas[QE]),
-               queue.bLocked.load(std::memory_order_relaxed) ? 1 : 0);
+               static_cast<int>(q), get_queue_name(q), static_cast<int>(param.QParamWidth),
+               static_cast<int>(param.QParamDepth), static_cast<int>(u32Count), static_cast<int>(semas[QNE]),
+               static_cast<int>(semas[QNF]), static_cast<int>(semas[QF]), static_cast<int>(semas[QE]),
+               bLocked ? 1 : 0);
     }
 }

@@ -262,11 +262,18 @@ S32 L_SEMA_GetWaitingTaskID(SEMA s) {
 void L_SEMA_Debug(void) {
   log_me("semaphore information (%d total)", static_cast<int>(nsemas));
   for (SEMA s = 1; s <= static_cast<SEMA>(nsemas); ++s) {
-    const SEMA_INFO& r = s_aSemas[s];
+    SEMA_INFO& r = s_aSemas[s];
+    // The lock state is the one found on arrival; state, waiter and fire
+    // time are read together under the guard and written after it is
+    // released, so that no output (which may block) happens under it.
+    const int nLock = __atomic_load_n(&r.SemaMutex.__data.__lock, __ATOMIC_RELAXED);
+    pthread_mutex_lock(&r.SemaMutex);
+    const U8 u8State = r.u8SemaState.load();
     const TASK task = r.WaitingTaskID.load();
+    const U64 u64Fired = r.u64FireTimestamp.load();
+    pthread_mutex_unlock(&r.SemaMutex);
     log_me("  %02d %s: %s task #%d (%s) fired at %lld mutex.lock %d", static_cast<int>(s),
-           get_semaphore_name(static_cast<U32>(s)), s_zStateName(r.u8SemaState.load()),
-           static_cast<int>(task), get_task_name(static_cast<U32>(task)),
-           static_cast<long long>(r.u64FireTimestamp.load()), r.SemaMutex.__data.__lock);
+           get_semaphore_name(static_cast<U32>(s)), s_zStateName(u8State), static_cast<int>(task),
+           get_task_name(static_cast<U32>(task)), static_cast<long long>(u64Fired), nLock);
   }
 }

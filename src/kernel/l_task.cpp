@@ -69,6 +69,15 @@ TASK_INFO* s_pRecord(TASK n) {
   return &s_aTasks[n - 1];
 }
 
+// The task's stored scheduling level, read under its guard: a change of
+// priority by another thread writes it under the same guard.
+int s_nLevel(TASK_INFO* pTask) {
+  pthread_mutex_lock(&pTask->TaskMutex);
+  const int nLevel = pTask->TaskParam.TParamPriority;
+  pthread_mutex_unlock(&pTask->TaskMutex);
+  return nLevel;
+}
+
 // The record of a task argument of the guard and condition calls (0: the
 // caller): -7 and none for a number outside 1-72, 0 and none before the
 // records exist.
@@ -155,9 +164,8 @@ void* s_pvKickOff(void* pArg) {
   pTask->active_count.fetch_add(1);
   pTask->activ_time.store(s_s64NowMicros());
   pthread_detach(pthread_self());
-  if (pTask->TaskParam.TParamPriority != 0) {
-    s_nApplyLevel(pthread_self(), pTask->TaskParam.TParamPriority);
-  }
+  const int nLevel = s_nLevel(pTask);
+  if (nLevel != 0) s_nApplyLevel(pthread_self(), nLevel);
   TASK_ENTRY pEntry = pTask->pTestEntry.load();
   if (pEntry == nullptr) pEntry = pTask->TaskParam.TParamStartFunction;
 
@@ -217,7 +225,7 @@ ERC L_TASK_Start(TASK n) {
   if (pthread_attr_init(&attr) != 0) return -lsTASK_PARAMS;
   struct sched_param sp;
   std::memset(&sp, 0, sizeof sp);
-  const int nLevel = pTask->TaskParam.TParamPriority;
+  const int nLevel = s_nLevel(pTask);
   sp.sched_priority = nLevel;
   if (pthread_attr_setstacksize(&attr, L_TASK_u32StackSize(n)) != 0 ||
       pthread_attr_setinheritsched(&attr, PTHREAD_EXPLICIT_SCHED) != 0 ||
@@ -289,17 +297,20 @@ PRIORITY L_TASK_GetPriority(TASK n) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   TASK_INFO* pTask = s_pRecord(n);
   if (pTask == nullptr) return static_cast<PRIORITY>(-lsTASK_INVALID);
-  return static_cast<PRIORITY>(100 - pTask->TaskParam.TParamPriority);
+  return static_cast<PRIORITY>(100 - s_nLevel(pTask));
 }
 
 ERC L_TASK_SetPriority(TASK n, PRIORITY p) {
   if (n == 0) n = L_TASK_GetID(pthread_t{});
   TASK_INFO* pTask = s_pRecord(n);
   if (pTask == nullptr) return -lsTASK_INVALID;
+  pthread_mutex_lock(&pTask->TaskMutex);
   if (p != 0) pTask->TaskParam.TParamPriority = static_cast<PRIORITY>(s_nLinuxLevel(p));
+  const int nLevel = pTask->TaskParam.TParamPriority;
+  pthread_mutex_unlock(&pTask->TaskMutex);
   const pthread_t t = pTask->ThreadID.load();
   if (t == pthread_t{}) return lsSUCCESS;
-  return s_nApplyLevel(t, pTask->TaskParam.TParamPriority) == 0 ? lsSUCCESS : -lsTASK_PARAMS;
+  return s_nApplyLevel(t, nLevel) == 0 ? lsSUCCESS : -lsTASK_PARAMS;
 }
 
 void L_TASK_Activate(void) {
@@ -403,16 +414,20 @@ void L_TASK_Debug(void) {
          static_cast<int>(s64Total % 1000000));
   log_me("task information (%d total)", static_cast<int>(kTaskRecords));
   const S64 s64TotalMs = s64Total / 1000;
+  const bool bReady = s_bTasksReady.load();
   for (U32 i = 0; i < kTaskRecords; ++i) {
-    const TASK_INFO& t = s_aTasks[i];
+    TASK_INFO& t = s_aTasks[i];
+    // The lock state is the one found on arrival; the stored level is read
+    // under the guard (released before the line is written); the rest are
+    // single words kept atomic.
+    const int nLock = bReady ? __atomic_load_n(&t.TaskMutex.__data.__lock, __ATOMIC_RELAXED) : 0;
+    const int nLevel = bReady ? s_nLevel(&t) : 0;
     const int nShare = s64TotalMs == 0 ? -1 : static_cast<int>(as64Time[i] / 1000 * 100 / s64TotalMs);
     const pthread_t id = t.ThreadID.load();
     log_me("  %02d %s: active %d time (%d%%) %d.%06d priority %d pthread ID #%d mutex.lock %d",
            static_cast<int>(i + 1), get_task_name(i + 1), t.active_count.load(), nShare,
            static_cast<int>(as64Time[i] / 1000000), static_cast<int>(as64Time[i] % 1000000),
-           static_cast<int>(t.TaskParam.TParamPriority),
-           id == pthread_t{} ? 0 : static_cast<int>(t.Lwp.load()),
-           s_bTasksReady.load() ? t.TaskMutex.__data.__lock : 0);
+           nLevel, id == pthread_t{} ? 0 : static_cast<int>(t.Lwp.load()), nLock);
   }
 }
 

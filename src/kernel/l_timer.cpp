@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <climits>
+#include <vector>
 
 #include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
@@ -266,21 +267,26 @@ ERC L_TIMER_InitTimer(TIMER_INFO* pTimer, TASK task)
 void L_TIMER_Debug()
 {
     TIMER_SYSTEM& sys = s_system.get();
-    // A dump may interrupt a thread that holds the guard (the interrupt
-    // signal); it then reads the records as they stand.
-    bool bLocked = sys.TimerMutex.tryLock();
-    log_me("timer information (%d total %d fired %d queued)", static_cast<int>(ntmrs),
-           static_cast<int>(sys.timer_fired_count), static_cast<int>(sys.timer_queue_count));
+    // One consistent copy taken under the guard, written after it is
+    // released: no output (which may block) ever happens under the guard.
+    std::vector<TIMER_INFO> timers;
+    U32 u32Fired = 0;
+    U32 u32Queued = 0;
+    {
+        L_SYNC_Lock lock(sys.TimerMutex);
+        timers.assign(sys.timers.begin(), sys.timers.end());
+        u32Fired = sys.timer_fired_count;
+        u32Queued = sys.timer_queue_count;
+    }
+    log_me("timer information (%d total %d fired %d queued)", static_cast<int>(ntmrs), static_cast<int>(u32Fired),
+           static_cast<int>(u32Queued));
     for (U32 i = 0; i < ntmrs; ++i) {
-        const TIMER_INFO& timer = sys.timers[i];
+        const TIMER_INFO& timer = timers[i];
         U32 u32State = timer.u8TimerState <= TIMER_CYCLING ? timer.u8TimerState : static_cast<U32>(TIMER_IDLE);
         log_me("  %02d: %s %squeued owner task #%d (%s) semaphore #%d (%s) fired %d queued %d",
                static_cast<int>(i + 1), s_stateNames[u32State], timer.u8TimerSignal != 0 ? "" : "not ",
                static_cast<int>(timer.OwningTaskID), get_task_name(static_cast<U32>(timer.OwningTaskID)),
                static_cast<int>(timer.Semaphore), get_semaphore_name(static_cast<U32>(timer.Semaphore)),
                static_cast<int>(timer.timer_fired_count), static_cast<int>(timer.timer_queue_count));
-    }
-    if (bLocked) {
-        sys.TimerMutex.unlock();
     }
 }

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <regex>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/l_mem.h"
@@ -10,6 +14,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/kernel_task.h"
+#include "support/wait_until.h"
 
 namespace {
 constexpr U32 BLOCK = 32;
@@ -124,6 +129,44 @@ TEST_F(Mem, DumpListsPartitionsAndOwnedBlocks)
     EXPECT_NE(sDump.find("memory block information (0 static 8 dynamic)"), std::string::npos) << sDump;
     EXPECT_NE(sDump.find(" 01 INVALID: available 4 size 32 max 6 mutex.lock 0"), std::string::npos) << sDump;
     EXPECT_NE(sDump.find("    blk #2 owned by task #72 (MAINTHREAD)"), std::string::npos) << sDump;
+}
+
+// While another thread takes and gives back blocks, every dump shows one
+// moment: the free count and the listed owners add up to the block count
+// (the thread sanitizer also sees any unguarded read).
+TEST_F(Mem, DumpIsOneMomentWhileAnotherThreadTakesAndFreesBlocks)
+{
+    std::atomic<bool> bStop{false};
+    std::atomic<int> nRounds{0};
+    std::thread churn([&] {
+        while (!bStop.load()) {
+            std::vector<void*> taken;
+            for (void* p = L_MEM_Allocate(m_map); p != nullptr; p = L_MEM_Allocate(m_map)) {
+                taken.push_back(p);
+            }
+            for (void* p : taken) {
+                L_MEM_Free(m_map, p);
+            }
+            nRounds.fetch_add(1);
+        }
+    });
+    EXPECT_TRUE(SUPPORT_bWaitUntil([&] { return nRounds.load() > 0; }));  // the churn is under way
+    const std::regex header(R"( 01 INVALID: available (\d+) size 32 max 6 mutex\.lock [01]\r?\n)");
+    const std::regex owner(R"(    blk #[1-6] owned by task #72 \(MAINTHREAD\))");
+    for (int i = 0; i < 20; ++i) {
+        testing::internal::CaptureStdout();
+        L_MEM_Debug();
+        const std::string sDump = testing::internal::GetCapturedStdout();
+        // Partition 1's lines run up to partition 2's header.
+        const std::string sFirst = sDump.substr(0, sDump.find(" 02 INVALID:"));
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(sFirst, m, header)) << sDump;
+        const auto nOwned = std::distance(std::sregex_iterator(sFirst.begin(), sFirst.end(), owner),
+                                          std::sregex_iterator());
+        EXPECT_EQ(std::stol(m[1]) + nOwned, static_cast<long>(COUNT)) << sFirst;
+    }
+    bStop.store(true);
+    churn.join();
 }
 
 TEST(MemUninitialised, CreationNeedsTheSlots)
