@@ -146,17 +146,18 @@ TEST(MainCommandLine, EachFlagWordSetsItsOwnFlag) {
 }
 
 TEST(MainQuit, EndsWithStatus4AtTheFirstLineAtOrAfterTheTime) {
-  // The board booted 2 s before the program: "quit_sec" 3 comes about 1 s
-  // after the start.
-  const SUPPORT_CHILD_RESULT r = s_runMain({"quit_sec", "3"}, 2000);
+  // The board booted 2 s before the program: "quit_sec" 6 comes about 4 s
+  // after the start, the time the task tests below give every task of the
+  // table to start.
+  const SUPPORT_CHILD_RESULT r = s_runMain({"quit_sec", "6"}, 2000);
   ASSERT_TRUE(r.bExited) << r.sOutput;
   EXPECT_EQ(r.nStatus, 4);
   const long nStart = s_nClockOf(r.sOutput, "TARSEL5_SONAR_b start");
   const long nQuit = s_nClockOf(r.sOutput, "quit seconds expired");
   EXPECT_GE(nStart, 2000);
   EXPECT_LT(nStart, 3000);
-  EXPECT_GE(nQuit, 3000);
-  EXPECT_LT(nQuit, 5000);
+  EXPECT_GE(nQuit, 6000);
+  EXPECT_LT(nQuit, 8000);
   EXPECT_THAT(r.sOutput, HasSubstr("task information (72 total)"));
   EXPECT_THAT(r.sOutput, HasSubstr("semaphore information (317 total)"));
   EXPECT_THAT(r.sOutput, HasSubstr("mbox information (81 total)"));
