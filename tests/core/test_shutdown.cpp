@@ -1,6 +1,7 @@
 // The orderly shutdown against stand-in tasks: who is asked, the NVRAM task
 // last, and that a task which answers late or never costs only its 500 ms
-// without its late answer ending a later task's wait.
+// without its late answer ending a later task's wait (here the NVRAM task's,
+// which has no time-out).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,20 +37,29 @@ struct STAND_IN {
   int nAnswerMs;      // delay before acknowledging, kNever for none
 };
 
-// A slow task (answers after 600 ms), a silent one, a prompt one, the NVRAM
-// task (answers after 300 ms), and the keyboard and display tasks, which this
+// A slow task (answers after 1500 ms), a silent one, a prompt one, the NVRAM
+// task (answers after 1000 ms), and the keyboard and display tasks, which this
 // shutdown must leave alone.
+//
+// The database hands the 'T' entries out in the order TPRO, TDSP, TSLO, TSIL,
+// TKBD, TNVR: the slow task is asked at 0, the silent one at 500, the NVRAM
+// task at 1000 (times from the slow task's ask), so the slow task's late
+// answer at 1500 falls in the middle of the NVRAM wait (1000-2000). Were any
+// answer taken to end that wait, the shutdown would return before the save.
+constexpr int kSlowAnswerMs = 1500;
+constexpr int kNvramAnswerMs = 1000;
 constexpr std::array<STAND_IN, 6> s_aStandIns{{
-    {DUMMYTASK, M_DUMMY, SEMA_MBOX_DUMMY, "TSLO", 600},
+    {DUMMYTASK, M_DUMMY, SEMA_MBOX_DUMMY, "TSLO", kSlowAnswerMs},
     {SPEEDTASK, M_SPEED, SEMA_MBOX_SPEED, "TSIL", kNever},
     {INFOTASK, M_INFO, SEMA_MBOX_INFO, "TPRO", 0},
-    {NVRTASK, M_NVRAM, SEMA_MBOX_NVRAM, "TNVR", 300},
+    {NVRTASK, M_NVRAM, SEMA_MBOX_NVRAM, "TNVR", kNvramAnswerMs},
     {KBDTASK, M_KEYB, SEMA_MBOX_KEYB, "TKBD", 0},
     {DISPTASK, M_DISPLAY, SEMA_MBOX_DISPLAY, "TDSP", 0},
 }};
 
 std::mutex s_logGuard;
 std::vector<std::pair<std::string, U64>> s_log;  // who received when (ms)
+std::vector<std::pair<std::string, U64>> s_answers;  // who answered when (ms)
 std::atomic<bool> s_bNvramSaved{false};
 
 void s_vStandIn() {
@@ -67,6 +77,10 @@ void s_vStandIn() {
     if (p->nAnswerMs == kNever) continue;
     usleep(static_cast<useconds_t>(p->nAnswerMs) * 1000);  // the task's own work
     if (p->task == NVRTASK) s_bNvramSaved.store(true);
+    {
+      std::lock_guard<std::mutex> lock(s_logGuard);
+      s_answers.emplace_back(p->zId, L_CLOCK_qwGetTimeInMillis());
+    }
     H_MEMORY_vDumpMail(pMsg);
   }
 }
@@ -100,6 +114,9 @@ TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
     for (const auto& [sId, u64At] : s_log) {
       std::printf("asked %s %llu\n", sId.c_str(), static_cast<unsigned long long>(u64At - u64Start));
     }
+    for (const auto& [sId, u64At] : s_answers) {
+      std::printf("answered %s %llu\n", sId.c_str(), static_cast<unsigned long long>(u64At - u64Start));
+    }
     std::fflush(stdout);
     _exit(0);
   });
@@ -111,6 +128,7 @@ TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
   int nSaved = -1;
   unsigned long long nTotal = 0;
   std::vector<std::pair<std::string, unsigned long long>> asked;
+  std::vector<std::pair<std::string, unsigned long long>> answered;
   while (std::getline(in, sLine)) {
     char zId[8] = {};
     unsigned long long n = 0;
@@ -120,6 +138,8 @@ TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
       nTotal = n;
     } else if (std::sscanf(sLine.c_str(), "asked %4s %llu", zId, &n) == 2) {
       asked.emplace_back(zId, n);
+    } else if (std::sscanf(sLine.c_str(), "answered %4s %llu", zId, &n) == 2) {
+      answered.emplace_back(zId, n);
     }
   }
   // The NVRAM task's own answer, not the slow task's late one, ended the
@@ -132,16 +152,26 @@ TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
   for (const char* z : {"TSLO", "TSIL", "TPRO"}) {
     EXPECT_NE(std::find(ids.begin(), ids.end(), z), ids.end()) << z;
   }
-  // The slow and the silent task each cost their full 500 ms and no more;
-  // the slow task's answer at 600 ms does not cut short the next wait.
+  // The slow task's late answer came while the NVRAM wait was open (after
+  // the NVRAM task was asked, before the shutdown returned), so the save
+  // check above proves that it did not end that wait.
+  unsigned long long nSlowAnswer = 0;
+  for (const auto& a : answered) {
+    if (a.first == "TSLO") nSlowAnswer = a.second;
+  }
+  EXPECT_GT(nSlowAnswer, asked.back().second) << r.sOutput;
+  EXPECT_LT(nSlowAnswer, nTotal) << r.sOutput;
+  // The slow and the silent task each cost their full 500 ms: they are not
+  // waited for to the slow task's answer; a prompt answer ends its wait at
+  // once (a wait through the time-out would take 500 ms).
   for (size_t i = 0; i + 1 < asked.size(); ++i) {
     const unsigned long long nGap = asked[i + 1].second - asked[i].second;
     if (asked[i].first == "TSLO" || asked[i].first == "TSIL") {
       EXPECT_GE(nGap, 490u) << asked[i].first;
-      EXPECT_LT(nGap, 580u) << asked[i].first;
+      EXPECT_LT(nGap, 900u) << asked[i].first;
     } else {
-      EXPECT_LT(nGap, 200u) << asked[i].first;
+      EXPECT_LT(nGap, 400u) << asked[i].first;
     }
   }
-  EXPECT_GE(nTotal, 1290u);
+  EXPECT_GE(nTotal, 1990u);
 }
