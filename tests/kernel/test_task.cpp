@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <string>
+#include <thread>
 
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
@@ -228,4 +229,27 @@ TEST_F(Task, DumpListsEveryRecordWithItsActivity) {
                                   "pthread ID #[1-9][0-9]* mutex.lock [0-9]+"));
   EXPECT_THAT(sOut, ContainsRegex("  72 MAINTHREAD: active 1 "));
   EXPECT_THAT(sOut, ContainsRegex("  13 CHARTTASK: active 0 time \\((0|-1)%\\) 0\\.000000 priority 0 pthread ID #0 "));
+}
+
+// The dump reads a task's stored level while another thread changes it (the
+// thread sanitizer sees any unguarded read); the line stays whole.
+TEST_F(Task, DumpReadsTheLevelWhileAnotherThreadChangesIt) {
+  std::atomic<bool> bStop{false};
+  std::atomic<int> nChanges{0};
+  std::thread changer([&] {
+    while (!bStop.load()) {
+      L_TASK_SetPriority(NAVTASK, nChanges.load() % 2 == 0 ? 2 : 50);
+      nChanges.fetch_add(1);
+    }
+  });
+  EXPECT_TRUE(SUPPORT_bWaitUntil([&] { return nChanges.load() > 0; }));
+  for (int i = 0; i < 10; ++i) {
+    testing::internal::CaptureStdout();
+    L_TASK_Debug();
+    const std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_THAT(sOut, testing::ContainsRegex("  16 NAVTASK: active 0 time \\(-?[0-9]+%\\) [0-9]+\\.[0-9]{6} "
+                                             "priority [0-9]+ pthread ID #0 mutex.lock [0-9]+"));
+  }
+  bStop.store(true);
+  changer.join();
 }
