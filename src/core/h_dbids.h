@@ -83,6 +83,33 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(CMNU, "kind of menu open (ACTIVE_MENU)")                                \
   X(CUSR, "menu user mode")                                                \
   X(CNVR, "the persistent store is ready")                                 \
+  X(CSBM, "standby: back-light off, keys captured")                        \
+  X(CZLV, "zoom level")                                                    \
+  X(SPAL, "colour palette: 1 day, 3 night")                                \
+  X(SSEN, "sonar on")                                                      \
+  X(SQCD, "quick set-up done")                                             \
+  X(DSFB, "page on display at the display task's start (none)")            \
+  /* views the view-selection menu offers: switched on or off */           \
+  X(SVSO, "sonar view switched on")                                        \
+  X(SVSZ, "sonar zoom view switched on")                                   \
+  X(SV14, "ice sonar view switched on")                                    \
+  X(SV10, "ice sonar zoom view switched on")                               \
+  X(SVSS, "split sonar view switched on")                                  \
+  X(SV16, "ice split sonar view switched on")                              \
+  X(SVBD, "big digits view switched on")                                   \
+  X(SV15, "ice big digits view switched on")                               \
+  X(SV13, "flasher view switched on")                                      \
+  X(SV12, "flasher and sonar view switched on")                            \
+  X(SV11, "flasher and sonar zoom view switched on")                       \
+  X(SVDH, "side and down combination view switched on")                    \
+  X(SSDH, "side, sonar and down combination view switched on")             \
+  X(SVST, "system status view switched on")                                \
+  X(SVAC, "accessory test view switched on")                               \
+  X(SVGD, "GPS diagnostic view switched on")                               \
+  X(SVDR, "downrigger view switched on")                                   \
+  /* written by a utility of a left-out feature */                         \
+  X(CACD, "downloaded maps updated")                                       \
+  X(CALL, "all maps updated")                                              \
   /* task mailboxes */                                                     \
   X(TNVR, "mailbox of the NVRAM task")                                     \
   X(TTAR, "mailbox of the start-up task")                                  \
