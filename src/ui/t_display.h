@@ -1,6 +1,22 @@
-// The display task (task 4, mailbox 4, published as "TDSP").
+// The display task (task 4, mailbox 4, published as "TDSP"): brings the
+// screen up, follows the system state ("CCST") with the colour palette and
+// the back-light level, shows a ready-made page on request and clears the
+// screen at shutdown.
 #pragma once
 
-// The task's entry: publishes its mailbox, signals semaphore 170 last when
-// its start is done, then serves its mailbox. Never returns.
+#include "graphics/g_types.h"
+#include "kernel/message.h"
+
+// CMD_ID_DISPLAY_SCREEN: show a full-screen bitmap whose pixels are a
+// display page; the task frees the bitmap header afterwards.
+typedef struct {
+  GENERIC_MESSAGE header;  // command 9
+  BITMAP* pBitmap;         // full-screen bitmap header over a display page
+} MSG_DISPLAY_SCREEN;
+
+// The task's entry: brings the screen up, publishes "TDSP", registers the
+// POWER key and the "CCST" changes (retried every 100 ms while the keyboard
+// task or the database is not ready), publishes "DSFB", registers its
+// defaults ("SPAL", "CZLV", "SICE") and "CSBM", and signals semaphore 170
+// last. Then serves its mailbox. Never returns.
 void T_DISPLAY_vMain(void);
