@@ -61,6 +61,14 @@ constexpr TASK s_aLateTasks[] = {
 };
 static_assert(sizeof(s_aLateTasks) / sizeof(s_aLateTasks[0]) == 20);
 
+// Starts a task and says so on the trace, so that the trace shows the start
+// order even where a task's own first line comes after the next start.
+void s_vStart(TASK task) {
+  if (task_disabled[task - 1]) return;  // skipped silently at its place
+  log_me("[%d]%s: start %d %s", __LINE__, "Main", static_cast<int>(task), str_tasks[task]);
+  L_TASK_Start(task);
+}
+
 }  // namespace
 
 void Main(void) {
@@ -71,12 +79,12 @@ void Main(void) {
   U_CONVERT_vInitialiseConversionUtility();
   LS_sync_vInit();
 
-  L_TASK_Start(UARTTASK);
-  L_TASK_Start(STARTTASK);
+  s_vStart(UARTTASK);
+  s_vStart(STARTTASK);
   // A start-up task disabled on the command line never sets the flag; the
   // remaining tasks then start as soon as it is known not to run.
   while (!bStartupTaskInitialized.load() && !task_disabled[STARTTASK - 1]) usleep(1);
-  for (TASK task : s_aLateTasks) L_TASK_Start(task);
+  for (TASK task : s_aLateTasks) s_vStart(task);
 
   // The main thread takes no further part. Until every task traces on its
   // own, it marks the passing time on the trace each second, which is what

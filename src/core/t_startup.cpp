@@ -18,6 +18,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "kernel/message.h"
+#include "platform/u_reset.h"
 
 std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
 
@@ -32,7 +33,11 @@ std::atomic<BOOLEAN> s_bTransducerConnected{TRUE};
 bool s_bSystemStarted = false;  // the release has happened
 CLKBLK* s_pTimer = nullptr;     // start-up timer (76), then the 2 s tick (68)
 
-void s_vFatal(U32 u32Line, const char* zText) { ERROR_error(__FILE__, u32Line, zText); }
+// A fatal error ends the process after its log entry.
+[[noreturn]] void s_vFatal(U32 u32Line, const char* zText) {
+  ERROR_error(__FILE__, u32Line, zText);
+  U_RESET_vReset(FALSE, FALSE);
+}
 
 bool s_bExists(FOURCHARID id) {
   DB_DATA_TYPE v{};
@@ -42,6 +47,8 @@ bool s_bExists(FOURCHARID id) {
 // Starts a task briefly at the start-up level so that its own set-up runs
 // ahead of this task's, then puts it back at its own level.
 void s_vStartTask(TASK task) {
+  if (task_disabled[task - 1]) return;
+  log_me("[%d]%s: start %d %s", __LINE__, "T_STARTUP_vMain", static_cast<int>(task), str_tasks[task]);
   const PRIORITY saved = L_TASK_GetPriority(task);
   L_TASK_SetPriority(task, kStartPriority);
   L_TASK_Start(task);
@@ -101,9 +108,11 @@ void s_vInit() {
     }
   }
 
-  // The keyboard and menu tasks come with their own modules; until then
-  // nothing waits for "TKBD" or "TMNU". The state is the simulator's until
-  // the transducer can be detected.
+  // The keyboard and menu tasks are started at their places; until their
+  // modules exist nothing waits for "TKBD" or "TMNU". The state is the
+  // simulator's until the transducer can be detected.
+  s_vStartTask(KBDTASK);
+  s_vStartTask(MENUTASK);
   s_eState.store(STATE_SIMULATION);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }

@@ -6,16 +6,21 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/h_main.h"
+#include "core/state.h"
 #include "core/u_shutdown.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
@@ -23,6 +28,8 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/child_process.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
 
 namespace {
 
@@ -174,4 +181,21 @@ TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
     }
   }
   EXPECT_GE(nTotal, 1990u);
+}
+
+TEST(Shutdown, RunningUnitAcknowledgesEveryAskThenTheCallerEndsTheProcess) {
+  // The real tasks on a scratch root: each one asked answers in time (no
+  // time-out line), the NVRAM task last, and the caller's exit ends the
+  // process with the power-off status.
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(root.path(), []() -> int {
+    U_SHUTDOWN_vShutdown(nullptr);
+    log_me("shutdown returned");
+    lm_exit(__FILE__, __LINE__, 10);
+  });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 10) << r.sOutput;
+  EXPECT_EQ(r.sOutput.find("did not acknowledge"), std::string::npos) << r.sOutput;
+  EXPECT_NE(r.sOutput.find("shutdown returned"), std::string::npos) << r.sOutput;
+  EXPECT_TRUE(std::filesystem::exists(root.path() + "/usr/varnoth/nvr_entries.dat"));
 }

@@ -18,37 +18,14 @@
 #include "core/state.h"
 #include "core/u_shutdown.h"
 #include "kernel/l_utils.h"
+#include "kernel/l_task.h"
 #include "support/child_process.h"
-#include "support/wait_until.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
 
 using testing::HasSubstr;
 
 namespace {
-
-constexpr unsigned kChildLimitSeconds = 60;
-constexpr int kReleaseWaitMs = 20000;  // the release comes 8 s after the start
-
-// Runs the unit in a child on the scratch root until the start-up task has
-// released the system, then body; the child ends with body's status.
-SUPPORT_CHILD_RESULT s_runUnit(const std::string& sRoot, const std::function<int()>& body) {
-  return SUPPORT_runChild([&] {
-    alarm(kChildLimitSeconds);
-    setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
-    setenv("VARNOTH_CWD", (sRoot + "/usr/varnoth").c_str(), 1);
-    L_UTILS_vInitKernel();
-    std::thread(Main).detach();
-    const bool bReleased = SUPPORT_bWaitUntil(
-        [] {
-          U32 u32State = 0;
-          return H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr) &&
-                 u32State == STATE_SIMULATION;
-        },
-        kReleaseWaitMs);
-    if (!bReleased) _exit(90);
-    std::fflush(stdout);
-    _exit(body());
-  });
-}
 
 std::string s_makeRoot() {
   char zRoot[] = "/tmp/sh_startup_XXXXXX";
@@ -57,39 +34,62 @@ std::string s_makeRoot() {
   return zRoot;
 }
 
-size_t s_nPos(const std::string& s, const char* z) { return s.find(z); }
-
 }  // namespace
 
-TEST(Startup, FirstGroupInOrderThenRemainingTasksThenRelease) {
-  const std::string sRoot = s_makeRoot();
-  ASSERT_FALSE(sRoot.empty());
-  const SUPPORT_CHILD_RESULT r = s_runUnit(sRoot, [] { return 0; });
+TEST(Startup, TraceShowsTheWholeStartOrderThenTheRelease) {
+  SUPPORT_ScratchRoot root;  // frame-buffer stand-in, back-light files, /usr/varnoth
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(root.path(), [] { return 0; });
   ASSERT_TRUE(r.bExited);
   ASSERT_EQ(r.nStatus, 0) << r.sOutput;
-  // The start-up task's own group comes up display, view, NVRAM; the tasks
-  // Main starts afterwards follow them; the release names the simulator.
-  const size_t nStart = s_nPos(r.sOutput, "STARTTASK [");
-  const size_t nDisplay = s_nPos(r.sOutput, "T_DISPLAY_vMain: start");
-  const size_t nView = s_nPos(r.sOutput, "T_VIEW_vMain: LWP ID");
-  const size_t nNvram = s_nPos(r.sOutput, "T_NVRAM_vMain");
-  const size_t nLate = s_nPos(r.sOutput, "T_INLINETEST_vMain");
-  const size_t nRelease = s_nPos(r.sOutput, "system state 4");
-  for (size_t n : {nStart, nDisplay, nView, nNvram, nLate, nRelease}) {
-    ASSERT_NE(n, std::string::npos) << r.sOutput;
+  // Main starts the serial and start-up tasks, the start-up task its own
+  // group (the display task's start completes before the view task's), and
+  // Main the rest once the start-up task is initialised; the release comes
+  // last and names the simulator's state.
+  const char* const kOrder[] = {
+      "Main: start 2 UARTTASK",         "Main: start 18 STARTTASK",
+      "T_STARTUP_vMain: start 4 DISPTASK", "T_DISPLAY_vMain: LWP ID",
+      "T_STARTUP_vMain: start 5 VIEWTASK", "T_STARTUP_vMain: start 7 ADCTASK",
+      "T_STARTUP_vMain: start 6 VIEWKEYTASK", "T_STARTUP_vMain: start 14 NVRTASK",
+      "T_STARTUP_vMain: start 8 KBDTASK", "T_STARTUP_vMain: start 15 MENUTASK",
+      "Main: start 27 INLINETESTTASK",  "Main: start 19 TONETASK",
+      "Main: start 10 INFOTASK",        "Main: start 24 ACCTASK",
+      "Main: start 64 MESSAGEBOXTASK",  "Main: start 9 SPEEDTASK",
+      "Main: start 29 MMCTASK",         "Main: start 13 CHARTTASK",
+      "Main: start 16 NAVTASK",         "Main: start 20 NMEATASK",
+      "Main: start 21 ALARMTASK",       "Main: start 26 BATTTASK",
+      "Main: start 22 PCCTASK",         "Main: start 25 WTEMPTASK",
+      "Main: start 12 PINGTASK",        "Main: start 11 PROCESSTASK",
+      "Main: start 30 HISTORYTASK",     "Main: start 63 BTREMOTETASK",
+      "Main: start 17 BTNCTASK",        "Main: start 71 VORRELNETWORKTASK",
+      "system state 4",
+  };
+  size_t nLast = 0;
+  for (const char* z : kOrder) {
+    const size_t n = r.sOutput.find(z, nLast);
+    ASSERT_NE(n, std::string::npos) << z << " missing or out of order:\n" << r.sOutput;
+    nLast = n;
   }
-  EXPECT_LT(nStart, nDisplay);
-  EXPECT_LT(nDisplay, nView);
-  EXPECT_LT(nView, nNvram);
-  EXPECT_LT(nNvram, nLate);
-  EXPECT_LT(nLate, nRelease);
-  std::filesystem::remove_all(sRoot);
+  // The start-up task's initialisation ends before Main goes on.
+  EXPECT_LT(r.sOutput.find("T_STARTUP_vMain: start 15 MENUTASK"), r.sOutput.find("Main: start 27"));
+  // The two left-out tasks Main starts end at once without a line of their own.
+  EXPECT_EQ(r.sOutput.find(" 17 BTNCTASK "), std::string::npos);
+  EXPECT_EQ(r.sOutput.find(" 71 VORRELNETWORKTASK "), std::string::npos);
+}
+
+TEST(Startup, TaskSwitchedOffOnTheCommandLineIsSkippedAtItsPlace) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT r =
+      SUPPORT_runUnit(root.path(), [] { return 0; }, [] { task_disabled[NAVTASK - 1] = TRUE; });
+  ASSERT_TRUE(r.bExited);
+  ASSERT_EQ(r.nStatus, 0) << r.sOutput;
+  EXPECT_EQ(r.sOutput.find("start 16 NAVTASK"), std::string::npos);
+  EXPECT_LT(r.sOutput.find("Main: start 13 CHARTTASK"), r.sOutput.find("Main: start 20 NMEATASK"));
 }
 
 TEST(Startup, StoreMadeAtFirstStartKeepsASettingSavedAtShutdown) {
   const std::string sRoot = s_makeRoot();
   ASSERT_FALSE(sRoot.empty());
-  const SUPPORT_CHILD_RESULT first = s_runUnit(sRoot, [] {
+  const SUPPORT_CHILD_RESULT first = SUPPORT_runUnit(sRoot, [] {
     H_DATABASE_bUpdateValueU32(DBID_SLNG, 5, P_NORMAL);
     U_SHUTDOWN_vShutdown(nullptr);
     return 0;
@@ -99,7 +99,7 @@ TEST(Startup, StoreMadeAtFirstStartKeepsASettingSavedAtShutdown) {
   EXPECT_TRUE(std::filesystem::exists(sRoot + "/usr/varnoth/nvr_entries.dat"));
   EXPECT_TRUE(std::filesystem::exists(sRoot + "/usr/varnoth/nvr_statbit.dat"));
 
-  const SUPPORT_CHILD_RESULT second = s_runUnit(sRoot, [] {
+  const SUPPORT_CHILD_RESULT second = SUPPORT_runUnit(sRoot, [] {
     U32 u32Language = 0;
     if (!H_DATABASE_bFetchU32(DBID_SLNG, &u32Language, nullptr, nullptr)) return 2;
     return u32Language == 5 ? 0 : 3;

@@ -1,0 +1,42 @@
+// The whole unit in a child process, up to its release.
+#include "support/unit_start.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "core/h_database.h"
+#include "core/h_main.h"
+#include "core/state.h"
+#include "kernel/l_utils.h"
+#include "support/wait_until.h"
+
+namespace {
+
+constexpr unsigned kChildLimitSeconds = 60;
+constexpr int kReleaseWaitMs = 20000;  // the release comes 8 s after the start
+
+}  // namespace
+
+SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
+                                     const std::function<void()>& beforeMain) {
+  return SUPPORT_runChild([&] {
+    alarm(kChildLimitSeconds);
+    setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
+    setenv("VARNOTH_CWD", (sRoot + "/usr/varnoth").c_str(), 1);
+    L_UTILS_vInitKernel();
+    if (beforeMain) beforeMain();
+    std::thread(Main).detach();
+    const bool bReleased = SUPPORT_bWaitUntil(
+        [] {
+          U32 u32State = 0;
+          return H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr) && u32State == STATE_SIMULATION;
+        },
+        kReleaseWaitMs);
+    const int nStatus = bReleased ? body() : 90;
+    std::fflush(stdout);
+    _exit(nStatus);
+  });
+}
