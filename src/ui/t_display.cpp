@@ -22,7 +22,7 @@
 #include "kernel/l_timer.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
-#include "lang/lang.h"
+#include "lang/lang_texts.h"
 #include "platform/h_backlight.h"
 #include "platform/h_display.h"
 #include "platform/u_reset.h"
@@ -34,11 +34,6 @@ constexpr U32 RETRY_MS = 100;           // registrations missing at start: tried
 constexpr U32 FULL_BACKLIGHT = 10;      // "SBAK" in the demonstration and test states
 constexpr U32 DAY_PALETTE = 1;          // "SPAL" of the day palette
 constexpr U32 KEYS_WITHOUT_DROP = 16 | 32 | 64;  // keys whose KEY_UP events are handled
-
-// Texts that name the entries registered here.
-LANGUAGE_TEXT_TABLE Color_Palette = {LANG_UNTRANSLATED("Color Palette")};
-LANGUAGE_TEXT_TABLE Zoom_Level = {LANG_UNTRANSLATED("Zoom Level")};
-LANGUAGE_TEXT_TABLE Ice_Fishing_Mode = {LANG_UNTRANSLATED("Ice Fishing Mode")};
 
 // Written by this task, read in other tasks' threads once the standby and
 // the menu join (the alarm task, the view task).
@@ -178,6 +173,9 @@ void s_vHandle(GENERIC_MESSAGE* pMsg) {
     }
     case CMD_ID_KEY_CHANGE:
       s_vKeyChange(reinterpret_cast<const MSG_KEY_CHANGE*>(pMsg));
+      break;
+    case CMD_ID_RUN_SYSTEM:
+      U_PALETTE_vRegisterMenuItem();
       break;
     default:
       break;

@@ -164,7 +164,8 @@ TEST(MainQuit, EndsWithStatus4AtTheFirstLineAtOrAfterTheTime) {
   EXPECT_THAT(r.sOutput, ContainsRegex("exit from file \\S+l_utils.cpp line #[0-9]+ status 4\r\n"));
   // The task table ran: the serial and start-up tasks, then the rest.
   EXPECT_THAT(r.sOutput, ContainsRegex(" 2 UARTTASK \\[[0-9]+\\]T_UART_vMain: "));
-  EXPECT_THAT(r.sOutput, ContainsRegex("71 VORRELNETWORKTASK "));
+  // The last task Main starts ends at once without a line of its own.
+  EXPECT_THAT(r.sOutput, HasSubstr("Main: start 71 VORRELNETWORKTASK"));
 }
 
 TEST(MainQuit, NoLogWritesOnlyTheStartLineAndStillQuits) {
