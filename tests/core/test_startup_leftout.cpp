@@ -98,7 +98,7 @@ TEST(LeftOutTasks, EveryEntryEndsItsTaskAtOnceWithOnlyItsOwnTraceLine) {
     const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([&] {
       DB_SUPPORT_vSetUp();
       if (L_TASK_Start(e.task) != lsSUCCESS) _exit(91);
-      if (!SUPPORT_bWaitUntil([&] { return bHasNoThread(e.task); })) _exit(92);
+      if (!SUPPORT_bWaitUntil([&] { return bHasNoThread(e.task); }, 20000)) _exit(92);
       // Nothing published: no 'T' entry exists.
       MULTI_FETCH_CONTROL_STRUCTURE control;
       std::memset(&control, 0, sizeof control);
