@@ -1033,3 +1033,82 @@ BOOLEAN U_MENU_bRegisterHotSliderMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenu
 // Removes the item pMenuName from the hot menu of view and splitType
 // (splitType 1 matches every pane; view -1 every hot menu).
 BOOLEAN U_MENU_bUnregisterHotMenuItem(LANGUAGE_TEXT pMenuName, S32 view, S32 splitType);
+
+// --- control drawing -------------------------------------------------------
+// Each draws one control of the selected menu item into the bitmap at once
+// and keeps no state; anchor is the lower-left corner of the control's area
+// (y upwards). Texts are taken in the current language and drawn in the wide
+// face in the wide languages; colours are read from the colour table at each
+// call. Label and value texts are cut, at whole characters, to working texts
+// of 20 bytes (slider, progress bar, numeric entry) or 40 bytes (left/right
+// action, combo box) with their terminator. The height parameters of the
+// action, check, slider, progress-bar, action-list and left/right controls,
+// the selection box's height and background and the combo box's data format
+// are not used.
+
+// The action marker, 2 pixels inside the right end of the item.
+void U_MENU_vDrawControlAction(BITMAP* pBitmap, POINT anchor, U32 u32value, U32 u32menuWidth,
+                               U32 u32subMenuHeight);
+// The check mark: set when u32value is non-zero.
+void U_MENU_vDrawControlCheckList(BITMAP* pBitmap, POINT anchor, U32 u32value, U32 u32menuWidth,
+                                  U32 u32subMenuHeight);
+void U_MENU_vDrawControlCheckBox(BITMAP* pBitmap, POINT anchor, U32 u32value, U32 u32menuWidth,
+                                 U32 u32subMenuHeight);
+// Choice u8CurSel centred in the field, with arrows where there are choices
+// on either side. A choice index at or past the number of choices draws
+// nothing.
+void U_MENU_vDrawControlSelectionBox(BITMAP* pBitmap, POINT anchor, U8 u8CurSel,
+                                     const M_SELECTION_BOX_PARAMETERS* parameters,
+                                     U32 u32selectorWidth, U32 u32selectorHeight,
+                                     COLOR backgroundColor);
+// End labels, the tray and one fill column per step of the value.
+void U_MENU_vDrawControlSlider(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
+                               const M_SLIDER_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                               U32 u32sliderWidth, U32 u32sliderHeight);
+void U_MENU_vDrawControlProgressBar(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
+                                    const M_PROGRESS_BAR_PARAMETERS* parameters,
+                                    DATA_FORMAT dataFormat, U32 u32barWidth, U32 u32barHeight);
+// The value in a box with end labels and arrows; a box more than 509 pixels
+// high gets no arrows.
+void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
+                                     const M_NUMERIC_ENTRY_PARAMETERS* parameters,
+                                     DATA_FORMAT dataFormat, U32 u32numboxWidth,
+                                     U32 u32numboxHeight);
+// Closed or with one choice: the action marker; open: the drop-down list
+// with choice u32value highlighted.
+void U_MENU_vDrawControlActionList(BITMAP* pBitmap, POINT anchor, U32 u32value,
+                                   const M_ACTION_LIST_PARAMETERS* parameters, U32 u32menuWidth,
+                                   U32 u32actionListHeight);
+// Closed, with one choice or with more than 255 choices: the action marker;
+// open: the column of rows with choice u32value highlighted (by the action
+// marker, or by a triangle in the variant without arrow).
+void U_MENU_vDrawControlSubMenu(BITMAP* pBitmap, POINT anchor, U32 u32value,
+                                const M_SUB_MENU_PARAMETERS* parameters, U32 u32menuWidth,
+                                U32 u32subMenuHeight);
+void U_MENU_vDrawControlSubMenuWithNoArrow(BITMAP* pBitmap, POINT anchor, U32 u32value,
+                                           const M_SUB_MENU_PARAMETERS* parameters,
+                                           U32 u32menuWidth, U32 u32subMenuHeight);
+// Left and right markers with their texts; a marker shows highlighted while
+// bContinuousPress is set and the last key was its own (7 left, 3 right).
+void U_MENU_vDrawLeftRightAction(BITMAP* pBitmap, POINT anchor,
+                                 const M_LEFT_RIGHT_ACTION_PARAMETERS* parameters,
+                                 U32 u32controlWidth, U32 u32controlHeight,
+                                 BOOLEAN bContinuousPress, U32 u32LastKeyPressed);
+// Four actions around a title, an icon or the value.
+void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
+                                 const M_COMBO_BOX_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                                 U32 u32BoxWidth, U32 u32BoxHeight, BOOLEAN bActive,
+                                 U32 u32LastKey, BOOLEAN bDisabled);
+// Filled isosceles triangles drawn as lines: an even size counts one less;
+// left and right have their base column at the anchor (size = height), up
+// and down their base row (size = width). Sizes above 509 draw nothing.
+void U_MENU_vDrawArrowLeft(BITMAP* pBitmap, POINT anchor, U32 arrowHeight, COLOR color);
+void U_MENU_vDrawArrowRight(BITMAP* pBitmap, POINT anchor, U32 arrowHeight, COLOR color);
+void U_MENU_vDrawArrowUp(BITMAP* pBitmap, POINT anchor, U32 arrowWidth, COLOR color);
+void U_MENU_vDrawArrowDown(BITMAP* pBitmap, POINT anchor, U32 arrowWidth, COLOR color);
+
+// Writes the value with 0, 1 or 2 decimals (3 for any other precision) and
+// widens it in place in the wide languages. The buffer must hold the wide
+// text: U_MENU_PRECISION_BUFFER bytes hold any float.
+constexpr U32 U_MENU_PRECISION_BUFFER = 96;
+void U_MENU_vPrecisionFormat(char* endString, float value, U8 precision);
