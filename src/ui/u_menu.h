@@ -1068,7 +1068,7 @@ void U_MENU_vDrawControlSlider(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbVal
 void U_MENU_vDrawControlProgressBar(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
                                     const M_PROGRESS_BAR_PARAMETERS* parameters,
                                     DATA_FORMAT dataFormat, U32 u32barWidth, U32 u32barHeight);
-// The value in a box with end labels and arrows; a box more than 509 pixels
+// The value in a box with end labels and arrows; a box more than 510 pixels
 // high gets no arrows.
 void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
                                      const M_NUMERIC_ENTRY_PARAMETERS* parameters,
@@ -1101,7 +1101,8 @@ void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbV
                                  U32 u32LastKey, BOOLEAN bDisabled);
 // Filled isosceles triangles drawn as lines: an even size counts one less;
 // left and right have their base column at the anchor (size = height), up
-// and down their base row (size = width). Sizes above 509 draw nothing.
+// and down their base row (size = width). Sizes that count more than 509
+// draw nothing.
 void U_MENU_vDrawArrowLeft(BITMAP* pBitmap, POINT anchor, U32 arrowHeight, COLOR color);
 void U_MENU_vDrawArrowRight(BITMAP* pBitmap, POINT anchor, U32 arrowHeight, COLOR color);
 void U_MENU_vDrawArrowUp(BITMAP* pBitmap, POINT anchor, U32 arrowWidth, COLOR color);

@@ -243,8 +243,9 @@ void s_vDrawBar(BITMAP* pBitmap, POINT a, const Value& v, DB_DATA_TYPE min, DB_D
 enum class Direction { LEFT, RIGHT, UP, DOWN };
 
 void s_vArrow(BITMAP* pBitmap, POINT a, U32 u32Size, COLOR color, Direction eDirection) {
-  if (u32Size == 0 || u32Size > static_cast<U32>(MAX_ARROW_SIZE)) return;
-  const S32 s = (u32Size % 2 == 0) ? static_cast<S32>(u32Size) - 1 : static_cast<S32>(u32Size);
+  const U32 u32Odd = (u32Size % 2 == 0) ? u32Size - 1 : u32Size;
+  if (u32Size == 0 || u32Odd > static_cast<U32>(MAX_ARROW_SIZE)) return;
+  const S32 s = static_cast<S32>(u32Odd);
   for (S32 i = 0; i <= s / 2; ++i) {
     POINT p0, p1;
     switch (eDirection) {
