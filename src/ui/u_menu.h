@@ -1074,12 +1074,13 @@ void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE
                                      const M_NUMERIC_ENTRY_PARAMETERS* parameters,
                                      DATA_FORMAT dataFormat, U32 u32numboxWidth,
                                      U32 u32numboxHeight);
-// Closed or with one choice: the action marker; open: the drop-down list
-// with choice u32value highlighted.
+// Closed, with one choice or without a choice array: the action marker;
+// open: the drop-down list with choice u32value highlighted.
 void U_MENU_vDrawControlActionList(BITMAP* pBitmap, POINT anchor, U32 u32value,
                                    const M_ACTION_LIST_PARAMETERS* parameters, U32 u32menuWidth,
                                    U32 u32actionListHeight);
-// Closed, with one choice or with more than 255 choices: the action marker;
+// Closed, with one choice, more than 255 choices or without a choice
+// array: the action marker;
 // open: the column of rows with choice u32value highlighted (by the action
 // marker, or by a triangle in the variant without arrow).
 void U_MENU_vDrawControlSubMenu(BITMAP* pBitmap, POINT anchor, U32 u32value,

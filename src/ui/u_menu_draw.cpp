@@ -261,7 +261,8 @@ void s_vArrow(BITMAP* pBitmap, POINT a, U32 u32Size, COLOR color, Direction eDir
 // The sub-menu column; bArrow chooses the highlight of the chosen row.
 void s_vDrawSubMenu(BITMAP* pBitmap, POINT a, U32 u32value, const M_SUB_MENU_PARAMETERS* p, U32 u32menuWidth,
                     U32 u32subMenuHeight, bool bArrow) {
-  if (!p->bIsActive || p->numberChoices == 1 || p->numberChoices > MAX_SUB_MENU_CHOICES) {
+  if (!p->bIsActive || p->numberChoices == 1 || p->numberChoices > MAX_SUB_MENU_CHOICES ||
+      p->pSubMenuChoices == nullptr) {
     U_MENU_vDrawControlAction(pBitmap, a, u32value, u32menuWidth, u32subMenuHeight);
     return;
   }
@@ -427,7 +428,7 @@ void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE
 void U_MENU_vDrawControlActionList(BITMAP* pBitmap, POINT anchor, U32 u32value,
                                    const M_ACTION_LIST_PARAMETERS* parameters, U32 u32menuWidth,
                                    U32 u32actionListHeight) {
-  if (!parameters->bIsActive || parameters->numberChoices == 1) {
+  if (!parameters->bIsActive || parameters->numberChoices == 1 || parameters->pActionListChoices == nullptr) {
     U_MENU_vDrawControlAction(pBitmap, anchor, u32value, u32menuWidth, u32actionListHeight);
     return;
   }

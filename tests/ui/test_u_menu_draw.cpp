@@ -473,7 +473,11 @@ TEST_P(MenuDraw, ClosedListsShowOnlyTheActionMarker) {
   tooMany.bIsActive = TRUE;
   tooMany.pSubMenuChoices = many.data();
   tooMany.numberChoices = 256;
+  M_ACTION_LIST_PARAMETERS noChoices{};
+  noChoices.numberChoices = 3;
+  noChoices.bIsActive = TRUE;
   const std::vector<std::pair<const char*, std::function<void(BITMAP*)>>> kCases = {
+      {"open list without choices", [&](BITMAP* b) { U_MENU_vDrawControlActionList(b, POINT{10, 10}, 0, &noChoices, 300, 54); }},
       {"closed action list", [&](BITMAP* b) { U_MENU_vDrawControlActionList(b, POINT{10, 10}, 1, &list, 300, 54); }},
       {"closed sub-menu", [&](BITMAP* b) { U_MENU_vDrawControlSubMenu(b, POINT{10, 10}, 1, &sub, 300, 30); }},
       {"single choice", [&](BITMAP* b) { U_MENU_vDrawControlSubMenuWithNoArrow(b, POINT{10, 10}, 0, &single, 300, 30); }},
