@@ -1,5 +1,5 @@
 // The view task: the layer list, registration, the refresh and its timing,
-// expedited refreshes, split panes with their divider, the simulation
+// expedited refreshes, split panes with their decorations, the simulation
 // banner and the view services of the caller's thread.
 #include "ui/t_view.h"
 
@@ -20,7 +20,10 @@
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/g_buffers.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_image32.h"
 #include "graphics/g_line.h"
+#include "graphics/icon_data.h"
 #include "instruments/t_info.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
@@ -34,6 +37,8 @@
 #include "lang/lang_texts.h"
 #include "nav/t_nav.h"
 #include "platform/h_display.h"
+#include "ui/gui.h"
+#include "ui/t_menu.h"
 #include "ui/u_dialog.h"
 #include "ui/u_menu.h"
 
@@ -62,8 +67,17 @@ constexpr U32 kSlotFrameLight = 240;
 constexpr U32 kSlotFrameBand = 241;
 constexpr U32 kSlotFrameShadow = 242;
 constexpr U32 kSlotFrameInner = 32;
+constexpr U8 kShadeAlpha = 0x33;
 
+// The active-pane marker: how far below the pane's top, and in from its side.
+constexpr S32 kMarkerDrop = 66;
+constexpr S32 kMarkerDropIceSplit = 90;
+constexpr S32 kMarkerInstrumentDrop = 81;
+constexpr S32 kMarkerCursorReadoutDrop = 56;
+constexpr S32 kMarkerInset = 14;
 
+// "CMNU" while the express (hot) menu is open.
+constexpr U32 kExpressMenu = 2;
 
 enum : int { EVU_DONE = 0, EVU_REQUESTED = 1, EVU_IN_PROGRESS = 2 };
 
@@ -316,6 +330,63 @@ void s_vDrawFrame(BITMAP* pBitmap, const WINDOW_LOCATION& r) {
   s_vBox(pBitmap, kSlotFrameInner, L + 7, B + 9, W - 14, H - 16);
 }
 
+void s_vDrawMarker(BITMAP* pBitmap, SPLIT_WINDOW_TYPE eDirection, POINT anchor) {
+  if (eDirection == SPLIT_FULL_WINDOW || eDirection == SPLIT_LEFT_WINDOW) {
+    anchor.x -= static_cast<S32>(G_ICON_u32GetWidth(&active_pane_icon));
+  } else if (eDirection != SPLIT_RIGHT_WINDOW) {
+    return;
+  }
+  G_IMAGE32_vPutOld(pBitmap, &active_pane_icon, &anchor);
+}
+
+// The active-pane marker of the pane just drawn, placed below the pane's
+// top: lower in the ice split views, lower still under the instrument
+// views' bars and their cursor readout.
+void s_vDrawPaneMarker(BITMAP* pBitmap, const LAYER_ITEM* pView) {
+  const WINDOW_LOCATION& r = s_windowSpec.drawWindow;
+  const S32 view = s_windowSpec.currentLayer;
+  S32 y = r.s32ClipTop - kMarkerDrop;
+  if (view == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY || view == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY ||
+      view == CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY) {
+    y = r.s32ClipTop - kMarkerDropIceSplit;
+  }
+  if (T_NAV_bIsMyInstrumentView(s_windowSpec.currentLayer)) {
+    y -= kMarkerInstrumentDrop;
+    if (T_INFO_bFCIDNonZero(DBID_ICAC)) y -= kMarkerCursorReadoutDrop;
+  }
+  if (s_windowSpec.activeWindow == SPLIT_LEFT_WINDOW) {
+    s_vDrawMarker(pBitmap, SPLIT_LEFT_WINDOW, POINT{r.s32ClipRight - kMarkerInset, y});
+  } else if (s_windowSpec.activeWindow == SPLIT_RIGHT_WINDOW) {
+    S32 x = r.s32ClipLeft;
+    if (pView->bHorizontalSplit) {
+      const S32 s32Origin = static_cast<S32>(T_INFO_u32XOrigin());
+      if (s32Origin > x) x = s32Origin;
+    }
+    s_vDrawMarker(pBitmap, SPLIT_RIGHT_WINDOW, POINT{x + kMarkerInset, y});
+  }
+}
+
+// Shading, frame and marker of the pane just drawn. While the express menu is
+// open (but not the view selection) the other panes are shaded and the
+// active one framed; otherwise only the active pane is marked.
+void s_vDrawSplitDecorations(BITMAP* pBitmap, const LAYER_ITEM* pView, U32 u32Menu) {
+  const bool bActive = s_windowSpec.drawWindowType == s_windowSpec.activeWindow;
+  const WINDOW_LOCATION& r = s_windowSpec.drawWindow;
+  if (u32Menu == kExpressMenu && T_MENU_u32GetHotMenuView() != static_cast<U32>(VIRTUAL_DISPLAY_VIEW_LAYER)) {
+    if (!bActive) {
+      const POINT anchor{r.s32ClipLeft, r.s32ClipBottom};
+      G_BOX_vDrawFilledAlpha(pBitmap, s_color(kSlotDividerCore), &anchor,
+                             static_cast<U32>(r.s32ClipRight - r.s32ClipLeft + 1),
+                             static_cast<U32>(r.s32ClipTop - r.s32ClipBottom + 1), kShadeAlpha);
+      return;
+    }
+    s_vDrawFrame(pBitmap, r);
+  } else if (!bActive) {
+    return;
+  }
+  s_vDrawPaneMarker(pBitmap, pView);
+}
+
 void s_vDrawDivider(BITMAP* pBitmap, const LAYER_ITEM* pView) {
   static constexpr U32 s_au32Slots[] = {kSlotDividerEdge, kSlotDividerCore, kSlotDividerCore, kSlotDividerCore,
                                         kSlotDividerEdge};
@@ -347,10 +418,10 @@ void s_vRegisterPaneMenus(const MSG_REGISTER_LAYER* pReq) {
   const bool bHorizontal = pNode != nullptr && pNode->bHorizontalSplit;
   const LANGUAGE_TEXT* apSides = bHorizontal ? s_apUpperLower : s_apLeftRight;
   U_MENU_bRegisterExpressMenu(pReq->layer, pReq->eLocation);
-  U_MENU_bRegisterHotSelectorMenu(Active_Pane, nullptr, MENU_SELECT_ACTIVE_SIDE, DBID_CVAS, 2,
+  U_MENU_bRegisterHotSelectorMenu(Active_Pane, &select_active_side, MENU_SELECT_ACTIVE_SIDE, DBID_CVAS, 2,
                                   apSides, s_au32Sides, M_BASIC, pReq->layer, pReq->eLocation);
   if (bHorizontal || !s_bNoSliderView(pReq->layer)) {
-    U_MENU_bRegisterHotSliderMenu(Split_Position, nullptr, MENU_SET_SPLIT_LOCATION,
+    U_MENU_bRegisterHotSliderMenu(Split_Position, &adjust_screen_size, MENU_SET_SPLIT_LOCATION,
                                   pReq->fcidSplitControl, positionLimits, apSides[0], apSides[1], nullptr, M_BASIC,
                                   pReq->layer, pReq->eLocation);
   }
@@ -375,6 +446,7 @@ void s_vAdoptEntries(LAYER_ITEM* pItem) {
         U_MENU_bRegisterMainSelectorMenu(pItem->pString, Views, static_cast<MENU_PRIORITY>(pItem->layer),
                                          pItem->fcidDisplay, 2, s_apHiddenVisible, s_au32HiddenVisible, M_BASIC);
       }
+      GUI_vSetViewRegisteration(pItem->layer, TRUE);
     }
   }
   if (pItem->fcidSplitControl != 0) {
@@ -466,6 +538,7 @@ void s_vUnregisterLayer(MSG_UNREGISTER_LAYER* pReq) {
       s_vLinkAfter(pPrevious, pNode->next);
       if (pNode->fcidDisplay != 0) {
         if (pNode->pString != nullptr) U_MENU_bUnregisterMainMenuItem(pNode->pString, Views);
+        GUI_vSetViewRegisteration(pNode->layer, FALSE);
       }
     }
   } else if (pNode != nullptr) {
@@ -863,6 +936,10 @@ void T_VIEW_vDrawPaneHighlight(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWi
   s_vDrawFrame(pBitmap, pWindow->drawWindow);
 }
 
+void T_VIEW_vDrawArrow(BITMAP* pBitmap, SPLIT_WINDOW_TYPE eDirection, POINT* pAnchor) {
+  s_vDrawMarker(pBitmap, eDirection, *pAnchor);
+}
+
 void T_VIEW_vHandleRefreshDisplay(void) {
   s_s32RefreshesSinceLastRequest.fetch_add(1);
   U32* pu32Buffer = H_DISPLAY_pu32GetDisplayBuffer();
@@ -896,10 +973,13 @@ void T_VIEW_vComposeScreen(BITMAP* pBitmap) {
                       static_cast<U32>(kScreenH));
     pOverlay = s_playerHeadPointer;
   } else {
+    U32 u32Menu = 0;
+    H_DATABASE_bFetchU32(DBID_CMNU, &u32Menu, nullptr, nullptr);
     const bool bSplit = pView->eSplit != SPLIT_FULL_WINDOW;
     for (LAYER_ITEM* pPane = pView; pPane != nullptr; pPane = pPane->pSplit) {
       if (pPane != pView && s_bViewUpdateCancelled.load()) break;
       s_vDraw(pBitmap, pPane);
+      if (bSplit) s_vDrawSplitDecorations(pBitmap, pView, u32Menu);
     }
     if (bSplit) s_vDrawDivider(pBitmap, pView);
     pOverlay = pView->next;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/h_dbids.h"
+#include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 #include "kernel/message.h"
@@ -138,8 +139,11 @@ S32 T_VIEW_s32SplitViewRightWidth(S32 s32ViewWidth, S32 s32PositionPercent);
 S32 T_VIEW_s32SplitViewClipLeft(S32 s32ViewWidth, S32 s32PositionPercent, SPLIT_WINDOW_TYPE eSplit);
 S32 T_VIEW_s32SplitViewClipRight(S32 s32ViewWidth, S32 s32PositionPercent, SPLIT_WINDOW_TYPE eSplit);
 
-// The active pane's frame around pWindow->drawWindow.
+// The active pane's frame around pWindow->drawWindow, and the active-pane
+// marker at pAnchor (directions 1 and 2 put its right edge at the anchor,
+// 3 its left edge; any other direction draws nothing).
 void T_VIEW_vDrawPaneHighlight(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_VIEW_vDrawArrow(BITMAP* pBitmap, SPLIT_WINDOW_TYPE eDirection, POINT* pAnchor);
 
 // One refresh as the view task runs it: takes a free screen buffer (none:
 // nothing happens), draws the screen into it and shows it, or hands it back

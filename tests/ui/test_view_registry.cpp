@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "core/state.h"
+#include "graphics/icon_data.h"
 #include "lang/lang_texts.h"
+#include "ui/gui.h"
 #include "test_view_fixture.h"
 
 namespace viewtest {
@@ -18,6 +20,17 @@ LANGUAGE_TEXT_TABLE s_sonarName = {"Sonar", "Sonar", "Sonar", "Sonar", "Sonar", 
                                    "Sonar", "Sonar", "Sonar", "Sonar", "Sonar", "Sonar", "Sonar", "Sonar", "Sonar"};
 
 using Registry = ViewTask;
+
+// The view-selection menu's mark of a view that the view task has registered
+// with a display entry.
+bool MarkedForSelection(LAYER_ID view)
+{
+    const VIEW* pViews = CViewSelectMenu::pGetInstance()->pViews();
+    for (int i = 0; i < GUI_NUMBER_OF_VIEWS; ++i) {
+        if (pViews[i].pri == view) return pViews[i].bRegistered.load() == TRUE;
+    }
+    return false;
+}
 
 TEST_F(Registry, RegistrationsAreRefusedForTakenIdsAndPanes)
 {
@@ -98,6 +111,7 @@ TEST_F(Registry, ViewWithNamedDisplayEntryGetsItsViewsItem)
     EXPECT_EQ(selector.pSelectionList[1], static_cast<LANGUAGE_TEXT>(Visible));
     EXPECT_EQ(selector.pSelectionValueArray[0], 0u);
     EXPECT_EQ(selector.pSelectionValueArray[1], 1u);
+    EXPECT_TRUE(MarkedForSelection(SONAR_VIEW_PRIORITY));
 
     // Its removal takes the item away with the same tables.
     EXPECT_TRUE(Unregister(SONAR_VIEW_PRIORITY));
@@ -106,6 +120,7 @@ TEST_F(Registry, ViewWithNamedDisplayEntryGetsItsViewsItem)
     EXPECT_EQ(requests[0].Cmd, CMD_ID_UNREGISTER_MENU_ITEM);
     EXPECT_EQ(requests[0].removal.pMenuName, static_cast<LANGUAGE_TEXT>(s_sonarName));
     EXPECT_EQ(requests[0].removal.pTabName, static_cast<LANGUAGE_TEXT>(Views));
+    EXPECT_FALSE(MarkedForSelection(SONAR_VIEW_PRIORITY));
 }
 
 TEST_F(Registry, ViewWithUnnamedDisplayEntryGetsNoUntitledItem)
@@ -116,6 +131,7 @@ TEST_F(Registry, ViewWithUnnamedDisplayEntryGetsNoUntitledItem)
     ASSERT_TRUE(Register(Fill, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0x1234, kShowSonar));
     ASSERT_TRUE(Register(Fill, CHART_VIEW_PRIORITY, USED_BY_NONE, 0x5678));
     EXPECT_TRUE(MenuRequests().empty());
+    EXPECT_TRUE(MarkedForSelection(SONAR_VIEW_PRIORITY));
     H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
     EXPECT_TRUE(WaitShown(400, 240, 0x5678)) << "a switched-off view gives way to the next";
     EXPECT_EQ(U_VIEW_eCurrentView(), CHART_VIEW_PRIORITY);
@@ -157,6 +173,7 @@ TEST_F(Registry, SplitPanesGetTheirHotMenuItems)
         EXPECT_EQ(pane.pTabName, nullptr);
         EXPECT_EQ(pane.view, c.layer);
         EXPECT_EQ(pane.splitType, SPLIT_LEFT_WINDOW);
+        EXPECT_EQ(pane.pMenuIcon, &select_active_side);
         EXPECT_EQ(pane.descriptor.menuPriority, MENU_SELECT_ACTIVE_SIDE);
         const M_SELECTION_BOX_PARAMETERS& sides = pane.descriptor.parameters.selector;
         EXPECT_EQ(sides.FourCharId, DBID_CVAS);
@@ -169,6 +186,7 @@ TEST_F(Registry, SplitPanesGetTheirHotMenuItems)
         if (c.bSlider) {
             const MSG_ADD_MENU_ITEM& slider = requests[2].item;
             EXPECT_EQ(slider.descriptor.pMenuName, static_cast<LANGUAGE_TEXT>(Split_Position));
+            EXPECT_EQ(slider.pMenuIcon, &adjust_screen_size);
             EXPECT_EQ(slider.descriptor.menuPriority, MENU_SET_SPLIT_LOCATION);
             EXPECT_EQ(slider.descriptor.control, M_SLIDER);
             const M_SLIDER_PARAMETERS& s = slider.descriptor.parameters.slider;

@@ -1,13 +1,16 @@
 // Services of the view module in the caller's thread: the client requests
 // and their failures, the image request to the card task, the view lookup
-// by name and the split geometry.
+// by name, the split geometry and the stand-alone marker.
 #include <string>
 
 #include "core/t_mmc.h"
 #include "graphics/g_buffers.h"
+#include "graphics/g_image32.h"
+#include "graphics/icon_data.h"
 #include "instruments/t_info.h"
 #include "platform/dd_lcd.h"
 #include "test_view_fixture.h"
+#include "ui_env.h"
 
 namespace viewtest {
 namespace {
@@ -168,6 +171,31 @@ TEST_F(ViewClient, ImageRequestThatCannotBeSentLeavesNothingPending)
     for (U32* pPage : pages) H_DISPLAY_vFreeDisplayBuffer(pPage);
     H_DISPLAY_vFreeDisplayBuffer(pBitmap->pBuffer);
     G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+}
+
+TEST_F(ViewClient, MarkerIsAnchoredByItsRightEdgeForTheLeftPaneAndItsLeftEdgeForTheRight)
+{
+    const S32 w = S32(G_ICON_u32GetWidth(&active_pane_icon));
+    struct {
+        SPLIT_WINDOW_TYPE eDirection;
+        S32 s32Left;  // where the icon's left edge lies; -1: nothing drawn
+    } const aCases[] = {
+        {SPLIT_FULL_WINDOW, 300 - w}, {SPLIT_LEFT_WINDOW, 300 - w}, {SPLIT_RIGHT_WINDOW, 300},
+        {SPLIT_QUICK_WINDOW, -1},     {NO_SPLIT_WINDOW, -1},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.eDirection);
+        UiCanvas drawn(800, 480), expected(800, 480);
+        POINT anchor{300, 200};
+        T_VIEW_vDrawArrow(&drawn.bmp, c.eDirection, &anchor);
+        if (c.s32Left >= 0) {
+            const POINT lowerLeft{c.s32Left, 200};
+            G_IMAGE32_vPutOld(&expected.bmp, &active_pane_icon, &lowerLeft);
+            EXPECT_GT(expected.Inked(), 0);
+        }
+        EXPECT_TRUE(drawn.SameAs(expected));
+        EXPECT_EQ(anchor.x, 300) << "the caller's anchor is not moved";
+    }
 }
 
 // --- services over the running view task ------------------------------------------------

@@ -1,14 +1,16 @@
-// Split views on screen: the panes and the divider at their pixels, with
-// and without the readout column; and a view with an overlay in the
-// screenshot.
+// Split views on screen: the panes, the divider, the shading and frame of
+// the express menu and the active-pane marker at their pixels, with and
+// without the readout column; and a view with an overlay in the screenshot.
 #include <unistd.h>
 
 #include <string>
 
+#include "graphics/icon_data.h"
 #include "instruments/t_info.h"
 #include "support/kernel_task.h"
 #include "support/png_dump.h"
 #include "test_view_fixture.h"
+#include "ui_env.h"
 
 namespace viewtest {
 namespace {
@@ -90,6 +92,8 @@ TEST_F(Split, VerticalPanesAndDividerWithAndWithoutTheReadoutColumn)
     }
 }
 
+void ExpectMarkerAt(SPLIT_WINDOW_TYPE eDirection, POINT anchor, COLOR background, const char* zWhere);
+
 TEST_F(Split, HorizontalPanesAndDividerWithAndWithoutTheReadoutColumn)
 {
     RegisterSplit(FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY, TRUE);
@@ -113,7 +117,79 @@ TEST_F(Split, HorizontalPanesAndDividerWithAndWithoutTheReadoutColumn)
             EXPECT_EQ(Shown(x, 238), kWhite);
             EXPECT_EQ(Shown(x, 237), kLower);
         }
+        // The lower pane is active at start: its marker keeps clear of the
+        // readout column.
+        ExpectMarkerAt(SPLIT_RIGHT_WINDOW, POINT{x0 + 14, 237 - 66}, kLower, "lower pane");
     }
+}
+
+// The marker of the active pane, as the stand-alone arrow draws it at the
+// given anchor, compared over the marker's box.
+void ExpectMarkerAt(SPLIT_WINDOW_TYPE eDirection, POINT anchor, COLOR background, const char* zWhere)
+{
+    SCOPED_TRACE(zWhere);
+    UiCanvas canvas(800, 480, background);
+    T_VIEW_vDrawArrow(&canvas.bmp, eDirection, &anchor);
+    const S32 w = S32(G_ICON_u32GetWidth(&active_pane_icon));
+    const S32 h = S32(G_ICON_u32GetHeight(&active_pane_icon));
+    const S32 x0 = eDirection == SPLIT_RIGHT_WINDOW ? anchor.x : anchor.x - w;
+    int nInked = 0, nDiffer = 0;
+    for (S32 y = anchor.y; y < anchor.y + h; ++y) {
+        for (S32 x = x0; x < x0 + w; ++x) {
+            const COLOR expected = canvas.At(x, y);
+            nInked += expected != background;
+            nDiffer += ViewTask::Shown(x, y) != expected;
+        }
+    }
+    EXPECT_GT(nInked, 0);
+    EXPECT_EQ(nDiffer, 0);
+}
+
+TEST_F(Split, ActivePaneMarkerFollowsThePaneAndTheView)
+{
+    RegisterSplit(CHART_PLUS_2D_VIEW_PRIORITY, FALSE);
+    RegisterSplit(CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, FALSE);
+    RegisterSplit(FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY, TRUE);
+    ShowView(CHART_PLUS_2D_VIEW_PRIORITY);  // the right pane is active at start
+    ExpectMarkerAt(SPLIT_RIGHT_WINDOW, POINT{403 + 14, 479 - 66}, kLower, "right pane");
+    const int nPans = HS_FRAMEBUFFER_nPanCount();
+    H_DATABASE_bUpdateValueS32(DBID_CVAS, SPLIT_LEFT_WINDOW, P_NORMAL);
+    ASSERT_TRUE(WaitForShow(nPans));
+    ExpectMarkerAt(SPLIT_LEFT_WINDOW, POINT{397 - 14, 479 - 66}, kUpper, "left pane");
+    ShowView(CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY);
+    ExpectMarkerAt(SPLIT_LEFT_WINDOW, POINT{397 - 14, 479 - 90}, kUpper, "ice split view");
+    ShowView(FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY);
+    ExpectMarkerAt(SPLIT_LEFT_WINDOW, POINT{799 - 14, 479 - 66}, kUpper, "upper pane");
+}
+
+TEST_F(Split, ExpressMenuShadesTheOtherPaneAndFramesTheActiveOne)
+{
+    RegisterSplit(CHART_PLUS_2D_VIEW_PRIORITY, FALSE);
+    H_DATABASE_bUpdateEverythingU32(DBID_CMNU, 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    ShowView(CHART_PLUS_2D_VIEW_PRIORITY);
+    // The left pane, inactive: slot 131 (black) over green at alpha 0x33.
+    UiCanvas canvas(2, 2, kUpper);
+    const POINT origin{0, 0};
+    G_BOX_vDrawFilledAlpha(&canvas.bmp, kBlack, &origin, 2, 2, 0x33);
+    const COLOR shaded = canvas.At(0, 0);
+    ASSERT_NE(shaded, kUpper);
+    for (auto [x, y] : {std::pair{0, 0}, {200, 240}, {397, 479}}) EXPECT_EQ(Shown(x, y), shaded);
+    // The right pane's frame: the light outer outline and band, then the
+    // shadow lines and the inner black edge.
+    const S32 L = 403, T = 479, R = 799, B = 0;
+    EXPECT_EQ(Shown(L, 240), 0xFF12);
+    EXPECT_EQ(Shown(L + 1, 240), 0xFF12);
+    for (S32 i = 2; i <= 4; ++i) EXPECT_EQ(Shown(L + i, 240), 0xFDC4) << i;
+    EXPECT_EQ(Shown(L + 5, 240), 0x7B02);
+    EXPECT_EQ(Shown(L + 6, 240), 0x7B02);
+    EXPECT_EQ(Shown(L + 7, 240), 0x0000);
+    EXPECT_EQ(Shown(L + 8, 240), kLower);
+    EXPECT_EQ(Shown(R, 240), 0x7B02);
+    EXPECT_EQ(Shown(600, B), 0x7B02);
+    EXPECT_EQ(Shown(600, T), 0xFF12);
+    EXPECT_EQ(Shown(600, T - 6), 0x7B02);
+    EXPECT_EQ(Shown(600, B + 9), 0x0000);
+    EXPECT_EQ(Shown(600, 240), kLower);
 }
 
 TEST_F(Split, ViewAndOverlayOfATaskAppearInTheScreenshot)
