@@ -13,6 +13,7 @@
 #include "graphics/g_line.h"
 #include "graphics/g_string.h"
 #include "graphics/g_truetype.h"
+#include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "lang/lang.h"
@@ -287,17 +288,18 @@ constexpr COLOR WHITE = 0xFFFF;
 // The pop-up shows at most this many lines of a message.
 constexpr U8 POPUP_MAX_LINES = 6;
 
-// The dialogs' icons by their role. The compiled-in icon set does not hold
-// them yet: until it does, none is drawn and none takes room.
-const ICON* const s_pArrowLeft = nullptr;          // left answer
-const ICON* const s_pArrowRight = nullptr;         // right answer
-const ICON* const s_pFooterUp = nullptr;           // more messages above
-const ICON* const s_pFooterDown = nullptr;         // more messages below
-const ICON* const s_pFooterBoth = nullptr;         // more messages both ways
-const ICON* const s_pIncomingCall = nullptr;       // notification: incoming call
-const ICON* const s_pMissedCall = nullptr;         // notification: missed call
-const ICON* const s_pMessage = nullptr;            // notification and pop-up: message
-const ICON* const s_pMessageAttachment = nullptr;  // the same with an attachment
+// The dialogs' icons by their role. The answer arrows are not in the
+// compiled-in icon set yet: until they are, they are not drawn and take no
+// room.
+const ICON* const s_pArrowLeft = nullptr;                                    // left answer
+const ICON* const s_pArrowRight = nullptr;                                   // right answer
+const ICON* const s_pFooterUp = &CV_Tarsel_Footer_Up;                        // more messages above
+const ICON* const s_pFooterDown = &CV_Tarsel_Footer_Down;                    // more messages below
+const ICON* const s_pFooterBoth = &CV_Tarsel_Footer_Both;                    // more messages both ways
+const ICON* const s_pIncomingCall = &notify_incoming_call_icon;              // notification: incoming call
+const ICON* const s_pMissedCall = &notify_missed_call_icon;                  // notification: missed call
+const ICON* const s_pMessage = &notify_message_icon;                         // notification and pop-up: message
+const ICON* const s_pMessageAttachment = &notify_message_attachment_icon;  // the same with an attachment
 
 // The record of the last text-message pop-up drawn.
 BOOLEAN s_bIsPopupBox = FALSE;

@@ -16,6 +16,7 @@
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_icon.h"
+#include "graphics/icon_data.h"
 #include "graphics/g_line.h"
 #include "graphics/g_string.h"
 #include "graphics/u_wstring.h"
@@ -27,16 +28,16 @@
 
 namespace {
 
-// The dialogs' icons: not in the compiled-in icon set yet, so not drawn.
+// The dialogs' icons; the answer arrows are not in the icon set yet, so not drawn.
 const ICON* const kArrowLeft = nullptr;
 const ICON* const kArrowRight = nullptr;
-const ICON* const kFooterUp = nullptr;
-const ICON* const kFooterDown = nullptr;
-const ICON* const kFooterBoth = nullptr;
-const ICON* const kIncomingCall = nullptr;
-const ICON* const kMissedCall = nullptr;
-const ICON* const kMessage = nullptr;
-const ICON* const kMessageAttachment = nullptr;
+const ICON* const kFooterUp = &CV_Tarsel_Footer_Up;
+const ICON* const kFooterDown = &CV_Tarsel_Footer_Down;
+const ICON* const kFooterBoth = &CV_Tarsel_Footer_Both;
+const ICON* const kIncomingCall = &notify_incoming_call_icon;
+const ICON* const kMissedCall = &notify_missed_call_icon;
+const ICON* const kMessage = &notify_message_icon;
+const ICON* const kMessageAttachment = &notify_message_attachment_icon;
 
 constexpr COLOR BG = 0x001F;  // the screen behind the dialogs: blue, no dialog colour
 constexpr COLOR WHITE = 0xFFFF;

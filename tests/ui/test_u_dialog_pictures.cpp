@@ -12,6 +12,7 @@
 #include "graphics/color.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_icon.h"
+#include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "lang/lang.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-// Icons of the scenes: not in the compiled-in icon set yet, so not drawn.
-const ICON* const kIncomingCall = nullptr;
-const ICON* const kMessageAttachment = nullptr;
+// Icons of the scenes.
+const ICON* const kIncomingCall = &notify_incoming_call_icon;
+const ICON* const kMessageAttachment = &notify_message_attachment_icon;
 
 // A text in the current language's form: 8-bit, or UTF-16 big-endian.
 std::string Text(const char16_t* z) {
