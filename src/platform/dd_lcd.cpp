@@ -26,6 +26,9 @@ bool frame_buffer_fd = false;
 // Guards the page table and the ready flag. The flip itself runs outside
 // it so that a take or release never waits for a vertical sync.
 std::mutex s_tableLock;
+// Serialises the flips: the view task shows its pages while the display task
+// clears the screen, and both would move the same pan registers at once.
+std::mutex s_flipLock;
 
 int pageOf(const U32* p)
 {
@@ -72,6 +75,9 @@ void DD_LCD_vDisplayScreen(U32* pu32ScreenBuffer)
 {
     osal_buf_t flip{};
     bool bFlip = false;
+    // Taken before the table's guard is let go, so that the flips reach the
+    // device in the order the table recorded them.
+    std::unique_lock<std::mutex> flipGuard(s_flipLock, std::defer_lock);
     {
         std::unique_lock<std::mutex> guard(s_tableLock);
         if (frame_buffer_fd) {
@@ -85,6 +91,7 @@ void DD_LCD_vDisplayScreen(U32* pu32ScreenBuffer)
                     g_displayBuffers[iPage].bufferStatus = BUFFER_IS_ON_DISPLAY;
                     flip = g_displayBuffers[iPage].buf;
                     bFlip = true;
+                    flipGuard.lock();
                 }
             } else if (int iShown = shownPage(); iShown >= 0) {
                 DD_UTIL_Memcpy(g_displayBuffers[iShown].buf.buffer, pu32ScreenBuffer,
@@ -94,6 +101,7 @@ void DD_LCD_vDisplayScreen(U32* pu32ScreenBuffer)
     }
     if (bFlip) {
         omapfb_putpbuff(&g_lcdSurface, &flip);
+        flipGuard.unlock();
     }
     waitpid(-1, nullptr, WNOHANG);
 }

@@ -3,10 +3,12 @@
 // the trace lines a few of them write first; and the utility entries give
 // their fixed results.
 #include <gtest/gtest.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -77,18 +79,23 @@ const LEFT_OUT kLeftOut[] = {
     {XIDTASK, "T_XDUCERID_vMain", nullptr},
 };
 
-// The task dump's line of a task shows handle 0 once its thread has gone.
+// A task's thread carries the task's name (cut to the 15 characters a
+// thread name holds) until it ends. The process's own thread list is asked
+// rather than the task dump, because capturing the dump's output would
+// swallow a trace line the task writes at the same moment.
 bool bHasNoThread(TASK task) {
-  testing::internal::CaptureStdout();
-  L_TASK_Debug();
-  std::fflush(stdout);
-  const std::string sDump = testing::internal::GetCapturedStdout();
-  char zLine[64];
-  std::snprintf(zLine, sizeof zLine, "  %02d %s: ", task, str_tasks[task]);
-  const size_t at = sDump.find(zLine);
-  if (at == std::string::npos) return false;
-  const size_t end = sDump.find('\n', at);
-  return sDump.substr(at, end - at).find("pthread ID #0 ") != std::string::npos;
+  const std::string sName = std::string(str_tasks[task]).substr(0, 15);
+  DIR* pDir = opendir("/proc/self/task");
+  if (pDir == nullptr) return false;
+  bool bFound = false;
+  while (dirent* pEntry = readdir(pDir)) {
+    if (pEntry->d_name[0] == '.') continue;
+    std::ifstream comm(std::string("/proc/self/task/") + pEntry->d_name + "/comm");
+    std::string sComm;
+    if (std::getline(comm, sComm) && sComm == sName) bFound = true;
+  }
+  closedir(pDir);
+  return !bFound;
 }
 
 TEST(LeftOutTasks, EveryEntryEndsItsTaskAtOnceWithOnlyItsOwnTraceLine) {
