@@ -288,11 +288,9 @@ constexpr COLOR WHITE = 0xFFFF;
 // The pop-up shows at most this many lines of a message.
 constexpr U8 POPUP_MAX_LINES = 6;
 
-// The dialogs' icons by their role. The answer arrows are not in the
-// compiled-in icon set yet: until they are, they are not drawn and take no
-// room.
-const ICON* const s_pArrowLeft = nullptr;                                    // left answer
-const ICON* const s_pArrowRight = nullptr;                                   // right answer
+// The dialogs' icons by their role.
+const ICON* const s_pArrowLeft = &CV_Tarsel_Action_Arrow_Left;               // left answer
+const ICON* const s_pArrowRight = &CV_Tarsel_Action_Arrow;                   // right answer
 const ICON* const s_pFooterUp = &CV_Tarsel_Footer_Up;                        // more messages above
 const ICON* const s_pFooterDown = &CV_Tarsel_Footer_Down;                    // more messages below
 const ICON* const s_pFooterBoth = &CV_Tarsel_Footer_Both;                    // more messages both ways

@@ -28,9 +28,9 @@
 
 namespace {
 
-// The dialogs' icons; the answer arrows are not in the icon set yet, so not drawn.
-const ICON* const kArrowLeft = nullptr;
-const ICON* const kArrowRight = nullptr;
+// The dialogs' icons.
+const ICON* const kArrowLeft = &CV_Tarsel_Action_Arrow_Left;
+const ICON* const kArrowRight = &CV_Tarsel_Action_Arrow;
 const ICON* const kFooterUp = &CV_Tarsel_Footer_Up;
 const ICON* const kFooterDown = &CV_Tarsel_Footer_Down;
 const ICON* const kFooterBoth = &CV_Tarsel_Footer_Both;
