@@ -17,45 +17,14 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_image.h"
 #include "graphics/g_line.h"
+#include "bench_pair.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 480;
-
-struct Screen {
-  std::vector<uint32_t> words = std::vector<uint32_t>(kW * kH / 2);
-  BITMAP bmp{};
-  Screen() {
-    bmp.pBuffer = words.data();
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = kW;
-    bmp.pixels_high = bmp.pixels_high_full_screen = kH;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = kW - 1;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = kH - 1;
-    bmp.__u32PixelWidthOfBuffer = kW;
-    bmp.__u32PixelHeightOfBuffer = kH;
-  }
-};
-
-template <typename F>
-double Seconds(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-template <typename SYS, typename REF>
-void Pair(benchmark::State& state, SYS system, REF reference) {
-  double tSystem = 0, tReference = 0;
-  for (auto _ : state) {
-    tSystem += Seconds(system);
-    tReference += Seconds(reference);
-  }
-  const double n = double(state.iterations());
-  state.counters["system_us"] = tSystem / n * 1e6;
-  state.counters["reference_us"] = tReference / n * 1e6;
-  state.counters["ratio"] = tSystem / tReference;
-}
+using bench::kH;
+using bench::kW;
+using bench::Pair;
+using bench::Screen;
 
 void BM_FullScreenFill(benchmark::State& state) {
   Screen s;

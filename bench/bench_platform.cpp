@@ -28,33 +28,13 @@
 #include "platform/dd_lcd.h"
 #include "platform/h_display.h"
 #include "platform/hs_framebuffer.h"
+#include "bench_pair.h"
 
 namespace {
 constexpr int W = 800;
 constexpr int H = 480;
 
-template <typename F>
-double Seconds(F f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-template <typename SYS, typename REF>
-void Pair(benchmark::State& state, SYS system, REF reference)
-{
-    double tSystem = 0, tReference = 0;
-    for (auto _ : state) {
-        tSystem += Seconds(system);
-        tReference += Seconds(reference);
-    }
-    const double n = double(state.iterations());
-    state.counters["system_us"] = tSystem / n * 1e6;
-    state.counters["reference_us"] = tReference / n * 1e6;
-    state.counters["ratio"] = tSystem / tReference;
-}
+using bench::Pair;
 
 // A scratch root with the frame-buffer stand-in and a folder for pictures,
 // set up once for the whole run.

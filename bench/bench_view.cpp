@@ -19,24 +19,15 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "ui/t_view.h"
+#include "bench_pair.h"
 
 namespace {
 
-constexpr int kW = 800, kH = 480;
+using bench::kH;
+using bench::kW;
+using bench::Pair;
+using bench::Screen;
 
-struct Screen {
-  std::vector<uint32_t> words = std::vector<uint32_t>(kW * kH / 2);
-  BITMAP bmp{};
-  Screen() {
-    bmp.pBuffer = words.data();
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = kW;
-    bmp.pixels_high = bmp.pixels_high_full_screen = kH;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = kW - 1;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = kH - 1;
-    bmp.__u32PixelWidthOfBuffer = kW;
-    bmp.__u32PixelHeightOfBuffer = kH;
-  }
-};
 
 void Picture(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER w) {
   const POINT origin{w->drawWindow.s32ClipLeft, w->drawWindow.s32ClipBottom};
@@ -95,13 +86,6 @@ bool SetUpOnce() {
   return s_bReady;
 }
 
-template <typename F>
-double Seconds(F f) {
-  const auto t0 = std::chrono::steady_clock::now();
-  f();
-  benchmark::ClobberMemory();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
 
 void BM_RefreshOfThreeLayers(benchmark::State& state) {
   if (!SetUpOnce()) {
@@ -109,15 +93,9 @@ void BM_RefreshOfThreeLayers(benchmark::State& state) {
     return;
   }
   Screen screen, frame;
-  double tSystem = 0, tReference = 0;
-  for (auto _ : state) {
-    tSystem += Seconds([&] { T_VIEW_vComposeScreen(&screen.bmp); });
-    tReference += Seconds([&] { std::memcpy(frame.words.data(), screen.words.data(), kW * kH * 2); });
-  }
-  const double n = double(state.iterations());
-  state.counters["system_us"] = tSystem / n * 1e6;
-  state.counters["reference_us"] = tReference / n * 1e6;
-  state.counters["ratio"] = tSystem / tReference;
+  Pair(
+      state, [&] { T_VIEW_vComposeScreen(&screen.bmp); },
+      [&] { std::memcpy(frame.words.data(), screen.words.data(), kW * kH * 2); });
 }
 BENCHMARK(BM_RefreshOfThreeLayers);
 
