@@ -112,8 +112,8 @@ struct LAYER_ITEM {
 // task reads it without the lock, other threads only under it.
 LAYER_ITEM* s_playerHeadPointer = nullptr;
 
-// The one window specification handed to callbacks (view task only).
-WINDOW_SPECIFICATION s_windowSpec{NO_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_FULL_WINDOW, {0, 0, 0, 0}, FALSE, 0};
+// The one window record handed to the draw callbacks (view task only).
+WINDOW_SPECIFICATION s_callbackWindow{NO_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_FULL_WINDOW, {0, 0, 0, 0}, FALSE, 0};
 // The current view as other threads see it (the view task's copy of "CVEW").
 std::atomic<S32> s_currentLayer{NO_VIEW_PRIORITY};
 
@@ -278,8 +278,8 @@ S32 s_s32DividerAt(const LAYER_ITEM* pView) {
 }
 
 void s_vSetupWindow(const LAYER_ITEM* pItem) {
-  s_windowSpec.drawWindowType = pItem->eSplit;
-  WINDOW_LOCATION& r = s_windowSpec.drawWindow;
+  s_callbackWindow.drawWindowType = pItem->eSplit;
+  WINDOW_LOCATION& r = s_callbackWindow.drawWindow;
   r = {0, kScreenH - 1, kScreenW - 1, 0};
   if (pItem->eSplit != SPLIT_LEFT_WINDOW && pItem->eSplit != SPLIT_RIGHT_WINDOW) return;
   const S32 d = s_s32DividerAt(pItem);
@@ -294,8 +294,8 @@ void s_vSetupWindow(const LAYER_ITEM* pItem) {
 
 void s_vDraw(BITMAP* pBitmap, const LAYER_ITEM* pItem) {
   s_vSetupWindow(pItem);
-  s_windowSpec.u32User = pItem->user;
-  if (pItem->pDrawFunction != nullptr) pItem->pDrawFunction(pBitmap, &s_windowSpec);
+  s_callbackWindow.u32User = pItem->user;
+  if (pItem->pDrawFunction != nullptr) pItem->pDrawFunction(pBitmap, &s_callbackWindow);
 }
 
 void s_vBox(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h) {
@@ -343,20 +343,20 @@ void s_vDrawMarker(BITMAP* pBitmap, SPLIT_WINDOW_TYPE eDirection, POINT anchor) 
 // top: lower in the ice split views, lower still under the instrument
 // views' bars and their cursor readout.
 void s_vDrawPaneMarker(BITMAP* pBitmap, const LAYER_ITEM* pView) {
-  const WINDOW_LOCATION& r = s_windowSpec.drawWindow;
-  const S32 view = s_windowSpec.currentLayer;
+  const WINDOW_LOCATION& r = s_callbackWindow.drawWindow;
+  const S32 view = s_callbackWindow.currentLayer;
   S32 y = r.s32ClipTop - kMarkerDrop;
   if (view == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY || view == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY ||
       view == CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY) {
     y = r.s32ClipTop - kMarkerDropIceSplit;
   }
-  if (T_NAV_bIsMyInstrumentView(s_windowSpec.currentLayer)) {
+  if (T_NAV_bIsMyInstrumentView(s_callbackWindow.currentLayer)) {
     y -= kMarkerInstrumentDrop;
     if (T_INFO_bFCIDNonZero(DBID_ICAC)) y -= kMarkerCursorReadoutDrop;
   }
-  if (s_windowSpec.activeWindow == SPLIT_LEFT_WINDOW) {
+  if (s_callbackWindow.activeWindow == SPLIT_LEFT_WINDOW) {
     s_vDrawMarker(pBitmap, SPLIT_LEFT_WINDOW, POINT{r.s32ClipRight - kMarkerInset, y});
-  } else if (s_windowSpec.activeWindow == SPLIT_RIGHT_WINDOW) {
+  } else if (s_callbackWindow.activeWindow == SPLIT_RIGHT_WINDOW) {
     S32 x = r.s32ClipLeft;
     if (pView->bHorizontalSplit) {
       const S32 s32Origin = static_cast<S32>(T_INFO_u32XOrigin());
@@ -370,8 +370,8 @@ void s_vDrawPaneMarker(BITMAP* pBitmap, const LAYER_ITEM* pView) {
 // open (but not the view selection) the other panes are shaded and the
 // active one framed; otherwise only the active pane is marked.
 void s_vDrawSplitDecorations(BITMAP* pBitmap, const LAYER_ITEM* pView, U32 u32Menu) {
-  const bool bActive = s_windowSpec.drawWindowType == s_windowSpec.activeWindow;
-  const WINDOW_LOCATION& r = s_windowSpec.drawWindow;
+  const bool bActive = s_callbackWindow.drawWindowType == s_callbackWindow.activeWindow;
+  const WINDOW_LOCATION& r = s_callbackWindow.drawWindow;
   if (u32Menu == kExpressMenu && T_MENU_u32GetHotMenuView() != static_cast<U32>(VIRTUAL_DISPLAY_VIEW_LAYER)) {
     if (!bActive) {
       const POINT anchor{r.s32ClipLeft, r.s32ClipBottom};
@@ -558,7 +558,7 @@ void s_vUnregisterLayer(MSG_UNREGISTER_LAYER* pReq) {
     H_MEMORY_vFree(pRemoved);
   }
   pReq->flag = pRemoved != nullptr ? TRUE : FALSE;
-  if (pReq->layer == s_windowSpec.currentLayer) T_VIEW_vSetNextBackgroundLayer();
+  if (pReq->layer == s_callbackWindow.currentLayer) T_VIEW_vSetNextBackgroundLayer();
 }
 
 // --- the simulation banner ---------------------------------------------------------------
@@ -641,14 +641,14 @@ void s_vBlink() {
 void s_vNewData(const MESSAGE_NEW_DATA* pNew) {
   switch (pNew->FourCharId) {
     case DBID_CVAS:
-      s_windowSpec.activeWindow = static_cast<SPLIT_WINDOW_TYPE>(pNew->dbValue.s32Val);
+      s_callbackWindow.activeWindow = static_cast<SPLIT_WINDOW_TYPE>(pNew->dbValue.s32Val);
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
       return;
     case DBID_SDBO:
       s_eDataBoxOption.store(pNew->dbValue.u32Val);
       return;
     case DBID_CVEW:
-      s_windowSpec.currentLayer = static_cast<LAYER_ID>(pNew->dbValue.s32Val);
+      s_callbackWindow.currentLayer = static_cast<LAYER_ID>(pNew->dbValue.s32Val);
       s_currentLayer.store(pNew->dbValue.s32Val);
       T_VIEW_vRequestExpeditedViewUpdate();
       return;
@@ -731,9 +731,9 @@ void s_vOnViewUpdate() {
       s_bRefreshTimerRunning = false;
       L_SEMA_SetPending(SEMA_TIMER_VIEW_UPDATE);
     }
-    s_windowSpec.bExpedited = TRUE;
+    s_callbackWindow.bExpedited = TRUE;
     s_vRefreshNow();
-    s_windowSpec.bExpedited = FALSE;
+    s_callbackWindow.bExpedited = FALSE;
     eState = EVU_IN_PROGRESS;
     if (s_eExpeditedViewUpdateState.compare_exchange_strong(eState, EVU_DONE)) {
       const PRIORITY normal = s_priorityNormal.load();
@@ -777,9 +777,9 @@ void T_VIEW_vMain(void) {
   for (FOURCHARID id : {DBID_CVEW, DBID_CVAS, DBID_SDBO}) {
     H_DATABASE_bRegisterForDataWithConditions(id, M_VIEW, TRUE, FALSE, FALSE);
   }
-  s_windowSpec.currentLayer = NO_VIEW_PRIORITY;
+  s_callbackWindow.currentLayer = NO_VIEW_PRIORITY;
   s_currentLayer.store(NO_VIEW_PRIORITY);
-  s_windowSpec.activeWindow = SPLIT_RIGHT_WINDOW;
+  s_callbackWindow.activeWindow = SPLIT_RIGHT_WINDOW;
   if (H_DATABASE_bUpdateEverythingU32(DBID_TVUE, M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the View Task Maibox");
   }
@@ -958,14 +958,14 @@ void T_VIEW_vHandleRefreshDisplay(void) {
 void T_VIEW_vComposeScreen(BITMAP* pBitmap) {
   s_bViewChanged.store(FALSE);
   s_bViewUpdateCancelled.store(FALSE);
-  LAYER_ITEM* pView = s_pFindShownView(s_windowSpec.currentLayer);
+  LAYER_ITEM* pView = s_pFindShownView(s_callbackWindow.currentLayer);
   LAYER_ITEM* pOverlay = nullptr;
-  if (pView == nullptr || s_windowSpec.currentLayer == NO_VIEW_PRIORITY) {
+  if (pView == nullptr || s_callbackWindow.currentLayer == NO_VIEW_PRIORITY) {
     // The new view's notice comes after this refresh: background and
     // overlays only, this time.
     T_VIEW_vSetNextBackgroundLayer();
-    pView = s_pFindShownView(s_windowSpec.currentLayer);
-    if (s_windowSpec.currentLayer == NO_VIEW_PRIORITY) pView = nullptr;
+    pView = s_pFindShownView(s_callbackWindow.currentLayer);
+    if (s_callbackWindow.currentLayer == NO_VIEW_PRIORITY) pView = nullptr;
   }
   if (pView == nullptr) {
     const POINT origin{0, 0};
@@ -984,9 +984,9 @@ void T_VIEW_vComposeScreen(BITMAP* pBitmap) {
     if (bSplit) s_vDrawDivider(pBitmap, pView);
     pOverlay = pView->next;
   }
-  if (s_windowSpec.currentLayer == STARTUP_CHART_DISCLAIMER) return;
+  if (s_callbackWindow.currentLayer == STARTUP_CHART_DISCLAIMER) return;
   for (LAYER_ITEM* p = pOverlay; p != nullptr && !s_bViewUpdateCancelled.load(); p = p->next) {
-    if (p->where_used == s_windowSpec.currentLayer || p->where_used == USED_BY_ALL) s_vDraw(pBitmap, p);
+    if (p->where_used == s_callbackWindow.currentLayer || p->where_used == USED_BY_ALL) s_vDraw(pBitmap, p);
   }
 }
 
