@@ -126,6 +126,28 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(ILAT, "latitude, mercator metres")                                     \
   X(ILON, "longitude, mercator metres")                                    \
   X(IDEP, "best depth")                                                    \
+  /* saved tracks on the chart: one bit or four bits per track */          \
+  X(SNTV, "saved tracks 0-31 shown (one bit each)")                        \
+  X(SNV2, "saved tracks 32-49 shown (one bit each)")                       \
+  X(SNS1, "line styles of saved tracks 0-7 (4 bits each)")                 \
+  X(SNS2, "line styles of saved tracks 8-15 (4 bits each)")                \
+  X(SNS3, "line styles of saved tracks 16-23 (4 bits each)")               \
+  X(SNS4, "line styles of saved tracks 24-31 (4 bits each)")               \
+  X(SNS5, "line styles of saved tracks 32-39 (4 bits each)")               \
+  X(SNS6, "line styles of saved tracks 40-47 (4 bits each)")               \
+  X(SNS7, "line styles of saved tracks 48-55 (4 bits each)")               \
+  X(SNS8, "line styles of saved tracks 56-63 (4 bits each)")               \
+  X(SNC1, "colours of saved tracks 0-7 (4 bits each)")                     \
+  X(SNC2, "colours of saved tracks 8-15 (4 bits each)")                    \
+  X(SNC3, "colours of saved tracks 16-23 (4 bits each)")                   \
+  X(SNC4, "colours of saved tracks 24-31 (4 bits each)")                   \
+  X(SNC5, "colours of saved tracks 32-39 (4 bits each)")                   \
+  X(SNC6, "colours of saved tracks 40-47 (4 bits each)")                   \
+  X(SNC7, "colours of saved tracks 48-55 (4 bits each)")                   \
+  X(SNC8, "colours of saved tracks 56-63 (4 bits each)")                   \
+  X(SNDS, "line style of a newly saved track")                             \
+  X(SNRC, "colour of a newly saved track, 16 random")                      \
+  X(SNDV, "a newly saved track is shown")                                  \
   /* task mailboxes (D_MAILBOX) */                                         \
   X(TMMC, "card task's mailbox")                                        \
   /* readouts and the navigation state they follow */                      \

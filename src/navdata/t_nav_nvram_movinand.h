@@ -1,0 +1,118 @@
+// The navigation data's files: one file per waypoint or group slot, route
+// and saved track, read back at start; and the current-track log, two
+// append-only files from which the current track is rebuilt after a restart.
+//
+// An item file is an 8-byte header (0x00024210, type, version 3, index; all
+// little-endian) and the record. It is written whole to its name plus
+// ".tmp" and renamed over the old one, so that every reader sees either the
+// old file or the new one. Saves and deletes touch no file in the
+// point-of-sale state, or while the system state cannot be read, unless the
+// caller overrides.
+//
+// Every file call goes through a small table of operations that tests
+// replace (T_NAV_NVRAM_vSetFileOps); the operations take the unit's own
+// paths, and the system's table maps them into a scratch root at the call.
+#pragma once
+
+#include "kernel/l_types.h"
+#include "navdata/t_nav_twr.h"
+
+// The folders and the log files (the unit's own paths).
+inline constexpr const char* T_NAV_NVRAM_WPTS_DIR = "/usr/varnoth/wpts";
+inline constexpr const char* T_NAV_NVRAM_ROUTES_DIR = "/usr/varnoth/routes";
+inline constexpr const char* T_NAV_NVRAM_TRACKS_DIR = "/usr/varnoth/tracks";
+inline constexpr const char* T_NAV_NVRAM_CR_TRACK_DIR = "/usr/varnoth/cr_track";
+inline constexpr const char* T_NAV_NVRAM_TRACK1 = "/usr/varnoth/cr_track/track.1";
+inline constexpr const char* T_NAV_NVRAM_TRACK2 = "/usr/varnoth/cr_track/track.2";
+
+constexpr U32 T_NAV_NVRAM_FS_VERSION = 0x00024210;  // first word of an item file
+constexpr U32 T_NAV_NVRAM_HEADER_BYTES = 8;
+enum : U8 {
+  T_NAV_NVRAM_TYPE_TRACK = 1,
+  T_NAV_NVRAM_TYPE_WAYPOINT = 2,  // waypoint or group slot
+  T_NAV_NVRAM_TYPE_ROUTE = 3,
+};
+constexpr U8 T_NAV_NVRAM_FILE_VERSION = 3;
+// Once "track.2" holds more than this, the next append rolls it over.
+constexpr S32 T_NAV_NVRAM_LOG_ROLLOVER = 131019;
+constexpr U32 T_NAV_NVRAM_LOG_BASE_BYTES = 10;
+constexpr U32 T_NAV_NVRAM_LOG_STEP_BYTES = 6;
+
+// --- item files (nothing for an index beyond the item's limit) ---------------
+
+void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index,
+                               BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
+
+// Takes RES_STATIC_TRACK and keeps it; reads the body of the track's file
+// into the store's buffer. A file that cannot be opened or holds less than
+// a whole body gives the empty track. Returns the buffer.
+TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex);
+// Releases RES_STATIC_TRACK.
+void T_NAV_NVRAM_vReleaseTrack();
+
+// Reads the three folders into the arrays: waypoint and group slots
+// (raising *pnWaypointsUsed to one past each slot read), routes, then track
+// headers. Removes files with a bad first word, own-type files beyond the
+// index limit or shorter than their record, and ".tmp" files; leaves files
+// of other types.
+void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints,
+                       S32* pnWaypointsUsed, ROUTE* pRoutes);
+// Creates each of the four folders that cannot be opened.
+void T_NAV_NVRAM_vInit();
+// Removes every file of the four folders and the folders themselves; the
+// log starts again.
+void T_NAV_NVRAM_vErase();
+void T_NAV_NVRAM_vRemoveDir(const char* zDir);
+
+// --- current-track log -----------------------------------------------------------
+
+// Appends ring entry nDeltaIndex of the current track (with its gap marker
+// when bGapPoint) in one write; a new "track.2" begins with a base, the
+// point that entry leads to, and is flushed. nLastDeltaIndex is the newest
+// entry, 0xFFFF while the track holds only its first point (the log then
+// starts again with that point).
+void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex,
+                                       U16 nLastDeltaIndex, BOOLEAN bGapPoint);
+// In STATE_NORMAL_RUN only: empties the track and replays "track.1", then
+// "track.2" into it.
+void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack);
+// In STATE_NORMAL_RUN only: removes both log files.
+void T_NAV_NVRAM_vEraseCurrentTrack();
+// Replays one log file into the track; the bytes it consumed (0 when the
+// file is missing, empty or removed). A tail that is not a whole record, or
+// a gap marker without its step, is dropped and cut off the file.
+S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath);
+
+// --- the file layer ----------------------------------------------------------------
+// Each call as its POSIX namesake; paths are the unit's own.
+struct T_NAV_NVRAM_FILE_OPS {
+  int (*pfnOpen)(const char* zPath, int nFlags, unsigned uMode);
+  long (*pfnRead)(int fd, void* pBuf, unsigned long n);
+  long (*pfnWrite)(int fd, const void* pBuf, unsigned long n);
+  int (*pfnFsync)(int fd);
+  int (*pfnFtruncate)(int fd, long nLength);
+  long (*pfnSeek)(int fd, long nOffset, int nWhence);
+  int (*pfnClose)(int fd);                                // also asks for a deferred sync
+  int (*pfnRename)(const char* zFrom, const char* zTo);
+  int (*pfnUnlink)(const char* zPath);                    // unlink, then sync the file system
+  int (*pfnMkdir)(const char* zPath, unsigned uMode);
+  int (*pfnRmdir)(const char* zPath);
+  // Calls pfnEach with every entry name of the folder but "." and "..";
+  // -1 when the folder cannot be opened.
+  int (*pfnList)(const char* zDir, void (*pfnEach)(const char* zName, void* pContext),
+                 void* pContext);
+};
+// Replaces the table; null restores the system's own.
+void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps);
+const T_NAV_NVRAM_FILE_OPS* T_NAV_NVRAM_pSystemFileOps();
+
+// --- test seam -----------------------------------------------------------------------
+// The byte count of "track.2" as the log knows it.
+S32 T_NAV_NVRAM_s32CurrentTrackOffset();
+// Forgets the log's byte count, as a new process starts.
+void T_NAV_NVRAM_vForget();

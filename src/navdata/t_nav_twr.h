@@ -1,0 +1,328 @@
+// The navigation data store: the user's waypoints, groups, routes and saved
+// tracks in fixed arrays that live for the whole run, the 16-bit identifiers
+// by which the rest of the system names them, their partitions, and the
+// saved-track operations.
+//
+// The records are kept in memory as plain structures; their files and every
+// other byte form go through the little-endian codecs below, never through a
+// cast onto bytes. The store has no task: its operations run in the caller's
+// thread under RES_NAV_DATA (a recursive lock); RES_STATIC_TRACK, always
+// taken after it, guards the one saved-track body loaded at a time.
+#pragma once
+
+#include <array>
+#include <span>
+
+#include "graphics/g_icon.h"
+#include "graphics/g_types.h"
+#include "kernel/l_types.h"
+
+// --- limits ------------------------------------------------------------------
+
+constexpr U32 T_NAV_MAX_WAYPOINTS = 3000;      // waypoint and group slots 0-2999
+constexpr U32 T_NAV_MAX_ROUTES = 50;           // routes 0-49
+constexpr U32 T_NAV_MAX_TRACKS = 50;           // saved tracks 0-49
+constexpr U32 T_NAV_MAX_ROUTE_POINTS = 50;     // points of one route
+constexpr U32 T_NAV_TRACK_DELTAS = 21835;      // ring entries of one track
+constexpr U32 T_NAV_TRACK_MAX_POINTS = 21836;  // a full ring's points
+constexpr U16 T_NAV_NO_ID = 0xFFFF;            // "none" as an identifier or slot
+
+// Every absolute position stays inside these mercator bounds (metres): x is
+// wrapped by the earth's circumference, y clamped.
+constexpr S32 T_NAV_MERCATOR_MAX_X = 20038300;
+constexpr S32 T_NAV_MERCATOR_WRAP_X = 40076600;
+constexpr S32 T_NAV_MERCATOR_MAX_Y = 15433198;
+
+// Encoded sizes of the records (their file and memory image on the unit).
+constexpr U32 T_NAV_WAYPOINT_BYTES = 28;
+constexpr U32 T_NAV_ROUTE_BYTES = 128;
+constexpr U32 T_NAV_TRACK_HEADER_BYTES = 60;
+constexpr U32 T_NAV_TRACK_BYTES = 131072;
+
+// --- waypoint slots ------------------------------------------------------------
+
+// Slot status (the low six bits of a slot's first byte).
+enum : U8 {
+  T_NAV_SLOT_FREE = 0,
+  T_NAV_SLOT_WAYPOINT = 1,
+  T_NAV_SLOT_TEMPORARY = 2,  // held in memory only, never written to a file
+  T_NAV_SLOT_MOB = 3,        // man-overboard waypoint
+  T_NAV_SLOT_GROUP_HEADER = 16,
+  T_NAV_SLOT_GROUP_BODY = 17,
+  T_NAV_SLOT_GROUP_ALLOCATED = 63,  // a group slot taken and not yet filled
+};
+
+// The waypoint icons, in value order.
+typedef enum tag_NAV_ICON_TYPE : U8 {
+  WAYPOINT1_ICON, HOME1_ICON, CROSS1_ICON, FISH1_ICON, DUCK1_ICON, BUOY1_ICON,
+  ANCHOR1_ICON, AIRPORT1_ICON, CAMP1_ICON, DANGER1_ICON, GAS1_ICON, ROCKS1_ICON,
+  WEED1_ICON, WRECK1_ICON, PHONE1_ICON, RESTAURANT1_ICON, BEVERAGE1_ICON,
+  MOOR1_ICON, PIER1_ICON, SLIP1_ICON, BOATRAMP1_ICON, CIRCLE_ICON, DIAMOND_ICON,
+  FLAG_ICON, PATTERN_ICON, SHOWER_ICON, WATER_ICON, TIMBER_ICON,
+  WAYPOINT_RECORDING_ICON, WAYPOINT_SNAPSHOT_ICON, MOB_ICON, BAD_ICE_HOLE_ICON,
+  BASS_ICON, BEACH_ICON, BEACON_ICON, CAR_ICON, COAST_GUARD_ICON,
+  CRACK_IN_ICE_ICON, DAM_ICON, DROP_OFF_ICON, FINE_CROSS_ICON, GOOD_CATCH_ICON,
+  GOOD_ICE_HOLE_ICON, GRASS_ICON, GRAVEL_ICON, GROUSE_ICON, ICE_ICON,
+  INFORMATION_ICON, LOBSTER_ICON, MACKERAL_ICON, MUD_ICON, NO_ANCHOR_ICON,
+  NO_HORN_ICON, PANFISH_ICON, PICNIC_ICON, PLAYGROUND_ICON, REDFISH_ICON,
+  REEF_ICON_ICON, RESTRICTED_AREA_ICON, ROCK_PILE_ICON, SAILFISH_ICON, SAND_ICON,
+  SAND_BAR_ICON, STRIPER_ICON, STUMP_ICON, SWIM_AREA_ICON, THIN_ICE_ICON,
+  TROUT_ICON, TURKEY_ICON, WATER_SKI_ICON, BRIDGE_ICON_ICON,
+  DEXEL_STAYMARK_ICON,  // marks the position-hold points
+  ICE_WALLEYE_ICON, ICE_PIKE_ICON, ICE_PERCH_ICON, ICE_TROUT_ICON,
+  ICE_CRAPPIE_ICON, ICE_FISHING_ICON, SNOWFLAKE_ICON, ICE_SHACK_ICON,
+  SNOWMOBILE_ICON, ATV_ICON, WAYPOINT_ICE_ICON,
+  NUM_NAV_ICONS  // 83
+} NAV_ICON_TYPE;
+
+// One slot of the waypoint array (28 bytes encoded): a waypoint, or a group
+// slot read through GROUP_SLOT.
+typedef struct {
+  U8 u8Status;          // slot status (6 bits)
+  BOOLEAN bHide;        // hidden on the chart
+  BOOLEAN bWpNotShared; // in the not-shared partition
+  U8 u8Icon;            // a tag_NAV_ICON_TYPE value
+  U16 u16Depth;         // depth in hundredths of a metre, 0 = none
+  U32 u32DateTime;      // creation time, in the units of "IDTM"
+  POINT pt;             // position in mercator metres
+  char sName[12];       // 8-bit text, or up to 6 big-endian wide characters
+} WAYPOINT;
+
+// A group header slot (status 16).
+typedef struct {
+  U8 u8Status;             // 16
+  BOOLEAN bHide;           // the group and all it reaches count as hidden
+  BOOLEAN bWpNotShared;    // in the not-shared partition
+  U8 u8Icon;               // 1 for the root group
+  U16 u16Depth;            // kept from the waypoint layout
+  U32 u32DateTime;         // creation time; 0 for the root group
+  U16 u16ParentIndex;      // the group linking this one; 0xFFFF for none
+  U16 u16Reserved1;        // 0
+  U16 u16FirstBodyIndex;   // first body slot's id; 0xFFFF for none
+  U16 u16Reserved2;        // 0
+  char sName[12];          // group name
+} GROUP_HEADER;
+
+// A group body slot (status 17): twelve item links and the next body.
+typedef struct {
+  U8 u8Status;           // 17
+  BOOLEAN bHide;         // 0
+  BOOLEAN bWpNotShared;  // in the not-shared partition
+  U8 u8Icon;             // 0
+  U16 u16NextIndex;      // next body's id; 0xFFFF ends; 0xCFFF the root's not-shared body
+  U16 u16Item[12];       // item identifiers; 0xFFFF an empty position
+} GROUP_BODY;
+
+// A group slot as either layout; the first four members are common to both
+// and to WAYPOINT.
+typedef union {
+  GROUP_HEADER sHeader;
+  GROUP_BODY sBody;
+} GROUP_SLOT;
+
+// --- routes and tracks ---------------------------------------------------------
+
+// One route (128 bytes encoded). In use while nCount or u32DateTime is not 0.
+typedef struct {
+  U32 nCount;            // number of points, 0-50 (30 bits)
+  BOOLEAN bHide;         // hidden on the chart
+  BOOLEAN bRtNotShared;  // in the not-shared partition
+  U32 u32DateTime;       // creation time
+  char sName[20];        // 8-bit or wide text
+  U16 anWaypoint[50];    // waypoint slots in order; beyond nCount not significant
+} ROUTE;
+
+// The header of a saved track (60 bytes encoded). Free while u16Count is 0.
+typedef struct {
+  U16 u16Count;        // points in the track
+  U16 u16FirstDelta;   // ring index of the oldest step
+  U32 u32DateTime;     // date and time of the track
+  POINT ptFirst;       // oldest point
+  POINT ptLast;        // newest point
+  POINT ptLowerLeft;   // bounding box, smallest x and y
+  POINT ptUpperRight;  // bounding box, largest x and y
+  char sName[20];      // 8-bit or wide text
+} TRACK_HEADER;
+
+// One ring entry: the step into a point (metres) and the depth there.
+// (0x7FFF, 0x7FFF) then (0x8000, 0x8000) mark a gap before the next step.
+typedef struct {
+  S16 x;         // step east
+  S16 y;         // step north
+  U16 u16Depth;  // hundredths of a metre, 0 = none
+} TRACK_DELTA_DEPTH_TRIPLE;
+
+// A whole track (131072 bytes encoded): header, ring of steps, reserved word.
+typedef struct {
+  TRACK_HEADER sHeader;
+  TRACK_DELTA_DEPTH_TRIPLE aDelta[21835];
+  U16 u16Reserved;
+} TRACK;
+
+// One entry of a sorted point list (two words on the unit).
+typedef struct {
+  U16 nIndex;           // waypoint slot or route index
+  U16 nReserved;        // 10 bits
+  U8 nRouteStartEnd;    // 0 whole route, 1 its start, 2 its end
+  U8 nPathelStartEnd;   // not set by the store
+  U8 nType;             // TWR_POINT_TYPE_WPT or TWR_POINT_TYPE_ROUTE
+} ST_POINT_TYPE_INDEX;
+enum { TWR_POINT_TYPE_WPT = 0, TWR_POINT_TYPE_ROUTE = 1 };
+
+typedef enum {
+  NAV_WPT_SORT_BY_NAME = 0,
+  NAV_WPT_SORT_BY_TIME = 1,
+  NAV_WPT_SORT_BY_DISTANCE = 2,
+  NAV_WPT_SORT_BY_WAYPOINTS = 3,
+  NAV_WPT_SORT_BY_STAYMARKS = 4,
+  NAV_WPT_SORT_BY_ROUTES = 5,
+  NAV_WPT_SORT_BY_PATHELS = 6,
+} NAV_WPT_SORT_ORDER;
+
+typedef enum {
+  FIND_GROUPHEADER_IN_GROUP = 0,
+  FIND_WAYPOINT_IN_GROUP = 1,
+  FIND_ROUTE_IN_GROUP = 2,
+  FIND_TRACK_IN_GROUP = 3,
+} COMPARE_STYLE;
+
+typedef enum {
+  DCLTR_TABLE_RIGHT = 0,
+  DCLTR_TABLE_LEFT = 1,
+  DCLTR_TABLE_BOTH = 2,
+} DCLTR_TABLE;
+
+// A separate data space (import buffer); its operations come with the data
+// spaces. The EX accessors take one, null meaning the store itself.
+struct NAV_DATA_SPACE;
+
+// --- identifiers -----------------------------------------------------------------
+
+typedef enum {
+  NAV_ID_NONE = 0,  // 0xFFFF and every id of no valid form
+  NAV_ID_WAYPOINT,  // the slot index 0-2999
+  NAV_ID_GROUP,     // 0xC000 | slot; 0xCFFF is a second name of slot 2999
+  NAV_ID_ROUTE,     // 0x8800 | route 0-49
+  NAV_ID_TRACK,     // 0x8000 | unit bits (0x17C0) | track 0-49
+} NAV_ID_KIND;
+
+// One valid form: an id is of the kind when (id & u16Mask) == u16Value and
+// (id & u16IndexMask) <= u16Limit; the index is then id & u16IndexMask.
+struct NAV_ID_FORM {
+  NAV_ID_KIND eKind;
+  U16 u16Mask;
+  U16 u16Value;
+  U16 u16IndexMask;
+  U16 u16Limit;
+};
+inline constexpr std::array<NAV_ID_FORM, 4> T_NAV_aIdForms{{
+    {NAV_ID_WAYPOINT, 0xF000, 0x0000, 0x0FFF, 2999},
+    {NAV_ID_GROUP, 0xF000, 0xC000, 0x0FFF, 2999},
+    {NAV_ID_ROUTE, 0xF800, 0x8800, 0x07FF, 49},
+    {NAV_ID_TRACK, 0xC800, 0x8000, 0x003F, 49},
+}};
+constexpr U16 T_NAV_ROOT_NOT_SHARED_BODY_ID = 0xCFFF;  // names slot 2999
+constexpr U16 T_NAV_TRACK_UNIT_MASK = 0x17C0;          // unit bits of a track id
+
+// The kind of an identifier (NAV_ID_NONE when it has no valid form).
+NAV_ID_KIND T_NAV_eGetIdKind(U16 u16Id);
+// The array index an identifier names, -1 when it is not valid.
+S32 T_NAV_s32GetIdIndex(U16 u16Id);
+// TRUE for a track id whose unit bits are this unit's: one the store holds.
+BOOLEAN T_NAV_bIsOwnTrackId(U16 u16Id);
+
+// --- accessors (the caller reads what they hand out under RES_NAV_DATA) ---------
+
+// The slot (any status), null for a slot above 2999 and for 0xFFFF. A slot
+// that is neither free nor a group body first has its name rewritten into
+// the current language's string form.
+WAYPOINT* T_NAV_pGetWaypoint(U32 u32Slot);
+// As T_NAV_pGetWaypoint with no data space; null with one.
+WAYPOINT* T_NAV_pGetWaypointEX(NAV_DATA_SPACE* pSpace, U32 u32Slot);
+// The route or track header after rewriting its name; null above 49.
+ROUTE* T_NAV_pGetRoute(U32 u32Index);
+TRACK_HEADER* T_NAV_pGetTrackHeader(U32 u32Index);
+// The slot of a valid group id (0xCFFF included) whose status is 16, 17 or
+// 63; else null.
+GROUP_SLOT* T_NAV_pGetGroupSlot(U16 u16GroupId);
+
+// The partition bounds.
+S16 T_NAV_s16GetMaxShareWaypointIndex();
+S16 T_NAV_s16GetMinLockWaypointIndex();
+S16 T_NAV_s16GetMaxShareRouteIndex();
+S16 T_NAV_s16GetMinLockRouteIndex();
+// Searches run over the whole arrays and the bounds stay while it is set
+// (bulk share or lock changes). Always TRUE.
+BOOLEAN T_NAV_TWR_bDisableShareLockSeperator(BOOLEAN bDisable);
+
+// The share bit of the waypoint, group slot or route an id names; FALSE for
+// tracks, 0xFFFF, 0xCFFF and invalid ids.
+BOOLEAN T_NAV_bIsNotSharedLink(U16 u16Id);
+BOOLEAN T_NAV_bIsNotSharedLinkEX(NAV_DATA_SPACE* pSpace, U16 u16Id);
+
+// --- codecs ------------------------------------------------------------------------
+// Little-endian byte images of the records. A waypoint slot whose status is
+// a group header or body is coded with that layout. The decoders take
+// exactly the record's size.
+
+void T_NAV_vEncodeWaypoint(const WAYPOINT* pSlot, std::span<U8, T_NAV_WAYPOINT_BYTES> abOut);
+void T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES> abIn, WAYPOINT* pSlot);
+void T_NAV_vEncodeRoute(const ROUTE* pRoute, std::span<U8, T_NAV_ROUTE_BYTES> abOut);
+void T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES> abIn, ROUTE* pRoute);
+void T_NAV_vEncodeTrackHeader(const TRACK_HEADER* pHeader,
+                              std::span<U8, T_NAV_TRACK_HEADER_BYTES> abOut);
+void T_NAV_vDecodeTrackHeader(std::span<const U8, T_NAV_TRACK_HEADER_BYTES> abIn,
+                              TRACK_HEADER* pHeader);
+void T_NAV_vEncodeTrack(const TRACK* pTrack, std::span<U8, T_NAV_TRACK_BYTES> abOut);
+void T_NAV_vDecodeTrack(std::span<const U8, T_NAV_TRACK_BYTES> abIn, TRACK* pTrack);
+
+// Position helpers shared by the store and the track ring: x wrapped once
+// by the circumference, y clamped.
+S32 T_NAV_s32NormaliseX(S64 s64X);
+S32 T_NAV_s32ClampY(S64 s64Y);
+
+// --- saved tracks ------------------------------------------------------------------
+
+// Saves a whole track into the lowest free header slot, named sName (20
+// bytes, last forced to 0) or the slot number plus one ("%02d"), with the
+// new-track style, colour and visibility settings. 0xFFFF when all 50 are
+// in use (nothing written).
+U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32DateTime, const char* sName,
+                    BOOLEAN bOverridePointOfSale);
+// Renames a saved track in its body file and header (nothing above 49).
+void T_NAV_vRenameTrack(U32 u32Slot, const char* sName);
+// Removes the file (when the header is in use), clears the header and sets
+// the slot's visibility bit (nothing above 49).
+void T_NAV_vDeleteTrack(U32 u32Slot, BOOLEAN bOverridePointOfSale);
+// Copies the name (at most nLimit bytes, last forced to 0, in the current
+// language's form), point count and date of a saved track (nothing above 49).
+void T_NAV_vCopyTrackInfo(U32 u32Slot, char* sName, U32 nLimit, U16* pu16Count,
+                          U32* pu32DateTime);
+// The slots in use, sorted by name.
+void T_NAV_vGetTracks(U32* pu32Count, U16* pu16Indexes);
+// Name order of two slots' headers (for the sort).
+int T_NAV_nCompareTracks(const void* pA, const void* pB);
+
+// Visibility, line style and colour, kept in settings entries per slot.
+// Above 49 a setting does nothing and a reading gives the missing-entry
+// value (visibility FALSE, style 4, colour 16).
+BOOLEAN T_NAV_bGetTrackVisibility(U32 u32Slot);
+void T_NAV_vSetTrackVisibility(U32 u32Slot, BOOLEAN bVisible);
+U32 T_NAV_nGetTrackStyle(U32 u32Slot);
+BOOLEAN T_NAV_bSetTrackStyle(U32 u32Slot, U32 u32Style);
+U32 T_NAV_nGetTrackColor(U32 u32Slot);
+BOOLEAN T_NAV_bSetTrackColor(U32 u32Slot, U32 u32Color);
+
+// The store's one saved-track body buffer (loaded under RES_STATIC_TRACK).
+TRACK* T_NAV_TWR_pStaticTrack();
+
+// The large waypoint icons by icon number; entry 71 is icon 0's picture.
+extern const ICON* const g_NAV_Icons_Large[NUM_NAV_ICONS];
+
+// --- test seam -----------------------------------------------------------------------
+// Empties every array and sets the bounds as at the start of a run.
+void T_NAV_TWR_vResetForTest();
+// The arrays themselves, for scans and checks.
+WAYPOINT* T_NAV_TWR_pWaypointArray();
+ROUTE* T_NAV_TWR_pRouteArray();
+TRACK_HEADER* T_NAV_TWR_pTrackHeaderArray();
