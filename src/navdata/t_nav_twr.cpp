@@ -9,6 +9,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
+#include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
@@ -642,5 +643,34 @@ TRACK_HEADER* T_NAV_TWR_pTrackHeaderArray()
 
 // --- icons ---------------------------------------------------------------------------------------
 
-// The pictures come with the icons; a null entry is skipped when drawn.
-const ICON* const g_NAV_Icons_Large[NUM_NAV_ICONS] = {};
+// Entry 71, the position-hold mark, shows the waypoint picture.
+const ICON* const g_NAV_Icons_Large[NUM_NAV_ICONS] = {
+    &nav_large_waypoint1, &nav_large_home1, &nav_large_cross1,
+    &nav_large_fish1, &nav_large_duck1, &nav_large_buoy1,
+    &nav_large_anchor1, &nav_large_airport1, &nav_large_camp1,
+    &nav_large_danger1, &nav_large_gas1, &nav_large_rocks1,
+    &nav_large_weed1, &nav_large_wreck1, &nav_large_phone1,
+    &nav_large_restaurant1, &nav_large_beverage1, &nav_large_moor1,
+    &nav_large_pier1, &nav_large_slip1, &nav_large_boatramp1,
+    &nav_large_circle, &nav_large_diamond, &nav_large_flag,
+    &nav_large_pattern, &nav_large_shower, &nav_large_water,
+    &nav_large_timber, &nav_large_waypoint_recording, &nav_large_waypoint_snapshot,
+    &nav_large_mob, &nav_large_bad_ice_hole, &nav_large_bass,
+    &nav_large_beach, &nav_large_beacon, &nav_large_car,
+    &nav_large_coast_guard, &nav_large_crack_in_ice, &nav_large_dam,
+    &nav_large_drop_off, &nav_large_fine_cross, &nav_large_good_catch,
+    &nav_large_good_ice_hole, &nav_large_grass, &nav_large_gravel,
+    &nav_large_grouse, &nav_large_ice, &nav_large_information,
+    &nav_large_lobster, &nav_large_mackeral, &nav_large_mud,
+    &nav_large_no_anchor, &nav_large_no_horn, &nav_large_panfish,
+    &nav_large_picnic, &nav_large_playground, &nav_large_redfish,
+    &nav_large_reef_icon, &nav_large_restricted_area, &nav_large_rock_pile,
+    &nav_large_sailfish, &nav_large_sand, &nav_large_sand_bar,
+    &nav_large_striper, &nav_large_stump, &nav_large_swim_area,
+    &nav_large_thin_ice, &nav_large_trout, &nav_large_turkey,
+    &nav_large_water_ski, &nav_large_bridge_icon, &nav_large_waypoint1,
+    &nav_large_ice_walleye, &nav_large_ice_pike, &nav_large_ice_perch,
+    &nav_large_ice_trout, &nav_large_ice_crappie, &nav_large_ice_fishing,
+    &nav_large_snowflake, &nav_large_ice_shack, &nav_large_snowmobile,
+    &nav_large_atv, &nav_large_waypoint_ice,
+};

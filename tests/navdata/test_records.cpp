@@ -246,3 +246,24 @@ TEST_F(NavData, RouteSlotWithADateIsInUse)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NavIcons, EveryWaypointIconHasItsLargePicture)
+{
+    for (U32 i = 0; i < NUM_NAV_ICONS; ++i) {
+        SCOPED_TRACE(testing::Message() << "icon " << i);
+        ASSERT_NE(g_NAV_Icons_Large[i], nullptr);
+        EXPECT_EQ(G_ICON_u32GetWidth(g_NAV_Icons_Large[i]), 32u);
+        EXPECT_EQ(G_ICON_u32GetHeight(g_NAV_Icons_Large[i]), 32u);
+        for (U32 k = 0; k < i; ++k) {
+            // One picture per icon, but the position-hold mark shows the waypoint's.
+            if (!(i == DEXEL_STAYMARK_ICON && k == WAYPOINT1_ICON)) {
+                EXPECT_NE(g_NAV_Icons_Large[i], g_NAV_Icons_Large[k]) << "same as " << k;
+            }
+        }
+    }
+    EXPECT_EQ(g_NAV_Icons_Large[DEXEL_STAYMARK_ICON], g_NAV_Icons_Large[WAYPOINT1_ICON]);
+}
+
+}  // namespace
