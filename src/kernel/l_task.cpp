@@ -44,7 +44,10 @@ constexpr U32 kStackFloor = 4u * 1024u * 1024u;
 constexpr U32 kStackFloor = 1024u * 1024u;
 #endif
 
-struct TASK_INFO {
+// A record starts a cache line of its own: the owner reads its thread handle
+// on every kernel call (the identity check below) and must not share the
+// line with another task's accounting writes.
+struct alignas(64) TASK_INFO {
   TASK_PARAM TaskParam;                  // table row; priority = Linux scheduling level
   std::atomic<pthread_t> ThreadID;       // thread running the task, 0 when none
   std::atomic<long> Lwp;                 // system thread id of that thread (dumps)
@@ -62,6 +65,23 @@ std::atomic<bool> s_bTasksReady{false};          // TASK_Init has run
 pthread_mutex_t s_KickOffMutex = PTHREAD_MUTEX_INITIALIZER;  // serialises starts
 pthread_cond_t s_KickOffCond = PTHREAD_COND_INITIALIZER;     // the started thread runs
 bool s_bKickedOff = false;                       // guarded by s_KickOffMutex
+
+// The calling thread's task number, 0 while unknown. A task's thread sets it
+// when it starts; every use checks it against the record's thread handle, so
+// a number whose record was released (terminated, entry returned) or reused
+// by a new thread is never returned: the check fails and the table is
+// scanned. A thread outside the table keeps 72 for good: only a task's own
+// start makes a thread a task, and that start sets the number itself.
+thread_local TASK t_myTask = 0;
+
+// The first record 1-72 whose handle is t, else 72.
+TASK s_ScanFor(pthread_t t) {
+  for (U32 i = 0; i < kTaskRecords; ++i) {
+    const pthread_t id = s_aTasks[i].ThreadID.load(std::memory_order_relaxed);
+    if (id != pthread_t{} && pthread_equal(id, t)) return static_cast<TASK>(i + 1);
+  }
+  return MAINTHREAD_TASK;
+}
 
 TASK_INFO* s_pRecord(TASK n) {
   if (!s_bTasksReady.load(std::memory_order_acquire)) return nullptr;
@@ -160,6 +180,7 @@ void* s_pvKickOff(void* pArg) {
   // Only kernel waits end a terminated task (see the top of this file).
   pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
   pTask->ThreadID.store(pthread_self());
+  t_myTask = static_cast<TASK>(pTask - s_aTasks) + 1;
   pTask->Lwp.store(static_cast<long>(syscall(SYS_gettid)));
   pTask->active_count.fetch_add(1);
   pTask->activ_time.store(s_s64NowMicros());
@@ -256,12 +277,17 @@ ERC L_TASK_Start(TASK n) {
 
 TASK L_TASK_GetID(pthread_t t) {
   if (!s_bTasksReady.load(std::memory_order_acquire)) return MAINTHREAD_TASK;
-  if (t == pthread_t{}) t = pthread_self();
-  for (U32 i = 0; i < kTaskRecords; ++i) {
-    const pthread_t id = s_aTasks[i].ThreadID.load(std::memory_order_relaxed);
-    if (id != pthread_t{} && pthread_equal(id, t)) return static_cast<TASK>(i + 1);
+  const pthread_t self = pthread_self();
+  if (t != pthread_t{} && !pthread_equal(t, self)) return s_ScanFor(t);
+  const TASK cached = t_myTask;
+  if (cached == MAINTHREAD_TASK) return cached;
+  if (cached != 0 && pthread_equal(s_aTasks[cached - 1].ThreadID.load(std::memory_order_relaxed), self)) {
+    return cached;
   }
-  return MAINTHREAD_TASK;
+  // First call of this thread, or its record was released or reused.
+  const TASK found = s_ScanFor(self);
+  t_myTask = found;
+  return found;
 }
 
 ERC L_TASK_Terminate(TASK n) {

@@ -7,6 +7,9 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -159,6 +162,67 @@ TEST_F(Task, AnEndedTaskCanStartAgainAndLeavesNoStaleIdentity) {
   ASSERT_EQ(SUPPORT_eStartTask(INFOTASK, [&] { ++nRuns; L_SEMA_Signal(READY); }), 0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   EXPECT_EQ(nRuns.load(), 2);
+}
+
+namespace {
+// The two threads of one task record: the first is terminated and runs on
+// (a terminated task ends only at its next kernel wait) while the task is
+// started again on a second thread.
+std::atomic<TASK> s_firstBefore{0};   // the first thread's number while it is the task
+std::atomic<TASK> s_firstAfter{0};    // the same thread's number once the record is reused
+std::atomic<TASK> s_firstByHandle{0};
+std::atomic<TASK> s_secondId{0};
+std::atomic<pthread_t> s_second{};
+std::mutex s_reuseMutex;
+std::condition_variable s_reuseCond;
+bool s_bRecordReused = false;  // guarded by s_reuseMutex
+
+void s_vFirstThread() {
+  s_firstBefore = L_TASK_GetID(pthread_t{});
+  L_SEMA_Signal(READY);
+  {
+    // Not a kernel wait: the terminated thread stays alive through it.
+    std::unique_lock<std::mutex> lock(s_reuseMutex);
+    s_reuseCond.wait_for(lock, std::chrono::seconds(5), [] { return s_bRecordReused; });
+  }
+  s_firstAfter = L_TASK_GetID(pthread_t{});
+  s_firstByHandle = L_TASK_GetID(pthread_self());
+  L_SEMA_Signal(ENDED);
+}
+
+void s_vSecondThread() {
+  s_second = pthread_self();
+  s_secondId = L_TASK_GetID(pthread_t{});
+  L_SEMA_Signal(READY);
+  L_SEMA_Wait(GATE);
+}
+}  // namespace
+
+TEST_F(Task, AThreadWhoseRecordWasReusedIsNoLongerThatTask) {
+  L_TASK_vSetTestEntry(INFOTASK, s_vFirstThread);
+  ASSERT_EQ(L_TASK_Start(INFOTASK), 0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  EXPECT_EQ(s_firstBefore.load(), INFOTASK);
+
+  EXPECT_EQ(L_TASK_Terminate(INFOTASK), 0);
+  L_TASK_vSetTestEntry(INFOTASK, s_vSecondThread);
+  ASSERT_EQ(L_TASK_Start(INFOTASK), 0);
+  ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
+  {
+    std::lock_guard<std::mutex> lock(s_reuseMutex);
+    s_bRecordReused = true;
+  }
+  s_reuseCond.notify_all();
+  ASSERT_EQ(L_SEMA_WaitTicks(ENDED, LIMIT), 0);
+
+  // The first thread knew its number before; now the record is the second
+  // thread's, and the first is a thread outside the table.
+  EXPECT_EQ(s_firstAfter.load(), MAINTHREAD_TASK);
+  EXPECT_EQ(s_firstByHandle.load(), MAINTHREAD_TASK);
+  EXPECT_EQ(s_secondId.load(), INFOTASK);
+  EXPECT_EQ(L_TASK_GetID(s_second.load()), INFOTASK);
+  L_SEMA_Signal(GATE);
+  L_TASK_vSetTestEntry(INFOTASK, nullptr);
 }
 
 TEST_F(Task, PrioritiesReadAs100AndSettingARunningTaskSucceeds) {
