@@ -1,7 +1,9 @@
 // Settings-database fetch and update throughput with 1, 4 and 16 threads at
-// once, each beside an unguarded std::unordered_map doing the same lookups
-// in the same run. Counters: system_ns and reference_ns per operation, and
-// ratio = system_ns / reference_ns.
+// once, each beside a std::unordered_map guarded by a std::mutex doing the
+// same lookups in the same run (the fair reference for a guarded store), and
+// beside the same map unguarded as a second figure. Counters: system_ns,
+// reference_ns (guarded) and unguarded_ns per operation, ratio = system_ns /
+// reference_ns and ratio_unguarded = system_ns / unguarded_ns.
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +21,9 @@ constexpr int ENTRIES = 64;  // about the number of live values a view follows
 constexpr int BATCH = 256;
 
 std::vector<FOURCHARID> s_aIds;
-std::unordered_map<FOURCHARID, U32> s_Reference;
+std::unordered_map<FOURCHARID, U32> s_Reference;        // read unguarded, written by nobody
+std::unordered_map<FOURCHARID, U32> s_Guarded;          // under s_GuardedMutex
+std::mutex s_GuardedMutex;
 
 void SetUpOnce() {
   static std::once_flag s_Once;
@@ -32,19 +36,22 @@ void SetUpOnce() {
       s_aIds.push_back(Id);
       H_DATABASE_bUpdateEverythingU32(Id, static_cast<U32>(i), P_NORMAL, D_UNKNOWN, nullptr, 4);
       s_Reference.emplace(Id, static_cast<U32>(i));
+      s_Guarded.emplace(Id, static_cast<U32>(i));
     }
   });
 }
 
 using Clock = std::chrono::steady_clock;
 
-// Runs BATCH operations of the system and BATCH of the reference per
-// iteration, timing each side, and reports both and their ratio.
-template <typename SYSTEM, typename REFERENCE>
-void RunPair(benchmark::State& State, SYSTEM System, REFERENCE Reference) {
+// Runs BATCH operations of the system, BATCH of the guarded reference and
+// BATCH of the unguarded one per iteration, timing each side, and reports
+// them and the ratios.
+template <typename SYSTEM, typename REFERENCE, typename UNGUARDED>
+void RunPair(benchmark::State& State, SYSTEM System, REFERENCE Reference, UNGUARDED Unguarded) {
   SetUpOnce();
   double dSystemNs = 0;
   double dReferenceNs = 0;
+  double dUnguardedNs = 0;
   long nOps = 0;
   unsigned uNext = static_cast<unsigned>(State.thread_index()) * 7;
   for (auto _ : State) {
@@ -53,17 +60,24 @@ void RunPair(benchmark::State& State, SYSTEM System, REFERENCE Reference) {
     const auto t1 = Clock::now();
     for (int k = 0; k < BATCH; ++k) Reference(s_aIds[(uNext + k) % ENTRIES], k);
     const auto t2 = Clock::now();
+    for (int k = 0; k < BATCH; ++k) Unguarded(s_aIds[(uNext + k) % ENTRIES], k);
+    const auto t3 = Clock::now();
     dSystemNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
     dReferenceNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
+    dUnguardedNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
     nOps += BATCH;
     uNext += 13;
   }
-  State.SetItemsProcessed(nOps * 2);
+  State.SetItemsProcessed(nOps * 3);
   State.counters["system_ns"] = benchmark::Counter(dSystemNs / nOps, benchmark::Counter::kAvgThreads);
   State.counters["reference_ns"] =
       benchmark::Counter(dReferenceNs / nOps, benchmark::Counter::kAvgThreads);
+  State.counters["unguarded_ns"] =
+      benchmark::Counter(dUnguardedNs / nOps, benchmark::Counter::kAvgThreads);
   State.counters["ratio"] =
       benchmark::Counter(dSystemNs / dReferenceNs, benchmark::Counter::kAvgThreads);
+  State.counters["ratio_unguarded"] =
+      benchmark::Counter(dSystemNs / dUnguardedNs, benchmark::Counter::kAvgThreads);
 }
 
 void BM_Fetch(benchmark::State& State) {
@@ -76,6 +90,12 @@ void BM_Fetch(benchmark::State& State) {
         benchmark::DoNotOptimize(u32Value);
       },
       [](FOURCHARID Id, int) {
+        std::lock_guard<std::mutex> Lock(s_GuardedMutex);
+        const auto it = s_Guarded.find(Id);
+        U32 u32Value = it != s_Guarded.end() ? it->second : 0;
+        benchmark::DoNotOptimize(u32Value);
+      },
+      [](FOURCHARID Id, int) {
         const auto it = s_Reference.find(Id);
         U32 u32Value = it != s_Reference.end() ? it->second : 0;
         benchmark::DoNotOptimize(u32Value);
@@ -83,14 +103,21 @@ void BM_Fetch(benchmark::State& State) {
 }
 
 void BM_Update(benchmark::State& State) {
-  // The reference map of each thread is its own: an unguarded shared map
-  // cannot be written by several threads.
+  // The unguarded map of each thread is its own: an unguarded shared map
+  // cannot be written by several threads. The guarded one is shared, as the
+  // database is.
   SetUpOnce();
   std::unordered_map<FOURCHARID, U32> Own(s_Reference.begin(), s_Reference.end());
   RunPair(
       State,
       [](FOURCHARID Id, int k) {
         benchmark::DoNotOptimize(H_DATABASE_bUpdateValueU32(Id, static_cast<U32>(k), P_NORMAL));
+      },
+      [](FOURCHARID Id, int k) {
+        std::lock_guard<std::mutex> Lock(s_GuardedMutex);
+        const auto it = s_Guarded.find(Id);
+        if (it != s_Guarded.end()) it->second = static_cast<U32>(k);
+        benchmark::DoNotOptimize(it);
       },
       [&Own](FOURCHARID Id, int k) {
         const auto it = Own.find(Id);

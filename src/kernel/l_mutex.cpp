@@ -11,20 +11,38 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 
-// A resource is held while its flag bHeld is set; the flag is guarded by a
-// small mutex and waited for on a condition measured on the monotonic clock,
-// so that a timed take is immune to steps of the wall clock (the GPS sets
-// it). Ownership is by task number; the threads outside the task table all
-// count as task 72, and for them the kernel also tells the holding thread
-// apart, so that two such threads never share a take.
+// A resource is held while its lock word is not FREE. A take that finds it
+// free claims it with one atomic exchange and a release that finds nobody
+// asleep clears it with another: neither makes a system call. A take that
+// finds it held spins briefly (holders of the system's resources keep them
+// for short updates), then marks the word SLEEPERS and sleeps on it; a
+// release that finds SLEEPERS wakes one sleeper. Sleeps and timed takes
+// measure their deadlines on the monotonic clock, immune to steps of the
+// wall clock (the GPS sets it).
+//
+// A woken or timed-out taker always looks at the word once more with an
+// exchange before it decides: the exchange alone says whether it owns the
+// resource, so a take whose time runs out while the holder releases either
+// owns the resource or reports -22, never both and never neither; and one
+// that leaves without it has left SLEEPERS behind, so the next release still
+// wakes whoever sleeps.
+//
+// Ownership is by task number; the threads outside the task table all count
+// as task 72, and for them the kernel also tells the holding thread apart,
+// so that two such threads never share a take.
 
 namespace {
-struct MUTEX_INFO {
+constexpr U32 FREE = 0;      // nobody holds it
+constexpr U32 HELD = 1;      // held, nobody asleep on it
+constexpr U32 SLEEPERS = 2;  // held, and a taker may be asleep on it
+constexpr int SPINS = 100;   // looks at a held word before a taker sleeps
+
+// One cache line per resource: takes of different resources never slow
+// each other down.
+struct alignas(64) MUTEX_INFO {
+    std::atomic<U32> u32Word{FREE};     // FREE, HELD or SLEEPERS
     std::atomic<TASK> OwningTaskID{0};  // holder's task number, 0 when free
     std::atomic<U32> NestLevel{0};      // takes the holder has not yet released (holder-written)
-    std::atomic<bool> bHeld{false};     // the resource is owned (the dump's lock state)
-    L_SYNC_Mutex Guard;                 // guards bHeld
-    L_SYNC_Cond Released;               // signalled when the resource becomes free
 };
 L_SYNC_Forever<std::array<MUTEX_INFO, nres + 1>> s_mutexes;  // index = resource number
 
@@ -91,6 +109,34 @@ void checkLockOrder(RESOURCE res)
 
 enum class TakeMode { WAIT, TRY, TIMED };
 
+bool claimFree(MUTEX_INFO& mutex)
+{
+    U32 u32Seen = FREE;
+    return mutex.u32Word.compare_exchange_strong(u32Seen, HELD, std::memory_order_acquire,
+                                                 std::memory_order_relaxed);
+}
+
+// Takes a held resource: spins briefly, then sleeps until it is released or
+// the deadline (none: no limit) has passed. false when the deadline passed
+// with the resource still held by another.
+bool claimContended(MUTEX_INFO& mutex, const struct timespec* pDeadline)
+{
+    for (int i = 0; i < SPINS; ++i) {
+        L_SYNC_vCpuRelax();
+        if (mutex.u32Word.load(std::memory_order_relaxed) == FREE && claimFree(mutex)) {
+            return true;
+        }
+    }
+    bool bInTime = true;
+    while (mutex.u32Word.exchange(SLEEPERS, std::memory_order_acquire) != FREE) {
+        if (!bInTime) {
+            return false;
+        }
+        bInTime = L_SYNC_bWordWait(&mutex.u32Word, SLEEPERS, pDeadline);
+    }
+    return true;
+}
+
 ERC take(RESOURCE res, TakeMode eMode, TICKS n)
 {
     if (!validResource(res)) {
@@ -110,27 +156,17 @@ ERC take(RESOURCE res, TakeMode eMode, TICKS n)
         checkLockOrder(res);
     }
 #endif
-    {
-        L_SYNC_Lock lock(mutex.Guard);
+    if (!claimFree(mutex)) {
         if (eMode == TakeMode::TRY) {
-            if (mutex.bHeld.load(std::memory_order_relaxed)) {
-                return -lsMUTEX_BUSY;
-            }
-        } else if (eMode == TakeMode::TIMED) {
-            struct timespec deadline;
-            L_CLOCK_PrepTimeoutTicks(&deadline, n);
-            while (mutex.bHeld.load(std::memory_order_relaxed)) {
-                if (!mutex.Released.waitUntil(mutex.Guard, &deadline) &&
-                    mutex.bHeld.load(std::memory_order_relaxed)) {
-                    return -lsMUTEX_BUSY;
-                }
-            }
-        } else {
-            while (mutex.bHeld.load(std::memory_order_relaxed)) {
-                mutex.Released.wait(mutex.Guard);
-            }
+            return -lsMUTEX_BUSY;
         }
-        mutex.bHeld.store(true, std::memory_order_relaxed);
+        struct timespec deadline;
+        if (eMode == TakeMode::TIMED) {
+            L_CLOCK_PrepTimeoutTicks(&deadline, n);
+        }
+        if (!claimContended(mutex, eMode == TakeMode::TIMED ? &deadline : nullptr)) {
+            return -lsMUTEX_BUSY;
+        }
     }
     mutex.OwningTaskID.store(me, std::memory_order_relaxed);
     mutex.NestLevel.store(1, std::memory_order_relaxed);
@@ -179,9 +215,9 @@ ERC L_MUTEX_Unlock(RESOURCE res)
     }
     mutex.OwningTaskID.store(0, std::memory_order_relaxed);
     t_nest[res] = 0;
-    L_SYNC_Lock lock(mutex.Guard);
-    mutex.bHeld.store(false, std::memory_order_relaxed);
-    mutex.Released.signal();
+    if (mutex.u32Word.exchange(FREE, std::memory_order_release) == SLEEPERS) {
+        L_SYNC_vWordWakeOne(&mutex.u32Word);
+    }
     return lsSUCCESS;
 }
 
@@ -203,6 +239,6 @@ void L_MUTEX_Debug()
         log_me("  %02d %s: task #%d (%s) nest %d mutex.lock %d", static_cast<int>(res), get_mutex_name(res),
                static_cast<int>(owner), get_task_name(static_cast<U32>(owner)),
                static_cast<int>(mutex.NestLevel.load(std::memory_order_relaxed)),
-               mutex.bHeld.load(std::memory_order_relaxed) ? 1 : 0);
+               mutex.u32Word.load(std::memory_order_relaxed) != FREE ? 1 : 0);
     }
 }

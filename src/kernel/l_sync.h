@@ -3,8 +3,14 @@
 // kernel's modules include this; nothing above the kernel calls pthreads.
 #pragma once
 
+#include <linux/futex.h>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstdint>
 #include <ctime>
 #include <new>
 
@@ -26,6 +32,49 @@ inline void L_SYNC_vInitMonotonicCond(pthread_cond_t* pCond, pthread_condattr_t*
   pthread_condattr_init(pAttr);
   pthread_condattr_setclock(pAttr, CLOCK_MONOTONIC);
   pthread_cond_init(pCond, pAttr);
+}
+
+// Lets the other hardware thread of a core run while this one spins on a
+// word that another thread is about to change.
+inline void L_SYNC_vCpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__arm__) || defined(__aarch64__)
+  asm volatile("yield" ::: "memory");
+#endif
+}
+
+// A 32-bit word that threads of this process sleep on and wake each other
+// through (the futex call): the kernel's own locks are built on it, so that
+// a lock that nobody else wants costs no system call.
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+
+inline long L_SYNC_lFutex(std::atomic<uint32_t>* pWord, int nOp, uint32_t u32Value, const struct timespec* pTime)
+{
+  // A 32-bit system with 64-bit times has its own call for them.
+#if defined(SYS_futex_time64) && !defined(__LP64__)
+  const long lCall = sizeof(time_t) > sizeof(long) ? SYS_futex_time64 : SYS_futex;
+#else
+  const long lCall = SYS_futex;
+#endif
+  return syscall(lCall, reinterpret_cast<uint32_t*>(pWord), nOp | FUTEX_PRIVATE_FLAG, u32Value, pTime, nullptr,
+                 FUTEX_BITSET_MATCH_ANY);
+}
+
+// Sleeps while *pWord holds u32Expected, until a wake-up, a signal or the
+// absolute deadline on the monotonic clock (none: no limit). false once the
+// deadline has passed; callers look at the word again either way.
+inline bool L_SYNC_bWordWait(std::atomic<uint32_t>* pWord, uint32_t u32Expected, const struct timespec* pDeadline)
+{
+  const long lResult = L_SYNC_lFutex(pWord, FUTEX_WAIT_BITSET, u32Expected, pDeadline);
+  return !(lResult == -1 && errno == ETIMEDOUT);
+}
+
+// Wakes one thread sleeping on *pWord, if any.
+inline void L_SYNC_vWordWakeOne(std::atomic<uint32_t>* pWord)
+{
+  L_SYNC_lFutex(pWord, FUTEX_WAKE_BITSET, 1, nullptr);
 }
 
 class L_SYNC_Mutex {

@@ -2,6 +2,8 @@
 // that does not hold the lock, bad numbers and the lock-order check.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "kernel/l_mutex.h"
@@ -111,6 +113,73 @@ TEST_F(Mutex, TimedTakeGivesUpOrSucceedsByTheHoldersRelease)
     releaser.join();
     EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES), MAINTHREAD_TASK);
     EXPECT_EQ(L_MUTEX_Unlock(RES), 0);
+}
+
+namespace {
+using SteadyClock = std::chrono::steady_clock;
+constexpr int RACE_ROUNDS = 120;
+std::atomic<S64> s_releaseAtNs{0};  // when the holder lets go, steady-clock nanoseconds
+
+S64 nowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+} // namespace
+
+TEST_F(Mutex, TimedTakeExpiringAsTheHolderReleasesEitherOwnsOrReportsBusy)
+{
+    // Each round the holder lets go at a moment around the end of a 1 ms
+    // timed take, from well before to well after it; a third task waits
+    // without limit meanwhile. Whatever the timed take reports must be true
+    // afterwards, and the third task must get the resource in every round.
+    ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [] {
+                  for (int i = 0; i < RACE_ROUNDS; ++i) {
+                      L_SEMA_Wait(GO);
+                      L_MUTEX_LockWait(RES);
+                      L_SEMA_Signal(HELD);
+                      // Released at the chosen moment, not on a signal:
+                      // the moment is the point of the round.
+                      while (s_releaseAtNs.load() == 0 || nowNs() < s_releaseAtNs.load()) {
+                      }
+                      s_releaseAtNs = 0;
+                      L_MUTEX_Unlock(RES);
+                      L_SEMA_Signal(STEP);
+                  }
+              }),
+              0);
+    ASSERT_EQ(SUPPORT_eStartTask(CHARTTASK, [] {
+                  for (int i = 0; i < RACE_ROUNDS; ++i) {
+                      L_SEMA_Wait(GO2);
+                      L_MUTEX_LockWait(RES);
+                      L_MUTEX_Unlock(RES);
+                      L_SEMA_Signal(GOT);
+                  }
+              }),
+              0);
+    int nOwned = 0;
+    for (int i = 0; i < RACE_ROUNDS; ++i) {
+        L_SEMA_Signal(GO);
+        ASSERT_EQ(L_SEMA_WaitTicks(HELD, 5000), 0) << i;
+        L_SEMA_Signal(GO2);
+        const S64 s64OffsetNs = (i % 40 - 20) * 50000;  // -1 ms to +0.95 ms around the deadline
+        s_releaseAtNs = nowNs() + 1000000 + s64OffsetNs;
+        const ERC result = L_MUTEX_LockTime(RES, 1);
+        if (result == 0) {
+            ++nOwned;
+            EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES), MAINTHREAD_TASK) << i;
+            EXPECT_EQ(L_MUTEX_Unlock(RES), 0) << i;
+        } else {
+            EXPECT_EQ(result, -lsMUTEX_BUSY) << i;
+            EXPECT_NE(L_MUTEX_GetOwnerTaskID(RES), MAINTHREAD_TASK) << i;
+            EXPECT_EQ(L_MUTEX_Unlock(RES), -lsMUTEX_BUSY) << i;
+        }
+        ASSERT_EQ(L_SEMA_WaitTicks(STEP, 5000), 0) << i;
+        ASSERT_EQ(L_SEMA_WaitTicks(GOT, 5000), 0) << i;
+        // Nothing is left held behind anybody's back.
+        EXPECT_EQ(L_MUTEX_Lock(RES), 0) << i;
+        EXPECT_EQ(L_MUTEX_Unlock(RES), 0) << i;
+    }
+    RecordProperty("owned", nOwned);
 }
 
 TEST_F(Mutex, ThreadsOutsideTheTaskTableDoNotShareATake)

@@ -173,6 +173,52 @@ TEST_F(Sema, BadNumbersAndListsAreRefused) {
   EXPECT_EQ(L_SEMA_WaitMultiple(aBoth), B);
 }
 
+namespace {
+constexpr int RACE_ROUNDS = 120;
+std::atomic<long long> s_signalAtNs{0};  // when the signaller fires, steady-clock nanoseconds
+
+long long nowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+}  // namespace
+
+TEST_F(Sema, ATimedWaitExpiringAsItIsSignalledEitherConsumesOrLeavesTheSignal) {
+  // Each round a task signals at a moment around the end of a 1 ms wait,
+  // from well before to well after it. A wait that returns 0 took the
+  // signal; one that timed out left it done for the next wait.
+  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [] {
+              for (int i = 0; i < RACE_ROUNDS; ++i) {
+                L_SEMA_Wait(GATE);
+                // Fired at the chosen moment, not on a signal: the moment is
+                // the point of the round.
+                while (s_signalAtNs.load() == 0 || nowNs() < s_signalAtNs.load()) {
+                }
+                s_signalAtNs = 0;
+                L_SEMA_Signal(A);
+                L_SEMA_Signal(READY);
+              }
+            }),
+            0);
+  int nTaken = 0;
+  for (int i = 0; i < RACE_ROUNDS; ++i) {
+    L_SEMA_Signal(GATE);
+    s_signalAtNs = nowNs() + 1000000 + (i % 40 - 20) * 50000LL;
+    const ERC result = L_SEMA_WaitTicks(A, 1);
+    ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0) << i;
+    if (result == 0) {
+      ++nTaken;
+      EXPECT_EQ(L_SEMA_GetWaitingTaskID(A), -lsSEMA_PENDING) << i;
+    } else {
+      EXPECT_EQ(result, -lsTIMEOUT) << i;
+      EXPECT_EQ(L_SEMA_GetWaitingTaskID(A), -lsSEMA_DONE) << i;
+      EXPECT_EQ(L_SEMA_WaitTicks(A, 0), 0) << i;
+    }
+  }
+  RecordProperty("taken", nTaken);
+}
+
 TEST_F(Sema, NoWakeUpIsLostBetweenTwoTasks) {
   // Ping-pong between two tasks, each signal racing the other's return to
   // its wait; a lost wake-up would stall the exchange.
