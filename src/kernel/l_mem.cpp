@@ -12,26 +12,42 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 
+// A partition keeps one bit per block, set while the block is free, in
+// 64-bit words. Taking a block claims the lowest set bit of the first word
+// that has one with one compare-and-swap; freeing sets the bit again with
+// one atomic or. No guard is taken on either path, so tasks that allocate
+// and free messages many times a second never queue behind each other.
+// The claim acquires and the free releases, so whatever the last owner
+// wrote to a block happens before its next owner reads it.
+//
+// A taker that finds the partition exhausted and may wait counts itself as
+// a sleeper, looks again and sleeps on the partition's count of frees; a
+// free that finds a sleeper counts itself there and wakes one. Both sides
+// use sequentially consistent operations (the free's bit before its look at
+// the sleepers, the sleeper's count before its look at the bits), so either
+// the free sees the sleeper or the sleeper sees the block.
+
 namespace {
+constexpr U32 BITS_PER_WORD = 64;
+
 struct MAP_PARAM {
     U32 MParamBlockSize;  // bytes per block
     U32 MParamBlockMax;   // number of blocks, 0 for a free slot
 };
 
 struct BLOCK_CTRL_INFO {
-    TASK BlockOwner;  // 0 free, otherwise the task that took the block
+    TASK BlockOwner;  // 0 free, otherwise the task that took the block (atomic access)
 };
 
-struct MAP_INFO {
+struct alignas(64) MAP_INFO {
     MAP_PARAM MapParam{};                     // geometry, fixed at creation
     BLOCK_CTRL_INFO* MapCtrlArray = nullptr;  // one owner per block
+    U64* pFreeBits = nullptr;                 // bit i of word w: block 64w + i is free (atomic access)
+    U32 u32Words = 0;                         // words of pFreeBits
     U8* MapBlockArray = nullptr;              // first byte of the partition's memory
-    U32 u32Available = 0;                     // free blocks
-    U32 u32LowestFree = 0;                    // no block below this index is free
     std::atomic<bool> bCreated{false};        // the slot holds a partition (published after set-up)
-    std::atomic<bool> bLocked{false};         // the guard is held (the dump's lock state)
-    L_SYNC_Mutex MapMutex;                    // guards the owners and the counts
-    L_SYNC_Cond MapCond;                      // signalled when a block is freed
+    std::atomic<U32> u32Frees{0};             // frees seen by sleepers: the word they sleep on
+    std::atomic<U32> u32Sleepers{0};          // takers asleep until a block is freed
 };
 
 struct MAP_TABLE {
@@ -52,19 +68,26 @@ MAP_INFO* partition(MAP map)
     return info.bCreated.load(std::memory_order_acquire) ? &info : nullptr;
 }
 
-// The free block of lowest index, now the caller's; the caller holds the
-// guard.
-void* takeLocked(MAP_INFO& info, TASK owner)
+std::atomic_ref<TASK> owner(BLOCK_CTRL_INFO& ctrl)
 {
-    if (info.u32Available == 0) {
-        return nullptr;
-    }
-    for (U32 i = info.u32LowestFree; i < info.MapParam.MParamBlockMax; ++i) {
-        if (info.MapCtrlArray[i].BlockOwner == 0) {
-            info.MapCtrlArray[i].BlockOwner = owner;
-            info.u32Available -= 1;
-            info.u32LowestFree = i + 1;
-            return info.MapBlockArray + static_cast<size_t>(i) * info.MapParam.MParamBlockSize;
+    return std::atomic_ref<TASK>(ctrl.BlockOwner);
+}
+
+// The free block of lowest index, now the caller's; none when every block
+// is taken.
+void* takeFree(MAP_INFO& info, TASK me)
+{
+    for (U32 w = 0; w < info.u32Words; ++w) {
+        std::atomic_ref<U64> word(info.pFreeBits[w]);
+        U64 u64Bits = word.load();
+        while (u64Bits != 0) {
+            const U64 u64Lowest = u64Bits & (~u64Bits + 1);
+            if (word.compare_exchange_weak(u64Bits, u64Bits & ~u64Lowest, std::memory_order_acquire,
+                                           std::memory_order_seq_cst)) {
+                const U32 i = w * BITS_PER_WORD + static_cast<U32>(__builtin_ctzll(u64Lowest));
+                owner(info.MapCtrlArray[i]).store(me, std::memory_order_relaxed);
+                return info.MapBlockArray + static_cast<size_t>(i) * info.MapParam.MParamBlockSize;
+            }
         }
     }
     return nullptr;
@@ -77,16 +100,24 @@ void* allocate(MAP map, bool bWait, const struct timespec* pDeadline)
         return nullptr;
     }
     TASK me = L_TASK_GetID(0);
-    L_SYNC_ShownLock lock(pInfo->MapMutex, pInfo->bLocked);
+    void* pBlock = takeFree(*pInfo, me);
+    if (pBlock != nullptr || !bWait) {
+        return pBlock;
+    }
+    pInfo->u32Sleepers.fetch_add(1);
     for (;;) {
-        void* pBlock = takeLocked(*pInfo, me);
-        if (pBlock != nullptr || !bWait) {
-            return pBlock;
+        const U32 u32Seen = pInfo->u32Frees.load();
+        pBlock = takeFree(*pInfo, me);
+        if (pBlock != nullptr) {
+            break;
         }
-        if (!lock.wait(pInfo->MapCond, pDeadline)) {
-            return takeLocked(*pInfo, me);
+        if (!L_SYNC_bWordWait(&pInfo->u32Frees, u32Seen, pDeadline)) {
+            pBlock = takeFree(*pInfo, me);
+            break;
         }
     }
+    pInfo->u32Sleepers.fetch_sub(1);
+    return pBlock;
 }
 } // namespace
 
@@ -113,17 +144,23 @@ ERC L_MEM_Create(U8* pBody, U32 u32BlockSize, U32 u32BlockCount)
             continue;
         }
         auto* pCtrl = static_cast<BLOCK_CTRL_INFO*>(std::calloc(u32BlockCount, sizeof(BLOCK_CTRL_INFO)));
-        if (pCtrl == nullptr) {
+        const U32 u32Words = (u32BlockCount + BITS_PER_WORD - 1) / BITS_PER_WORD;
+        auto* pBits = static_cast<U64*>(std::calloc(u32Words, sizeof(U64)));
+        if (pCtrl == nullptr || pBits == nullptr) {
+            std::free(pCtrl);
+            std::free(pBits);
             return -lsMAP_NO_MEMORY;
         }
-        {
-            L_SYNC_ShownLock mapLock(info.MapMutex, info.bLocked);
-            info.MapParam = MAP_PARAM{u32BlockSize, u32BlockCount};
-            info.MapCtrlArray = pCtrl;
-            info.MapBlockArray = pBody;
-            info.u32Available = u32BlockCount;
-            info.u32LowestFree = 0;
+        for (U32 i = 0; i < u32BlockCount; ++i) {
+            pBits[i / BITS_PER_WORD] |= U64{1} << (i % BITS_PER_WORD);
         }
+        info.MapParam = MAP_PARAM{u32BlockSize, u32BlockCount};
+        info.MapCtrlArray = pCtrl;
+        info.pFreeBits = pBits;
+        info.u32Words = u32Words;
+        info.MapBlockArray = pBody;
+        // Published with everything above: a taker that finds the slot
+        // created finds its tables too.
         info.bCreated.store(true, std::memory_order_release);
         return static_cast<ERC>(i + 1);
     }
@@ -170,15 +207,14 @@ ERC L_MEM_Free(MAP map, void* pBlock)
         return -lsMAP_CROSSED;
     }
     U32 i = static_cast<U32>((uBlock - uBase) / u64Size);
-    L_SYNC_ShownLock lock(pInfo->MapMutex, pInfo->bLocked);
-    if (pInfo->MapCtrlArray[i].BlockOwner != 0) {
-        pInfo->MapCtrlArray[i].BlockOwner = 0;
-        pInfo->u32Available += 1;
+    owner(pInfo->MapCtrlArray[i]).store(0, std::memory_order_relaxed);
+    // Released: the next owner sees what this one wrote. Sequentially
+    // consistent with the look at the sleepers (see the top of this file).
+    std::atomic_ref<U64>(pInfo->pFreeBits[i / BITS_PER_WORD]).fetch_or(U64{1} << (i % BITS_PER_WORD));
+    if (pInfo->u32Sleepers.load() > 0) {
+        pInfo->u32Frees.fetch_add(1);
+        L_SYNC_vWordWakeOne(&pInfo->u32Frees);
     }
-    if (i < pInfo->u32LowestFree) {
-        pInfo->u32LowestFree = i;
-    }
-    pInfo->MapCond.signal();
     return lsSUCCESS;
 }
 
@@ -196,33 +232,30 @@ void L_MEM_Debug()
     log_me("memory block information (%d static %d dynamic)", static_cast<int>(nmaps), static_cast<int>(dnmaps));
     for (U32 n = 1; n <= L_MEM_SLOTS; ++n) {
         MAP_INFO& info = s_table->maps[n - 1];
-        // The lock state is the one found on arrival; the counts and owners
-        // are copied under the guard, so that the dump shows one consistent
-        // moment, and written after it is released, so that no output (which
-        // may block) ever happens under it.
-        const bool bLocked = info.bLocked.load(std::memory_order_relaxed);
+        // A partition has no guard: the dump reads each owner once and
+        // counts as available the blocks it found without one, so the count
+        // and the list always agree (a block being taken or freed at that
+        // moment shows on one side or the other). The lines are written
+        // after the reading.
         MAP_PARAM param{};
         U32 u32Available = 0;
         std::vector<std::pair<U32, TASK>> owned;  // block index from 1, owner
-        {
-            L_SYNC_Lock lock(info.MapMutex);
+        if (info.bCreated.load(std::memory_order_acquire)) {
             param = info.MapParam;
-            u32Available = info.u32Available;
-            if (info.bCreated.load(std::memory_order_acquire)) {
-                for (U32 i = 0; i < param.MParamBlockMax; ++i) {
-                    const TASK owner = info.MapCtrlArray[i].BlockOwner;
-                    if (owner != 0) {
-                        owned.emplace_back(i + 1, owner);
-                    }
+            for (U32 i = 0; i < param.MParamBlockMax; ++i) {
+                const TASK taker = owner(info.MapCtrlArray[i]).load(std::memory_order_relaxed);
+                if (taker != 0) {
+                    owned.emplace_back(i + 1, taker);
                 }
             }
+            u32Available = param.MParamBlockMax - static_cast<U32>(owned.size());
         }
         log_me("  %02d %s: available %d size %d max %d mutex.lock %d", static_cast<int>(n), get_memory_name(n),
                static_cast<int>(u32Available), static_cast<int>(param.MParamBlockSize),
-               static_cast<int>(param.MParamBlockMax), bLocked ? 1 : 0);
-        for (const auto& [u32Block, owner] : owned) {
-            log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(u32Block), static_cast<int>(owner),
-                   get_task_name(static_cast<U32>(owner)));
+               static_cast<int>(param.MParamBlockMax), 0);
+        for (const auto& [u32Block, taker] : owned) {
+            log_me("    blk #%d owned by task #%d (%s)", static_cast<int>(u32Block), static_cast<int>(taker),
+                   get_task_name(static_cast<U32>(taker)));
         }
     }
 }

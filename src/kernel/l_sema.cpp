@@ -1,9 +1,11 @@
 // Semaphores: one-shot event flags with a single waiter and multi-wait.
 //
 // No wake-up is lost: a waiter holds its task guard from before it checks the
-// flags until it sleeps on its condition, and a signaller takes that guard to
-// wake it. Lock order: a semaphore's guard before a task's guard; a waiter
-// releases its task guard before it takes its semaphores' guards again.
+// flags until it sleeps on its condition, and a signaller takes that guard
+// after it has set "done" to wake it. Lock order: a semaphore's guard before
+// a task's guard; a signaller releases the semaphore's guard before it wakes
+// the waiter; a waiter releases its task guard before it takes its
+// semaphores' guards again.
 #include "kernel/l_sema.h"
 
 #include <pthread.h>
@@ -208,8 +210,12 @@ ERC L_SEMA_Signal(SEMA s) {
   }
   r.u64FireTimestamp.store(s_u64NextFireTime());
   r.u8SemaState.store(static_cast<U8>(u8State | kDone));
-  if (u8State & kWaiting) L_TASK_SignalConditional(r.WaitingTaskID.load());
+  const TASK waiter = (u8State & kWaiting) ? r.WaitingTaskID.load() : 0;
   pthread_mutex_unlock(&r.SemaMutex);
+  // Woken after the guard is released, so that the waiter does not wake
+  // into a guard still held: "done" is set, and the waiter's task guard,
+  // taken by the wake, orders it before the waiter's next look.
+  if (waiter != 0) L_TASK_SignalConditional(waiter);
   return lsSUCCESS;
 }
 

@@ -365,10 +365,13 @@ ERC L_TASK_SignalConditional(TASK n) {
   // Every thread outside the table shares record 72, so more than one
   // thread may sleep on its condition: wake them all; each checks its own
   // semaphores.
+  // Taking the guard waits for a waiter that has looked at its semaphores
+  // to be asleep; the condition is signalled after the guard is released,
+  // so the woken thread does not wake into a guard still held.
   return s_eOnRecord(n, [](TASK_INFO& task) {
     pthread_mutex_lock(&task.TaskMutex);
-    pthread_cond_broadcast(&task.TaskCond);
     pthread_mutex_unlock(&task.TaskMutex);
+    pthread_cond_broadcast(&task.TaskCond);
   });
 }
 
