@@ -1,9 +1,11 @@
 // Kernel memory partitions: creation, lowest-index allocation, exhaustion,
-// waiting for a block, crossed and foreign frees.
+// waiting for a block, crossed and foreign frees, takes and frees from many
+// threads at once.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <regex>
 #include <string>
 #include <thread>
@@ -102,6 +104,91 @@ TEST_F(Mem, WaiterProceedsWhenAnotherTaskFreesABlock)
     ASSERT_EQ(L_MEM_Free(m_map, taken[3]), 0);
     ASSERT_EQ(L_SEMA_WaitTicks(DONE, 5000), 0);
     EXPECT_EQ(pGot, taken[3]);
+}
+
+// Blocks are taken without a guard: threads taking and freeing at once from
+// one word of the free-block map must never be handed the same block (the
+// marks would be overwritten, and the thread sanitizer sees the sharing).
+TEST_F(Mem, BlocksTakenByManyThreadsAtOnceAreNeverShared)
+{
+    constexpr int THREADS = 4;
+    constexpr int ROUNDS = 3000;
+    MAP map = m_map;
+    std::atomic<int> nShared{0};
+    std::atomic<int> nTaken{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < ROUNDS; ++i) {
+                auto* p = static_cast<U8*>(L_MEM_Allocate(map));
+                if (p == nullptr) {
+                    continue;
+                }
+                nTaken.fetch_add(1);
+                for (U32 k = 0; k < BLOCK; ++k) {
+                    p[k] = static_cast<U8>(t + 1);
+                }
+                for (U32 k = 0; k < BLOCK; ++k) {
+                    if (p[k] != static_cast<U8>(t + 1)) {
+                        nShared.fetch_add(1);
+                        break;
+                    }
+                }
+                L_MEM_Free(map, p);
+            }
+        });
+    }
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    EXPECT_EQ(nShared.load(), 0);
+    EXPECT_GT(nTaken.load(), 0);
+    // Every block came back.
+    for (U32 i = 0; i < COUNT; ++i) {
+        EXPECT_EQ(L_MEM_Allocate(m_map), block(i)) << i;
+    }
+}
+
+// Frees that race with takers going to sleep on an exhausted partition:
+// each free must reach a sleeper or be seen by a taker before it sleeps, so
+// every waiter gets a block long before its limit.
+TEST_F(Mem, EveryWaiterGetsABlockFreedWhileItGoesToSleep)
+{
+    constexpr int WAITERS = 3;
+    constexpr int ROUNDS = 40;
+    MAP map = m_map;
+    std::vector<void*> taken;
+    for (U32 i = 0; i < COUNT; ++i) {
+        taken.push_back(L_MEM_Allocate(m_map));
+    }
+    for (int round = 0; round < ROUNDS; ++round) {
+        // A lost wake-up would leave a waiter asleep until its limit, where
+        // its last look finds the block: the limit is twice the bound.
+        std::array<void*, WAITERS> got{};
+        std::array<bool, WAITERS> bLate{};
+        std::vector<std::thread> waiters;
+        for (int w = 0; w < WAITERS; ++w) {
+            waiters.emplace_back([&got, &bLate, map, w] {
+                const auto t0 = std::chrono::steady_clock::now();
+                got[w] = L_MEM_AllocateWaitTicks(map, 10000);
+                bLate[w] = std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(5);
+            });
+        }
+        for (int w = 0; w < WAITERS; ++w) {
+            ASSERT_EQ(L_MEM_Free(m_map, taken[w]), 0);
+        }
+        for (std::thread& t : waiters) {
+            t.join();
+        }
+        for (int w = 0; w < WAITERS; ++w) {
+            ASSERT_NE(got[w], nullptr) << "round " << round << " waiter " << w;
+            ASSERT_FALSE(bLate[w]) << "round " << round << " waiter " << w << " slept through the free";
+            taken[w] = got[w];
+        }
+        EXPECT_NE(got[0], got[1]);
+        EXPECT_NE(got[1], got[2]);
+        EXPECT_NE(got[0], got[2]);
+    }
 }
 
 TEST_F(Mem, CreationChecksItsArgumentsAndSlots)
