@@ -174,13 +174,10 @@ std::string SUPPORT_TempDir::write(const std::string& sName, const std::string& 
     return sPath;
 }
 
-std::vector<std::string> SUPPORT_JsonOracle(const std::string& sMode,
-                                            const std::vector<std::string>& files)
+std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::vector<std::string>& args)
 {
-    std::string sCommand = "python3 " + quoted(std::string(SH_SOURCE_DIR) +
-                                               "/tests/accessories/json_oracle.py") +
-                           " " + sMode;
-    for (const std::string& s : files) {
+    std::string sCommand = "python3 " + quoted(std::string(SH_SOURCE_DIR) + "/" + sScript);
+    for (const std::string& s : args) {
         sCommand += " " + quoted(s);
     }
     std::vector<std::string> lines;
@@ -200,6 +197,14 @@ std::vector<std::string> SUPPORT_JsonOracle(const std::string& sMode,
         lines.clear();
     }
     return lines;
+}
+
+std::vector<std::string> SUPPORT_JsonOracle(const std::string& sMode,
+                                            const std::vector<std::string>& files)
+{
+    std::vector<std::string> args = {sMode};
+    args.insert(args.end(), files.begin(), files.end());
+    return SUPPORT_Python("tests/accessories/json_oracle.py", args);
 }
 
 std::string SUPPORT_ReadFile(const std::string& sPath)

@@ -1,6 +1,6 @@
-// Support of the JSON codec's and the anchor protocol's tests: the tree read
-// back into JSON text, scratch files, and the reference reading of JSON by
-// Python's json module (json_oracle.py beside this file).
+// Support of the accessories' tests: the JSON tree read back into JSON text,
+// scratch files, and reference results computed by Python (json_oracle.py,
+// crypto_oracle.py beside this file).
 #pragma once
 
 #include <string>
@@ -28,6 +28,10 @@ class SUPPORT_TempDir {
  private:
   std::string m_sPath;
 };
+
+// Runs a Python script of the repository (path from its top) with the
+// arguments and returns its output lines; empty when it cannot run or fails.
+std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::vector<std::string>& args);
 
 // Runs the oracle with the mode ("verdict" or "equal") over the files and
 // returns its output lines (one per file or pair); empty when it cannot run.
