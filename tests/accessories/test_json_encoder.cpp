@@ -118,6 +118,18 @@ TEST(JsonEncoder, OuterArrayAndUnknownKinds)
     EXPECT_EQ(ms.text(), "[\n   3,\n   {\n      \n   }\n]\n");
 }
 
+TEST(JsonEncoder, AnExplicitOuterCloseDoublesTheBracket)
+{
+    // The outermost bracket is the closing call's; a client that also closes
+    // the outermost object itself gets two.
+    MemoryStream ms;
+    JSON_encoder jc = new_JSON_encoder(ms.fp(), JSON_TYPE_OBJECT);
+    JSON_encode(jc, JSON_TYPE_NULL, "a", nullptr, ms.fp());
+    JSON_encode(jc, JSON_TYPE_OBJECT_END, nullptr, nullptr, ms.fp());
+    JSON_encoder_done(jc, ms.fp(), JSON_TYPE_OBJECT);
+    EXPECT_EQ(ms.text(), "{\n   \"a\" : null\n}\n}\n");
+}
+
 TEST(JsonEncoder, ReleasedEncoderWritesNothing)
 {
     MemoryStream ms;

@@ -291,6 +291,22 @@ TEST_F(VorrelCompose, TheThreeSamplesByteForByte)
               VORREL_DEVICE_INFO_AT_START);
     // The text returned is the work file's.
     EXPECT_EQ(SUPPORT_ReadFile(m_root.file("/tmp/varnoth/bt_vorrel_JSON_file.txt")), sInfo);
+
+    // Python reads the three to the members and values they stand for.
+    SUPPORT_TempDir dir;
+    const auto lines = SUPPORT_JsonOracle(
+        "equal",
+        {dir.write("1", compose(&setMode)),
+         dir.write("1e", R"({"apiver":1,"id":1001,"type":"vorrelMsgCmd","method":"setVorrelMode",)"
+                         R"("input":{"mode":"vorrelModeStandard"}})"),
+         dir.write("2", compose(&getState)),
+         dir.write("2e", R"({"apiver":1,"id":1002,"type":"vorrelMsgCmd","method":"getVorrelState","input":null})"),
+         dir.write("3", sInfo),
+         dir.write("3e", R"({"apiver":1,"id":7,"type":"vorrelMsgRsp","method":"getDeviceInfo",)"
+                         R"("result":"vorrelResultNoMoreDevices","output":{"designation":"vorrelDesignationPeripheral",)"
+                         R"("macAddress":"00:00:00:00:00:00","peerType":"vorrelPeerTypeTarsel","deviceName":"",)"
+                         R"("version":0,"connected":true,"battery":0,"serialNumber":""}})")});
+    EXPECT_EQ(lines, std::vector<std::string>(3, "equal"));
 }
 
 // A sample value of every parameter and its JSON text.
