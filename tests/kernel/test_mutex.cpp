@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "kernel/l_mutex.h"
@@ -12,6 +11,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/kernel_task.h"
+#include "support/wait_until.h"
 
 namespace {
 class Mutex : public SUPPORT_KernelTest {};
@@ -116,14 +116,8 @@ TEST_F(Mutex, TimedTakeGivesUpOrSucceedsByTheHoldersRelease)
 }
 
 namespace {
-using SteadyClock = std::chrono::steady_clock;
 constexpr int RACE_ROUNDS = 120;
-std::atomic<S64> s_releaseAtNs{0};  // when the holder lets go, steady-clock nanoseconds
-
-S64 nowNs()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
-}
+std::atomic<long long> s_releaseAt{0};  // when the holder lets go
 } // namespace
 
 TEST_F(Mutex, TimedTakeExpiringAsTheHolderReleasesEitherOwnsOrReportsBusy)
@@ -137,11 +131,7 @@ TEST_F(Mutex, TimedTakeExpiringAsTheHolderReleasesEitherOwnsOrReportsBusy)
                       L_SEMA_Wait(GO);
                       L_MUTEX_LockWait(RES);
                       L_SEMA_Signal(HELD);
-                      // Released at the chosen moment, not on a signal:
-                      // the moment is the point of the round.
-                      while (s_releaseAtNs.load() == 0 || nowNs() < s_releaseAtNs.load()) {
-                      }
-                      s_releaseAtNs = 0;
+                      SUPPORT_vAwaitMoment(s_releaseAt);
                       L_MUTEX_Unlock(RES);
                       L_SEMA_Signal(STEP);
                   }
@@ -161,8 +151,8 @@ TEST_F(Mutex, TimedTakeExpiringAsTheHolderReleasesEitherOwnsOrReportsBusy)
         L_SEMA_Signal(GO);
         ASSERT_EQ(L_SEMA_WaitTicks(HELD, 5000), 0) << i;
         L_SEMA_Signal(GO2);
-        const S64 s64OffsetNs = (i % 40 - 20) * 50000;  // -1 ms to +0.95 ms around the deadline
-        s_releaseAtNs = nowNs() + 1000000 + s64OffsetNs;
+        // -1 ms to +0.95 ms around the end of the 1 ms take.
+        SUPPORT_vSetMoment(s_releaseAt, 1000000 + (i % 40 - 20) * 50000LL);
         const ERC result = L_MUTEX_LockTime(RES, 1);
         if (result == 0) {
             ++nOwned;

@@ -175,13 +175,7 @@ TEST_F(Sema, BadNumbersAndListsAreRefused) {
 
 namespace {
 constexpr int RACE_ROUNDS = 120;
-std::atomic<long long> s_signalAtNs{0};  // when the signaller fires, steady-clock nanoseconds
-
-long long nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+std::atomic<long long> s_signalAt{0};  // when the signaller fires
 }  // namespace
 
 TEST_F(Sema, ATimedWaitExpiringAsItIsSignalledEitherConsumesOrLeavesTheSignal) {
@@ -191,11 +185,7 @@ TEST_F(Sema, ATimedWaitExpiringAsItIsSignalledEitherConsumesOrLeavesTheSignal) {
   ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [] {
               for (int i = 0; i < RACE_ROUNDS; ++i) {
                 L_SEMA_Wait(GATE);
-                // Fired at the chosen moment, not on a signal: the moment is
-                // the point of the round.
-                while (s_signalAtNs.load() == 0 || nowNs() < s_signalAtNs.load()) {
-                }
-                s_signalAtNs = 0;
+                SUPPORT_vAwaitMoment(s_signalAt);
                 L_SEMA_Signal(A);
                 L_SEMA_Signal(READY);
               }
@@ -204,7 +194,8 @@ TEST_F(Sema, ATimedWaitExpiringAsItIsSignalledEitherConsumesOrLeavesTheSignal) {
   int nTaken = 0;
   for (int i = 0; i < RACE_ROUNDS; ++i) {
     L_SEMA_Signal(GATE);
-    s_signalAtNs = nowNs() + 1000000 + (i % 40 - 20) * 50000LL;
+    // -1 ms to +0.95 ms around the end of the 1 ms wait.
+    SUPPORT_vSetMoment(s_signalAt, 1000000 + (i % 40 - 20) * 50000LL);
     const ERC result = L_SEMA_WaitTicks(A, 1);
     ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0) << i;
     if (result == 0) {
