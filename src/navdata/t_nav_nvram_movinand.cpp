@@ -31,6 +31,8 @@ constexpr const char* kTmpSuffix = ".tmp";
 constexpr U32 kPathBytes = 64;
 constexpr S16 kMarkFirst = 0x7FFF;
 constexpr S16 kMarkSecond = -32768;
+// A log offset that makes the next append roll the log over.
+constexpr S32 kStartNewFile = T_NAV_NVRAM_LOG_ROLLOVER + 1;
 
 // --- types ----------------------------------------------------------------------
 
@@ -537,6 +539,7 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, con
     const int fd = s_ops.pfnOpen(T_NAV_NVRAM_TRACK2, O_WRONLY | O_CREAT | O_APPEND | (bNewFile ? O_TRUNC : 0),
                                  0666);
     if (fd < 0) {
+        s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;  // as for a lost append, below
         return;
     }
 
@@ -576,9 +579,14 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, con
         if (bNewFile) {
             (void)s_ops.pfnFsync(fd);
         }
-    } else if (nPut > 0) {
-        // Take back a part-written append, so that later appends stay aligned.
-        (void)s_ops.pfnFtruncate(fd, s32Offset);
+    } else {
+        // Take back a part-written append, so that later appends stay
+        // aligned. The steps after a lost entry no longer lead on from what
+        // the file holds: the next append begins a new file with a base.
+        if (nPut > 0) {
+            (void)s_ops.pfnFtruncate(fd, s32Offset);
+        }
+        s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;
     }
     (void)s_ops.pfnClose(fd);
 }

@@ -269,6 +269,45 @@ TEST_F(NavData, AFirstPointRestartsALogThatHoldsData)
     EXPECT_EQ(pBack->sHeader.ptFirst.x, -40);
 }
 
+// The file layer writes only part of an append, as a full disk would.
+long s_nLogWriteLimit = -1;
+long limitedWrite(int fd, const void* p, unsigned long n)
+{
+    const unsigned long nPut = s_nLogWriteLimit >= 0 ? std::min<unsigned long>(n, s_nLogWriteLimit) : n;
+    return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, nPut);
+}
+
+TEST_F(NavData, AnAppendWrittenInPartIsTakenBackAndTheLogGoesOnWithABase)
+{
+    T_NAV_NVRAM_FILE_OPS ops = *T_NAV_NVRAM_pSystemFileOps();
+    ops.pfnWrite = limitedWrite;
+    T_NAV_NVRAM_vSetFileOps(&ops);
+    for (long nLimit : {0L, 4L, 13L}) {
+        SCOPED_TRACE(testing::Message() << nLimit << " bytes written");
+        for (const char* z : {kTrack1, kTrack2}) {
+            std::remove(hostPath(z).c_str());
+        }
+        T_NAV_NVRAM_vForget();
+        s_nLogWriteLimit = -1;
+        auto pTrack = NAV_pNewTrack();
+        SUPPORT_NAV_vRecordPoint(pTrack.get(), POINT{100, 100}, 1, FALSE);
+        SUPPORT_NAV_vRecordPoint(pTrack.get(), POINT{110, 100}, 2, FALSE);
+        const BYTES abBefore = readFile(kTrack2);
+        s_nLogWriteLimit = nLimit;
+        SUPPORT_NAV_vRecordPoint(pTrack.get(), POINT{115, 90}, 3, nLimit == 13);
+        EXPECT_EQ(readFile(kTrack2), abBefore);
+        // The next point does not lead on from the lost one's step: it
+        // begins a new file, and the old one keeps what was written.
+        s_nLogWriteLimit = -1;
+        SUPPORT_NAV_vRecordPoint(pTrack.get(), POINT{200, 100}, 4, FALSE);
+        EXPECT_EQ(readFile(kTrack1), abBefore);
+        auto pBack = reloaded();
+        EXPECT_EQ(pBack->sHeader.u16Count, 3);
+        EXPECT_EQ(pBack->sHeader.ptLast.x, 200);
+        EXPECT_EQ(pBack->sHeader.ptLast.y, 100);
+    }
+}
+
 // The ring's own rules, as the log relies on them.
 TEST(TrackRing, StepsSplitsMeridianAndGaps)
 {
