@@ -17,8 +17,10 @@ POINT normalised(S64 s64X, S64 s64Y)
     return POINT{T_NAV_s32NormaliseX(s64X), T_NAV_s32ClampY(s64Y)};
 }
 
+}  // namespace
+
 // Drops the oldest point: a marker pair goes with the step after it.
-void dropOldest(TRACK* pTrack)
+void U_NAV_vDropOldestTrackPoint(TRACK* pTrack)
 {
     TRACK_HEADER& h = pTrack->sHeader;
     const U32 f = h.u16FirstDelta % kRing;
@@ -35,15 +37,6 @@ void dropOldest(TRACK* pTrack)
     h.u16Count = static_cast<U16>(h.u16Count - u32Gone);
 }
 
-void growBox(TRACK_HEADER& h, POINT pt)
-{
-    h.ptLowerLeft.x = std::min(h.ptLowerLeft.x, pt.x);
-    h.ptLowerLeft.y = std::min(h.ptLowerLeft.y, pt.y);
-    h.ptUpperRight.x = std::max(h.ptUpperRight.x, pt.x);
-    h.ptUpperRight.y = std::max(h.ptUpperRight.y, pt.y);
-}
-
-}  // namespace
 
 void U_NAV_vClearTrack(TRACK_HEADER* pTrackHeader)
 {
@@ -51,7 +44,7 @@ void U_NAV_vClearTrack(TRACK_HEADER* pTrackHeader)
     pTrackHeader->u16FirstDelta = 0;
 }
 
-void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGapPoint)
+void U_NAV_vAddTrackPointInRing(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGapPoint)
 {
     TRACK_HEADER& h = pTrack->sHeader;
     if (h.u16Count == 0) {
@@ -80,19 +73,19 @@ void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGap
         }
         // A long jump becomes a run of points, each within one step's reach.
         const POINT ptMid = normalised((s64NewX + h.ptLast.x) / 2, (S64{ptNew.y} + h.ptLast.y) / 2);
-        U_NAV_vAddTrackPoint(pTrack, ptMid, u16Depth, bGapPoint);
+        U_NAV_vAddTrackPointInRing(pTrack, ptMid, u16Depth, bGapPoint);
     }
 
     if (bGapPoint) {
         while (h.u16Count > T_NAV_TRACK_MAX_POINTS - 3) {
-            dropOldest(pTrack);
+            U_NAV_vDropOldestTrackPoint(pTrack);
         }
         const U32 u32Slot = (U32{h.u16FirstDelta} + h.u16Count - 1) % kRing;
         pTrack->aDelta[u32Slot] = TRACK_DELTA_DEPTH_TRIPLE{0x7FFF, 0x7FFF, 0};
         pTrack->aDelta[(u32Slot + 1) % kRing] = TRACK_DELTA_DEPTH_TRIPLE{-32768, -32768, 0};
         h.u16Count = static_cast<U16>(h.u16Count + 2);
     } else if (h.u16Count == T_NAV_TRACK_MAX_POINTS) {
-        dropOldest(pTrack);
+        U_NAV_vDropOldestTrackPoint(pTrack);
     }
 
     const U32 u32Slot = (U32{h.u16FirstDelta} + h.u16Count - 1) % kRing;
@@ -100,7 +93,7 @@ void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGap
                                                        static_cast<S16>(s64Dy), u16Depth};
     h.ptLast = normalised(s64NewX, ptNew.y);
     h.u16Count = static_cast<U16>(h.u16Count + 1);
-    growBox(h, h.ptLast);
+    U_NAV_vGrowTrackBox(&h, h.ptLast);
 }
 
 BOOLEAN U_NAV_bTrackDeltaIsGapPoint(const TRACK* pTrack, U16 nDeltaIndex)

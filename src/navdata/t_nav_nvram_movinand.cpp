@@ -387,13 +387,13 @@ POINT pointAfterEntry(const TRACK* pTrack, U32 u32Entry, U32 u32Newest)
     return pt;
 }
 
-void addPoint(TRACK* pTrack, S64 s64X, S64 s64Y, U16 u16Depth, bool bGap)
+inline void addPoint(TRACK* pTrack, S64 s64X, S64 s64Y, U16 u16Depth, bool bGap)
 {
     const POINT pt{T_NAV_s32NormaliseX(s64X), T_NAV_s32ClampY(s64Y)};
     U_NAV_vAddTrackPoint(pTrack, pt, u16Depth, bGap ? TRUE : FALSE);
 }
 
-void applyStep(TRACK* pTrack, const LOG_STEP& s, bool bGap)
+inline void applyStep(TRACK* pTrack, const LOG_STEP& s, bool bGap)
 {
     const POINT& ptLast = pTrack->sHeader.ptLast;
     addPoint(pTrack, S64{ptLast.x} + s.x, S64{ptLast.y} + s.y, s.u16Depth, bGap);

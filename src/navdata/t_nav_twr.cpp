@@ -271,21 +271,6 @@ BOOLEAN T_NAV_bIsNotSharedLinkEX(NAV_DATA_SPACE* pSpace, U16 u16Id)
 
 // --- codecs ----------------------------------------------------------------------------
 
-S32 T_NAV_s32NormaliseX(S64 s64X)
-{
-    if (s64X > T_NAV_MERCATOR_MAX_X) {
-        s64X -= T_NAV_MERCATOR_WRAP_X;
-    } else if (s64X < -S64{T_NAV_MERCATOR_MAX_X}) {
-        s64X += T_NAV_MERCATOR_WRAP_X;
-    }
-    return static_cast<S32>(s64X);
-}
-
-S32 T_NAV_s32ClampY(S64 s64Y)
-{
-    return static_cast<S32>(std::clamp<S64>(s64Y, -S64{T_NAV_MERCATOR_MAX_Y}, T_NAV_MERCATOR_MAX_Y));
-}
-
 void T_NAV_vEncodeWaypoint(const WAYPOINT* pSlot, std::span<U8, T_NAV_WAYPOINT_BYTES> abOut)
 {
     LeWriter w(abOut);

@@ -278,8 +278,21 @@ void T_NAV_vDecodeTrack(std::span<const U8, T_NAV_TRACK_BYTES> abIn, TRACK* pTra
 
 // Position helpers shared by the store and the track ring: x wrapped once
 // by the circumference, y clamped.
-S32 T_NAV_s32NormaliseX(S64 s64X);
-S32 T_NAV_s32ClampY(S64 s64Y);
+inline S32 T_NAV_s32NormaliseX(S64 s64X)
+{
+    if (s64X > T_NAV_MERCATOR_MAX_X) {
+        s64X -= T_NAV_MERCATOR_WRAP_X;
+    } else if (s64X < -S64{T_NAV_MERCATOR_MAX_X}) {
+        s64X += T_NAV_MERCATOR_WRAP_X;
+    }
+    return static_cast<S32>(s64X);
+}
+inline S32 T_NAV_s32ClampY(S64 s64Y)
+{
+    return static_cast<S32>(s64Y > T_NAV_MERCATOR_MAX_Y    ? T_NAV_MERCATOR_MAX_Y
+                            : s64Y < -T_NAV_MERCATOR_MAX_Y ? -T_NAV_MERCATOR_MAX_Y
+                                                           : s64Y);
+}
 
 // --- saved tracks ------------------------------------------------------------------
 
