@@ -170,7 +170,7 @@ TEST_F(ImageLoad, RefusedPngsLeaveTheBackground)
 
 TEST_F(ImageLoad, PngSuiteImagesAreRefused)
 {
-    const std::string sDir = SH_SOURCE_DIR "/../shared/testdata/pngsuite/png";
+    const std::string sDir = SH_SOURCE_DIR "/tests/data/pngsuite/png";
     int nFiles = 0;
     for (const auto& entry : std::filesystem::directory_iterator(sDir)) {
         std::ifstream in(entry.path(), std::ios::binary);
