@@ -3,6 +3,8 @@
 // begins with "B", as a BMP does, is written as the BMP of the same name
 // instead (the PNG name then cannot be opened). The loader must end, refuse or
 // decode, and never read or write outside its buffers.
+//
+// scripts/fuzz: 4000 runs (an input that loads decodes a whole screen).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,6 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (mkdtemp(s_sRoot.data()) == nullptr) {
         abort();
     }
+    std::atexit([] { std::filesystem::remove_all(s_sRoot); });
     std::filesystem::create_directories(s_sRoot + "/usr/varnoth");
     setenv("SONARHEAD_ROOT", s_sRoot.c_str(), 1);
     L_UTILS_vInitKernel();
