@@ -5,6 +5,8 @@
 // as "track.2", which the reload replays into the current track. Every
 // index must stay within its array, and a rebuilt track holds at most
 // 21836 points, all within the mercator bounds.
+//
+// scripts/fuzz: 1500 runs (each input writes and scans a folder of files).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
