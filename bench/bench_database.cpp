@@ -21,8 +21,8 @@ constexpr int ENTRIES = 64;  // about the number of live values a view follows
 constexpr int BATCH = 256;
 
 std::vector<FOURCHARID> s_aIds;
-std::unordered_map<FOURCHARID, U32> s_Reference;        // read unguarded, written by nobody
-std::unordered_map<FOURCHARID, U32> s_Guarded;          // under s_GuardedMutex
+std::unordered_map<FOURCHARID, U32> s_Reference;  // read unguarded, written by nobody
+std::unordered_map<FOURCHARID, U32> s_Guarded;    // under s_GuardedMutex
 std::mutex s_GuardedMutex;
 
 void SetUpOnce() {
@@ -70,12 +70,9 @@ void RunPair(benchmark::State& State, SYSTEM System, REFERENCE Reference, UNGUAR
   }
   State.SetItemsProcessed(nOps * 3);
   State.counters["system_ns"] = benchmark::Counter(dSystemNs / nOps, benchmark::Counter::kAvgThreads);
-  State.counters["reference_ns"] =
-      benchmark::Counter(dReferenceNs / nOps, benchmark::Counter::kAvgThreads);
-  State.counters["unguarded_ns"] =
-      benchmark::Counter(dUnguardedNs / nOps, benchmark::Counter::kAvgThreads);
-  State.counters["ratio"] =
-      benchmark::Counter(dSystemNs / dReferenceNs, benchmark::Counter::kAvgThreads);
+  State.counters["reference_ns"] = benchmark::Counter(dReferenceNs / nOps, benchmark::Counter::kAvgThreads);
+  State.counters["unguarded_ns"] = benchmark::Counter(dUnguardedNs / nOps, benchmark::Counter::kAvgThreads);
+  State.counters["ratio"] = benchmark::Counter(dSystemNs / dReferenceNs, benchmark::Counter::kAvgThreads);
   State.counters["ratio_unguarded"] =
       benchmark::Counter(dSystemNs / dUnguardedNs, benchmark::Counter::kAvgThreads);
 }

@@ -89,7 +89,8 @@ void BM_Icon64(benchmark::State& state) {
   Pair(
       state, [&] { G_ICON_vPut(&s.bmp, &icon, &at); },
       [&] {
-        for (int r = 0; r < 64; r++) memcpy(reinterpret_cast<COLOR*>(s.words.data()) + (80 + r) * kW + 300, &rows[r * 64], 128);
+        for (int r = 0; r < 64; r++)
+          memcpy(reinterpret_cast<COLOR*>(s.words.data()) + (80 + r) * kW + 300, &rows[r * 64], 128);
       });
 }
 

@@ -15,48 +15,44 @@
 namespace {
 constexpr int OPS = 1000;
 
-void kernelOnce()
-{
-    static std::once_flag s_once;
-    std::call_once(s_once, [] { L_UTILS_vInitKernel(); });
+void kernelOnce() {
+  static std::once_flag s_once;
+  std::call_once(s_once, [] { L_UTILS_vInitKernel(); });
 }
 
-void timeTakesAgainstStdMutex(benchmark::State& state)
-{
-    std::mutex mutex;
-    bench::Pair(
-        state,
-        [] {
-            for (int i = 0; i < OPS; ++i) {
-                benchmark::DoNotOptimize(L_MUTEX_LockWait(RES_DATABASE));
-                benchmark::DoNotOptimize(L_MUTEX_Unlock(RES_DATABASE));
-            }
-        },
-        [&mutex] {
-            for (int i = 0; i < OPS; ++i) {
-                mutex.lock();
-                benchmark::ClobberMemory();
-                mutex.unlock();
-                benchmark::ClobberMemory();
-            }
-        });
+void timeTakesAgainstStdMutex(benchmark::State& state) {
+  std::mutex mutex;
+  bench::Pair(
+      state,
+      [] {
+        for (int i = 0; i < OPS; ++i) {
+          benchmark::DoNotOptimize(L_MUTEX_LockWait(RES_DATABASE));
+          benchmark::DoNotOptimize(L_MUTEX_Unlock(RES_DATABASE));
+        }
+      },
+      [&mutex] {
+        for (int i = 0; i < OPS; ++i) {
+          mutex.lock();
+          benchmark::ClobberMemory();
+          mutex.unlock();
+          benchmark::ClobberMemory();
+        }
+      });
 }
 
-void BM_ResourceLockVsStdMutex(benchmark::State& state)
-{
-    kernelOnce();
-    timeTakesAgainstStdMutex(state);
+void BM_ResourceLockVsStdMutex(benchmark::State& state) {
+  kernelOnce();
+  timeTakesAgainstStdMutex(state);
 }
 BENCHMARK(BM_ResourceLockVsStdMutex);
 
 // The database and the menu code take their resource again in nested
 // functions: a nested take must cost no more than a first one.
-void BM_NestedResourceLockVsStdMutex(benchmark::State& state)
-{
-    kernelOnce();
-    L_MUTEX_LockWait(RES_DATABASE);
-    timeTakesAgainstStdMutex(state);
-    L_MUTEX_Unlock(RES_DATABASE);
+void BM_NestedResourceLockVsStdMutex(benchmark::State& state) {
+  kernelOnce();
+  L_MUTEX_LockWait(RES_DATABASE);
+  timeTakesAgainstStdMutex(state);
+  L_MUTEX_Unlock(RES_DATABASE);
 }
 BENCHMARK(BM_NestedResourceLockVsStdMutex);
-} // namespace
+}  // namespace

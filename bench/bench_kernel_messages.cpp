@@ -122,12 +122,12 @@ class CondPingPong {
     pthread_mutex_unlock(&m_mutex);
   }
 
-  pthread_mutex_t m_mutex = PTHREAD_MUTEX_INITIALIZER;  // guards the turn
-  pthread_cond_t m_toEcho = PTHREAD_COND_INITIALIZER;   // the echo's turn came
-  pthread_cond_t m_toDriver = PTHREAD_COND_INITIALIZER; // the driver's turn came
-  bool m_bEchoTurn = false;                             // whose turn it is
-  bool m_bStop = false;                                 // the echo thread ends
-  std::thread m_echo;                                   // the echo side
+  pthread_mutex_t m_mutex = PTHREAD_MUTEX_INITIALIZER;   // guards the turn
+  pthread_cond_t m_toEcho = PTHREAD_COND_INITIALIZER;    // the echo's turn came
+  pthread_cond_t m_toDriver = PTHREAD_COND_INITIALIZER;  // the driver's turn came
+  bool m_bEchoTurn = false;                              // whose turn it is
+  bool m_bStop = false;                                  // the echo thread ends
+  std::thread m_echo;                                    // the echo side
 };
 
 template <typename System>

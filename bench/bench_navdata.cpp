@@ -30,83 +30,79 @@ struct LogFixture {
   std::string sRoot;
   std::unique_ptr<TRACK> pTrack = std::make_unique<TRACK>();
 
-  LogFixture()
-  {
-      sRoot = (std::filesystem::temp_directory_path() / "sh_bench_nav_XXXXXX").string();
-      if (mkdtemp(sRoot.data()) == nullptr) {
-          std::abort();
-      }
-      std::filesystem::create_directories(sRoot + "/usr/varnoth");
-      setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
-      L_UTILS_vInitKernel();
-      H_DATABASE_vInit();
-      H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_NORMAL_RUN, P_HIGHEST);
-      T_NAV_NVRAM_vInit();
-      auto pRecorded = std::make_unique<TRACK>();
-      U_NAV_vClearTrack(&pRecorded->sHeader);
-      U32 seed = 99;
-      POINT pt{1282080, 6094667};
-      for (int i = 0; i < 30000; ++i) {
-          seed = seed * 1664525u + 1013904223u;
-          const S32 s32Far = (seed >> 8) % 100 == 0 ? 60 : 1;  // now and then a split step
-          pt.x = T_NAV_s32NormaliseX(S64{pt.x} + (S32((seed >> 12) % 41) - 20) * s32Far * 100);
-          pt.y = T_NAV_s32ClampY(S64{pt.y} + (S32((seed >> 20) % 41) - 20));
-          SUPPORT_NAV_vRecordPoint(pRecorded.get(), pt, static_cast<U16>(i), (seed >> 4) % 50 == 0);
-      }
+  LogFixture() {
+    sRoot = (std::filesystem::temp_directory_path() / "sh_bench_nav_XXXXXX").string();
+    if (mkdtemp(sRoot.data()) == nullptr) {
+      std::abort();
+    }
+    std::filesystem::create_directories(sRoot + "/usr/varnoth");
+    setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
+    L_UTILS_vInitKernel();
+    H_DATABASE_vInit();
+    H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_NORMAL_RUN, P_HIGHEST);
+    T_NAV_NVRAM_vInit();
+    auto pRecorded = std::make_unique<TRACK>();
+    U_NAV_vClearTrack(&pRecorded->sHeader);
+    U32 seed = 99;
+    POINT pt{1282080, 6094667};
+    for (int i = 0; i < 30000; ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      const S32 s32Far = (seed >> 8) % 100 == 0 ? 60 : 1;  // now and then a split step
+      pt.x = T_NAV_s32NormaliseX(S64{pt.x} + (S32((seed >> 12) % 41) - 20) * s32Far * 100);
+      pt.y = T_NAV_s32ClampY(S64{pt.y} + (S32((seed >> 20) % 41) - 20));
+      SUPPORT_NAV_vRecordPoint(pRecorded.get(), pt, static_cast<U16>(i), (seed >> 4) % 50 == 0);
+    }
   }
   ~LogFixture() { std::filesystem::remove_all(sRoot); }
 };
 
-std::vector<U8> readWhole(const std::string& sPath)
-{
-    std::vector<U8> ab;
-    const int fd = ::open(sPath.c_str(), O_RDONLY);
-    if (fd < 0) {
-        return ab;
-    }
-    const off_t nSize = ::lseek(fd, 0, SEEK_END);
-    ab.resize(static_cast<size_t>(nSize));
-    if (::pread(fd, ab.data(), ab.size(), 0) != nSize) {
-        ab.clear();
-    }
-    ::close(fd);
+std::vector<U8> readWhole(const std::string& sPath) {
+  std::vector<U8> ab;
+  const int fd = ::open(sPath.c_str(), O_RDONLY);
+  if (fd < 0) {
     return ab;
+  }
+  const off_t nSize = ::lseek(fd, 0, SEEK_END);
+  ab.resize(static_cast<size_t>(nSize));
+  if (::pread(fd, ab.data(), ab.size(), 0) != nSize) {
+    ab.clear();
+  }
+  ::close(fd);
+  return ab;
 }
 
 // The reference: read both files and add up the steps, wrapping x and
 // clamping y after each, skipping nothing.
-S64 plainSum(const std::string& sRoot)
-{
-    S64 s64Sum = 0;
-    for (const char* zFile : {T_NAV_NVRAM_TRACK1, T_NAV_NVRAM_TRACK2}) {
-        const std::vector<U8> ab = readWhole(sRoot + zFile);
-        if (ab.size() < 10) {
-            continue;
-        }
-        auto le16 = [&](size_t i) { return static_cast<S16>(ab[i] | ab[i + 1] << 8); };
-        S32 x = static_cast<S32>(ab[0] | ab[1] << 8 | ab[2] << 16 | U32{ab[3]} << 24);
-        S32 y = static_cast<S32>(ab[4] | ab[5] << 8 | ab[6] << 16 | U32{ab[7]} << 24);
-        for (size_t i = 10; i + 6 <= ab.size(); i += 6) {
-            x = T_NAV_s32NormaliseX(S64{x} + le16(i));
-            y = T_NAV_s32ClampY(S64{y} + le16(i + 2));
-            s64Sum += x + y + static_cast<U16>(le16(i + 4));
-        }
+S64 plainSum(const std::string& sRoot) {
+  S64 s64Sum = 0;
+  for (const char* zFile : {T_NAV_NVRAM_TRACK1, T_NAV_NVRAM_TRACK2}) {
+    const std::vector<U8> ab = readWhole(sRoot + zFile);
+    if (ab.size() < 10) {
+      continue;
     }
-    return s64Sum;
+    auto le16 = [&](size_t i) { return static_cast<S16>(ab[i] | ab[i + 1] << 8); };
+    S32 x = static_cast<S32>(ab[0] | ab[1] << 8 | ab[2] << 16 | U32{ab[3]} << 24);
+    S32 y = static_cast<S32>(ab[4] | ab[5] << 8 | ab[6] << 16 | U32{ab[7]} << 24);
+    for (size_t i = 10; i + 6 <= ab.size(); i += 6) {
+      x = T_NAV_s32NormaliseX(S64{x} + le16(i));
+      y = T_NAV_s32ClampY(S64{y} + le16(i + 2));
+      s64Sum += x + y + static_cast<U16>(le16(i + 4));
+    }
+  }
+  return s64Sum;
 }
 
-void BM_CurrentTrackReload(benchmark::State& state)
-{
-    static LogFixture fixture;
-    bench::Pair(
-        state,
-        [] {
-            U_NAV_vClearTrack(&fixture.pTrack->sHeader);
-            T_NAV_NVRAM_vScanCurrentTrack(fixture.pTrack.get());
-            benchmark::DoNotOptimize(fixture.pTrack->sHeader.u16Count);
-        },
-        [] { benchmark::DoNotOptimize(plainSum(fixture.sRoot)); });
-    state.counters["points"] = fixture.pTrack->sHeader.u16Count;
+void BM_CurrentTrackReload(benchmark::State& state) {
+  static LogFixture fixture;
+  bench::Pair(
+      state,
+      [] {
+        U_NAV_vClearTrack(&fixture.pTrack->sHeader);
+        T_NAV_NVRAM_vScanCurrentTrack(fixture.pTrack.get());
+        benchmark::DoNotOptimize(fixture.pTrack->sHeader.u16Count);
+      },
+      [] { benchmark::DoNotOptimize(plainSum(fixture.sRoot)); });
+  state.counters["points"] = fixture.pTrack->sHeader.u16Count;
 }
 BENCHMARK(BM_CurrentTrackReload)->Unit(benchmark::kMillisecond);
 

@@ -81,8 +81,8 @@ class Reference {
 
  private:
   static FT_Error Request(FTC_FaceID, FT_Library lib, FT_Pointer, FT_Face* face) {
-    return FT_New_Memory_Face(lib, MyriadPro_Bold_CVcoding.pu8TTFdata, FT_Long(MyriadPro_Bold_CVcoding.u32MaxWidth),
-                              0, face);
+    return FT_New_Memory_Face(lib, MyriadPro_Bold_CVcoding.pu8TTFdata,
+                              FT_Long(MyriadPro_Bold_CVcoding.u32MaxWidth), 0, face);
   }
   FT_Library lib_ = nullptr;
   FTC_Manager manager_ = nullptr;

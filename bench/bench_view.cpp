@@ -28,7 +28,6 @@ using bench::kW;
 using bench::Pair;
 using bench::Screen;
 
-
 void Picture(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER w) {
   const POINT origin{w->drawWindow.s32ClipLeft, w->drawWindow.s32ClipBottom};
   G_BOX_vDrawFilled(pBitmap, 0x2945, &origin, U32(w->drawWindow.s32ClipRight - w->drawWindow.s32ClipLeft + 1),
@@ -85,7 +84,6 @@ bool SetUpOnce() {
   }();
   return s_bReady;
 }
-
 
 void BM_RefreshOfThreeLayers(benchmark::State& state) {
   if (!SetUpOnce()) {

@@ -27,115 +27,110 @@ namespace {
 std::string s_sRoot;
 TRACK s_track;
 
-void writeFile(const std::string& sUnitPath, const uint8_t* p, size_t n)
-{
-    std::ofstream(s_sRoot + sUnitPath, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
+void writeFile(const std::string& sUnitPath, const uint8_t* p, size_t n) {
+  std::ofstream(s_sRoot + sUnitPath, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
 }
 
-bool inBounds(POINT pt)
-{
-    return pt.x >= -T_NAV_MERCATOR_MAX_X && pt.x <= T_NAV_MERCATOR_MAX_X && pt.y >= -T_NAV_MERCATOR_MAX_Y &&
-           pt.y <= T_NAV_MERCATOR_MAX_Y;
+bool inBounds(POINT pt) {
+  return pt.x >= -T_NAV_MERCATOR_MAX_X && pt.x <= T_NAV_MERCATOR_MAX_X && pt.y >= -T_NAV_MERCATOR_MAX_Y &&
+         pt.y <= T_NAV_MERCATOR_MAX_Y;
 }
 
-void check(bool bOk)
-{
-    if (!bOk) {
-        std::abort();
-    }
+void check(bool bOk) {
+  if (!bOk) {
+    std::abort();
+  }
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    s_sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_nav_XXXXXX").string();
-    if (mkdtemp(s_sRoot.data()) == nullptr) {
-        std::abort();
-    }
-    std::filesystem::create_directories(s_sRoot + "/usr/varnoth");
-    setenv("SONARHEAD_ROOT", s_sRoot.c_str(), 1);
-    L_UTILS_vInitKernel();
-    H_DATABASE_vInit();
-    // No whole-file-system sync after each removal: inputs come fast.
-    LS_sync_vSetHooks([] {}, nullptr);
-    H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_NORMAL_RUN, P_HIGHEST);
-    return 0;
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  s_sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_nav_XXXXXX").string();
+  if (mkdtemp(s_sRoot.data()) == nullptr) {
+    std::abort();
+  }
+  std::filesystem::create_directories(s_sRoot + "/usr/varnoth");
+  setenv("SONARHEAD_ROOT", s_sRoot.c_str(), 1);
+  L_UTILS_vInitKernel();
+  H_DATABASE_vInit();
+  // No whole-file-system sync after each removal: inputs come fast.
+  LS_sync_vSetHooks([] {}, nullptr);
+  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_NORMAL_RUN, P_HIGHEST);
+  return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
-{
-    T_NAV_NVRAM_vErase();
-    T_NAV_NVRAM_vInit();
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+  T_NAV_NVRAM_vErase();
+  T_NAV_NVRAM_vInit();
 
-    // Item files: [folder, name length, name, size (2 bytes, big-endian), bytes]...
-    static const char* const kDirs[] = {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR};
-    size_t i = 0;
-    for (int nFile = 0; nFile < 8 && i + 4 <= nSize; ++nFile) {
-        const char* zDir = kDirs[pData[i] % 3];
-        const size_t nName = 1 + pData[i + 1] % 8;
-        i += 2;
-        std::string sName;
-        for (size_t k = 0; k < nName && i < nSize; ++k, ++i) {
-            const char c = static_cast<char>(pData[i]);
-            sName += (c == '/' || c == 0) ? '_' : c;
-        }
-        if (sName == "." || sName == "..") {
-            sName = "x";
-        }
-        if (i + 2 > nSize) {
-            break;
-        }
-        size_t nBytes = (size_t{pData[i]} << 8 | pData[i + 1]);
-        i += 2;
-        nBytes = std::min(nBytes, nSize - i);
-        // Track bodies are big: a short input stands for a whole body.
-        std::string sPath = std::string(zDir) + "/" + sName;
-        if (zDir == kDirs[2] && nBytes >= 8) {
-            std::basic_string<uint8_t> abBody(pData + i, nBytes);
-            abBody.resize(8 + T_NAV_TRACK_BYTES, 0);
-            writeFile(sPath, abBody.data(), abBody.size());
-        } else {
-            writeFile(sPath, pData + i, nBytes);
-        }
-        i += nBytes;
+  // Item files: [folder, name length, name, size (2 bytes, big-endian), bytes]...
+  static const char* const kDirs[] = {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR};
+  size_t i = 0;
+  for (int nFile = 0; nFile < 8 && i + 4 <= nSize; ++nFile) {
+    const char* zDir = kDirs[pData[i] % 3];
+    const size_t nName = 1 + pData[i + 1] % 8;
+    i += 2;
+    std::string sName;
+    for (size_t k = 0; k < nName && i < nSize; ++k, ++i) {
+      const char c = static_cast<char>(pData[i]);
+      sName += (c == '/' || c == 0) ? '_' : c;
     }
-    T_NAV_TWR_vResetForTest();
-    S32 nUsed = 0;
-    T_NAV_NVRAM_vScan(T_NAV_TWR_pTrackHeaderArray(), T_NAV_TWR_pWaypointArray(), &nUsed,
-                      T_NAV_TWR_pRouteArray());
-    check(nUsed >= 0 && nUsed <= static_cast<S32>(T_NAV_MAX_WAYPOINTS));
-    for (U32 u32Slot = 0; u32Slot < T_NAV_MAX_TRACKS; ++u32Slot) {
-        TRACK* pBody = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Slot));
-        check(pBody->sHeader.u16Count <= T_NAV_TRACK_MAX_POINTS &&
-              pBody->sHeader.u16FirstDelta < T_NAV_TRACK_DELTAS);
-        T_NAV_NVRAM_vReleaseTrack();
+    if (sName == "." || sName == "..") {
+      sName = "x";
     }
+    if (i + 2 > nSize) {
+      break;
+    }
+    size_t nBytes = (size_t{pData[i]} << 8 | pData[i + 1]);
+    i += 2;
+    nBytes = std::min(nBytes, nSize - i);
+    // Track bodies are big: a short input stands for a whole body.
+    std::string sPath = std::string(zDir) + "/" + sName;
+    if (zDir == kDirs[2] && nBytes >= 8) {
+      std::basic_string<uint8_t> abBody(pData + i, nBytes);
+      abBody.resize(8 + T_NAV_TRACK_BYTES, 0);
+      writeFile(sPath, abBody.data(), abBody.size());
+    } else {
+      writeFile(sPath, pData + i, nBytes);
+    }
+    i += nBytes;
+  }
+  T_NAV_TWR_vResetForTest();
+  S32 nUsed = 0;
+  T_NAV_NVRAM_vScan(T_NAV_TWR_pTrackHeaderArray(), T_NAV_TWR_pWaypointArray(), &nUsed,
+                    T_NAV_TWR_pRouteArray());
+  check(nUsed >= 0 && nUsed <= static_cast<S32>(T_NAV_MAX_WAYPOINTS));
+  for (U32 u32Slot = 0; u32Slot < T_NAV_MAX_TRACKS; ++u32Slot) {
+    TRACK* pBody = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Slot));
+    check(pBody->sHeader.u16Count <= T_NAV_TRACK_MAX_POINTS &&
+          pBody->sHeader.u16FirstDelta < T_NAV_TRACK_DELTAS);
+    T_NAV_NVRAM_vReleaseTrack();
+  }
 
-    // The log: the whole input as "track.1", its second half as "track.2".
-    writeFile(T_NAV_NVRAM_TRACK1, pData, nSize);
-    writeFile(T_NAV_NVRAM_TRACK2, pData + nSize / 2, nSize - nSize / 2);
-    T_NAV_NVRAM_vForget();
-    T_NAV_NVRAM_vScanCurrentTrack(&s_track);
-    const TRACK_HEADER& h = s_track.sHeader;
-    check(h.u16Count <= T_NAV_TRACK_MAX_POINTS && h.u16FirstDelta < T_NAV_TRACK_DELTAS);
-    check(T_NAV_NVRAM_s32CurrentTrackOffset() >= 0 &&
-          T_NAV_NVRAM_s32CurrentTrackOffset() <= static_cast<S32>(nSize - nSize / 2));
-    if (h.u16Count > 0) {
-        check(inBounds(h.ptFirst) && inBounds(h.ptLast) && inBounds(h.ptLowerLeft) && inBounds(h.ptUpperRight));
-        // Every point of the ring, walked from the first.
-        POINT pt = h.ptFirst;
-        for (U32 k = 1; k < h.u16Count; ++k) {
-            const TRACK_DELTA_DEPTH_TRIPLE& e = s_track.aDelta[(h.u16FirstDelta + k - 1) % T_NAV_TRACK_DELTAS];
-            if (e.x == 0x7FFF && e.y == 0x7FFF) {
-                continue;
-            }
-            if (e.x == -32768 && e.y == -32768) {
-                continue;
-            }
-            pt = POINT{T_NAV_s32NormaliseX(S64{pt.x} + e.x), T_NAV_s32ClampY(S64{pt.y} + e.y)};
-            check(inBounds(pt));
-        }
+  // The log: the whole input as "track.1", its second half as "track.2".
+  writeFile(T_NAV_NVRAM_TRACK1, pData, nSize);
+  writeFile(T_NAV_NVRAM_TRACK2, pData + nSize / 2, nSize - nSize / 2);
+  T_NAV_NVRAM_vForget();
+  T_NAV_NVRAM_vScanCurrentTrack(&s_track);
+  const TRACK_HEADER& h = s_track.sHeader;
+  check(h.u16Count <= T_NAV_TRACK_MAX_POINTS && h.u16FirstDelta < T_NAV_TRACK_DELTAS);
+  check(T_NAV_NVRAM_s32CurrentTrackOffset() >= 0 &&
+        T_NAV_NVRAM_s32CurrentTrackOffset() <= static_cast<S32>(nSize - nSize / 2));
+  if (h.u16Count > 0) {
+    check(inBounds(h.ptFirst) && inBounds(h.ptLast) && inBounds(h.ptLowerLeft) && inBounds(h.ptUpperRight));
+    // Every point of the ring, walked from the first.
+    POINT pt = h.ptFirst;
+    for (U32 k = 1; k < h.u16Count; ++k) {
+      const TRACK_DELTA_DEPTH_TRIPLE& e = s_track.aDelta[(h.u16FirstDelta + k - 1) % T_NAV_TRACK_DELTAS];
+      if (e.x == 0x7FFF && e.y == 0x7FFF) {
+        continue;
+      }
+      if (e.x == -32768 && e.y == -32768) {
+        continue;
+      }
+      pt = POINT{T_NAV_s32NormaliseX(S64{pt.x} + e.x), T_NAV_s32ClampY(S64{pt.y} + e.y)};
+      check(inBounds(pt));
     }
-    return 0;
+  }
+  return 0;
 }

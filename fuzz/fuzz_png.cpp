@@ -24,42 +24,39 @@ std::string s_sRoot;
 BITMAP* s_pBitmap = nullptr;
 std::vector<uint32_t> s_pixels(800 * 480 / 2);
 
-void writeFile(const std::string& sPath, const uint8_t* p, size_t n)
-{
-    std::ofstream(sPath, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
+void writeFile(const std::string& sPath, const uint8_t* p, size_t n) {
+  std::ofstream(sPath, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(p), static_cast<std::streamsize>(n));
 }
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    s_sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_png_XXXXXX").string();
-    if (mkdtemp(s_sRoot.data()) == nullptr) {
-        abort();
-    }
-    std::atexit([] { std::filesystem::remove_all(s_sRoot); });
-    std::filesystem::create_directories(s_sRoot + "/usr/varnoth");
-    setenv("SONARHEAD_ROOT", s_sRoot.c_str(), 1);
-    L_UTILS_vInitKernel();
-    gCOLOR_pcolColorTable[34] = 0x1234;
-    s_pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
-    s_pBitmap->pBuffer = s_pixels.data();
-    return 0;
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  s_sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_png_XXXXXX").string();
+  if (mkdtemp(s_sRoot.data()) == nullptr) {
+    abort();
+  }
+  std::atexit([] { std::filesystem::remove_all(s_sRoot); });
+  std::filesystem::create_directories(s_sRoot + "/usr/varnoth");
+  setenv("SONARHEAD_ROOT", s_sRoot.c_str(), 1);
+  L_UTILS_vInitKernel();
+  gCOLOR_pcolColorTable[34] = 0x1234;
+  s_pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
+  s_pBitmap->pBuffer = s_pixels.data();
+  return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
-{
-    const bool bBmp = nSize > 0 && pData[0] == 'B';
-    const std::string sPng = s_sRoot + "/usr/varnoth/fuzz.png";
-    const std::string sBmp = s_sRoot + "/usr/varnoth/fuzz.BMP";
-    std::filesystem::remove(sPng);
-    std::filesystem::remove(sBmp);
-    if (bBmp) {
-        writeFile(sBmp, pData, nSize);
-    } else {
-        writeFile(sPng, pData, nSize);
-    }
-    U32 u32Latest = 1;
-    T_MMC_vReadBMP16(U_UTILS_strdup("/usr/varnoth/fuzz.png"), s_pBitmap, 1, &u32Latest);
-    return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+  const bool bBmp = nSize > 0 && pData[0] == 'B';
+  const std::string sPng = s_sRoot + "/usr/varnoth/fuzz.png";
+  const std::string sBmp = s_sRoot + "/usr/varnoth/fuzz.BMP";
+  std::filesystem::remove(sPng);
+  std::filesystem::remove(sBmp);
+  if (bBmp) {
+    writeFile(sBmp, pData, nSize);
+  } else {
+    writeFile(sPng, pData, nSize);
+  }
+  U32 u32Latest = 1;
+  T_MMC_vReadBMP16(U_UTILS_strdup("/usr/varnoth/fuzz.png"), s_pBitmap, 1, &u32Latest);
+  return 0;
 }

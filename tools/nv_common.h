@@ -34,9 +34,9 @@ int fcid_char_value(char c);
 // An option letter that sets a flag of the tool, with the line verbose mode
 // prints for it.
 struct NV_OPTION_FLAG {
-    char cLetter;             // the letter after '-'
-    const char* zVerboseLine; // printed when verbose is already on
-    bool* pbFlag;             // set TRUE by the letter
+  char cLetter;              // the letter after '-'
+  const char* zVerboseLine;  // printed when verbose is already on
+  bool* pbFlag;              // set TRUE by the letter
 };
 
 // The last lines of both tools' usage texts: what the wildcards name.
@@ -57,7 +57,6 @@ void apply_option_letter(char cLetter, std::span<const NV_OPTION_FLAG> aFlags, c
 // "FFST" 46658, 'S' followed by three base-36 digits 0..46655), or -1 for an
 // ID that has no record.
 std::int32_t fcid_record_number(const char* zFcid);
-
 
 // Formats a message (at most 255 characters) and writes it as one line to
 // standard output.

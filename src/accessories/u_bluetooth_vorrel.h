@@ -44,8 +44,9 @@ constexpr U32 VORREL_TIMEOUT_TICKS = 20;
 int U_BLUETOOTH_VORREL_nSetVorrelControlMsgCallback(vorrelControlMsgCallback pfCallback, void* pParam);
 // The unit's description for device-information commands; names are cut at
 // 32 and serial numbers at 16 characters; battery 0, connected, peripheral. 0.
-int U_BLUETOOTH_VORREL_nSetDeviceInfo(BD_ADDR_t* pBdMacAddress, vorrelPeerType ePeerType, const char* pcDeviceName,
-                                      const char* pcSerialNumber, int nSoftwareVersionX1000);
+int U_BLUETOOTH_VORREL_nSetDeviceInfo(BD_ADDR_t* pBdMacAddress, vorrelPeerType ePeerType,
+                                      const char* pcDeviceName, const char* pcSerialNumber,
+                                      int nSoftwareVersionX1000);
 // Frees every entry of the registry, whatever the address; 0.
 int U_BLUETOOTH_VORREL_nClearAllCallbacks(vorrelAddress* pVorrelAddress);
 // One tick: entries still counting count down; one that reaches 0 calls its
@@ -66,45 +67,51 @@ int U_BLUETOOTH_VORREL_nAddCallback(vorrelAddress* pVorrelAddress, U32 u32MsgId,
 // its callback and parameter, -1 when none. A one-time entry is freed; a
 // lasting one counts 20 ticks again (device information, software update)
 // or no longer times out.
-int U_BLUETOOTH_VORREL_nLookupCallback(vorrelAddress* pVorrelAddress, U32 u32MsgId, vorrelCallbackType eCallbackType,
-                                       void** ppfCallback, void** ppParam);
+int U_BLUETOOTH_VORREL_nLookupCallback(vorrelAddress* pVorrelAddress, U32 u32MsgId,
+                                       vorrelCallbackType eCallbackType, void** ppfCallback, void** ppParam);
 
 // Requests: each sends a command with the next id (from 1001) to the hook and
 // registers its callback; the hook's result, or -1 without a hook.
 int U_BLUETOOTH_VORREL_nSetVorrelMode(vorrelAddress* pDestAddress, vorrelModeType eMode,
                                       vorrelResultCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nGetVorrelMode(vorrelAddress* pDestAddress, vorrelModeCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nNotifyVorrelMode(vorrelAddress* pDestAddress, BOOLEAN bEnable, vorrelModeCallback pfCallback,
-                                         void* pParam);
+int U_BLUETOOTH_VORREL_nGetVorrelMode(vorrelAddress* pDestAddress, vorrelModeCallback pfCallback,
+                                      void* pParam);
+int U_BLUETOOTH_VORREL_nNotifyVorrelMode(vorrelAddress* pDestAddress, BOOLEAN bEnable,
+                                         vorrelModeCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nDeployVorrel(vorrelAddress* pDestAddress, vorrelTargetType eTarget,
                                      vorrelResultCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nRetractVorrel(vorrelAddress* pDestAddress, vorrelTargetType eTarget,
                                       vorrelResultCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nPauseVorrel(vorrelAddress* pDestAddress, vorrelTargetType eTarget,
                                     vorrelResultCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nGetVorrelState(vorrelAddress* pDestAddress, vorrelStateCallback pfCallback, void* pParam);
+int U_BLUETOOTH_VORREL_nGetVorrelState(vorrelAddress* pDestAddress, vorrelStateCallback pfCallback,
+                                       void* pParam);
 int U_BLUETOOTH_VORREL_nNotifyVorrelState(vorrelAddress* pDestAddress, BOOLEAN bEnable,
                                           vorrelStateCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nGetVorrelDepth(vorrelAddress* pDestAddress, vorrelDepthCallback pfCallback, void* pParam);
+int U_BLUETOOTH_VORREL_nGetVorrelDepth(vorrelAddress* pDestAddress, vorrelDepthCallback pfCallback,
+                                       void* pParam);
 int U_BLUETOOTH_VORREL_nNotifyVorrelDepth(vorrelAddress* pDestAddress, BOOLEAN bEnable,
                                           vorrelDepthCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nSetVorrelLeds(vorrelAddress* pDestAddress, vorrelLedType eLedType,
                                       vorrelIntensityType eLedIntensity, vorrelResultCallback pfCallback,
                                       void* pParam);
-int U_BLUETOOTH_VORREL_nGetVorrelLeds(vorrelAddress* pDestAddress, vorrelLedsCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nNotifyVorrelLeds(vorrelAddress* pDestAddress, BOOLEAN bEnable, vorrelLedsCallback pfCallback,
-                                         void* pParam);
-int U_BLUETOOTH_VORREL_nCycleVorrelLeds(vorrelAddress* pDestAddress, vorrelResultCallback pfCallback, void* pParam);
+int U_BLUETOOTH_VORREL_nGetVorrelLeds(vorrelAddress* pDestAddress, vorrelLedsCallback pfCallback,
+                                      void* pParam);
+int U_BLUETOOTH_VORREL_nNotifyVorrelLeds(vorrelAddress* pDestAddress, BOOLEAN bEnable,
+                                         vorrelLedsCallback pfCallback, void* pParam);
+int U_BLUETOOTH_VORREL_nCycleVorrelLeds(vorrelAddress* pDestAddress, vorrelResultCallback pfCallback,
+                                        void* pParam);
 int U_BLUETOOTH_VORREL_nSetAccessoryPower(vorrelAddress* pDestAddress, vorrelTargetType eTarget,
                                           vorrelPowerType eAccessoryPower, vorrelResultCallback pfCallback,
                                           void* pParam);
-int U_BLUETOOTH_VORREL_nGetAccessoryPower(vorrelAddress* pDestAddress, vorrelAccessoryPowerCallback pfCallback,
-                                          void* pParam);
+int U_BLUETOOTH_VORREL_nGetAccessoryPower(vorrelAddress* pDestAddress,
+                                          vorrelAccessoryPowerCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nNotifyAccessoryPower(vorrelAddress* pDestAddress, BOOLEAN bEnable,
                                              vorrelAccessoryPowerCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nPairingEvent(vorrelAddress* pDestAddress, vorrelPairingEvent ePairingEvent,
                                      vorrelResultCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nSetVorrelDesignation(vorrelAddress* pDestAddress, vorrelDesignationType eVorrelDesignation,
+int U_BLUETOOTH_VORREL_nSetVorrelDesignation(vorrelAddress* pDestAddress,
+                                             vorrelDesignationType eVorrelDesignation,
                                              vorrelResultCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nReverseVorrelDesignation(vorrelAddress* pDestAddress, vorrelResultCallback pfCallback,
                                                  void* pParam);
@@ -112,22 +119,24 @@ int U_BLUETOOTH_VORREL_nSetManualMode(vorrelAddress* pDestAddress, vorrelTargetT
                                       vorrelResultCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nForgetDevice(vorrelAddress* pDestAddress, BD_ADDR_t* pBdMacAddress,
                                      vorrelResultCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nGetDeviceInfo(vorrelAddress* pDestAddress, vorrelDeviceInfoCallback pfCallback, void* pParam);
-int U_BLUETOOTH_VORREL_nStartSwUpdate(vorrelAddress* pDestAddress, vorrelSwUpdateCallback pfCallback, int numBytes,
+int U_BLUETOOTH_VORREL_nGetDeviceInfo(vorrelAddress* pDestAddress, vorrelDeviceInfoCallback pfCallback,
                                       void* pParam);
+int U_BLUETOOTH_VORREL_nStartSwUpdate(vorrelAddress* pDestAddress, vorrelSwUpdateCallback pfCallback,
+                                      int numBytes, void* pParam);
 int U_BLUETOOTH_VORREL_nQueryPort(vorrelAddress* pDestAddress, int nPort, vorrelDeviceInfoCallback pfCallback,
                                   void* pParam);
-int U_BLUETOOTH_VORREL_nDisconnectPort(vorrelAddress* pDestAddress, int nPort, vorrelDeviceInfoCallback pfCallback,
-                                       void* pParam);
+int U_BLUETOOTH_VORREL_nDisconnectPort(vorrelAddress* pDestAddress, int nPort,
+                                       vorrelDeviceInfoCallback pfCallback, void* pParam);
 int U_BLUETOOTH_VORREL_nSendAuthenticationCommand(vorrelAddress* pDestAddress,
-                                                  vorrelAuthenticationCallback pfCallback, int key, U64 challenge,
-                                                  void* pParam);
+                                                  vorrelAuthenticationCallback pfCallback, int key,
+                                                  U64 challenge, void* pParam);
 
 // Notifications from the unit: not sent by this unit; each returns -1.
 int U_BLUETOOTH_VORREL_nSendVorrelModeNotification(vorrelAddress* pExceptAddress, vorrelModeType eMode);
 int U_BLUETOOTH_VORREL_nSendVorrelStateNotification(vorrelAddress* pExceptAddress, vorrelStateType eLeftState,
                                                     vorrelStateType eRightState);
-int U_BLUETOOTH_VORREL_nSendVorrelDepthNotification(vorrelAddress* pExceptAddress, int nLeftDepth, int nRightDepth);
+int U_BLUETOOTH_VORREL_nSendVorrelDepthNotification(vorrelAddress* pExceptAddress, int nLeftDepth,
+                                                    int nRightDepth);
 int U_BLUETOOTH_VORREL_nSendVorrelLedsNotification(vorrelAddress* pExceptAddress, vorrelLedType eLedType,
                                                    vorrelIntensityType eLedIntensity,
                                                    vorrelIntensityType ePanelIntensity);

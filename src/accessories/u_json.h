@@ -16,13 +16,13 @@
 // The kind of a decoded node, and the kind of an encoded item.
 typedef enum {
   JSON_TYPE_STRING = 0,
-  JSON_TYPE_INT = 1,            // decoded: every integer, in 64 bits
-  JSON_TYPE_INT64 = 2,          // encoder only: an unsigned 64-bit value
+  JSON_TYPE_INT = 1,    // decoded: every integer, in 64 bits
+  JSON_TYPE_INT64 = 2,  // encoder only: an unsigned 64-bit value
   JSON_TYPE_REAL = 3,
   JSON_TYPE_OBJECT = 4,
-  JSON_TYPE_OBJECT_END = 5,     // encoder only
+  JSON_TYPE_OBJECT_END = 5,  // encoder only
   JSON_TYPE_ARRAY = 6,
-  JSON_TYPE_ARRAY_END = 7,      // encoder only
+  JSON_TYPE_ARRAY_END = 7,  // encoder only
   JSON_TYPE_BOOLEAN_TRUE = 8,
   JSON_TYPE_BOOLEAN_FALSE = 9,
   JSON_TYPE_NULL = 10,
@@ -32,11 +32,11 @@ typedef enum {
 // Modes of the checker's and the encoder's stacks.
 enum modes { MODE_ARRAY = 0, MODE_DONE = 1, MODE_KEY = 2, MODE_OBJECT = 3 };
 
-constexpr U32 JSON_VALID = 0xBABAB00E;     // `valid` of a live checker or encoder
-constexpr int JSON_MAX_DEPTH = 200;        // stack entries; MODE_DONE takes one
-constexpr int JSON_MAX_CHILDREN = 200;     // slots of a node
-constexpr int JSON_KEY_SIZE = 64;          // a key of at most 63 bytes
-constexpr int JSON_TEXT_SIZE = 1024;       // a string of at most 1023 bytes
+constexpr U32 JSON_VALID = 0xBABAB00E;  // `valid` of a live checker or encoder
+constexpr int JSON_MAX_DEPTH = 200;     // stack entries; MODE_DONE takes one
+constexpr int JSON_MAX_CHILDREN = 200;  // slots of a node
+constexpr int JSON_KEY_SIZE = 64;       // a key of at most 63 bytes
+constexpr int JSON_TEXT_SIZE = 1024;    // a string of at most 1023 bytes
 
 // ---------------------------------------------------------------------------
 // Decoder
@@ -47,7 +47,7 @@ typedef struct JSON_checker_struct {
   int depth;   // capacity of the mode stack
   int top;     // index of the top entry of the mode stack
   int* stack;  // `depth` modes, MODE_DONE at the bottom
-} *JSON_checker;
+} * JSON_checker;
 
 // One node of a decoded tree, one heap block. The root stands for the
 // outermost container: the members of a top-level object are its children,
@@ -58,13 +58,13 @@ typedef struct JSON_checker_struct {
 // children are the elements (objects as OBJECT nodes, arrays as ARRAY nodes,
 // scalars as keyless nodes with slot 0).
 typedef struct JSON_decoder_value_s {
-  JSON_type_t type;                           // the node's kind
-  int iDepth;                                 // its slot in the parent (0 for the root)
-  char key[JSON_KEY_SIZE];                    // member key, empty for the root and elements
-  int iCount;                                 // used slots of value
-  struct JSON_decoder_value_s* parent;        // none for the root
-  void* value[JSON_MAX_CHILDREN];             // children, or slot 0: the value block
-} *JSON_decoder;
+  JSON_type_t type;                     // the node's kind
+  int iDepth;                           // its slot in the parent (0 for the root)
+  char key[JSON_KEY_SIZE];              // member key, empty for the root and elements
+  int iCount;                           // used slots of value
+  struct JSON_decoder_value_s* parent;  // none for the root
+  void* value[JSON_MAX_CHILDREN];       // children, or slot 0: the value block
+} * JSON_decoder;
 
 // Decodes one NUL-ended text (object or array at the top) into a tree. The
 // root, or NULL when the text is absent, rejected or cut short, or memory
@@ -103,7 +103,7 @@ int JSON_util_get_child_count(JSON_decoder jo);
 char* JSON_util_get_key(JSON_decoder jo);
 JSON_decoder JSON_util_get_child(JSON_decoder jo, int i);
 char* JSON_util_get_string(JSON_decoder jo);
-int JSON_util_get_int(JSON_decoder jo);      // the low 32 bits
+int JSON_util_get_int(JSON_decoder jo);  // the low 32 bits
 U64 JSON_util_get_int64(JSON_decoder jo);
 double JSON_util_get_real(JSON_decoder jo);
 
@@ -126,7 +126,7 @@ typedef struct JSON_encoder_struct {
   int depth;   // capacity of the mode stack, 200
   int top;     // top entry of the stack, also the indentation level
   int* stack;  // modes: MODE_DONE, then MODE_OBJECT or MODE_ARRAY per open container
-} *JSON_encoder;
+} * JSON_encoder;
 
 // Opens the outermost container on fp: "{" for JSON_TYPE_OBJECT, "[" for any
 // other kind. NULL when memory runs out.
@@ -151,7 +151,7 @@ typedef struct JSON_product_id_s {
   char* cVersion;
   char* cNotes;
   struct JSON_product_id_s* next;
-} *JSON_product_id_ptr;
+} * JSON_product_id_ptr;
 
 typedef enum {
   JSON_DISABLE_CARD_NOT_FOUND = -1,
@@ -159,8 +159,8 @@ typedef enum {
   JSON_DISABLE_FAILED = 1
 } JSON_disable_t;
 
-S32 U_JSON_s32FindDeviceNumber(char* pEncrypTxt);                         // -1
+S32 U_JSON_s32FindDeviceNumber(char* pEncrypTxt);                                      // -1
 BOOLEAN U_JSON_bGetProductIds(char* sDeviceId, JSON_product_id_ptr* ppProductIdList);  // FALSE
-S32 U_JSON_s32DisableProductId(char* pcDeviceId, char* pcProductId);      // -1
+S32 U_JSON_s32DisableProductId(char* pcDeviceId, char* pcProductId);                   // -1
 char* U_JSON_pcCreateMMCEntry(char* pcDeviceId, char* pcProductId, char* cDownloadDir,
-                              char* pcPath);                              // NULL
+                              char* pcPath);  // NULL

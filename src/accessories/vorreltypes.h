@@ -44,7 +44,7 @@ typedef enum : S32 {
 
 typedef enum : S32 {
   vorrelMsgUnknown = -1,
-  vorrelMsgCmd = 0,     // a command, answered by a response
+  vorrelMsgCmd = 0,  // a command, answered by a response
   vorrelMsgRsp = 1,
   vorrelMsgNotify = 2,  // sent by the peer on its own after a notification request
   vorrelMsgNak = 3,     // the peer's rejection of a request
@@ -167,15 +167,15 @@ typedef enum : S32 {
 typedef enum : S32 {
   vorrelPeerTypeUnknown = -1,
   vorrelPeerTypeClassic = 0,
-  vorrelPeerTypeTarsel = 1,      // a head unit of this product family
-  vorrelPeerTypeKavra = 2,       // a head unit of the sibling product line
+  vorrelPeerTypeTarsel = 1,  // a head unit of this product family
+  vorrelPeerTypeKavra = 2,   // a head unit of the sibling product line
   vorrelPeerTypeIphone = 3,
   vorrelPeerTypeAndroid = 4,
-  vorrelPeerTypeDexel = 5,       // the trolling-motor autopilot
+  vorrelPeerTypeDexel = 5,  // the trolling-motor autopilot
   vorrelPeerTypeRemote = 6,
   vorrelPeerTypeFootswitch = 7,
   vorrelPeerTypeHandheld = 8,
-  vorrelPeerTypeVorrel = 9,      // an anchor
+  vorrelPeerTypeVorrel = 9,  // an anchor
   vorrelPeerTypeFactoryTest = 10,
   vorrelPeerTypeCount = 11
 } vorrelPeerType;
@@ -238,19 +238,25 @@ typedef enum : S32 {
   vorrelParamMaskSetVorrelLedsCmd = vorrelParamMaskLedType | vorrelParamMaskLedIntensity,
   vorrelParamMaskSetVorrelLedsRsp = vorrelParamMaskNone,
   vorrelParamMaskGetVorrelLedsCmd = vorrelParamMaskNone,
-  vorrelParamMaskGetVorrelLedsRsp = vorrelParamMaskLedType | vorrelParamMaskLedIntensity | vorrelParamMaskPanelIntensity,
+  vorrelParamMaskGetVorrelLedsRsp =
+      vorrelParamMaskLedType | vorrelParamMaskLedIntensity | vorrelParamMaskPanelIntensity,
   vorrelParamMaskNotifyVorrelLedsCmd = vorrelParamMaskEnable,
-  vorrelParamMaskNotifyVorrelLedsRsp = vorrelParamMaskLedType | vorrelParamMaskLedIntensity | vorrelParamMaskPanelIntensity,
-  vorrelParamMaskNotifyVorrelLedsNotify = vorrelParamMaskLedType | vorrelParamMaskLedIntensity | vorrelParamMaskPanelIntensity,
+  vorrelParamMaskNotifyVorrelLedsRsp =
+      vorrelParamMaskLedType | vorrelParamMaskLedIntensity | vorrelParamMaskPanelIntensity,
+  vorrelParamMaskNotifyVorrelLedsNotify =
+      vorrelParamMaskLedType | vorrelParamMaskLedIntensity | vorrelParamMaskPanelIntensity,
   vorrelParamMaskCycleVorrelLedsCmd = vorrelParamMaskNone,
   vorrelParamMaskCycleVorrelLedsRsp = vorrelParamMaskNone,
   vorrelParamMaskSetAccessoryPowerCmd = vorrelParamMaskAccessoryPower | vorrelParamMaskTarget,
   vorrelParamMaskSetAccessoryPowerRsp = vorrelParamMaskNone,
   vorrelParamMaskGetAccessoryPowerCmd = vorrelParamMaskNone,
-  vorrelParamMaskGetAccessoryPowerRsp = vorrelParamMaskLeftAccessoryPower | vorrelParamMaskRightAccessoryPower,
+  vorrelParamMaskGetAccessoryPowerRsp =
+      vorrelParamMaskLeftAccessoryPower | vorrelParamMaskRightAccessoryPower,
   vorrelParamMaskNotifyAccessoryPowerCmd = vorrelParamMaskEnable,
-  vorrelParamMaskNotifyAccessoryPowerRsp = vorrelParamMaskLeftAccessoryPower | vorrelParamMaskRightAccessoryPower,
-  vorrelParamMaskNotifyAccessoryPowerNotify = vorrelParamMaskLeftAccessoryPower | vorrelParamMaskRightAccessoryPower,
+  vorrelParamMaskNotifyAccessoryPowerRsp =
+      vorrelParamMaskLeftAccessoryPower | vorrelParamMaskRightAccessoryPower,
+  vorrelParamMaskNotifyAccessoryPowerNotify =
+      vorrelParamMaskLeftAccessoryPower | vorrelParamMaskRightAccessoryPower,
   vorrelParamMaskPairingEventCmd = vorrelParamMaskPairingEvent,
   vorrelParamMaskPairingEventRsp = vorrelParamMaskNone,
   vorrelParamMaskSetVorrelDesignationCmd = vorrelParamMaskDesignation,
@@ -262,28 +268,37 @@ typedef enum : S32 {
   vorrelParamMaskForgetDeviceCmd = vorrelParamMaskMacAddress,
   vorrelParamMaskForgetDeviceRsp = vorrelParamMaskNone,
   vorrelParamMaskGetDeviceInfoCmd = vorrelParamMaskNone,
-  vorrelParamMaskGetDeviceInfoRsp = vorrelParamMaskDesignation | vorrelParamMaskMacAddress | vorrelParamMaskPeerType | vorrelParamMaskDeviceName | vorrelParamMaskVersion | vorrelParamMaskConnected | vorrelParamMaskBattery | vorrelParamMaskSerialNumber,
+  vorrelParamMaskGetDeviceInfoRsp = vorrelParamMaskDesignation | vorrelParamMaskMacAddress |
+                                    vorrelParamMaskPeerType | vorrelParamMaskDeviceName |
+                                    vorrelParamMaskVersion | vorrelParamMaskConnected |
+                                    vorrelParamMaskBattery | vorrelParamMaskSerialNumber,
   vorrelParamMaskStartSwUpdateCmd = vorrelParamMaskNumBytes,
   vorrelParamMaskStartSwUpdateRsp = vorrelParamMaskNumBytes,
   vorrelParamMaskQueryPortCmd = vorrelParamMaskPort,
-  vorrelParamMaskQueryPortRsp = vorrelParamMaskDesignation | vorrelParamMaskMacAddress | vorrelParamMaskPeerType | vorrelParamMaskDeviceName | vorrelParamMaskVersion | vorrelParamMaskConnected | vorrelParamMaskBattery | vorrelParamMaskSerialNumber,
+  vorrelParamMaskQueryPortRsp = vorrelParamMaskDesignation | vorrelParamMaskMacAddress |
+                                vorrelParamMaskPeerType | vorrelParamMaskDeviceName | vorrelParamMaskVersion |
+                                vorrelParamMaskConnected | vorrelParamMaskBattery |
+                                vorrelParamMaskSerialNumber,
   vorrelParamMaskDisconnectPortCmd = vorrelParamMaskPort,
-  vorrelParamMaskDisconnectPortRsp = vorrelParamMaskDesignation | vorrelParamMaskMacAddress | vorrelParamMaskPeerType | vorrelParamMaskDeviceName | vorrelParamMaskVersion | vorrelParamMaskConnected | vorrelParamMaskBattery | vorrelParamMaskSerialNumber,
+  vorrelParamMaskDisconnectPortRsp = vorrelParamMaskDesignation | vorrelParamMaskMacAddress |
+                                     vorrelParamMaskPeerType | vorrelParamMaskDeviceName |
+                                     vorrelParamMaskVersion | vorrelParamMaskConnected |
+                                     vorrelParamMaskBattery | vorrelParamMaskSerialNumber,
   vorrelParamMaskAuthChallengeCmd = vorrelParamMaskAuthenticationKey | vorrelParamMaskAuthenticationData,
   vorrelParamMaskAuthChallengeRsp = vorrelParamMaskAuthenticationData,
 } vorrelParamMask;
 
 // The parameters of one message.
 typedef struct {
-  vorrelParamMask eVorrelParamMask;           // the parameters present
-  int nLeftDepth;                             // depth of the left anchor
-  int nRightDepth;                            // depth of the right anchor
-  int nNumBytes;                              // size of a software update
-  int nVersion;                               // software version of a device
-  int nBattery;                               // battery reading of a device
-  int nPort;                                  // a port of the anchor
-  int nKey;                                   // number of the authentication key
-  U64 u64AuthData;                            // authentication challenge or answer
+  vorrelParamMask eVorrelParamMask;  // the parameters present
+  int nLeftDepth;                    // depth of the left anchor
+  int nRightDepth;                   // depth of the right anchor
+  int nNumBytes;                     // size of a software update
+  int nVersion;                      // software version of a device
+  int nBattery;                      // battery reading of a device
+  int nPort;                         // a port of the anchor
+  int nKey;                          // number of the authentication key
+  U64 u64AuthData;                   // authentication challenge or answer
   vorrelPowerType eAccessoryPower;
   vorrelPowerType eLeftAccessoryPower;
   vorrelPowerType eRightAccessoryPower;
@@ -295,28 +310,28 @@ typedef struct {
   vorrelLedType eLedType;
   vorrelIntensityType eLedIntensity;
   vorrelIntensityType ePanelIntensity;
-  BD_ADDR_t tBdMacAddress;                    // a device address carried as a parameter
+  BD_ADDR_t tBdMacAddress;  // a device address carried as a parameter
   vorrelPeerType ePeerType;
   vorrelPairingEvent ePairingEvent;
-  char cDeviceName[33];                       // at most 32 characters
-  char cSerialNumber[17];                     // at most 16 characters
+  char cDeviceName[33];    // at most 32 characters
+  char cSerialNumber[17];  // at most 16 characters
   BOOLEAN bEnable;
   BOOLEAN bConnected;
 } vorrelParams;
 
 // One message.
 typedef struct {
-  vorrelAddress sVorrelAddress;               // destination, or source of a received one
-  vorrelPeerType eVorrelPeerType;             // vorrelPeerTypeVorrel
-  vorrelHeaderMask eVorrelHeaderMask;         // header members present
-  U32 u32ApiVer;                              // protocol version, 1
-  U32 u32MsgId;                               // message id
+  vorrelAddress sVorrelAddress;        // destination, or source of a received one
+  vorrelPeerType eVorrelPeerType;      // vorrelPeerTypeVorrel
+  vorrelHeaderMask eVorrelHeaderMask;  // header members present
+  U32 u32ApiVer;                       // protocol version, 1
+  U32 u32MsgId;                        // message id
   vorrelMsgType eMsgType;
   vorrelMethod eVorrelMethod;
   vorrelResultCode eVorrelResult;
   vorrelParams sVorrelParams;
-  void* pfCallback;                           // the completion callback of a request
-  void* pParam;                               // and its parameter
+  void* pfCallback;  // the completion callback of a request
+  void* pParam;      // and its parameter
 } vorrelMessage;
 
 // ---------------------------------------------------------------------------
@@ -358,12 +373,13 @@ typedef int (*vorrelAccessoryPowerCallback)(vorrelAddress* pAddress, U32 u32MsgI
                                             vorrelPowerType eLeftAccessoryPower,
                                             vorrelPowerType eRightAccessoryPower, void* pParam);
 typedef int (*vorrelDeviceInfoCallback)(vorrelAddress* pAddress, U32 u32MsgId, vorrelMsgType eMsgType,
-                                        vorrelMethod eMethod, vorrelResultCode eResult, BD_ADDR_t* pBdMacAddress,
-                                        vorrelPeerType ePeerType, char* pcDeviceName, char* pcSerialNumber,
-                                        int nVersion, int nBattery, BOOLEAN bConnected,
-                                        vorrelDesignationType eDesignation, void* pParam);
+                                        vorrelMethod eMethod, vorrelResultCode eResult,
+                                        BD_ADDR_t* pBdMacAddress, vorrelPeerType ePeerType,
+                                        char* pcDeviceName, char* pcSerialNumber, int nVersion, int nBattery,
+                                        BOOLEAN bConnected, vorrelDesignationType eDesignation, void* pParam);
 typedef int (*vorrelSwUpdateCallback)(vorrelAddress* pAddress, U32 u32MsgId, vorrelMsgType eMsgType,
-                                      vorrelMethod eMethod, vorrelResultCode eResult, int nNumBytes, void* pParam);
+                                      vorrelMethod eMethod, vorrelResultCode eResult, int nNumBytes,
+                                      void* pParam);
 typedef int (*vorrelAuthenticationCallback)(vorrelAddress* pAddress, U32 u32MsgId, vorrelMsgType eMsgType,
                                             vorrelMethod eMethod, vorrelResultCode eResult, U64 u64Data,
                                             void* pParam);
@@ -375,15 +391,15 @@ typedef int (*vorrelMethodFunc)(vorrelMessage* pVorrelMsg);
 
 // One waiting caller; free when its address is all zero with channel 0.
 typedef struct {
-  vorrelAddress sVorrelAddress;       // the peer asked
-  U32 u32MsgId;                       // the id of the request
-  vorrelMethod eVorrelMethod;         // the request's method
+  vorrelAddress sVorrelAddress;  // the peer asked
+  U32 u32MsgId;                  // the id of the request
+  vorrelMethod eVorrelMethod;    // the request's method
   vorrelCallbackType eCallbackType;
-  void* pfCallback;                   // of the type's signature; may be NULL
-  void* pParam;                       // the caller's parameter
-  BOOLEAN bOneTimeCallback;           // released by the first answer
-  U32 u32TimeoutTicks;                // ticks left; 0: no time-out
-  BOOLEAN bFinished;                  // timed out or an answered challenge: may be taken when full
+  void* pfCallback;          // of the type's signature; may be NULL
+  void* pParam;              // the caller's parameter
+  BOOLEAN bOneTimeCallback;  // released by the first answer
+  U32 u32TimeoutTicks;       // ticks left; 0: no time-out
+  BOOLEAN bFinished;         // timed out or an answered challenge: may be taken when full
 } vorrelCallbackEntry;
 
 // The unit's own description, the answer to a device-information command.
@@ -392,7 +408,7 @@ typedef struct {
   vorrelPeerType ePeerType;
   char cDeviceName[33];
   char cSerialNumber[17];
-  int nSoftwareVersion;               // in thousandths
+  int nSoftwareVersion;  // in thousandths
   int nBattery;
   BOOLEAN bConnected;
   vorrelDesignationType eDesignation;

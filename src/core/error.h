@@ -13,4 +13,3 @@ void ERROR_error(const char* pFilename, U32 u32LineNumber, const char* pDescript
 
 // Records the fatal error "rt_raise" and resets. Never returns.
 [[noreturn]] void __rt_raise();
-

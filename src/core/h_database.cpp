@@ -80,14 +80,14 @@ struct MAILBOX_LIST_NODE {
 };
 
 struct DATABASE_ELEMENT {
-  FOURCHARID Id;                  // key
-  DB_DATA_TYPE dbValue;           // value now stored
-  DB_ATTRIBUTES ExtraData;        // kind, naming text table, time-out
-  time_t TimeStamp;               // wall-clock seconds of the last accepted write
-  U32 u32Priority;                // ITEM_PRIORITY of the last accepted write
-  MAILBOX_LIST_NODE* pMboxList;   // registrations, newest first
-  DB_CONDITION_FLAGS Condition;   // what the write being reported did
-  BOOLEAN bCreated;               // holds a value and was not deleted
+  FOURCHARID Id;                 // key
+  DB_DATA_TYPE dbValue;          // value now stored
+  DB_ATTRIBUTES ExtraData;       // kind, naming text table, time-out
+  time_t TimeStamp;              // wall-clock seconds of the last accepted write
+  U32 u32Priority;               // ITEM_PRIORITY of the last accepted write
+  MAILBOX_LIST_NODE* pMboxList;  // registrations, newest first
+  DB_CONDITION_FLAGS Condition;  // what the write being reported did
+  BOOLEAN bCreated;              // holds a value and was not deleted
 };
 
 struct DATABASE_LIST_NODE {
@@ -100,14 +100,14 @@ struct DATABASE_LIST_NODE {
 
 // The template of every new node.
 constexpr DATABASE_ELEMENT DefaultDatabaseElement = {
-    0,                                        // Id
-    {LOW_WORD},                               // dbValue
-    {D_UNKNOWN, nullptr, DB_NEVER_STALE},     // ExtraData
-    0,                                        // TimeStamp
-    P_UNOWNED,                                // u32Priority
-    nullptr,                                  // pMboxList
-    {FALSE, FALSE, TRUE},                     // Condition
-    FALSE,                                    // bCreated
+    0,                                     // Id
+    {LOW_WORD},                            // dbValue
+    {D_UNKNOWN, nullptr, DB_NEVER_STALE},  // ExtraData
+    0,                                     // TimeStamp
+    P_UNOWNED,                             // u32Priority
+    nullptr,                               // pMboxList
+    {FALSE, FALSE, TRUE},                  // Condition
+    FALSE,                                 // bCreated
 };
 
 DATABASE_LIST_NODE* s_pDataBase[NUMBER_OF_BUCKETS];
@@ -116,9 +116,7 @@ std::atomic<H_DATABASE_WALL_CLOCK> s_pfnWallClock{nullptr};
 // ---------------------------------------------------------------------------
 // static functions
 
-U32 s_u32Bucket(FOURCHARID Id) {
-  return (Id ^ (Id >> 10) ^ (Id >> 5)) & (NUMBER_OF_BUCKETS - 1);
-}
+U32 s_u32Bucket(FOURCHARID Id) { return (Id ^ (Id >> 10) ^ (Id >> 5)) & (NUMBER_OF_BUCKETS - 1); }
 
 char s_cFirst(FOURCHARID Id) { return static_cast<char>(Id & 0xFF); }
 
@@ -207,30 +205,25 @@ void s_vNotify(DATABASE_ELEMENT* pElement, BOOLEAN bExcept, MBOX exceptThisOne) 
 }
 
 // One update: find or create, the write rule, the notices, the result.
-BOOLEAN s_bUpdate(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority,
-                  const DB_ATTRIBUTES* pAttributes, BOOLEAN bPointerWrite, BOOLEAN bExcept,
-                  MBOX exceptThisOne) {
+BOOLEAN s_bUpdate(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority, const DB_ATTRIBUTES* pAttributes,
+                  BOOLEAN bPointerWrite, BOOLEAN bExcept, MBOX exceptThisOne) {
   L_MUTEX_Guard Lock(RES_DATABASE);
   const time_t tNow = H_DATABASE_tNow();
   DATABASE_ELEMENT* pElement = s_pFindOrCreate(Id, pAttributes);
 
-  const BOOLEAN bPointer =
-      (bPointerWrite || s_bIsPointerKind(pElement->ExtraData.DataType) ||
-       (pAttributes != nullptr && s_bIsPointerKind(pAttributes->DataType)))
-          ? TRUE
-          : FALSE;
-  Value = s_Normalised(Value, bPointer);
-
-  const BOOLEAN bRefused = (pElement->u32Priority < u32Priority && pElement->bCreated &&
-                            s_bFresh(pElement, tNow))
+  const BOOLEAN bPointer = (bPointerWrite || s_bIsPointerKind(pElement->ExtraData.DataType) ||
+                            (pAttributes != nullptr && s_bIsPointerKind(pAttributes->DataType)))
                                ? TRUE
                                : FALSE;
+  Value = s_Normalised(Value, bPointer);
+
+  const BOOLEAN bRefused =
+      (pElement->u32Priority < u32Priority && pElement->bCreated && s_bFresh(pElement, tNow)) ? TRUE : FALSE;
   if (bRefused) {
     // A stronger fresh writer stands; an entry that nobody described yet
     // still takes the caller's description.
     if (pAttributes != nullptr && pElement->ExtraData.DataType == D_UNKNOWN &&
-        pElement->ExtraData.ppcText == nullptr &&
-        pElement->ExtraData.u32TimeOut == DB_NEVER_STALE) {
+        pElement->ExtraData.ppcText == nullptr && pElement->ExtraData.u32TimeOut == DB_NEVER_STALE) {
       pElement->ExtraData = *pAttributes;
     }
   } else {
@@ -281,9 +274,8 @@ DB_DATA_TYPE s_FromPointer(void* pValue) {
   return Value;
 }
 
-BOOLEAN s_bUpdateEverything(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority,
-                            DATA_TYPE DataType, LANGUAGE_TEXT ppcText, U32 u32TimeOut,
-                            BOOLEAN bPointerWrite) {
+BOOLEAN s_bUpdateEverything(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority, DATA_TYPE DataType,
+                            LANGUAGE_TEXT ppcText, U32 u32TimeOut, BOOLEAN bPointerWrite) {
   const DB_ATTRIBUTES Attributes = {DataType, ppcText, u32TimeOut};
   return s_bUpdate(Id, Value, u32Priority, &Attributes, bPointerWrite, FALSE, 0);
 }
@@ -304,8 +296,7 @@ BOOLEAN s_bIsRegistered(const DATABASE_ELEMENT* pElement, MBOX Mailbox) {
 // A typed fetch: the untyped fetch, then the reading of the value the caller
 // asked for (untouched when the fetch fails).
 template <typename T, typename READ>
-BOOLEAN s_bFetchAs(FOURCHARID Id, T* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes,
-                   READ Read) {
+BOOLEAN s_bFetchAs(FOURCHARID Id, T* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes, READ Read) {
   DB_DATA_TYPE Value;
   if (!H_DATABASE_bFetch(Id, &Value, pbValid, pAttributes)) return FALSE;
   if (pValue != nullptr) *pValue = Read(Value);
@@ -346,54 +337,41 @@ BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID Id, BOOLEAN bValue, U32 u32Pri
   return s_bUpdate(Id, s_FromU32(bValue), u32Priority, nullptr, FALSE, FALSE, 0);
 }
 
-BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID Id, U32 u32Value, U32 u32Priority,
-                                         MBOX exceptThisOne) {
+BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID Id, U32 u32Value, U32 u32Priority, MBOX exceptThisOne) {
   return s_bUpdate(Id, s_FromU32(u32Value), u32Priority, nullptr, FALSE, TRUE, exceptThisOne);
 }
 
-BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority,
-                                     DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                     U32 u32TimeOut) {
+BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority, DATA_TYPE DataType,
+                                     LANGUAGE_TEXT ppcText, U32 u32TimeOut) {
   return s_bUpdateEverything(Id, Value, u32Priority, DataType, ppcText, u32TimeOut, FALSE);
 }
 
-BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID Id, U32 u32Value, U32 u32Priority,
-                                        DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                        U32 u32TimeOut) {
-  return s_bUpdateEverything(Id, s_FromU32(u32Value), u32Priority, DataType, ppcText,
-                             u32TimeOut, FALSE);
+BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID Id, U32 u32Value, U32 u32Priority, DATA_TYPE DataType,
+                                        LANGUAGE_TEXT ppcText, U32 u32TimeOut) {
+  return s_bUpdateEverything(Id, s_FromU32(u32Value), u32Priority, DataType, ppcText, u32TimeOut, FALSE);
 }
 
-BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID Id, S32 s32Value, U32 u32Priority,
-                                        DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                        U32 u32TimeOut) {
-  return s_bUpdateEverything(Id, s_FromS32(s32Value), u32Priority, DataType, ppcText,
-                             u32TimeOut, FALSE);
+BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID Id, S32 s32Value, U32 u32Priority, DATA_TYPE DataType,
+                                        LANGUAGE_TEXT ppcText, U32 u32TimeOut) {
+  return s_bUpdateEverything(Id, s_FromS32(s32Value), u32Priority, DataType, ppcText, u32TimeOut, FALSE);
 }
 
-BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID Id, float fValue, U32 u32Priority,
-                                          DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                          U32 u32TimeOut) {
-  return s_bUpdateEverything(Id, s_FromFloat(fValue), u32Priority, DataType, ppcText,
-                             u32TimeOut, FALSE);
+BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID Id, float fValue, U32 u32Priority, DATA_TYPE DataType,
+                                          LANGUAGE_TEXT ppcText, U32 u32TimeOut) {
+  return s_bUpdateEverything(Id, s_FromFloat(fValue), u32Priority, DataType, ppcText, u32TimeOut, FALSE);
 }
 
-BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID Id, void* pValue,
-                                                U32 u32Priority, DATA_TYPE DataType,
-                                                LANGUAGE_TEXT ppcText, U32 u32TimeOut) {
-  return s_bUpdateEverything(Id, s_FromPointer(pValue), u32Priority, DataType, ppcText,
-                             u32TimeOut, TRUE);
+BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID Id, void* pValue, U32 u32Priority,
+                                                DATA_TYPE DataType, LANGUAGE_TEXT ppcText, U32 u32TimeOut) {
+  return s_bUpdateEverything(Id, s_FromPointer(pValue), u32Priority, DataType, ppcText, u32TimeOut, TRUE);
 }
 
 BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID Id, BOOLEAN bValue, U32 u32Priority,
-                                            DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                            U32 u32TimeOut) {
-  return s_bUpdateEverything(Id, s_FromU32(bValue), u32Priority, DataType, ppcText,
-                             u32TimeOut, FALSE);
+                                            DATA_TYPE DataType, LANGUAGE_TEXT ppcText, U32 u32TimeOut) {
+  return s_bUpdateEverything(Id, s_FromU32(bValue), u32Priority, DataType, ppcText, u32TimeOut, FALSE);
 }
 
-BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid,
-                          DB_ATTRIBUTES* pAttributes) {
+BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
   L_MUTEX_Guard Lock(RES_DATABASE);
   const DATABASE_LIST_NODE* pNode = s_pFind(Id);
   if (pNode == nullptr || !pNode->Element.bCreated) {
@@ -407,22 +385,18 @@ BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid,
   return TRUE;
 }
 
-BOOLEAN H_DATABASE_bFetchU32(FOURCHARID Id, U32* pu32Value, BOOLEAN* pbValid,
-                             DB_ATTRIBUTES* pAttributes) {
+BOOLEAN H_DATABASE_bFetchU32(FOURCHARID Id, U32* pu32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
   return s_bFetchAs(Id, pu32Value, pbValid, pAttributes,
                     [](const DB_DATA_TYPE& Value) { return Value.u32Val; });
 }
 
-BOOLEAN H_DATABASE_bFetchS32(FOURCHARID Id, S32* ps32Value, BOOLEAN* pbValid,
-                             DB_ATTRIBUTES* pAttributes) {
+BOOLEAN H_DATABASE_bFetchS32(FOURCHARID Id, S32* ps32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
   return s_bFetchAs(Id, ps32Value, pbValid, pAttributes,
                     [](const DB_DATA_TYPE& Value) { return Value.s32Val; });
 }
 
-BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID Id, float* pfValue, BOOLEAN* pbValid,
-                               DB_ATTRIBUTES* pAttributes) {
-  return s_bFetchAs(Id, pfValue, pbValid, pAttributes,
-                    [](const DB_DATA_TYPE& Value) { return Value.fVal; });
+BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID Id, float* pfValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
+  return s_bFetchAs(Id, pfValue, pbValid, pAttributes, [](const DB_DATA_TYPE& Value) { return Value.fVal; });
 }
 
 BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID Id, void** ppValue, BOOLEAN* pbValid,
@@ -433,14 +407,12 @@ BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID Id, void** ppValue, BOOLEAN* pbV
 
 BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID Id, BOOLEAN* pbValue, BOOLEAN* pbValid,
                                  DB_ATTRIBUTES* pAttributes) {
-  return s_bFetchAs(Id, pbValue, pbValid, pAttributes, [](const DB_DATA_TYPE& Value) {
-    return static_cast<BOOLEAN>(Value.u32Val & 0xFF);
-  });
+  return s_bFetchAs(Id, pbValue, pbValid, pAttributes,
+                    [](const DB_DATA_TYPE& Value) { return static_cast<BOOLEAN>(Value.u32Val & 0xFF); });
 }
 
-BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID Id, MBOX Mailbox,
-                                                  BOOLEAN bChanged, BOOLEAN bInvalid,
-                                                  BOOLEAN bUpdated) {
+BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID Id, MBOX Mailbox, BOOLEAN bChanged,
+                                                  BOOLEAN bInvalid, BOOLEAN bUpdated) {
   L_MUTEX_Guard Lock(RES_DATABASE);
   DATABASE_ELEMENT* pElement = s_pFindOrCreate(Id, nullptr);
   const DB_CONDITION_FLAGS Wanted = {bChanged, bUpdated, bInvalid};
@@ -451,8 +423,7 @@ BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID Id, MBOX Mailbox,
     }
   }
   void* pvMemory = H_MEMORY_pvMalloc(sizeof(MAILBOX_LIST_NODE));
-  pElement->pMboxList =
-      new (pvMemory) MAILBOX_LIST_NODE{{Wanted, Mailbox}, pElement->pMboxList};
+  pElement->pMboxList = new (pvMemory) MAILBOX_LIST_NODE{{Wanted, Mailbox}, pElement->pMboxList};
   return TRUE;
 }
 

@@ -106,9 +106,9 @@ enum DATA_FORMAT {
 constexpr U32 DB_NEVER_STALE = 0xFFFFFFFFu;
 
 struct DB_ATTRIBUTES {
-  DATA_TYPE DataType;    // kind of the entry
-  LANGUAGE_TEXT ppcText; // text table naming the entry, may be null
-  U32 u32TimeOut;        // validity in seconds; DB_NEVER_STALE: never stale
+  DATA_TYPE DataType;     // kind of the entry
+  LANGUAGE_TEXT ppcText;  // text table naming the entry, may be null
+  U32 u32TimeOut;         // validity in seconds; DB_NEVER_STALE: never stale
 };
 
 // In an entry: what the write being reported did. In a registration: which
@@ -137,10 +137,10 @@ struct MULTI_FETCH_CONTROL_STRUCTURE {
   BOOLEAN bValid;        // out: fresh (as a fetch reports it)
   char cMatch;           // in: first character to match, 'A' to 'Z'
   // private
-  BOOLEAN __bNotFirst;   // the cursor has been set up
-  U32 __index;           // current bucket
-  void* __pItem;         // last node visited (null: before the bucket's head)
-  char __cMatch;         // the character in use
+  BOOLEAN __bNotFirst;  // the cursor has been set up
+  U32 __index;          // current bucket
+  void* __pItem;        // last node visited (null: before the bucket's head)
+  char __cMatch;        // the character in use
 };
 
 // Empties the database. Called once by Main before any task runs.
@@ -159,29 +159,22 @@ BOOLEAN H_DATABASE_bUpdateValueFloat(FOURCHARID Id, float fValue, U32 u32Priorit
 BOOLEAN H_DATABASE_bUpdateValueVoidPointer(FOURCHARID Id, void* pValue, U32 u32Priority);
 BOOLEAN H_DATABASE_bUpdateValueBoolean(FOURCHARID Id, BOOLEAN bValue, U32 u32Priority);
 // As H_DATABASE_bUpdateValueU32, but no notice goes to exceptThisOne.
-BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID Id, U32 u32Value, U32 u32Priority,
-                                         MBOX exceptThisOne);
+BOOLEAN H_DATABASE_bUpdateValueU32Except(FOURCHARID Id, U32 u32Value, U32 u32Priority, MBOX exceptThisOne);
 
 // As the updates above; a new entry takes these attributes, and an accepted
 // write sets them (a time-out of 0 keeps the entry's time-out).
-BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority,
-                                     DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                     U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID Id, U32 u32Value, U32 u32Priority,
-                                        DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                        U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID Id, S32 s32Value, U32 u32Priority,
-                                        DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                        U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID Id, float fValue, U32 u32Priority,
-                                          DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                          U32 u32TimeOut);
-BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID Id, void* pValue,
-                                                U32 u32Priority, DATA_TYPE DataType,
-                                                LANGUAGE_TEXT ppcText, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverything(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority, DATA_TYPE DataType,
+                                     LANGUAGE_TEXT ppcText, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingU32(FOURCHARID Id, U32 u32Value, U32 u32Priority, DATA_TYPE DataType,
+                                        LANGUAGE_TEXT ppcText, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingS32(FOURCHARID Id, S32 s32Value, U32 u32Priority, DATA_TYPE DataType,
+                                        LANGUAGE_TEXT ppcText, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingFloat(FOURCHARID Id, float fValue, U32 u32Priority, DATA_TYPE DataType,
+                                          LANGUAGE_TEXT ppcText, U32 u32TimeOut);
+BOOLEAN H_DATABASE_bUpdateEverythingVoidPointer(FOURCHARID Id, void* pValue, U32 u32Priority,
+                                                DATA_TYPE DataType, LANGUAGE_TEXT ppcText, U32 u32TimeOut);
 BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID Id, BOOLEAN bValue, U32 u32Priority,
-                                            DATA_TYPE DataType, LANGUAGE_TEXT ppcText,
-                                            U32 u32TimeOut);
+                                            DATA_TYPE DataType, LANGUAGE_TEXT ppcText, U32 u32TimeOut);
 
 // --- fetches -------------------------------------------------------------
 // TRUE when the entry exists and holds a value; fills what is asked for
@@ -189,14 +182,10 @@ BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID Id, BOOLEAN bValue, U32 u
 // FALSE otherwise, with *pbValid FALSE and the other outputs untouched, so
 // callers preset their output with its default.
 
-BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid,
-                          DB_ATTRIBUTES* pAttributes);
-BOOLEAN H_DATABASE_bFetchU32(FOURCHARID Id, U32* pu32Value, BOOLEAN* pbValid,
-                             DB_ATTRIBUTES* pAttributes);
-BOOLEAN H_DATABASE_bFetchS32(FOURCHARID Id, S32* ps32Value, BOOLEAN* pbValid,
-                             DB_ATTRIBUTES* pAttributes);
-BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID Id, float* pfValue, BOOLEAN* pbValid,
-                               DB_ATTRIBUTES* pAttributes);
+BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes);
+BOOLEAN H_DATABASE_bFetchU32(FOURCHARID Id, U32* pu32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes);
+BOOLEAN H_DATABASE_bFetchS32(FOURCHARID Id, S32* ps32Value, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes);
+BOOLEAN H_DATABASE_bFetchFloat(FOURCHARID Id, float* pfValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes);
 BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID Id, void** ppValue, BOOLEAN* pbValid,
                                      DB_ATTRIBUTES* pAttributes);
 // Stores the low 8 bits of the value.
@@ -209,9 +198,8 @@ BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID Id, BOOLEAN* pbValue, BOOLEAN* pbVal
 // going stale or given up (bInvalid) and on every accepted write (bUpdated).
 // Creates a placeholder entry if absent (fetches do not see it); a mailbox
 // registered again gets its flags replaced. Always TRUE; posts nothing.
-BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID Id, MBOX Mailbox,
-                                                  BOOLEAN bChanged, BOOLEAN bInvalid,
-                                                  BOOLEAN bUpdated);
+BOOLEAN H_DATABASE_bRegisterForDataWithConditions(FOURCHARID Id, MBOX Mailbox, BOOLEAN bChanged,
+                                                  BOOLEAN bInvalid, BOOLEAN bUpdated);
 // On an entry that holds a value, removes every registration of the mailbox.
 void H_DATABASE_vUnregisterMailbox(FOURCHARID Id, MBOX Mailbox);
 // Posts the mailbox one notice with the current value of every entry it is

@@ -41,8 +41,8 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   /* identity of the unit and its firmware */                              \
   X(SMDL, "model number (MODEL_TYPE)")                                     \
   X(SIMT, "international mode type, 1 or 2")                               \
-  X(SFVR, "firmware version last run, major * 1000 + minor")              \
-  X(SAGS, "operating-time copy kept by grouped waypoint management")      \
+  X(SFVR, "firmware version last run, major * 1000 + minor")               \
+  X(SAGS, "operating-time copy kept by grouped waypoint management")       \
   X(SAGE, "operating time")                                                \
   X(CREV, "hardware revision")                                             \
   /* unit header: kept in the persistent store and saved as they change */ \
@@ -80,7 +80,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SMSG, "simulation and playback banner on")                             \
   X(SMSU, "super user: offers the banner's menu item")                     \
   X(CKCK, "key clicks on")                                                 \
-  X(CMNU, "kind of menu open (ACTIVE_MENU)")                                \
+  X(CMNU, "kind of menu open (ACTIVE_MENU)")                               \
   X(CUSR, "menu user mode")                                                \
   X(CNVR, "the persistent store is ready")                                 \
   X(CSBM, "standby: back-light off, keys captured")                        \
@@ -149,7 +149,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SNRC, "colour of a newly saved track, 16 random")                      \
   X(SNDV, "a newly saved track is shown")                                  \
   /* task mailboxes (D_MAILBOX) */                                         \
-  X(TMMC, "card task's mailbox")                                        \
+  X(TMMC, "card task's mailbox")                                           \
   /* readouts and the navigation state they follow */                      \
   X(CVAS, "current pane of a split view (SPLIT_WINDOW_TYPE)")              \
   X(SDBO, "readout option (DATA_BOXES_OPTION)")                            \

@@ -60,8 +60,8 @@ struct UNIT_HEADER_CONTROL {
 
 constexpr U32 H_NVRAM_NUM_STATUS_WORDS = 1459;
 constexpr U32 H_NVRAM_STATUS_BYTES = H_NVRAM_NUM_STATUS_WORDS * 4;  // 5836
-constexpr U32 H_NVRAM_SPECIAL_WORD = 1458;     // word of the three special records
-constexpr U32 H_NVRAM_NUM_S_RECORDS = 46656;   // 36^3 'S' records
+constexpr U32 H_NVRAM_SPECIAL_WORD = 1458;                          // word of the three special records
+constexpr U32 H_NVRAM_NUM_S_RECORDS = 46656;                        // 36^3 'S' records
 constexpr U32 H_NVRAM_RECORD_NVER = 46656;
 constexpr U32 H_NVRAM_RECORD_CREV = 46657;
 constexpr U32 H_NVRAM_RECORD_FFST = 46658;

@@ -175,16 +175,13 @@ BOOLEAN s_bHas(U64 u64Bit) { return (s_u64CurrentFlags() & u64Bit) != 0 ? TRUE :
 }  // namespace
 
 BOOLEAN MODEL_bInternationalModel1() {
-  return s_bHas(MODEL_FEATURE_INTERNATIONAL_1) && s_u32InternationalModeType() == 1 ? TRUE
-                                                                                    : FALSE;
+  return s_bHas(MODEL_FEATURE_INTERNATIONAL_1) && s_u32InternationalModeType() == 1 ? TRUE : FALSE;
 }
 
 BOOLEAN MODEL_bInternationalModel2() {
   const U64 u64Flags = s_u64CurrentFlags();
   if ((u64Flags & MODEL_FEATURE_INTERNATIONAL_2) != 0) return TRUE;
-  return (u64Flags & MODEL_FEATURE_INTERNATIONAL_1) != 0 && s_u32InternationalModeType() == 2
-             ? TRUE
-             : FALSE;
+  return (u64Flags & MODEL_FEATURE_INTERNATIONAL_1) != 0 && s_u32InternationalModeType() == 2 ? TRUE : FALSE;
 }
 
 BOOLEAN MODEL_bInternationalModel3() { return s_bHas(MODEL_FEATURE_INTERNATIONAL_3); }

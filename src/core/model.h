@@ -7,8 +7,8 @@
 
 typedef U32 MODEL_TYPE;
 
-constexpr MODEL_TYPE MODEL_NONE = 471;       // row 0: no model
-constexpr MODEL_TYPE MODEL_DEFAULT = 592;    // the only model this build registers
+constexpr MODEL_TYPE MODEL_NONE = 471;     // row 0: no model
+constexpr MODEL_TYPE MODEL_DEFAULT = 592;  // the only model this build registers
 constexpr MODEL_TYPE MODEL_DOMESTIC = 592;
 constexpr MODEL_TYPE MODEL_EXTENSION = 255;
 constexpr MODEL_TYPE MODEL_UNKNOWN = 647;
@@ -43,7 +43,7 @@ BOOLEAN MODEL_bInternationalModel1();  // bit 0 and "SIMT" 1 (missing: 1)
 BOOLEAN MODEL_bInternationalModel2();  // bit 1, or bit 0 and "SIMT" 2
 BOOLEAN MODEL_bInternationalModel3();
 BOOLEAN MODEL_bInternationalModel4();
-BOOLEAN MODEL_bDomesticModel();        // none of bits 0-3
+BOOLEAN MODEL_bDomesticModel();  // none of bits 0-3
 BOOLEAN MODEL_bIceModel();
 BOOLEAN MODEL_bFishFinderSeries();
 BOOLEAN MODEL_bDisplay160x240();

@@ -11,27 +11,27 @@
 // u32RequestID to its counter after incrementing it; a request whose
 // number is no longer the counter's is skipped.
 typedef struct {
-    GENERIC_MESSAGE Header;     // Cmd = CMD_ID_LOAD_BMP
-    BITMAP* pBitmap;            // destination (its full-screen size and buffer)
-    char* pFileName;            // heap copy of the path, freed by the loader
-    U32 u32RequestID;           // the number of this request
-    U32* pu32LatestRequestID;   // the requester's counter of the newest request
+  GENERIC_MESSAGE Header;    // Cmd = CMD_ID_LOAD_BMP
+  BITMAP* pBitmap;           // destination (its full-screen size and buffer)
+  char* pFileName;           // heap copy of the path, freed by the loader
+  U32 u32RequestID;          // the number of this request
+  U32* pu32LatestRequestID;  // the requester's counter of the newest request
 } MSG_LOAD_BITMAP;
 
 typedef enum {
-    SUCCESS = 1,
-    FAILURE = 2,
-    BUSY = 3,
-    NO_MMC = 4,
-    DELETING = 5,
-    DELETED = 6,
-    NAVIONICS_WRITE_DISABLE = 7
+  SUCCESS = 1,
+  FAILURE = 2,
+  BUSY = 3,
+  NO_MMC = 4,
+  DELETING = 5,
+  DELETED = 6,
+  NAVIONICS_WRITE_DISABLE = 7
 } SAVE_STATUS;
 
 // The model names as update-information files spell them.
 typedef struct {
-    U32 u32ModelNumber;  // model number of the model table
-    const char* pName;   // its name in update information
+  U32 u32ModelNumber;  // model number of the model table
+  const char* pName;   // its name in update information
 } LINUX_MODEL_NAMES;
 
 // The task (task 29): publishes "TMMC" and serves load requests for ever.

@@ -31,13 +31,9 @@ constexpr U32 CCST_POINT_OF_SALE = 6;
 
 // Saved even in the burn-in and point-of-sale states.
 constexpr FOURCHARID s_4chSaveAlways[] = {
-    DBID_SCUO, DBID_CREV, DBID_SCFO, DBID_SFVR,
-    DBID_SMDL, DBID_SENB, DBID_SENU, DBID_SEDB,
-    DBID_SEDU, DBID_SEIB, DBID_SEIU, DBID_SETB,
-    DBID_SLNG, DBID_SIMT, DBID_SCOM, DBID_SCOP,
-    DBID_SNNS, DBID_SFID, DBID_SFSR, DBID_STMD,
-    DBID_SDBV, DBID_SDEN, DBID_SNNT, DBID_SMAC,
-    DBID_SNMV,
+    DBID_SCUO, DBID_CREV, DBID_SCFO, DBID_SFVR, DBID_SMDL, DBID_SENB, DBID_SENU, DBID_SEDB, DBID_SEDU,
+    DBID_SEIB, DBID_SEIU, DBID_SETB, DBID_SLNG, DBID_SIMT, DBID_SCOM, DBID_SCOP, DBID_SNNS, DBID_SFID,
+    DBID_SFSR, DBID_STMD, DBID_SDBV, DBID_SDEN, DBID_SNNT, DBID_SMAC, DBID_SNMV,
 };
 
 // What a version change keeps: the model and the unit's configuration.
@@ -53,65 +49,57 @@ std::atomic<CLKBLK*> s_pSaveSettings{nullptr};
 // ---------------------------------------------------------------------------
 // Static functions
 
-[[noreturn]] void fatal(U32 u32Line, const char* zText)
-{
-    ERROR_error(__FILE__, u32Line, zText);
-    U_RESET_vReset(FALSE, FALSE);
+[[noreturn]] void fatal(U32 u32Line, const char* zText) {
+  ERROR_error(__FILE__, u32Line, zText);
+  U_RESET_vReset(FALSE, FALSE);
 }
 
-bool isSaveAlways(FOURCHARID id)
-{
-    return std::find(std::begin(s_4chSaveAlways), std::end(s_4chSaveAlways), id) !=
-           std::end(s_4chSaveAlways);
+bool isSaveAlways(FOURCHARID id) {
+  return std::find(std::begin(s_4chSaveAlways), std::end(s_4chSaveAlways), id) != std::end(s_4chSaveAlways);
 }
 
-BOOLEAN writeEntry(FOURCHARID id, DB_DATA_TYPE data)
-{
-    NVR_ENTRY entry{};
-    entry.id = id;
-    entry.data = data;
-    return H_NVRAM_bWriteFCID(&entry);
+BOOLEAN writeEntry(FOURCHARID id, DB_DATA_TYPE data) {
+  NVR_ENTRY entry{};
+  entry.id = id;
+  entry.data = data;
+  return H_NVRAM_bWriteFCID(&entry);
 }
 
-BOOLEAN writeVersion()
-{
-    DB_DATA_TYPE data{};
-    data.u32Val = T_NVRAM_VERSION;
-    return writeEntry(DBID_NVER, data);
+BOOLEAN writeVersion() {
+  DB_DATA_TYPE data{};
+  data.u32Val = T_NVRAM_VERSION;
+  return writeEntry(DBID_NVER, data);
 }
 
 // A stored value goes into the database at P_NORMAL, so that it stands when
 // its owner registers the default at P_DEFAULT_SETTING.
-void loadIntoDatabase(FOURCHARID id, DB_DATA_TYPE data)
-{
-    if (H_DATABASE_bFetch(id, nullptr, nullptr, nullptr)) {
-        (void)H_DATABASE_bUpdateValue(id, data, P_NORMAL);
-    } else {
-        (void)H_DATABASE_bUpdateEverything(id, data, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-    }
+void loadIntoDatabase(FOURCHARID id, DB_DATA_TYPE data) {
+  if (H_DATABASE_bFetch(id, nullptr, nullptr, nullptr)) {
+    (void)H_DATABASE_bUpdateValue(id, data, P_NORMAL);
+  } else {
+    (void)H_DATABASE_bUpdateEverything(id, data, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
 }
 
-void registerHeader(UNIT_HEADER_CONTROL* pRow)
-{
-    if (!H_DATABASE_bRegisterForDataWithConditions(pRow->id, M_NVRAM, TRUE, FALSE, FALSE)) {
-        fatal(__LINE__, "Database: problem registering");
-    }
+void registerHeader(UNIT_HEADER_CONTROL* pRow) {
+  if (!H_DATABASE_bRegisterForDataWithConditions(pRow->id, M_NVRAM, TRUE, FALSE, FALSE)) {
+    fatal(__LINE__, "Database: problem registering");
+  }
 }
 
 // Registers for a header entry the store does not hold yet and stores the
 // database's value of it, if it has a valid one.
-void followNewHeader(UNIT_HEADER_CONTROL* pRow)
-{
-    registerHeader(pRow);
-    DB_DATA_TYPE data{};
-    BOOLEAN bValid = FALSE;
-    if (H_DATABASE_bFetch(pRow->id, &data, &bValid, nullptr) && bValid) {
-        if (!writeEntry(pRow->id, data)) {
-            fatal(__LINE__, "NVRAM - error writing header");
-        }
-        H_NVRAM_vFlashWriteBack();
+void followNewHeader(UNIT_HEADER_CONTROL* pRow) {
+  registerHeader(pRow);
+  DB_DATA_TYPE data{};
+  BOOLEAN bValid = FALSE;
+  if (H_DATABASE_bFetch(pRow->id, &data, &bValid, nullptr) && bValid) {
+    if (!writeEntry(pRow->id, data)) {
+      fatal(__LINE__, "NVRAM - error writing header");
     }
-    pRow->bRegistered = TRUE;
+    H_NVRAM_vFlashWriteBack();
+  }
+  pRow->bRegistered = TRUE;
 }
 
 // A store of another format is erased, keeping the model and the unit's
@@ -119,253 +107,237 @@ void followNewHeader(UNIT_HEADER_CONTROL* pRow)
 // place and writes the version last, so a process stopped at any point of
 // it leaves a store that is still "of another format" and still holds the
 // kept entries: the next start simply does the erase again.
-void rebuildStore()
-{
-    for (FOURCHARID id : s_aVersionChangeKeep) {
-        H_NVRAM_vVersionChangeFindAndSave(id);
-    }
-    if (!H_NVRAM_bEraseKeeping(s_aVersionChangeKeep, std::size(s_aVersionChangeKeep))) {
-        log_me("[%d]%s: NVRAM - store could not be erased completely", __LINE__, __func__);
-    }
-    if (H_NVRAM_eInit() == STATE_HARDWARE_FAILURE) {
-        fatal(__LINE__, "NVR Hardware Failure");
-    }
-    if (!writeVersion()) {
-        log_me("[%d]%s: NVRAM - version number could not be written", __LINE__, __func__);
-    }
-    H_NVRAM_vFlashWriteBack();
+void rebuildStore() {
+  for (FOURCHARID id : s_aVersionChangeKeep) {
+    H_NVRAM_vVersionChangeFindAndSave(id);
+  }
+  if (!H_NVRAM_bEraseKeeping(s_aVersionChangeKeep, std::size(s_aVersionChangeKeep))) {
+    log_me("[%d]%s: NVRAM - store could not be erased completely", __LINE__, __func__);
+  }
+  if (H_NVRAM_eInit() == STATE_HARDWARE_FAILURE) {
+    fatal(__LINE__, "NVR Hardware Failure");
+  }
+  if (!writeVersion()) {
+    log_me("[%d]%s: NVRAM - version number could not be written", __LINE__, __func__);
+  }
+  H_NVRAM_vFlashWriteBack();
 }
 
-void loadStore()
-{
-    // Header rows: a stored value goes into the database; every header entry
-    // is followed, and one the store lacks is stored from the database.
-    UNIT_HEADER_CONTROL* pHeader = H_NVRAM_pHeader();
-    for (U32 u32Row = 0; u32Row < H_NVRAM_NUM_HEADER_ROWS; ++u32Row) {
-        UNIT_HEADER_CONTROL* pRow = &pHeader[u32Row];
-        NVR_ENTRY entry{};
-        if (H_NVRAM_bReadUnitHeaderEntry(u32Row, &entry) && entry.id != DBID_NVER) {
-            loadIntoDatabase(entry.id, entry.data);
-            if (!pRow->bRegistered) {
-                registerHeader(pRow);
-                pRow->bRegistered = TRUE;
-            }
-        } else if (pRow->id != H_NVRAM_FREE_HEADER_ID && !pRow->bRegistered) {
-            followNewHeader(pRow);
-        }
-    }
-
-    // The special records, then every 'S' record, in record order.
+void loadStore() {
+  // Header rows: a stored value goes into the database; every header entry
+  // is followed, and one the store lacks is stored from the database.
+  UNIT_HEADER_CONTROL* pHeader = H_NVRAM_pHeader();
+  for (U32 u32Row = 0; u32Row < H_NVRAM_NUM_HEADER_ROWS; ++u32Row) {
+    UNIT_HEADER_CONTROL* pRow = &pHeader[u32Row];
     NVR_ENTRY entry{};
-    for (U32 i = 0; H_NVRAM_bReadFEntry(i, &entry) && entry.id != NO_ID; ++i) {
-        loadIntoDatabase(entry.id, entry.data);
+    if (H_NVRAM_bReadUnitHeaderEntry(u32Row, &entry) && entry.id != DBID_NVER) {
+      loadIntoDatabase(entry.id, entry.data);
+      if (!pRow->bRegistered) {
+        registerHeader(pRow);
+        pRow->bRegistered = TRUE;
+      }
+    } else if (pRow->id != H_NVRAM_FREE_HEADER_ID && !pRow->bRegistered) {
+      followNewHeader(pRow);
     }
-    for (U32 i = 0; H_NVRAM_bReadSEntry(i, &entry) && entry.id != NO_ID; ++i) {
-        loadIntoDatabase(entry.id, entry.data);
-    }
+  }
+
+  // The special records, then every 'S' record, in record order.
+  NVR_ENTRY entry{};
+  for (U32 i = 0; H_NVRAM_bReadFEntry(i, &entry) && entry.id != NO_ID; ++i) {
+    loadIntoDatabase(entry.id, entry.data);
+  }
+  for (U32 i = 0; H_NVRAM_bReadSEntry(i, &entry) && entry.id != NO_ID; ++i) {
+    loadIntoDatabase(entry.id, entry.data);
+  }
 }
 
-void handleWriteToHeader(FOURCHARID id)
-{
-    U32 u32Row = T_NVRAM_u32FetchItemNumber(id);
-    if (u32Row == NO_ID) {
-        return;
-    }
-    UNIT_HEADER_CONTROL* pRow = &H_NVRAM_pHeader()[u32Row];
-    if (!pRow->bRegistered) {
-        followNewHeader(pRow);
-    }
+void handleWriteToHeader(FOURCHARID id) {
+  U32 u32Row = T_NVRAM_u32FetchItemNumber(id);
+  if (u32Row == NO_ID) {
+    return;
+  }
+  UNIT_HEADER_CONTROL* pRow = &H_NVRAM_pHeader()[u32Row];
+  if (!pRow->bRegistered) {
+    followNewHeader(pRow);
+  }
 }
 
-void handleWriteToNvr(FOURCHARID id)
-{
-    const char cFirst = static_cast<char>(id & 0xFFu);
-    DB_DATA_TYPE data{};
-    if ((cFirst == 'F' || cFirst == 'S') && H_DATABASE_bFetch(id, &data, nullptr, nullptr)) {
-        (void)writeEntry(id, data);
-        H_NVRAM_vFlashWriteBack();
-    }
+void handleWriteToNvr(FOURCHARID id) {
+  const char cFirst = static_cast<char>(id & 0xFFu);
+  DB_DATA_TYPE data{};
+  if ((cFirst == 'F' || cFirst == 'S') && H_DATABASE_bFetch(id, &data, nullptr, nullptr)) {
+    (void)writeEntry(id, data);
+    H_NVRAM_vFlashWriteBack();
+  }
 }
 
-void handleMessage(GENERIC_MESSAGE* pMsg)
-{
-    switch (pMsg->Cmd) {
+void handleMessage(GENERIC_MESSAGE* pMsg) {
+  switch (pMsg->Cmd) {
     case CMD_ID_SHUTDOWN:
-        if (CLKBLK* pTimer = s_pSaveSettings.exchange(nullptr)) {
-            (void)L_TIMER_Stop(pTimer);
-            (void)L_TIMER_Release(pTimer);
-        }
-        T_NVRAM_vHandleDataSave();
-        break;
+      if (CLKBLK* pTimer = s_pSaveSettings.exchange(nullptr)) {
+        (void)L_TIMER_Stop(pTimer);
+        (void)L_TIMER_Release(pTimer);
+      }
+      T_NVRAM_vHandleDataSave();
+      break;
     case CMD_ID_NEW_DATA: {
-        auto* pNew = reinterpret_cast<MESSAGE_NEW_DATA*>(pMsg);
-        if (T_NVRAM_u32FetchItemNumber(pNew->FourCharId) != NO_ID) {
-            (void)writeEntry(pNew->FourCharId, pNew->dbValue);
-            H_NVRAM_vFlashWriteBack();
-        }
-        break;
+      auto* pNew = reinterpret_cast<MESSAGE_NEW_DATA*>(pMsg);
+      if (T_NVRAM_u32FetchItemNumber(pNew->FourCharId) != NO_ID) {
+        (void)writeEntry(pNew->FourCharId, pNew->dbValue);
+        H_NVRAM_vFlashWriteBack();
+      }
+      break;
     }
     case CMD_ID_RESET_POS: {
-        // Restoring the factory defaults keeps the language last saved.
-        NVR_ENTRY entry{};
-        entry.id = DBID_SLNG;
-        if (H_NVRAM_bGetItemByID(&entry)) {
-            (void)H_DATABASE_bUpdateValue(DBID_SLNG, entry.data, P_NORMAL);
-        }
-        break;
+      // Restoring the factory defaults keeps the language last saved.
+      NVR_ENTRY entry{};
+      entry.id = DBID_SLNG;
+      if (H_NVRAM_bGetItemByID(&entry)) {
+        (void)H_DATABASE_bUpdateValue(DBID_SLNG, entry.data, P_NORMAL);
+      }
+      break;
     }
     case CMD_ID_WRITE_TO_HEADER:
-        handleWriteToHeader(reinterpret_cast<MSG_NVRAM_WRITE_TO_HEADER*>(pMsg)->id);
-        break;
+      handleWriteToHeader(reinterpret_cast<MSG_NVRAM_WRITE_TO_HEADER*>(pMsg)->id);
+      break;
     case CMD_ID_WRITE_TO_NVR:
-        handleWriteToNvr(reinterpret_cast<MSG_NVRAM_WRITE_TO_NVR*>(pMsg)->id);
-        break;
+      handleWriteToNvr(reinterpret_cast<MSG_NVRAM_WRITE_TO_NVR*>(pMsg)->id);
+      break;
     case CMD_ID_SCRATCH_NVR:
-        (void)H_NVRAM_bScratchNVR(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
-        break;
+      (void)H_NVRAM_bScratchNVR(H_NVRAM_SCRATCH_CODE1, H_NVRAM_SCRATCH_CODE2);
+      break;
     case CMD_ID_READ_SONAR_DATA: {
-        auto* pReq = reinterpret_cast<MSG_READ_SONAR_DATA*>(pMsg);
-        pReq->bSuccess = pReq->pSonarData != nullptr && H_NVRAM_bReadSonarData(pReq->pSonarData);
-        break;
+      auto* pReq = reinterpret_cast<MSG_READ_SONAR_DATA*>(pMsg);
+      pReq->bSuccess = pReq->pSonarData != nullptr && H_NVRAM_bReadSonarData(pReq->pSonarData);
+      break;
     }
     case CMD_ID_WRITE_SONAR_DATA: {
-        auto* pReq = reinterpret_cast<MSG_WRITE_SONAR_DATA*>(pMsg);
-        pReq->bSuccess = pReq->pSonarData != nullptr && H_NVRAM_bWriteSonarData(pReq->pSonarData);
-        H_NVRAM_vFlashWriteBack();
-        break;
+      auto* pReq = reinterpret_cast<MSG_WRITE_SONAR_DATA*>(pMsg);
+      pReq->bSuccess = pReq->pSonarData != nullptr && H_NVRAM_bWriteSonarData(pReq->pSonarData);
+      H_NVRAM_vFlashWriteBack();
+      break;
     }
     case CMD_ID_READ_PERSONALIZED: {
-        auto* pReq = reinterpret_cast<MSG_READ_PERSONALIZED*>(pMsg);
-        pReq->bSuccess = pReq->pPersonData != nullptr &&
-                         H_NVRAM_bReadPersonalizationData(pReq->pPersonData);
-        break;
+      auto* pReq = reinterpret_cast<MSG_READ_PERSONALIZED*>(pMsg);
+      pReq->bSuccess = pReq->pPersonData != nullptr && H_NVRAM_bReadPersonalizationData(pReq->pPersonData);
+      break;
     }
     case CMD_ID_WRITE_PERSONALIZED: {
-        auto* pReq = reinterpret_cast<MSG_WRITE_PERSONALIZED*>(pMsg);
-        pReq->bSuccess = pReq->pPersonData != nullptr &&
-                         H_NVRAM_bWritePersonalizationData(pReq->pPersonData);
-        H_NVRAM_vFlashWriteBack();
-        break;
+      auto* pReq = reinterpret_cast<MSG_WRITE_PERSONALIZED*>(pMsg);
+      pReq->bSuccess = pReq->pPersonData != nullptr && H_NVRAM_bWritePersonalizationData(pReq->pPersonData);
+      H_NVRAM_vFlashWriteBack();
+      break;
     }
     default:
-        break;  // 47, 48 and anything else: disposed of unhandled
-    }
+      break;  // 47, 48 and anything else: disposed of unhandled
+  }
 }
 
-} // namespace
+}  // namespace
 
 // ---------------------------------------------------------------------------
 // Public functions
 
-void T_NVRAM_vMain(void)
-{
-    log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(::syscall(SYS_gettid)));
+void T_NVRAM_vMain(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(::syscall(SYS_gettid)));
 
-    if (H_DATABASE_bUpdateEverythingBoolean(DBID_CNVR, FALSE, P_NORMAL, D_UNKNOWN, nullptr,
-                                            DB_NEVER_STALE)) {
-        fatal(__LINE__, "Somebody else registered the NVR status");
+  if (H_DATABASE_bUpdateEverythingBoolean(DBID_CNVR, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE)) {
+    fatal(__LINE__, "Somebody else registered the NVR status");
+  }
+  T_NVRAM_vInitHardware();
+  loadStore();
+
+  if (H_DATABASE_bUpdateEverythingU32(DBID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
+    fatal(__LINE__, "Somebody else registered the NVR Task Maibox");
+  }
+
+  // Without a free timer there is no periodic save; saves on request and
+  // at shutdown still happen.
+  if (CLKBLK* pTimer = L_TIMER_Allocate()) {
+    s_pSaveSettings =
+        L_TIMER_Start(pTimer, T_NVRAM_SAVE_PERIOD_MS, T_NVRAM_SAVE_PERIOD_MS, SEMA_NVRAM_UPDATE);
+  }
+
+  // The back-light level has been loaded by now; the display task follows it.
+  H_BACKLIGHT_vSetup(M_DISPLAY);
+
+  static const SEMA s_aWaitList[] = {SEMA_MBOX_NVRAM, SEMA_NVRAM_UPDATE, 0};
+  for (;;) {
+    SEMA fired = L_SEMA_WaitMultiple(s_aWaitList);
+    if (fired == SEMA_NVRAM_UPDATE) {
+      T_NVRAM_vHandleDataSave();
+    } else if (fired == SEMA_MBOX_NVRAM) {
+      MSGHEADER* pMsg;
+      while ((pMsg = L_MBOX_Receive(M_NVRAM)) != nullptr) {
+        handleMessage(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
+        H_MEMORY_vDumpMail(pMsg);
+      }
     }
-    T_NVRAM_vInitHardware();
-    loadStore();
-
-    if (H_DATABASE_bUpdateEverythingU32(DBID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr,
-                                        DB_NEVER_STALE)) {
-        fatal(__LINE__, "Somebody else registered the NVR Task Maibox");
-    }
-
-    // Without a free timer there is no periodic save; saves on request and
-    // at shutdown still happen.
-    if (CLKBLK* pTimer = L_TIMER_Allocate()) {
-        s_pSaveSettings = L_TIMER_Start(pTimer, T_NVRAM_SAVE_PERIOD_MS, T_NVRAM_SAVE_PERIOD_MS,
-                                        SEMA_NVRAM_UPDATE);
-    }
-
-    // The back-light level has been loaded by now; the display task follows it.
-    H_BACKLIGHT_vSetup(M_DISPLAY);
-
-    static const SEMA s_aWaitList[] = {SEMA_MBOX_NVRAM, SEMA_NVRAM_UPDATE, 0};
-    for (;;) {
-        SEMA fired = L_SEMA_WaitMultiple(s_aWaitList);
-        if (fired == SEMA_NVRAM_UPDATE) {
-            T_NVRAM_vHandleDataSave();
-        } else if (fired == SEMA_MBOX_NVRAM) {
-            MSGHEADER* pMsg;
-            while ((pMsg = L_MBOX_Receive(M_NVRAM)) != nullptr) {
-                handleMessage(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
-                H_MEMORY_vDumpMail(pMsg);
-            }
-        }
-    }
+  }
 }
 
-void T_NVRAM_vInitHardware(void)
-{
-    NVR_STATE eState = H_NVRAM_eInit();
-    if (eState == STATE_HARDWARE_FAILURE) {
-        fatal(__LINE__, "NVR Hardware Failure");
-    }
-    (void)H_DATABASE_bUpdateValueBoolean(DBID_CNVR, TRUE, P_NORMAL);
+void T_NVRAM_vInitHardware(void) {
+  NVR_STATE eState = H_NVRAM_eInit();
+  if (eState == STATE_HARDWARE_FAILURE) {
+    fatal(__LINE__, "NVR Hardware Failure");
+  }
+  (void)H_DATABASE_bUpdateValueBoolean(DBID_CNVR, TRUE, P_NORMAL);
 
-    if (eState == STATE_VIRGIN) {
-        (void)writeVersion();
-        H_NVRAM_vFlashWriteBack();
-    }
-
-    NVR_ENTRY version{};
-    if (!H_NVRAM_bReadUnitHeaderEntry(0, &version)) {
-        // A status file cut short, a cleared version bit or an entries file
-        // that ends early: rebuilt like a store of another format, since the
-        // unit could otherwise never start again.
-        log_me("[%d]%s: NVRAM - no NVR version number, store rebuilt", __LINE__, __func__);
-        rebuildStore();
-    } else if (version.data.u32Val != T_NVRAM_VERSION) {
-        log_me("[%d]%s: NVRAM - version 0x%08x replaced by 0x%08x", __LINE__, __func__,
-               version.data.u32Val, T_NVRAM_VERSION);
-        rebuildStore();
-    }
-}
-
-void T_NVRAM_vHandleDataSave(void)
-{
-    U32 u32State = 0;
-    if (!H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr)) {
-        return;
-    }
-    const bool bRestricted = u32State == CCST_BURN_IN || u32State == CCST_POINT_OF_SALE;
-
-    for (char cMatch : {'F', 'S'}) {
-        MULTI_FETCH_CONTROL_STRUCTURE control{};
-        control.cMatch = cMatch;
-        while (H_DATABASE_bFetchNextBeginningWith(&control)) {
-            if (bRestricted && !isSaveAlways(control.id)) {
-                continue;
-            }
-            if (T_NVRAM_u32FetchItemNumber(control.id) == NO_ID) {
-                // Only what differs from the store is written, to spare the flash.
-                NVR_ENTRY stored{};
-                stored.id = control.id;
-                if (H_NVRAM_bGetItemByID(&stored) && stored.data.u32Val == control.data.u32Val) {
-                    continue;
-                }
-            }
-            (void)writeEntry(control.id, control.data);
-        }
-    }
+  if (eState == STATE_VIRGIN) {
+    (void)writeVersion();
     H_NVRAM_vFlashWriteBack();
+  }
+
+  NVR_ENTRY version{};
+  if (!H_NVRAM_bReadUnitHeaderEntry(0, &version)) {
+    // A status file cut short, a cleared version bit or an entries file
+    // that ends early: rebuilt like a store of another format, since the
+    // unit could otherwise never start again.
+    log_me("[%d]%s: NVRAM - no NVR version number, store rebuilt", __LINE__, __func__);
+    rebuildStore();
+  } else if (version.data.u32Val != T_NVRAM_VERSION) {
+    log_me("[%d]%s: NVRAM - version 0x%08x replaced by 0x%08x", __LINE__, __func__, version.data.u32Val,
+           T_NVRAM_VERSION);
+    rebuildStore();
+  }
 }
 
-U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id)
-{
-    const UNIT_HEADER_CONTROL* pHeader = H_NVRAM_pHeader();
-    for (U32 u32Row = 0; u32Row < H_NVRAM_NUM_HEADER_ROWS; ++u32Row) {
-        if (pHeader[u32Row].id != H_NVRAM_FREE_HEADER_ID && pHeader[u32Row].id == id) {
-            return u32Row;
+void T_NVRAM_vHandleDataSave(void) {
+  U32 u32State = 0;
+  if (!H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr)) {
+    return;
+  }
+  const bool bRestricted = u32State == CCST_BURN_IN || u32State == CCST_POINT_OF_SALE;
+
+  for (char cMatch : {'F', 'S'}) {
+    MULTI_FETCH_CONTROL_STRUCTURE control{};
+    control.cMatch = cMatch;
+    while (H_DATABASE_bFetchNextBeginningWith(&control)) {
+      if (bRestricted && !isSaveAlways(control.id)) {
+        continue;
+      }
+      if (T_NVRAM_u32FetchItemNumber(control.id) == NO_ID) {
+        // Only what differs from the store is written, to spare the flash.
+        NVR_ENTRY stored{};
+        stored.id = control.id;
+        if (H_NVRAM_bGetItemByID(&stored) && stored.data.u32Val == control.data.u32Val) {
+          continue;
         }
+      }
+      (void)writeEntry(control.id, control.data);
     }
-    return NO_ID;
+  }
+  H_NVRAM_vFlashWriteBack();
 }
 
-const CLKBLK* T_NVRAM_pSaveTimer(void)
-{
-    return s_pSaveSettings.load();
+U32 T_NVRAM_u32FetchItemNumber(FOURCHARID id) {
+  const UNIT_HEADER_CONTROL* pHeader = H_NVRAM_pHeader();
+  for (U32 u32Row = 0; u32Row < H_NVRAM_NUM_HEADER_ROWS; ++u32Row) {
+    if (pHeader[u32Row].id != H_NVRAM_FREE_HEADER_ID && pHeader[u32Row].id == id) {
+      return u32Row;
+    }
+  }
+  return NO_ID;
 }
+
+const CLKBLK* T_NVRAM_pSaveTimer(void) { return s_pSaveSettings.load(); }

@@ -37,9 +37,9 @@ struct MSG_NVRAM_WRITE_TO_NVR {
 
 // CMD_ID_READ_SONAR_DATA and CMD_ID_WRITE_SONAR_DATA: "sonar.dat".
 struct MSG_READ_SONAR_DATA {
-  GENERIC_MESSAGE Header;         // Cmd = CMD_ID_READ_SONAR_DATA or _WRITE_
-  SONAR_DATA_BLOCK* pSonarData;   // the caller's block
-  BOOLEAN bSuccess;               // set by the task
+  GENERIC_MESSAGE Header;        // Cmd = CMD_ID_READ_SONAR_DATA or _WRITE_
+  SONAR_DATA_BLOCK* pSonarData;  // the caller's block
+  BOOLEAN bSuccess;              // set by the task
 };
 typedef MSG_READ_SONAR_DATA MSG_WRITE_SONAR_DATA;
 

@@ -5,6 +5,7 @@
 #include "kernel/lsvc.h"
 
 void T_RADAR_SERVER_CHIRP_vMain(void) {
-  log_me("[%d] %s !!!!!!!!!!!!!!!!! TERMINATING CHIRP RADAR TASK  !!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n", __LINE__, __func__);
+  log_me("[%d] %s !!!!!!!!!!!!!!!!! TERMINATING CHIRP RADAR TASK  !!!!!!!!!!!!!!!!!!!!!!!!!!!!!\n", __LINE__,
+         __func__);
   L_TASK_Terminate(0);
 }

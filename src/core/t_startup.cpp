@@ -66,13 +66,11 @@ void s_vWaitForMailbox(TASK task, FOURCHARID id) {
 }
 
 void s_vInit() {
-  if (H_DATABASE_bUpdateEverythingU32(DBID_TTAR, M_STARTUP, P_NORMAL, D_MAILBOX, nullptr,
-                                      DB_NEVER_STALE)) {
+  if (H_DATABASE_bUpdateEverythingU32(DBID_TTAR, M_STARTUP, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     s_vFatal(__LINE__, "Somebody else registered the Startup Task Mailbox");
   }
   s_bTransducerConnected.store(FALSE);
-  H_DATABASE_bUpdateEverythingU32(DBID_ITXD, 0xFFFFFFFFu, P_NORMAL, D_UNSIGNED32, nullptr,
-                                  DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(DBID_ITXD, 0xFFFFFFFFu, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
   for (FOURCHARID id : {DBID_ECPM, DBID_ELPM, DBID_ENPM}) H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
   H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_DEFAULT_SETTING);
   H_DATABASE_bUpdateValueU32(DBID_SLNS, 0, P_DEFAULT_SETTING);

@@ -13,8 +13,8 @@
 constexpr U32 T_STARTUP_RELEASE_MS = 8000;
 
 // The 25 mailboxes that receive CMD_ID_RUN_SYSTEM, in sending order.
-constexpr MBOX T_STARTUP_aRunMailboxes[25] = {4,  10, 15, 14, 6,  5,  2,  26, 18, 12, 23, 11, 13,
-                                              16, 19, 20, 21, 24, 25, 8,  9,  31, 62, 72, 71};
+constexpr MBOX T_STARTUP_aRunMailboxes[25] = {4,  10, 15, 14, 6,  5,  2, 26, 18, 12, 23, 11, 13,
+                                              16, 19, 20, 21, 24, 25, 8, 9,  31, 62, 72, 71};
 
 // The task's entry; never returns.
 void T_STARTUP_vMain(void);

@@ -88,5 +88,4 @@ UNIT_TYPE H_DATABASE_CurrentUnits(DATA_TYPE DataType);
 const char* H_DATABASE_pcUnitsString(UNIT_TYPE Unit, U32 u32Language);
 // On domestic models only: when the units setting Id holds none of the
 // u8Count units in pu32ValidUnits, writes Default at P_NORMAL.
-void H_DATABASE_vCheckForValidUnits(FOURCHARID Id, const U32* pu32ValidUnits, U8 u8Count,
-                                    UNIT_TYPE Default);
+void H_DATABASE_vCheckForValidUnits(FOURCHARID Id, const U32* pu32ValidUnits, U8 u8Count, UNIT_TYPE Default);

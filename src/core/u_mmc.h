@@ -12,13 +12,13 @@ typedef FILE FS_FILE;
 
 // One open file, from the message heap.
 typedef struct tagBUFFERED_IO_CONTROL {
-    char* pcBuffer;          // the block buffer
-    char* pcCurrentPointer;  // next byte to hand out (reading) or to fill (writing)
-    FS_FILE* pFile;          // the underlying stream
-    int numCount;            // reading: bytes left in the buffer; writing: bytes held
-    int numBufferSize;       // the block size
-    U8 u8ModeFlags;          // U_MMC_MODE_READ, _WRITE, _APPEND
-    BOOLEAN bAllocated;      // the buffer is the control's and is freed with it
+  char* pcBuffer;          // the block buffer
+  char* pcCurrentPointer;  // next byte to hand out (reading) or to fill (writing)
+  FS_FILE* pFile;          // the underlying stream
+  int numCount;            // reading: bytes left in the buffer; writing: bytes held
+  int numBufferSize;       // the block size
+  U8 u8ModeFlags;          // U_MMC_MODE_READ, _WRITE, _APPEND
+  BOOLEAN bAllocated;      // the buffer is the control's and is freed with it
 } BUFFERED_IO_CONTROL;
 
 constexpr U8 U_MMC_MODE_READ = 1;
@@ -53,12 +53,12 @@ int U_MMC_nBufferedFlush(BUFFERED_IO_CONTROL* pIoControl);
 int U_MMC_nBufferedClose(BUFFERED_IO_CONTROL* pIoControl);
 
 typedef enum {
-    INITIALIZE_READ = 1,
-    INITIALIZE_WRITE = 2,
-    BUFFERED_READ = 3,
-    BUFFERED_WRITE = 4,
-    CLOSE_READ = 5,
-    CLOSE_WRITE = 6
+  INITIALIZE_READ = 1,
+  INITIALIZE_WRITE = 2,
+  BUFFERED_READ = 3,
+  BUFFERED_WRITE = 4,
+  CLOSE_READ = 5,
+  CLOSE_WRITE = 6
 } BUFFERED_IO_COMMAND;
 
 // Command interface on a caller-owned control and a stream the caller

@@ -61,8 +61,7 @@ BOOLEAN VERSION_bDetectVersionChange() {
   // the operating time "SAGE".
   U32 u32Saved = 0;
   U32 u32Age = 0;
-  const BOOLEAN bGrouped = s_bFetchValid(DBID_SFVR, &u32Version) &&
-                                   s_bFetchValid(DBID_SAGS, &u32Saved) &&
+  const BOOLEAN bGrouped = s_bFetchValid(DBID_SFVR, &u32Version) && s_bFetchValid(DBID_SAGS, &u32Saved) &&
                                    s_bFetchValid(DBID_SAGE, &u32Age) && u32Age == u32Saved
                                ? TRUE
                                : FALSE;
@@ -75,6 +74,4 @@ BOOLEAN VERSION_bDetectVersionChange() {
 
 BOOLEAN VERSION_bIsVersionChanged() { return s_bVersionChanged.load(); }
 
-BOOLEAN VERSION_bIsUpgradingToGroupedWaypointManagement() {
-  return s_bUpgradingToGroupedWaypoints.load();
-}
+BOOLEAN VERSION_bIsUpgradingToGroupedWaypointManagement() { return s_bUpgradingToGroupedWaypoints.load(); }

@@ -15,6 +15,7 @@ constexpr POS_COLOR_VARIATION s_POSColorVariationTable[] = {
     {166, 0x2308, 0x2308},
 };
 
+// clang-format off
 // Initial contents; the table is never reset to them while the program runs.
 COLOR_SLOT s_colorLookupTable[COLOR_TABLE_SIZE] = {
     // 0-15: sonar colour scale
@@ -66,6 +67,7 @@ COLOR_SLOT s_colorLookupTable[COLOR_TABLE_SIZE] = {
     0xFF12, 0xFDC4, 0x7B02, 0xC618, 0xE500, 0xE508, 0xE510, 0xE518,
     0xE600, 0xE608, 0xE610, 0xE618, 0xFFE0, 0xE708, 0xE710, 0xFFFF,
 };
+// clang-format on
 
 [[maybe_unused]] bool bSectionInside(uint32_t u32Start, uint32_t u32Count) {
   return u32Start <= COLOR_TABLE_SIZE && u32Count <= COLOR_TABLE_SIZE - u32Start;

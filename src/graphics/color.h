@@ -50,13 +50,7 @@ void COLOR_vCopyColorTableSection(uint32_t u32SourceIndex, uint32_t u32Destinati
 void COLOR_vSetPOSPalette(void);
 void COLOR_vSetStandardPalette(void);
 
-typedef enum {
-  PALETTE1 = 1,
-  PALETTE2 = 2,
-  PALETTE3 = 3,
-  PALETTE4 = 4,
-  DEFAULT_PALETTE = 1
-} COLOR_PALETTE_ID;
+typedef enum { PALETTE1 = 1, PALETTE2 = 2, PALETTE3 = 3, PALETTE4 = 4, DEFAULT_PALETTE = 1 } COLOR_PALETTE_ID;
 
 // Palette hooks of the display task; they do nothing.
 void U_PALETTE_vChangePalette(COLOR_PALETTE_ID palette);

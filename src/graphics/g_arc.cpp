@@ -21,20 +21,26 @@ bool bReduce(float* pf) {
 
 bool bPasses(ARC_CONDITIONS e, int64_t test, int64_t start, int64_t end) {
   switch (e) {
-    case STARTS_HERE: return test >= start;
-    case ENTIRELY_FILLED: return true;
-    case ENDS_HERE: return test <= end;
-    case ALL_HERE: return test >= start && test <= end;
-    case STARTS_ENDS_HERE: return test >= start || test <= end;
-    case NO_PART: return false;
+    case STARTS_HERE:
+      return test >= start;
+    case ENTIRELY_FILLED:
+      return true;
+    case ENDS_HERE:
+      return test <= end;
+    case ALL_HERE:
+      return test >= start && test <= end;
+    case STARTS_ENDS_HERE:
+      return test >= start || test <= end;
+    case NO_PART:
+      return false;
   }
   return false;
 }
 
 }  // namespace
 
-void G_ARC_vDraw(const BITMAP* pDest, COLOR color, const POINT* pCenter, uint32_t u32Radius, float fStartAngle,
-                 float fEndAngle) {
+void G_ARC_vDraw(const BITMAP* pDest, COLOR color, const POINT* pCenter, uint32_t u32Radius,
+                 float fStartAngle, float fEndAngle) {
   if (!bReduce(&fStartAngle) || !bReduce(&fEndAngle)) return;
   if (u32Radius == 0 || u32Radius >= (1u << 30)) return;
   if (pDest->s32ClipLeft > pDest->s32ClipRight || pDest->s32ClipBottom > pDest->s32ClipTop) return;
@@ -74,12 +80,24 @@ void G_ARC_vDraw(const BITMAP* pDest, COLOR color, const POINT* pCenter, uint32_
       const int64_t x = pts[o][0], y = pts[o][1];
       int64_t test;
       switch (o) {
-        case 0: case 7: test = y; break;
-        case 1: case 2: test = -x; break;
-        case 3: case 4: test = -y; break;
-        default: test = x; break;
+        case 0:
+        case 7:
+          test = y;
+          break;
+        case 1:
+        case 2:
+          test = -x;
+          break;
+        case 3:
+        case 4:
+          test = -y;
+          break;
+        default:
+          test = x;
+          break;
       }
-      if (bPasses(conditions[o], test, startBound[o], endBound[o])) G_SHAPE_vPut(pDest, x, y, color, false, 0);
+      if (bPasses(conditions[o], test, startBound[o], endBound[o]))
+        G_SHAPE_vPut(pDest, x, y, color, false, 0);
     }
   });
 }

@@ -19,5 +19,5 @@ typedef enum {
 // counter-clockwise to fEndAngle (degrees from the positive x axis, y up).
 // A negative (or not-a-number) angle, a radius of 0 or of 2^30 or more draw
 // nothing; angles of 360 or more are taken modulo 360.
-void G_ARC_vDraw(const BITMAP* pDest, COLOR color, const POINT* pCenter, uint32_t u32Radius, float fStartAngle,
-                 float fEndAngle);
+void G_ARC_vDraw(const BITMAP* pDest, COLOR color, const POINT* pCenter, uint32_t u32Radius,
+                 float fStartAngle, float fEndAngle);

@@ -30,8 +30,8 @@ void G_BMP_vSet(const BITMAP* pDest, const COLOR color) {
   G_RASTER_vFillSpan(pPixels(pDest), nBufferPixels(pDest), color);
 }
 
-void G_BMP_vCopyRegion(BITMAP* pbitmapSource, BITMAP* pbitmapDestination, PIXEL pixSource, PIXEL pixDestination,
-                       U32 u32Length) {
+void G_BMP_vCopyRegion(BITMAP* pbitmapSource, BITMAP* pbitmapDestination, PIXEL pixSource,
+                       PIXEL pixDestination, U32 u32Length) {
   const int64_t rows = pbitmapSource->pixels_high_full_screen;
   if (u32Length == 0 || rows <= 0) return;
   const int64_t srcStride = pbitmapSource->__u32PixelWidthOfBuffer;
@@ -52,13 +52,16 @@ void G_BMP_vCopyRegion(BITMAP* pbitmapSource, BITMAP* pbitmapDestination, PIXEL 
   }
 }
 
-void G_BMP_vPlaceLogicalOnLogical(const BITMAP* pDestBitmap, const POINT* pLogicalDest, const BITMAP* pSrcBitmap,
-                                  const POINT* pLogicalSrc, U32 u32Width, U32 u32Height) {
+void G_BMP_vPlaceLogicalOnLogical(const BITMAP* pDestBitmap, const POINT* pLogicalDest,
+                                  const BITMAP* pSrcBitmap, const POINT* pLogicalSrc, U32 u32Width,
+                                  U32 u32Height) {
   if (u32Height == 0) return;
-  const int64_t srcStride = pSrcBitmap->__u32PixelWidthOfBuffer, dstStride = pDestBitmap->__u32PixelWidthOfBuffer;
+  const int64_t srcStride = pSrcBitmap->__u32PixelWidthOfBuffer,
+                dstStride = pDestBitmap->__u32PixelWidthOfBuffer;
   const int64_t srcRow = int64_t{pSrcBitmap->pixels_high_full_screen} - pLogicalSrc->y - u32Height;
   const int64_t dstRow = int64_t{pDestBitmap->pixels_high_full_screen} - pLogicalDest->y - u32Height;
-  const int64_t srcStart = srcRow * srcStride + pLogicalSrc->x, dstStart = dstRow * dstStride + pLogicalDest->x;
+  const int64_t srcStart = srcRow * srcStride + pLogicalSrc->x,
+                dstStart = dstRow * dstStride + pLogicalDest->x;
   assert(bInside(pSrcBitmap, srcStart, (int64_t{u32Height} - 1) * srcStride + u32Width));
   assert(bInside(pDestBitmap, dstStart, (int64_t{u32Height} - 1) * dstStride + u32Width));
   G_COLOR_ALIAS* pSrc = pPixels(pSrcBitmap) + srcStart;
@@ -68,16 +71,20 @@ void G_BMP_vPlaceLogicalOnLogical(const BITMAP* pDestBitmap, const POINT* pLogic
   }
 }
 
-void G_BMP_vCopyPhysicalToLogical(const BITMAP* pDestBitmap, const POINT* pLogicalDest, const BITMAP* pSrcBitmap,
-                                  const POINT* pSrc, U32 u32Width, U32 u32Height, const COLOR colorTransparency) {
+void G_BMP_vCopyPhysicalToLogical(const BITMAP* pDestBitmap, const POINT* pLogicalDest,
+                                  const BITMAP* pSrcBitmap, const POINT* pSrc, U32 u32Width, U32 u32Height,
+                                  const COLOR colorTransparency) {
   // Only the part of the rectangle that lands in the clip is read.
   const int64_t i0 = std::max<int64_t>(0, int64_t{pDestBitmap->s32ClipLeft} - pLogicalDest->x);
-  const int64_t i1 = std::min<int64_t>(int64_t{u32Width} - 1, int64_t{pDestBitmap->s32ClipRight} - pLogicalDest->x);
+  const int64_t i1 =
+      std::min<int64_t>(int64_t{u32Width} - 1, int64_t{pDestBitmap->s32ClipRight} - pLogicalDest->x);
   const int64_t j0 = std::max<int64_t>(0, int64_t{pDestBitmap->s32ClipBottom} - pLogicalDest->y);
-  const int64_t j1 = std::min<int64_t>(int64_t{u32Height} - 1, int64_t{pDestBitmap->s32ClipTop} - pLogicalDest->y);
+  const int64_t j1 =
+      std::min<int64_t>(int64_t{u32Height} - 1, int64_t{pDestBitmap->s32ClipTop} - pLogicalDest->y);
   for (int64_t j = j0; j <= j1; j++) {
     for (int64_t i = i0; i <= i1; i++) {
-      const COLOR c = G_PIXEL_colorGetPhysicalPixel(pSrcBitmap, PIXEL(pSrc->x + i), PIXEL(pSrc->y + u32Height - 1 - j));
+      const COLOR c =
+          G_PIXEL_colorGetPhysicalPixel(pSrcBitmap, PIXEL(pSrc->x + i), PIXEL(pSrc->y + u32Height - 1 - j));
       if (colorTransparency == NO_TRANSPARENCY || c != colorTransparency) {
         G_PIXEL_vPut(pDestBitmap, PIXEL(pLogicalDest->x + i), PIXEL(pLogicalDest->y + j), c);
       }

@@ -22,7 +22,8 @@ BOX boxOf(const POINT* pAnchor, uint32_t u32Width, uint32_t u32Height) {
 bool bFits(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 // A horizontal or vertical stroke between 64-bit end points.
-void vStroke(const BITMAP* pDest, COLOR color, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint8_t u8Alpha) {
+void vStroke(const BITMAP* pDest, COLOR color, int64_t x0, int64_t y0, int64_t x1, int64_t y1,
+             uint8_t u8Alpha) {
   if (x0 == x1 ? !bFits(x0) : !bFits(y0)) return;  // the fixed coordinate lies outside every clip
   POINT a = {G_RASTER_pixSaturate(x0), G_RASTER_pixSaturate(y0)};
   POINT b = {G_RASTER_pixSaturate(x1), G_RASTER_pixSaturate(y1)};
@@ -39,7 +40,8 @@ void vOutline(const BITMAP* pDest, COLOR color, const BOX& b, uint8_t u8Alpha) {
 
 void vFilled(const BITMAP* pDest, COLOR color, const BOX& b, uint8_t u8Alpha) {
   if (b.right < b.x || b.top < b.y) return;
-  const int64_t y0 = std::max<int64_t>(b.y, pDest->s32ClipBottom), y1 = std::min<int64_t>(b.top, pDest->s32ClipTop);
+  const int64_t y0 = std::max<int64_t>(b.y, pDest->s32ClipBottom),
+                y1 = std::min<int64_t>(b.top, pDest->s32ClipTop);
   for (int64_t y = y0; y <= y1; y++) G_SHAPE_vRow(pDest, y, b.x, b.right, color, u8Alpha);
 }
 
@@ -51,7 +53,8 @@ int64_t s64Radius(uint32_t u32Width, uint32_t u32Height, uint32_t u32Radius) {
   return u32Radius;
 }
 
-void vRoundedOutline(const BITMAP* pDest, COLOR color, const BOX& b, int64_t R, bool bBlend, uint8_t u8Alpha) {
+void vRoundedOutline(const BITMAP* pDest, COLOR color, const BOX& b, int64_t R, bool bBlend,
+                     uint8_t u8Alpha) {
   vStroke(pDest, color, b.right - R, b.y, b.x + R, b.y, u8Alpha);
   vStroke(pDest, color, b.right - R, b.top, b.x + R, b.top, u8Alpha);
   vStroke(pDest, color, b.right, b.top - R, b.right, b.y + R, u8Alpha);
@@ -96,16 +99,18 @@ void vRoundedFilled(const BITMAP* pDest, COLOR color, const BOX& b, int64_t R, u
 
 }  // namespace
 
-void G_BOX_vDraw(const BITMAP* pDest, COLOR color, const POINT* pAnchor, uint32_t u32Width, uint32_t u32Height) {
+void G_BOX_vDraw(const BITMAP* pDest, COLOR color, const POINT* pAnchor, uint32_t u32Width,
+                 uint32_t u32Height) {
   vOutline(pDest, color, boxOf(pAnchor, u32Width, u32Height), 0);
 }
 
-void G_BOX_vDrawAlpha(const BITMAP* pDest, COLOR color, const POINT* pAnchor, uint32_t u32Width, uint32_t u32Height,
-                      uint8_t u8Alpha) {
+void G_BOX_vDrawAlpha(const BITMAP* pDest, COLOR color, const POINT* pAnchor, uint32_t u32Width,
+                      uint32_t u32Height, uint8_t u8Alpha) {
   vOutline(pDest, color, boxOf(pAnchor, u32Width, u32Height), u8Alpha);
 }
 
-void G_BOX_vDrawFilled(const BITMAP* pDest, COLOR color, const POINT* pAnchor, uint32_t u32Width, uint32_t u32Height) {
+void G_BOX_vDrawFilled(const BITMAP* pDest, COLOR color, const POINT* pAnchor, uint32_t u32Width,
+                       uint32_t u32Height) {
   vFilled(pDest, color, boxOf(pAnchor, u32Width, u32Height), 0);
 }
 

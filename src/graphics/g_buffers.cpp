@@ -35,8 +35,9 @@ void vFillHeader(BITMAP* pBitmap, U32 u32Width, U32 u32Height) {
 U32* pu32OwnedBuffer(U32 u32Width, U32 u32Height) {
   // Sizes in 64 bits: a bitmap too large for the heap reaches its fatal
   // error instead of a wrapped, too small buffer.
-  uint64_t bytes = ((uint64_t{u32Width} + 1) & ~uint64_t{1}) * ((uint64_t{u32Height} + 1) & ~uint64_t{1}) * 2 +
-                   ALIGN_SLACK;
+  uint64_t bytes =
+      ((uint64_t{u32Width} + 1) & ~uint64_t{1}) * ((uint64_t{u32Height} + 1) & ~uint64_t{1}) * 2 +
+      ALIGN_SLACK;
   if (bytes > UINT32_MAX) bytes = UINT32_MAX;
   uint8_t* pRaw = static_cast<uint8_t*>(H_MEMORY_pvMalloc(U32(bytes)));
   uintptr_t aligned = (reinterpret_cast<uintptr_t>(pRaw) + ALIGN_SLACK) & ~uintptr_t{3};
@@ -62,7 +63,8 @@ BITMAP* G_BUFFERS_pCreateBitmap(U32 u32Width, U32 u32Height, BITMAP* pBitmap, co
   if (pBitmap == nullptr) pBitmap = pNewHeader();
   vFillHeader(pBitmap, u32Width, u32Height);
   // A caller's buffer is drawn into; the parameter is const only in name.
-  pBitmap->pBuffer = pu32Buffer != nullptr ? const_cast<U32*>(pu32Buffer) : pu32OwnedBuffer(u32Width, u32Height);
+  pBitmap->pBuffer =
+      pu32Buffer != nullptr ? const_cast<U32*>(pu32Buffer) : pu32OwnedBuffer(u32Width, u32Height);
   return pBitmap;
 }
 

@@ -16,10 +16,13 @@ void vOutline(const BITMAP* pDest, COLOR color, const POINT* pCenter, uint32_t u
   // The points move only inside the window that decides them: the clip, or
   // for the bounded outline the bitmap, outside which a point is pulled to
   // the edge and stays put until one of its coordinates enters the window.
-  int64_t left = bBound ? 0 : pDest->s32ClipLeft, right = bBound ? int64_t{pDest->pixels_wide} - 1 : pDest->s32ClipRight;
-  int64_t bottom = bBound ? 0 : pDest->s32ClipBottom, top = bBound ? int64_t{pDest->pixels_high} - 1 : pDest->s32ClipTop;
+  int64_t left = bBound ? 0 : pDest->s32ClipLeft,
+          right = bBound ? int64_t{pDest->pixels_wide} - 1 : pDest->s32ClipRight;
+  int64_t bottom = bBound ? 0 : pDest->s32ClipBottom,
+          top = bBound ? int64_t{pDest->pixels_high} - 1 : pDest->s32ClipTop;
   if (left > right || bottom > top) return;
-  const G_TRACE_RANGE dx = G_TRACE_rangeDistances(cx, left, right), dy = G_TRACE_rangeDistances(cy, bottom, top);
+  const G_TRACE_RANGE dx = G_TRACE_rangeDistances(cx, left, right),
+                      dy = G_TRACE_rangeDistances(cy, bottom, top);
   std::vector<G_TRACE_RANGE> ranges = {G_TRACE_rangeForA(dx), G_TRACE_rangeForA(dy)};
   if (bBound) {
     ranges.push_back(G_TRACE_rangeForB(&trace, dx));

@@ -10,11 +10,11 @@
 const FONT_SET g_eFontSet[27] = {
     FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1,  // 0-6
     FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1,  // 7-13
-    FONT_SET_1,                                                                        // 14 Czech
-    FONT_SET_2, FONT_SET_2, FONT_SET_2,                                                // 15-17
-    FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1,                                    // 18-21
-    FONT_SET_3,                                                                        // 22 Japanese
-    FONT_SET_4, FONT_SET_4, FONT_SET_4, FONT_SET_4,                                    // 23-26
+    FONT_SET_1,                                                                          // 14 Czech
+    FONT_SET_2, FONT_SET_2, FONT_SET_2,                                                  // 15-17
+    FONT_SET_1, FONT_SET_1, FONT_SET_1, FONT_SET_1,                                      // 18-21
+    FONT_SET_3,                                                                          // 22 Japanese
+    FONT_SET_4, FONT_SET_4, FONT_SET_4, FONT_SET_4,                                      // 23-26
 };
 
 namespace {
@@ -36,7 +36,8 @@ OneChar OneCharText(uint8_t c) {
 
 }  // namespace
 
-void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont, uint8_t ucCharacter) {
+void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                  uint8_t ucCharacter) {
   if (pAnchor == nullptr || pFont == nullptr) {
     ERROR_error(__FILE__, __LINE__, "G_FONTS_vPut received bad pointer");
     U_RESET_vReset(FALSE, FALSE);
@@ -65,6 +66,8 @@ uint32_t G_FONTS_u32GetAscenderHeight(const FONT_DEF* pFont) {
 
 uint32_t G_FONTS_u32GetDescenderHeight(const FONT_DEF* pFont) { return pFont ? pFont->u32Descender : 0; }
 uint32_t G_FONTS_u32GetMaxWidth(const FONT_DEF* pFont) { return pFont ? pFont->u32MaxWidth : 0; }
-uint32_t G_FONTS_u32GetInterCharSpacing(const FONT_DEF* pFont) { return pFont ? pFont->u32InterCharSpacing : 0; }
+uint32_t G_FONTS_u32GetInterCharSpacing(const FONT_DEF* pFont) {
+  return pFont ? pFont->u32InterCharSpacing : 0;
+}
 
 void U_FONTS_vSelectFontSet(LANGUAGE) {}

@@ -14,8 +14,8 @@
 // embedded faces it holds the TrueType file and u32MaxWidth its length.
 typedef struct {
   union {
-    const void* ppCharDesc;       // sized font: its face-and-size record
-    const uint8_t* pu8TTFdata;    // embedded face: the TrueType file
+    const void* ppCharDesc;     // sized font: its face-and-size record
+    const uint8_t* pu8TTFdata;  // embedded face: the TrueType file
   };
   uint32_t u32Height;            // size index 0-161 (0 for an embedded face)
   uint32_t u32Ascender;          // line height in whole pixels at this size
@@ -47,6 +47,7 @@ extern FONT_DEF arialuni_fonts[TTF_SIZE_COUNT];
 // The sizes the screens use. Callers take the arialuni family while
 // U_WSTRING_bIsUnicodeLanguage is TRUE and a Myriad one otherwise.
 #define G_FONTS_NAMED_SIZE(family, n) extern const FONT_DEF* const family##_size##n##_font_def_ptr;
+// clang-format off
 #define G_FONTS_NAMED_SIZES(family)                                                                   \
   G_FONTS_NAMED_SIZE(family, 12) G_FONTS_NAMED_SIZE(family, 14) G_FONTS_NAMED_SIZE(family, 16)        \
   G_FONTS_NAMED_SIZE(family, 17) G_FONTS_NAMED_SIZE(family, 19) G_FONTS_NAMED_SIZE(family, 21)        \
@@ -54,6 +55,7 @@ extern FONT_DEF arialuni_fonts[TTF_SIZE_COUNT];
   G_FONTS_NAMED_SIZE(family, 44) G_FONTS_NAMED_SIZE(family, 57) G_FONTS_NAMED_SIZE(family, 62)        \
   G_FONTS_NAMED_SIZE(family, 71) G_FONTS_NAMED_SIZE(family, 76) G_FONTS_NAMED_SIZE(family, 100)       \
   G_FONTS_NAMED_SIZE(family, 133) G_FONTS_NAMED_SIZE(family, 161)
+// clang-format on
 G_FONTS_NAMED_SIZES(arialuni)
 G_FONTS_NAMED_SIZES(myriad_pro)
 G_FONTS_NAMED_SIZES(myriad_pro_bold)
@@ -64,8 +66,7 @@ G_FONTS_NAMED_SIZE(myriad_pro_bold, 9)
 
 // Draws one character at the anchor and moves the anchor's x past it. A NULL
 // anchor or font is a fatal error ("G_FONTS_vPut received bad pointer").
-void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
-                  uint8_t ucCharacter);
+void G_FONTS_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont, uint8_t ucCharacter);
 // Width of the one-character text; 0 for a NULL font.
 uint32_t G_FONTS_u32GetWidth(const FONT_DEF* pFont, uint8_t ucCharacter);
 // The layout line height: floor(size * 60 / 44), floor(size * 30 / 19) in a

@@ -40,25 +40,34 @@ U8 u8PaddedValue(const BITMAP* pBitmap, S32 x, S32 r) {
 
 void G_ICON_vRot0PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void* vpOther) {
   const int64_t x = int64_t{pptAnchor->x} + nX, y = int64_t{pptAnchor->y} + nY;
-  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
+  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+    G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
 }
 
-void G_ICON_vRot90PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void* vpOther) {
+void G_ICON_vRot90PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                           void* vpOther) {
   const int64_t x = int64_t{pptAnchor->x} + nY, y = int64_t{pptAnchor->y} - nX;
-  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
+  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+    G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
 }
 
-void G_ICON_vRot180PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void* vpOther) {
+void G_ICON_vRot180PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                            void* vpOther) {
   const int64_t x = int64_t{pptAnchor->x} - nX, y = int64_t{pptAnchor->y} - nY;
-  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
+  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+    G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
 }
 
-void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void* vpOther) {
+void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                            void* vpOther) {
   const int64_t x = int64_t{pptAnchor->x} - nY, y = int64_t{pptAnchor->y} + nX;
-  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX) G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
+  if (x >= INT32_MIN && x <= INT32_MAX && y >= INT32_MIN && y <= INT32_MAX)
+    G_PIXEL_vPut(pDest, PIXEL(x), PIXEL(y), color);
 }
 
-void G_ICON_vSetIconPalette(const COLOR_SLOT* pcolorTable) { s_pcolorLookup.store(pcolorTable, std::memory_order_release); }
+void G_ICON_vSetIconPalette(const COLOR_SLOT* pcolorTable) {
+  s_pcolorLookup.store(pcolorTable, std::memory_order_release);
+}
 
 U32 G_ICON_u32GetWidth(const ICON* pIcon) { return pIcon == nullptr ? 0 : U32(pIcon->nWidth); }
 
@@ -130,8 +139,8 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
   G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptLowerLeft, G_ICON_vRot0PutPixel, nullptr);
 }
 
-void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor, const POINT* pptRotateCenter,
-                             double dRotateAngle) {
+void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                             const POINT* pptRotateCenter, double dRotateAngle) {
   if (pIcon->eCompression == ICON_PNG_IMAGE32) {
     G_IMAGE32_vPutRotatedOld(pDest, pIcon, pptAnchor, pptRotateCenter, dRotateAngle);
     return;
@@ -146,8 +155,8 @@ void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptA
 
 void G_ICON_vPutRotated(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor, G_ICON_ROTATION eRotation) {
   if (pIcon == nullptr || pIcon->eCompression == ICON_PNG_IMAGE32) return;
-  G_ICON_PUT_PIXEL_FUNCTION* pfn =
-      (eRotation >= G_ICON_ROTATE_90 && eRotation <= G_ICON_ROTATE_270) ? s_apfnRotations[eRotation - 1]
-                                                                        : G_ICON_vRot0PutPixel;
+  G_ICON_PUT_PIXEL_FUNCTION* pfn = (eRotation >= G_ICON_ROTATE_90 && eRotation <= G_ICON_ROTATE_270)
+                                       ? s_apfnRotations[eRotation - 1]
+                                       : G_ICON_vRot0PutPixel;
   G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptAnchor, pfn, nullptr);
 }

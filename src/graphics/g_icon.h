@@ -12,10 +12,10 @@
 
 // A fixed 32-bit type: the decoder meets kind values it does not know.
 typedef enum : U32 {
-  ICON_PADDED_BITMAPS = 0,         // pBitmap: a BITMAP of 4-bit indices, eight per word; pMask: optional, alike
-  ICON_UNPADDED_BUFFERS = 1,       // bytes of 4-bit indices, high half first, rows run on; optional mask alike
-  ICON_TRANSPARENT_COLOR = 2,      // as kind 1; pMask: one byte, the transparent index (required)
-  ICON_RLE_BUFFERS = 3,            // nibble-coded indices; pMask: optional nibble-coded mask
+  ICON_PADDED_BITMAPS = 0,     // pBitmap: a BITMAP of 4-bit indices, eight per word; pMask: optional, alike
+  ICON_UNPADDED_BUFFERS = 1,   // bytes of 4-bit indices, high half first, rows run on; optional mask alike
+  ICON_TRANSPARENT_COLOR = 2,  // as kind 1; pMask: one byte, the transparent index (required)
+  ICON_RLE_BUFFERS = 3,        // nibble-coded indices; pMask: optional nibble-coded mask
   ICON_RLE_TRANSPARENT_COLOR = 4,  // nibble-coded indices; pMask: one byte, the transparent index (required)
   ICON_PNG_IMAGE32 = 5             // 32-bit RGBA records (IMAGE32); pMask null
 } ICON_COMPRESSION;
@@ -32,9 +32,9 @@ typedef struct {
 
 typedef enum : S32 {
   G_ICON_ROTATE_0 = 0,
-  G_ICON_ROTATE_90 = 1,   // a quarter turn clockwise
+  G_ICON_ROTATE_90 = 1,  // a quarter turn clockwise
   G_ICON_ROTATE_180 = 2,
-  G_ICON_ROTATE_270 = 3   // a quarter turn counter-clockwise
+  G_ICON_ROTATE_270 = 3  // a quarter turn counter-clockwise
 } G_ICON_ROTATION;
 
 // Puts icon pixel (nX, nY) relative to the anchor; vpOther is not used.
@@ -46,9 +46,11 @@ void G_ICON_vRot0PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY,
 // (anchor.x + nY, anchor.y - nX)
 void G_ICON_vRot90PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void* vpOther);
 // (anchor.x - nX, anchor.y - nY)
-void G_ICON_vRot180PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void* vpOther);
+void G_ICON_vRot180PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                            void* vpOther);
 // (anchor.x - nY, anchor.y + nX)
-void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color, void* vpOther);
+void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 nY, COLOR color,
+                            void* vpOther);
 
 // Draws the icon with its lower-left pixel at pptLowerLeft (kind 5 through
 // G_IMAGE32_vPutOld). The icon must not be null.
@@ -57,8 +59,8 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft);
 // pptRotateCenter (image coordinates), which lands on pptAnchor. Other
 // kinds: the nearest quarter turn about the anchor, chosen from the angle
 // (a positive quarter turn is clockwise; negative angles draw unturned).
-void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor, const POINT* pptRotateCenter,
-                             double dRotateAngle);
+void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,
+                             const POINT* pptRotateCenter, double dRotateAngle);
 // 4-bit kinds turned by a quarter turn (any other rotation value: unturned);
 // kind 5 is not drawn.
 void G_ICON_vPutRotated(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor, G_ICON_ROTATION eRotation);

@@ -13,7 +13,6 @@ namespace {
 
 constexpr COLOR RUN_MARKER = 0xFFFF;
 
-
 // Decodes nRows coded rows, each until nStop pixels are placed.
 void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRows, int64_t nStop) {
   const COLOR* pData = static_cast<const COLOR*>(pImage->data);
@@ -66,7 +65,8 @@ void G_IMAGE_PART_vPut(BITMAP* pDest, const IMAGE* pImage, const POINT* pptLower
   const int64_t rows = G_IMAGE_s64Fraction(fHightPercent, pImage->s32Height);
   const int64_t cols = G_IMAGE_s64Fraction(fwidthPercent, pImage->s32Width);
   for (int64_t r = 0; r < rows; r++) {
-    for (int64_t p = 0; p < cols; p++) G_SHAPE_vPut(pDest, int64_t{pptLowerLeft->x} + p, int64_t{pptLowerLeft->y} + r, pData[p], false, 0);
+    for (int64_t p = 0; p < cols; p++)
+      G_SHAPE_vPut(pDest, int64_t{pptLowerLeft->x} + p, int64_t{pptLowerLeft->y} + r, pData[p], false, 0);
     pData += cols;
   }
 }

@@ -32,22 +32,22 @@ bool bWhollyInsideClip(const BITMAP* pDest, const IMAGE32* pImage32, const POINT
 
 // The direct walk of an image inside the clip, drawing only rows rLo .. rHi
 // and columns pLo .. pHi.
-void vPutInside(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pAt, int64_t rLo, int64_t rHi, int64_t pLo,
-                int64_t pHi) {
+void vPutInside(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pAt, int64_t rLo, int64_t rHi,
+                int64_t pLo, int64_t pHi) {
   if (!bWhollyInsideClip(pDest, pImage32, pAt)) return;
   G_RASTER_ASSERT_CLIP(pDest);
   const int64_t ax = pAt->x, ay = pAt->y;
   // Within the picture's own size as well.
   pHi = std::min(pHi, int64_t{pDest->pixels_wide} - 1 - ax);
   G_IMAGE_vWalk32(
-      static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height, pImage32->s32Width, pLo,
-      pHi, [&](int64_t r) { return r >= rLo && r <= rHi && ay + r < pDest->pixels_high; },
+      static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height,
+      pImage32->s32Width, pLo, pHi,
+      [&](int64_t r) { return r >= rLo && r <= rHi && ay + r < pDest->pixels_high; },
       [&](const G_IMAGE_PIXEL& px) {
         G_COLOR_ALIAS* p = G_RASTER_pAt(pDest, ax + px.p, ay + px.r);
         *p = G_IMAGE_colorShift(px, *p);
       });
 }
-
 
 }  // namespace
 
@@ -63,7 +63,8 @@ void G_IMAGE32_vPutBitmap(BITMAP* pDest, const IMAGE32* pImage32, const POINT* p
   G_IMAGE32_vPut(pDest, pImage32, pptLowerLeft);
 }
 
-void G_IMAGE32_vPut_Half(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, U8 u8Top, U8 u8Left) {
+void G_IMAGE32_vPut_Half(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, U8 u8Top,
+                         U8 u8Left) {
   // Rows are banded by the height and columns by the width, so that a
   // non-square image gives its real halves.
   const int64_t W = pImage32->s32Width, H = pImage32->s32Height;
@@ -72,8 +73,9 @@ void G_IMAGE32_vPut_Half(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pp
   vPutInside(pDest, pImage32, pptLowerLeft, rLo, rHi, pLo, pHi);
 }
 
-void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, float fwidthPercent,
-                            float fHightPercent) {
-  vPutClipped(pDest, pImage32->data, pImage32->s32Width, G_IMAGE_s64Fraction(fHightPercent, pImage32->s32Height),
+void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft,
+                            float fwidthPercent, float fHightPercent) {
+  vPutClipped(pDest, pImage32->data, pImage32->s32Width,
+              G_IMAGE_s64Fraction(fHightPercent, pImage32->s32Height),
               G_IMAGE_s64Fraction(fwidthPercent, pImage32->s32Width), pptLowerLeft);
 }

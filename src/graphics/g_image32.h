@@ -28,9 +28,10 @@ void G_IMAGE32_vPutBitmap(BITMAP* pDest, const IMAGE32* pImage32, const POINT* p
 // As G_IMAGE32_vPut, drawing only a band of rows (u8Top 1: the lower half,
 // 2: the upper half, else all) and of columns (u8Left 1: the left half,
 // 2: the right half, else all); both halves include the middle line.
-void G_IMAGE32_vPut_Half(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, U8 u8Top, U8 u8Left);
+void G_IMAGE32_vPut_Half(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, U8 u8Top,
+                         U8 u8Left);
 // The lower floor(fHightPercent * height) rows as the blended put, each row
 // decoding records until floor(fwidthPercent * width) pixels are placed; the
 // fractions are clamped into 0 .. 1.
-void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, float fwidthPercent,
-                            float fHightPercent);
+void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft,
+                            float fwidthPercent, float fHightPercent);

@@ -30,7 +30,8 @@ int nQuarterOf(float fAngle) {
   return int(a / 90.0) % 4;
 }
 
-void vRay(const POINT* archor, U32 u32Radius, float fAngle, S32 direction, S32* px, S32* py, float* pk, float* pb) {
+void vRay(const POINT* archor, U32 u32Radius, float fAngle, S32 direction, S32* px, S32* py, float* pk,
+          float* pb) {
   const double r = u32Radius, a = double(fAngle) * DEGREES_TO_RADIANS;
   const double x = std::clamp(archor->x + r * std::cos(a), -2e9, 2e9);
   const double y = std::clamp(archor->y + direction * r * std::sin(a), -2e9, 2e9);
@@ -65,8 +66,8 @@ BOOLEAN G_IMAGE32_Valid(S32 x, S32 y, const POINT* archor, S32 direction) {
   }
 }
 
-void G_IMAGE32_PART_vPut(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, const POINT* pptCenter,
-                         U32 u32RotatedAngle) {
+void G_IMAGE32_PART_vPut(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft,
+                         const POINT* pptCenter, U32 u32RotatedAngle) {
   if (pDest->s32ClipLeft > pDest->s32ClipRight || pDest->s32ClipBottom > pDest->s32ClipTop) return;
   G_RASTER_ASSERT_CLIP(pDest);
   const double t = std::tan(double(u32RotatedAngle) * PI / 180.0);
@@ -78,8 +79,8 @@ void G_IMAGE32_PART_vPut(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pp
     return double(y) < lineY && x < pptCenter->x;
   };
   G_IMAGE_vWalk32(
-      static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height, pImage32->s32Width,
-      int64_t{pDest->s32ClipLeft} - ax, int64_t{pDest->s32ClipRight} - ax,
+      static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height,
+      pImage32->s32Width, int64_t{pDest->s32ClipLeft} - ax, int64_t{pDest->s32ClipRight} - ax,
       [&](int64_t r) { return ay + r >= pDest->s32ClipBottom && ay + r <= pDest->s32ClipTop; },
       [&](const G_IMAGE_PIXEL& px) {
         if (!px.bFromRun && !bKept(ax + px.p, ay + px.r)) return;
@@ -107,14 +108,14 @@ void G_IMAGE32_vPutCondition(BITMAP* pDest, const IMAGE32* pImage32, const POINT
   vRay(archor, u32Radius, fEndAngle, direction, &x_end_test, &y_end_test, &s_ke, &s_be);
 
   // The screen's fixed size bounds the put, and so does the buffer.
-  const int64_t lowestY = std::max<int64_t>(0, int64_t{pDest->pixels_high_full_screen} -
-                                                   int64_t{pDest->__u32PixelHeightOfBuffer});
+  const int64_t lowestY = std::max<int64_t>(
+      0, int64_t{pDest->pixels_high_full_screen} - int64_t{pDest->__u32PixelHeightOfBuffer});
   const int64_t xMax = std::min<int64_t>(G_SCREEN_WIDTH, pDest->__u32PixelWidthOfBuffer) - 1;
   const int64_t yMax = std::min<int64_t>(G_SCREEN_HEIGHT, pDest->pixels_high_full_screen) - 1;
   const int64_t ax = pptLowerLeft->x, ay = pptLowerLeft->y;
   G_IMAGE_vWalk32(
-      static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height, pImage32->s32Width,
-      -ax, xMax - ax, [&](int64_t r) { return ay + r >= lowestY && ay + r <= yMax; },
+      static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height,
+      pImage32->s32Width, -ax, xMax - ax, [&](int64_t r) { return ay + r >= lowestY && ay + r <= yMax; },
       [&](const G_IMAGE_PIXEL& px) {
         const int64_t x = ax + px.p, y = ay + px.r;
         if (!G_IMAGE32_Valid(S32(x), S32(y), archor, direction)) return;

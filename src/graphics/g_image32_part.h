@@ -16,8 +16,8 @@ typedef enum { EMPTY = 0, START = 1, FULL = 2, END = 3, SAME_LOW = 4, SAME_HIGH 
 // 180 the part at or above the line and everything at or left of the
 // centre's x; for 1 to 180 the part below the line and left of the centre's
 // x. Pixels of run records are drawn without the test.
-void G_IMAGE32_PART_vPut(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft, const POINT* pptCenter,
-                         U32 u32RotatedAngle);
+void G_IMAGE32_PART_vPut(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft,
+                         const POINT* pptCenter, U32 u32RotatedAngle);
 // The put with the shift rule keeping only the pixels inside the sector from
 // fStartAngle to fEndAngle (degrees, counter-clockwise; direction -1 mirrors
 // the y offsets) about archor, and only within 0 .. 799 x 0 .. 479 (and the

@@ -18,8 +18,8 @@ int64_t s64Trunc(double v) {
   return int64_t(std::clamp(v, -1e15, 1e15));
 }
 
-void vPutTurned(BITMAP* pDest, const uint8_t* pu8, int64_t w, int64_t h, const POINT* pAnchor, const POINT* pCenter,
-                double angle, int64_t boundW, int64_t boundH, bool bDivide) {
+void vPutTurned(BITMAP* pDest, const uint8_t* pu8, int64_t w, int64_t h, const POINT* pAnchor,
+                const POINT* pCenter, double angle, int64_t boundW, int64_t boundH, bool bDivide) {
   if (w <= 0 || h <= 0) return;
   const double c = std::cos(angle), s = std::sin(angle);
   const double cx = pCenter->x, cy = pCenter->y;
@@ -35,10 +35,14 @@ void vPutTurned(BITMAP* pDest, const uint8_t* pu8, int64_t w, int64_t h, const P
   }
   // Box [x0, x1) x [y0, y1), within the bound and, since nothing outside
   // the clip is put, within the clip.
-  int64_t x0 = std::clamp<int64_t>(s64Trunc(minX) - 1, 0, boundW), x1 = std::clamp<int64_t>(s64Trunc(maxX) + 2, 0, boundW);
-  int64_t y0 = std::clamp<int64_t>(s64Trunc(minY) - 1, 0, boundH), y1 = std::clamp<int64_t>(s64Trunc(maxY) + 2, 0, boundH);
-  x0 = std::max<int64_t>(x0, pDest->s32ClipLeft), x1 = std::min<int64_t>(x1, int64_t{pDest->s32ClipRight} + 1);
-  y0 = std::max<int64_t>(y0, pDest->s32ClipBottom), y1 = std::min<int64_t>(y1, int64_t{pDest->s32ClipTop} + 1);
+  int64_t x0 = std::clamp<int64_t>(s64Trunc(minX) - 1, 0, boundW),
+          x1 = std::clamp<int64_t>(s64Trunc(maxX) + 2, 0, boundW);
+  int64_t y0 = std::clamp<int64_t>(s64Trunc(minY) - 1, 0, boundH),
+          y1 = std::clamp<int64_t>(s64Trunc(maxY) + 2, 0, boundH);
+  x0 = std::max<int64_t>(x0, pDest->s32ClipLeft),
+  x1 = std::min<int64_t>(x1, int64_t{pDest->s32ClipRight} + 1);
+  y0 = std::max<int64_t>(y0, pDest->s32ClipBottom),
+  y1 = std::min<int64_t>(y1, int64_t{pDest->s32ClipTop} + 1);
   if (x0 >= x1 || y0 >= y1) return;
   G_RASTER_ASSERT_CLIP(pDest);
 
@@ -75,15 +79,17 @@ void vPutTurned(BITMAP* pDest, const uint8_t* pu8, int64_t w, int64_t h, const P
         if (W >= OPAQUE_WEIGHT) {
           r = R >> 27, g = G >> 26, b = B >> 27;
         } else {
-          r = ((R >> 3) + oldR * rest) >> 24, g = ((G >> 2) + oldG * rest) >> 24, b = ((B >> 3) + oldB * rest) >> 24;
+          r = ((R >> 3) + oldR * rest) >> 24, g = ((G >> 2) + oldG * rest) >> 24,
+          b = ((B >> 3) + oldB * rest) >> 24;
         }
       } else {
         r = R / 8, g = G / 4, b = B / 8;
         if (W < OPAQUE_WEIGHT) r += oldR * rest, g += oldG * rest, b += oldB * rest;
         r /= 255 * 65536, g /= 255 * 65536, b /= 255 * 65536;
       }
-      G_PIXEL_vPut(pDest, PIXEL(X), PIXEL(Y), COLOR((std::min<uint64_t>(r, 31) << 11) | (std::min<uint64_t>(g, 63) << 5) |
-                                                     std::min<uint64_t>(b, 31)));
+      G_PIXEL_vPut(pDest, PIXEL(X), PIXEL(Y),
+                   COLOR((std::min<uint64_t>(r, 31) << 11) | (std::min<uint64_t>(g, 63) << 5) |
+                         std::min<uint64_t>(b, 31)));
     }
   }
 }
@@ -92,12 +98,12 @@ void vPutTurned(BITMAP* pDest, const uint8_t* pu8, int64_t w, int64_t h, const P
 
 void G_IMAGE32_vPutRotated(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptAnchor,
                            const POINT* pptRotateCenter, double dRotateAngle) {
-  vPutTurned(pDest, static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height, pptAnchor,
-             pptRotateCenter, dRotateAngle, pDest->pixels_wide, pDest->pixels_high, false);
+  vPutTurned(pDest, static_cast<const uint8_t*>(pImage32->data), pImage32->s32Width, pImage32->s32Height,
+             pptAnchor, pptRotateCenter, dRotateAngle, pDest->pixels_wide, pDest->pixels_high, false);
 }
 
 void G_IMAGE32_vPutRotatedOld(BITMAP* pDest, const ICON* pImage32, const POINT* pptAnchor,
                               const POINT* pptRotateCenter, double dRotateAngle) {
-  vPutTurned(pDest, static_cast<const uint8_t*>(pImage32->pBitmap), pImage32->nWidth, pImage32->nHeight, pptAnchor,
-             pptRotateCenter, dRotateAngle, G_SCREEN_WIDTH, G_SCREEN_HEIGHT, true);
+  vPutTurned(pDest, static_cast<const uint8_t*>(pImage32->pBitmap), pImage32->nWidth, pImage32->nHeight,
+             pptAnchor, pptRotateCenter, dRotateAngle, G_SCREEN_WIDTH, G_SCREEN_HEIGHT, true);
 }

@@ -40,8 +40,8 @@ void G_IMAGE_vWalk32(const uint8_t* pu8, int64_t w, int64_t nRows, int64_t nStop
         const int64_t c = int64_t{rec[1]} + 256 * int64_t{rec[2]};
         if (prev[3] != 0 && bWanted) {
           const int64_t q0 = std::max(p, pLo), q1 = std::min({p + c, w, pHi + 1});
-          const G_IMAGE_PIXEL px = {0, r, uint32_t(prev[0] >> 3), uint32_t(prev[1] >> 2), uint32_t(prev[2] >> 3),
-                                    prev[3], true};
+          const G_IMAGE_PIXEL px = {
+              0, r, uint32_t(prev[0] >> 3), uint32_t(prev[1] >> 2), uint32_t(prev[2] >> 3), prev[3], true};
           for (int64_t q = q0; q < q1; q++) {
             G_IMAGE_PIXEL at = px;
             at.p = q;
@@ -53,7 +53,8 @@ void G_IMAGE_vWalk32(const uint8_t* pu8, int64_t w, int64_t nRows, int64_t nStop
       }
       prev[0] = rec[0], prev[1] = rec[1], prev[2] = rec[2], prev[3] = rec[3];
       if (rec[3] != 0 && bWanted && p >= pLo && p <= pHi) {
-        vPixel(G_IMAGE_PIXEL{p, r, uint32_t(rec[0] >> 3), uint32_t(rec[1] >> 2), uint32_t(rec[2] >> 3), rec[3], false});
+        vPixel(G_IMAGE_PIXEL{p, r, uint32_t(rec[0] >> 3), uint32_t(rec[1] >> 2), uint32_t(rec[2] >> 3),
+                             rec[3], false});
       }
       p++;
     }
@@ -67,7 +68,8 @@ inline COLOR G_IMAGE_colorDivide(const G_IMAGE_PIXEL& px, COLOR old) {
   if (px.a == 255) return G_IMAGE_colorPack(px.red, px.green, px.blue);
   const uint32_t na = 255 - px.a;
   return G_IMAGE_colorPack((px.a * px.red + na * ((old >> 11) & 0x1F)) / 255,
-                           (px.a * px.green + na * ((old >> 5) & 0x3F)) / 255, (px.a * px.blue + na * (old & 0x1F)) / 255);
+                           (px.a * px.green + na * ((old >> 5) & 0x3F)) / 255,
+                           (px.a * px.blue + na * (old & 0x1F)) / 255);
 }
 
 // The shift rule: (A s + (255 - A) d) >> 8 per field.
@@ -75,7 +77,8 @@ inline COLOR G_IMAGE_colorShift(const G_IMAGE_PIXEL& px, COLOR old) {
   if (px.a == 255) return G_IMAGE_colorPack(px.red, px.green, px.blue);
   const uint32_t na = 255 - px.a;
   return G_IMAGE_colorPack((px.a * px.red + na * ((old >> 11) & 0x1F)) >> 8,
-                           (px.a * px.green + na * ((old >> 5) & 0x3F)) >> 8, (px.a * px.blue + na * (old & 0x1F)) >> 8);
+                           (px.a * px.green + na * ((old >> 5) & 0x3F)) >> 8,
+                           (px.a * px.blue + na * (old & 0x1F)) >> 8);
 }
 
 // floor(f * n) with f clamped into 0 .. 1 (not-a-number counts as 0): the

@@ -49,13 +49,13 @@ void vHorizontalSpan(const BITMAP* pDest, PIXEL y, PIXEL x0, PIXEL x1, COLOR col
 struct LINE_WALK {
   const BITMAP* pDest;
   COLOR color;
-  bool bMajorX;     // x is the major axis
+  bool bMajorX;        // x is the major axis
   int64_t lMaj, lMin;  // low end (smaller major coordinate)
   int64_t hMaj, hMin;  // high end
-  int64_t s;        // minor step from low to high end, +1 or -1
-  int64_t dx, dy;   // major and minor lengths, dx >= dy, dx > 0
-  bool bSteep;      // slope one half or more
-  int64_t d0;       // the error term before the first step
+  int64_t s;           // minor step from low to high end, +1 or -1
+  int64_t dx, dy;      // major and minor lengths, dx >= dy, dx > 0
+  bool bSteep;         // slope one half or more
+  int64_t d0;          // the error term before the first step
 };
 
 void vPut(const LINE_WALK& w, int64_t maj, int64_t min) {
@@ -153,7 +153,8 @@ void vGeneralLine(const BITMAP* pDest, COLOR color, const POINT* pA, const POINT
 
   const int64_t cMin = w.bMajorX ? pDest->s32ClipLeft : pDest->s32ClipBottom;
   const int64_t cMax = w.bMajorX ? pDest->s32ClipRight : pDest->s32ClipTop;
-  if (cMin > cMax || pDest->s32ClipLeft > pDest->s32ClipRight || pDest->s32ClipBottom > pDest->s32ClipTop) return;
+  if (cMin > cMax || pDest->s32ClipLeft > pDest->s32ClipRight || pDest->s32ClipBottom > pDest->s32ClipTop)
+    return;
   const int64_t steps = (w.dx - 1) / 4, rest = (w.dx - 1) % 4;
   // Steps whose two pixels can reach the clip's major range.
   int64_t lowFirst = std::max<int64_t>(0, s64CeilDiv(cMin - w.lMaj - 2, 2));
@@ -208,11 +209,13 @@ void G_LINE_vDraw(const BITMAP* pDest, COLOR color, const POINT* pStart, const P
   vDraw(pDest, color, pStart, pEnd, 0);
 }
 
-void G_LINE_vDrawAlpha(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd, uint8_t u8Alpha) {
+void G_LINE_vDrawAlpha(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd,
+                       uint8_t u8Alpha) {
   vDraw(pDest, color, pStart, pEnd, u8Alpha);
 }
 
-void G_LINE_vDrawThick(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd, uint8_t thickness) {
+void G_LINE_vDrawThick(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd,
+                       uint8_t thickness) {
   if (thickness == 0) return;
   G_LINE_vDraw(pDest, color, pStart, pEnd);
   if (thickness == 1) return;

@@ -16,9 +16,11 @@ void G_LINE_vDraw(const BITMAP* pDest, COLOR color, const POINT* pStart, const P
 // As G_LINE_vDraw, but a horizontal or vertical line blends each pixel once
 // with u8Alpha (the weight of the old pixel; 0 draws opaque). Any other line
 // is drawn opaque.
-void G_LINE_vDrawAlpha(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd, uint8_t u8Alpha);
+void G_LINE_vDrawAlpha(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd,
+                       uint8_t u8Alpha);
 // A line of the given thickness made of parallel copies shifted along x or y.
-void G_LINE_vDrawThick(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd, uint8_t thickness);
+void G_LINE_vDrawThick(const BITMAP* pDest, COLOR color, const POINT* pStart, const POINT* pEnd,
+                       uint8_t thickness);
 // A dotted or dashed horizontal or vertical line (others draw nothing),
 // clipped by the full-screen clip; the clamped ends are written back into
 // *pStart and *pEnd when the line is drawn. From the start point on, pixel i

@@ -11,7 +11,8 @@ namespace {
 }
 
 G_COLOR_ALIAS* pPhysical(const BITMAP* pBitmap, PIXEL nX, PIXEL nY) {
-  return reinterpret_cast<G_COLOR_ALIAS*>(pBitmap->pBuffer) + int64_t{nY} * pBitmap->__u32PixelWidthOfBuffer + nX;
+  return reinterpret_cast<G_COLOR_ALIAS*>(pBitmap->pBuffer) + int64_t{nY} * pBitmap->__u32PixelWidthOfBuffer +
+         nX;
 }
 
 }  // namespace
@@ -23,7 +24,8 @@ void G_PIXEL_vPut(const BITMAP* pDest, const PIXEL nX, const PIXEL nY, const COL
   }
 }
 
-void G_PIXEL_vPutAlpha(const BITMAP* pDest, const PIXEL nX, const PIXEL nY, const COLOR color, uint8_t u8Alpha) {
+void G_PIXEL_vPutAlpha(const BITMAP* pDest, const PIXEL nX, const PIXEL nY, const COLOR color,
+                       uint8_t u8Alpha) {
   if (G_RASTER_bInClip(pDest, nX, nY)) {
     assert(G_RASTER_bClipInsideBuffer(pDest));
     G_COLOR_ALIAS* p = G_RASTER_pAt(pDest, nX, nY);

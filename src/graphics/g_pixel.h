@@ -10,7 +10,8 @@ void G_PIXEL_vPut(const BITMAP* pDest, const PIXEL nX, const PIXEL nY, const COL
 // Blends the colour into logical (nX, nY) when it passes the clip; u8Alpha is
 // the weight of the pixel already there (0: store unchanged, 128: half and
 // half, 255: almost only the old pixel).
-void G_PIXEL_vPutAlpha(const BITMAP* pDest, const PIXEL nX, const PIXEL nY, const COLOR color, uint8_t u8Alpha);
+void G_PIXEL_vPutAlpha(const BITMAP* pDest, const PIXEL nX, const PIXEL nY, const COLOR color,
+                       uint8_t u8Alpha);
 // Stores at physical (nX, nY), row nY counted from the top of the buffer; no
 // clip. The position must lie inside the buffer (checked in debug builds).
 void G_PIXEL_vPutDirect(const BITMAP* pDest, const PIXEL nX, const PIXEL nY, const COLOR color);

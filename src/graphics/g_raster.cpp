@@ -4,10 +4,12 @@
 #include <cstring>
 
 bool G_RASTER_bClipInsideBuffer(const BITMAP* pBitmap) {
-  if (pBitmap->s32ClipLeft > pBitmap->s32ClipRight || pBitmap->s32ClipBottom > pBitmap->s32ClipTop) return true;
+  if (pBitmap->s32ClipLeft > pBitmap->s32ClipRight || pBitmap->s32ClipBottom > pBitmap->s32ClipTop)
+    return true;
   // Rows pixels_high_full_screen - y - 1 must lie in 0 .. rows - 1.
   int64_t lowestY = int64_t{pBitmap->pixels_high_full_screen} - int64_t{pBitmap->__u32PixelHeightOfBuffer};
-  return pBitmap->s32ClipLeft >= 0 && int64_t{pBitmap->s32ClipRight} < int64_t{pBitmap->__u32PixelWidthOfBuffer} &&
+  return pBitmap->s32ClipLeft >= 0 &&
+         int64_t{pBitmap->s32ClipRight} < int64_t{pBitmap->__u32PixelWidthOfBuffer} &&
          int64_t{pBitmap->s32ClipBottom} >= lowestY &&
          int64_t{pBitmap->s32ClipTop} < int64_t{pBitmap->pixels_high_full_screen};
 }

@@ -32,7 +32,8 @@ inline bool G_RASTER_bInClip(const BITMAP* pBitmap, int64_t x, int64_t y) {
 // Address of logical (x, y); the pixel must lie inside the buffer.
 inline G_COLOR_ALIAS* G_RASTER_pAt(const BITMAP* pBitmap, int64_t x, int64_t y) {
   int64_t row = int64_t{pBitmap->pixels_high_full_screen} - y - 1;
-  return reinterpret_cast<G_COLOR_ALIAS*>(pBitmap->pBuffer) + row * int64_t{pBitmap->__u32PixelWidthOfBuffer} + x;
+  return reinterpret_cast<G_COLOR_ALIAS*>(pBitmap->pBuffer) +
+         row * int64_t{pBitmap->__u32PixelWidthOfBuffer} + x;
 }
 
 // u8Alpha is the weight of the pixel already there; 0 stores the new colour.

@@ -13,12 +13,36 @@ namespace {
 // The names of the 30 waypoint symbols, in the order of their escape units
 // 0xFDD0 + n.
 const std::array<LANGUAGE_TEXT, 30> s_ChineseWaypoint = {
-    Wypt_Airport,   Wypt_Anchor,  Wypt_Base_Marine_Culture, Wypt_Beverage, Wypt_Boat_Ramp,
-    Wypt_Buoy,      Wypt_Camp,    Wypt_Circle,              Wypt_Danger,   Wypt_Diamond,
-    Wypt_Drilling_Platform, Wypt_Duck, Wypt_Fish,           Wypt_Flag,     Wypt_Gas,
-    Wypt_Home,      Wypt_Hydrologic_Station, Wypt_Medical,  Wypt_Moor,     Wypt_Pattern,
-    Wypt_Phone,     Wypt_Pier,    Wypt_Restaurant,          Wypt_Rocks,    Wypt_Shower,
-    Wypt_Slip,      Wypt_Timber,  Wypt_Water,               Wypt_Weeds,    Wypt_Wreck,
+    Wypt_Airport,
+    Wypt_Anchor,
+    Wypt_Base_Marine_Culture,
+    Wypt_Beverage,
+    Wypt_Boat_Ramp,
+    Wypt_Buoy,
+    Wypt_Camp,
+    Wypt_Circle,
+    Wypt_Danger,
+    Wypt_Diamond,
+    Wypt_Drilling_Platform,
+    Wypt_Duck,
+    Wypt_Fish,
+    Wypt_Flag,
+    Wypt_Gas,
+    Wypt_Home,
+    Wypt_Hydrologic_Station,
+    Wypt_Medical,
+    Wypt_Moor,
+    Wypt_Pattern,
+    Wypt_Phone,
+    Wypt_Pier,
+    Wypt_Restaurant,
+    Wypt_Rocks,
+    Wypt_Shower,
+    Wypt_Slip,
+    Wypt_Timber,
+    Wypt_Water,
+    Wypt_Weeds,
+    Wypt_Wreck,
 };
 
 // The drawing order of the outline: the four diagonal neighbours.
@@ -44,13 +68,14 @@ bool SplitEscape(const uint8_t* pString, Escape* e) {
   unsigned n = uint8_t(pString[1] - ESCAPE_BASE);
   e->pName = n < s_ChineseWaypoint.size() ? s_ChineseWaypoint[n][nCurrentLanguage()] : nullptr;
   e->pRest = (len > 2 && (pString[2] != 0 || pString[3] != 0)) ? reinterpret_cast<const char*>(pString + 2)
-                                                                : nullptr;
+                                                               : nullptr;
   return true;
 }
 
 }  // namespace
 
-void G_STRING_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont, const uint8_t* pString) {
+void G_STRING_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                   const uint8_t* pString) {
   if (pString == nullptr) return;
   Escape e;
   if (!SplitEscape(pString, &e)) {
@@ -64,7 +89,8 @@ void G_STRING_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DE
 uint32_t G_STRING_u32GetWidth(const FONT_DEF* pFont, const uint8_t* pString) {
   if (pString == nullptr) return 0;
   Escape e;
-  if (!SplitEscape(pString, &e)) return G_TRUETYPE_M_u32GetWidth(reinterpret_cast<const char*>(pString), pFont);
+  if (!SplitEscape(pString, &e))
+    return G_TRUETYPE_M_u32GetWidth(reinterpret_cast<const char*>(pString), pFont);
   uint32_t width = 0;
   if (e.pName) width += G_TRUETYPE_M_u32GetWidth(e.pName, pFont);
   if (e.pRest) width += G_TRUETYPE_M_u32GetWidth(e.pRest, pFont);

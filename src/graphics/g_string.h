@@ -12,7 +12,8 @@
 // the end of what was drawn. In a wide language a text that begins with the
 // unit 0xFDD0 + n (n 0-29) shows the current language's name of waypoint
 // symbol n in its place. A NULL text draws nothing.
-void G_STRING_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont, const uint8_t* pString);
+void G_STRING_vPut(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                   const uint8_t* pString);
 
 // The width G_STRING_vPut covers; 0 for a NULL text.
 uint32_t G_STRING_u32GetWidth(const FONT_DEF* pFont, const uint8_t* pString);

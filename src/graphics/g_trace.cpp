@@ -21,7 +21,10 @@ int64_t s64LargestWhere(int64_t hi, F f) {
   int64_t lo = 0;
   while (lo < hi) {
     int64_t mid = lo + (hi - lo + 1) / 2;
-    if (f(mid)) lo = mid; else hi = mid - 1;
+    if (f(mid))
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   return lo;
 }
@@ -154,9 +157,11 @@ G_TRACE_RANGE G_TRACE_rangeForB(const G_TRACE* pFresh, G_TRACE_RANGE b) {
 
 void G_TRACE_vMerge(std::vector<G_TRACE_RANGE>* pRanges) {
   std::vector<G_TRACE_RANGE>& r = *pRanges;
-  r.erase(std::remove_if(r.begin(), r.end(), [](const G_TRACE_RANGE& x) { return x.first > x.last || x.last < 0; }),
+  r.erase(std::remove_if(r.begin(), r.end(),
+                         [](const G_TRACE_RANGE& x) { return x.first > x.last || x.last < 0; }),
           r.end());
-  std::sort(r.begin(), r.end(), [](const G_TRACE_RANGE& x, const G_TRACE_RANGE& y) { return x.first < y.first; });
+  std::sort(r.begin(), r.end(),
+            [](const G_TRACE_RANGE& x, const G_TRACE_RANGE& y) { return x.first < y.first; });
   std::vector<G_TRACE_RANGE> out;
   for (const G_TRACE_RANGE& x : r) {
     if (!out.empty() && x.first <= out.back().last + 1) {

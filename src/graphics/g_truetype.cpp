@@ -61,17 +61,17 @@ struct FontFaceDescriptor {
 };
 
 struct FontInfo {
-  FTC_ScalerRec scaler;       // face identifier and pixel size
-  FTC_ImageTypeRec imageType; // the same, with the load flags of the bitmaps
+  FTC_ScalerRec scaler;        // face identifier and pixel size
+  FTC_ImageTypeRec imageType;  // the same, with the load flags of the bitmaps
 };
 
 // A glyph's coverage bitmap as placed on the text line.
 struct Glyph {
-  S32 width;          // columns
-  S32 height;         // rows
-  S32 top;            // rows above the baseline
-  S32 pitch;          // bytes from one row to the next
-  const U8* buffer;   // coverage, top row first
+  S32 width;         // columns
+  S32 height;        // rows
+  S32 top;           // rows above the baseline
+  S32 pitch;         // bytes from one row to the next
+  const U8* buffer;  // coverage, top row first
 };
 
 // What a walk over a text needs to turn characters into glyphs.
@@ -109,7 +109,9 @@ S32 s_s32FixedWidths[FACE_COUNT][256];
 // FreeType's memory comes from the message heap.
 void* FontAlloc(FT_Memory, long size) { return H_MEMORY_pvMalloc(U32(size)); }
 void FontFree(FT_Memory, void* block) { H_MEMORY_vFree(block); }
-void* FontRealloc(FT_Memory, long, long newSize, void* block) { return H_MEMORY_pvRealloc(block, U32(newSize)); }
+void* FontRealloc(FT_Memory, long, long newSize, void* block) {
+  return H_MEMORY_pvRealloc(block, U32(newSize));
+}
 
 struct FontLock {
   FontLock() { G_TRUETYPE_vLock(); }
@@ -238,8 +240,13 @@ bool StartRun(const FONT_DEF* pFont, TextRun* run, bool bCmapCache = false) {
   FontInfo* info = InfoOf(pFont);
   FT_Size size = nullptr;
   if (!LookupSize(info, &size)) return false;
-  *run = {info, size->face, pFont->u32Height, U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
-          s_bASCII, bCmapCache, s_nCharmap.load(std::memory_order_relaxed)};
+  *run = {info,
+          size->face,
+          pFont->u32Height,
+          U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
+          s_bASCII,
+          bCmapCache,
+          s_nCharmap.load(std::memory_order_relaxed)};
   return true;
 }
 
@@ -378,6 +385,7 @@ FONT_DEF myriad_pro_fonts[2][TTF_SIZE_COUNT];
 FONT_DEF arialuni_fonts[TTF_SIZE_COUNT];
 
 #define G_FONTS_NAMED_SIZE(family, row, n) const FONT_DEF* const family##_size##n##_font_def_ptr = &row[n];
+// clang-format off
 #define G_FONTS_NAMED_SIZES(family, row)                                                                      \
   G_FONTS_NAMED_SIZE(family, row, 12) G_FONTS_NAMED_SIZE(family, row, 14) G_FONTS_NAMED_SIZE(family, row, 16) \
   G_FONTS_NAMED_SIZE(family, row, 17) G_FONTS_NAMED_SIZE(family, row, 19) G_FONTS_NAMED_SIZE(family, row, 21) \
@@ -386,6 +394,7 @@ FONT_DEF arialuni_fonts[TTF_SIZE_COUNT];
   G_FONTS_NAMED_SIZE(family, row, 71) G_FONTS_NAMED_SIZE(family, row, 76)                                    \
   G_FONTS_NAMED_SIZE(family, row, 100) G_FONTS_NAMED_SIZE(family, row, 133)                                  \
   G_FONTS_NAMED_SIZE(family, row, 161)
+// clang-format on
 G_FONTS_NAMED_SIZES(arialuni, arialuni_fonts)
 G_FONTS_NAMED_SIZES(myriad_pro, myriad_pro_fonts[1])
 G_FONTS_NAMED_SIZES(myriad_pro_bold, myriad_pro_fonts[0])
@@ -438,7 +447,9 @@ void G_TRUETYPE_vSelectFontSet(int nSelectSet) {
 
 void G_TRUETYPE_vSetASCIIMode(BOOLEAN bASCII) { s_bASCII = bASCII != FALSE; }
 
-U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) { return MeasureText(pText, pFontPtr); }
+U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
+  return MeasureText(pText, pFontPtr);
+}
 
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
                        const FONT_DEF* pFontPtr) {

@@ -57,8 +57,8 @@ U32 G_TRUETYPE_u32GetWidthNumWidthFixed(const char* pText, U32 u32Height, U32 u3
 // Narrow text turned by dRotateAngle (radians, counter-clockwise) about
 // pptRotateCenter, drawn through a 32-bit image; the anchor does not move.
 void G_TRUETYPE_vPutRotated(BITMAP* pBmp, const char* pText, const POINT* pptAnchor,
-                            const POINT* pptRotateCenter, double dRotateAngle, COLOR colorText,
-                            U32 u32Height, U32 u32FontStyle);
+                            const POINT* pptRotateCenter, double dRotateAngle, COLOR colorText, U32 u32Height,
+                            U32 u32FontStyle);
 void G_TRUETYPE_M_vPutRotated(BITMAP* pBmp, const char* pText, POINT* pptAnchor, COLOR colorText,
                               const FONT_DEF* pFontPtr, const POINT* pptRotateCenter, double dRotateAngle);
 

@@ -21,21 +21,21 @@ typedef struct {
 // (pixels_high_full_screen - y - 1) * __u32PixelWidthOfBuffer + x; all clip
 // values are inclusive and must lie inside the buffer.
 typedef struct {
-  uint32_t* pBuffer;                 // rows of COLOR, two per word, top row first
-  int32_t pixels_wide;               // width in pixels
-  int32_t pixels_high;               // height in pixels
-  PIXEL s32ClipLeft;                 // lowest x that may be drawn
-  PIXEL s32ClipTop;                  // highest y that may be drawn
-  PIXEL s32ClipRight;                // highest x that may be drawn
-  PIXEL s32ClipBottom;               // lowest y that may be drawn
-  int32_t pixels_wide_full_screen;   // width of the whole buffer picture
-  int32_t pixels_high_full_screen;   // height of the whole picture; fixes the row mapping
-  PIXEL s32ClipLeft_full_screen;     // clip over the whole picture (patterned line only)
+  uint32_t* pBuffer;                // rows of COLOR, two per word, top row first
+  int32_t pixels_wide;              // width in pixels
+  int32_t pixels_high;              // height in pixels
+  PIXEL s32ClipLeft;                // lowest x that may be drawn
+  PIXEL s32ClipTop;                 // highest y that may be drawn
+  PIXEL s32ClipRight;               // highest x that may be drawn
+  PIXEL s32ClipBottom;              // lowest y that may be drawn
+  int32_t pixels_wide_full_screen;  // width of the whole buffer picture
+  int32_t pixels_high_full_screen;  // height of the whole picture; fixes the row mapping
+  PIXEL s32ClipLeft_full_screen;    // clip over the whole picture (patterned line only)
   PIXEL s32ClipTop_full_screen;
   PIXEL s32ClipRight_full_screen;
   PIXEL s32ClipBottom_full_screen;
-  uint32_t __u32PixelWidthOfBuffer;  // row stride in pixels (even)
-  uint32_t __u32PixelHeightOfBuffer; // rows allocated (even)
+  uint32_t __u32PixelWidthOfBuffer;   // row stride in pixels (even)
+  uint32_t __u32PixelHeightOfBuffer;  // rows allocated (even)
 } BITMAP;
 
 // The fixed size of the unit's screen.

@@ -204,7 +204,9 @@ void tsDisplay_Perspective(tsDisplay* m, float fov, float aspect, float znear, f
   tsMatrix_Multiply(top, top, &p);
 }
 
-void tsDisplay_Rotatex(tsDisplay* m, i32 amount, i32 x, i32 y, i32 z) { (void)m, (void)amount, (void)x, (void)y, (void)z; }
+void tsDisplay_Rotatex(tsDisplay* m, i32 amount, i32 x, i32 y, i32 z) {
+  (void)m, (void)amount, (void)x, (void)y, (void)z;
+}
 
 void tsDisplay_PushMatrix(tsDisplay* m) {
   if (m->MatrixMode == TS_TEXTURE) return;
@@ -322,7 +324,8 @@ void tsDisplay_CalcZ(tsDisplay* display, i32 screenY, i32 x, i32 y, i32* z) {
   // Y = Ay - z C21 and W = Aw - z C23, so z (t C23 - C21) = t Aw - Ay.
   const auto& c = display->Combine.m;
   const double k = 1.0 / 65536.0;
-  const double t = ((double)screenY * 65536.0 - display->ViewTransY) / ((double)display->ViewScaleY * 65536.0);
+  const double t =
+      ((double)screenY * 65536.0 - display->ViewTransY) / ((double)display->ViewScaleY * 65536.0);
   const double Ay = (x * k) * (c[0][1] * k) + (y * k) * (c[1][1] * k) + c[3][1] * k;
   const double Aw = (x * k) * (c[0][3] * k) + (y * k) * (c[1][3] * k) + c[3][3] * k;
   *z = s_s32Solve(t * Aw - Ay, t * (c[2][3] * k) - c[2][1] * k);
@@ -332,7 +335,8 @@ void tsDisplay_CalcX(tsDisplay* display, i32 screenX, i32* x, i32 y, i32 z) {
   // Column screenX is at x / w = s; X = x C00 + Bx and W = x C03 + Bw.
   const auto& c = display->Combine.m;
   const double k = 1.0 / 65536.0;
-  const double s = ((double)screenX * 65536.0 - display->ViewTransX) / ((double)display->ViewScaleX * 65536.0);
+  const double s =
+      ((double)screenX * 65536.0 - display->ViewTransX) / ((double)display->ViewScaleX * 65536.0);
   const double Bx = (y * k) * (c[1][0] * k) - (z * k) * (c[2][0] * k) + c[3][0] * k;
   const double Bw = (y * k) * (c[1][3] * k) - (z * k) * (c[2][3] * k) + c[3][3] * k;
   *x = s_s32Solve(s * Bw - Bx, c[0][0] * k - s * (c[0][3] * k));
@@ -429,19 +433,27 @@ void tsDisplay_DrawScans(tsDisplay* m) {
 // Signed distance of a vertex from plane p (inside when >= 0).
 static double s_dPlane(const tsTVertex& v, int p) {
   switch (p) {
-    case 0: return (double)v.y + v.w;  // y >= -w
-    case 1: return (double)v.w - v.y;  // y <= w
-    case 2: return (double)v.x + v.w;  // x >= -w
-    case 3: return (double)v.w - v.x;  // x <= w
-    case 4: return (double)v.z;        // z >= 0
-    case 5: return (double)v.w - v.z;  // z <= w
-    default: return (double)v.w - 1;   // w >= 1 (division by w follows)
+    case 0:
+      return (double)v.y + v.w;  // y >= -w
+    case 1:
+      return (double)v.w - v.y;  // y <= w
+    case 2:
+      return (double)v.x + v.w;  // x >= -w
+    case 3:
+      return (double)v.w - v.x;  // x <= w
+    case 4:
+      return (double)v.z;  // z >= 0
+    case 5:
+      return (double)v.w - v.z;  // z <= w
+    default:
+      return (double)v.w - 1;  // w >= 1 (division by w follows)
   }
 }
 
 static tsTVertex s_tLerp(const tsTVertex& a, const tsTVertex& b, double t) {
   auto mix = [t](i32 p, i32 q) { return (i32)std::lround((double)p + ((double)q - p) * t); };
-  tsTVertex r{mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), mix(a.w, b.w), mix(a.u, b.u), mix(a.v, b.v), a.color, 0};
+  tsTVertex r{mix(a.x, b.x), mix(a.y, b.y), mix(a.z, b.z), mix(a.w, b.w),
+              mix(a.u, b.u), mix(a.v, b.v), a.color,       0};
   return r;
 }
 
@@ -498,7 +510,8 @@ void tsDisplay_DrawTextureQuad(tsDisplay* m, i32 count, const i32* indices) {
         s_vProject(m, &m->ClipTVerts[k], &m->ClipVerts[k]);
         m->ClipIndices[k] = k;
       }
-      for (i32 k = 0; k < n && n >= 3; k++) tsDisplay_CalcScans(m, &m->ClipVerts[k], &m->ClipVerts[(k + 1) % n]);
+      for (i32 k = 0; k < n && n >= 3; k++)
+        tsDisplay_CalcScans(m, &m->ClipVerts[k], &m->ClipVerts[(k + 1) % n]);
     }
     tsDisplay_DrawScans(m);
   }
@@ -645,7 +658,8 @@ void tsDisplay_DownScale(u16* dst, i32 width, i32 height, const void* pixels) {
   for (i32 y = 0; y < h2; y++) {
     for (i32 x = 0; x < w2; x++) {
       const u16* p = src + (i64)(2 * y) * width + 2 * x;
-      const u32 sum = s_u32Spread(p[0]) + s_u32Spread(p[1]) + s_u32Spread(p[width]) + s_u32Spread(p[width + 1]);
+      const u32 sum =
+          s_u32Spread(p[0]) + s_u32Spread(p[1]) + s_u32Spread(p[width]) + s_u32Spread(p[width + 1]);
       dst[(i64)y * w2 + x] = s_u16Fold(sum >> 2);
     }
   }

@@ -50,10 +50,10 @@ constexpr i32 TS_CLIP_CORNERS = 24;
 constexpr i32 TS_TEXTURE_SIZE = 512;
 
 typedef struct {
-  i32 x, y;   // 16.16 pixels
-  i32 w;      // 16.16
-  i32 iw;     // 1/w, 16.16
-  i32 u, v;   // texture coordinates
+  i32 x, y;  // 16.16 pixels
+  i32 w;     // 16.16
+  i32 iw;    // 1/w, 16.16
+  i32 u, v;  // texture coordinates
   i32 color;
 } tsVertex;
 
@@ -61,15 +61,15 @@ typedef struct {
   i32 x, y, z, w;  // 16.16 after transformation
   i32 u, v;
   i32 color;
-  i32 clip;        // outcode
+  i32 clip;  // outcode
 } tsTVertex;
 
 typedef struct _tsScan {
-  i32 points;   // edges that reached the row
-  i32 x1;       // left end, 16.16
-  i64 z1;       // the row's 1/w
-  i64 u1, v1;   // u/w and v/w at the left end
-  i32 x2;       // right end, 16.16
+  i32 points;  // edges that reached the row
+  i32 x1;      // left end, 16.16
+  i64 z1;      // the row's 1/w
+  i64 u1, v1;  // u/w and v/w at the left end
+  i32 x2;      // right end, 16.16
   i64 u2, v2;
 } tsScanInfo;
 
@@ -186,4 +186,6 @@ void tsDisplay_DownScale(u16* dst, i32 width, i32 height, const void* pixels);
 void tsDisplay_CreateMipMap(u16* dst, i32 width, i32 height, const void* pixels, i32 levels);
 
 // Index of texel (x, y) in the tiled layout.
-constexpr i32 tsDisplay_TexelIndex(i32 x, i32 y) { return ((y / 16) * 32 + x / 16) * 256 + (y % 16) * 16 + x % 16; }
+constexpr i32 tsDisplay_TexelIndex(i32 x, i32 y) {
+  return ((y / 16) * 32 + x / 16) * 256 + (y % 16) * 16 + x % 16;
+}

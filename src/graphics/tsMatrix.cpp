@@ -41,10 +41,14 @@ void tsMatrix_Multiply(tsMatrix* m0, const tsMatrix* m1, const tsMatrix* m2) {
 
 static i32 s_s32QuarterSin(u32 s) {
   switch (s >> 16) {
-    case 0: return SinTab[s >> 6];
-    case 1: return SinTab[(0x20000 - s) >> 6];
-    case 2: return -SinTab[(s - 0x20000) >> 6];
-    default: return -SinTab[(0x40000 - s) >> 6];
+    case 0:
+      return SinTab[s >> 6];
+    case 1:
+      return SinTab[(0x20000 - s) >> 6];
+    case 2:
+      return -SinTab[(s - 0x20000) >> 6];
+    default:
+      return -SinTab[(0x40000 - s) >> 6];
   }
 }
 

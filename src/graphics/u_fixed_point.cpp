@@ -72,7 +72,8 @@ FIXED_POINT U_FIXED_POINT_fpnVectorLength(const VECTOR_3D* pv3) {
   return root > INT32_MAX ? INT32_MAX : (FIXED_POINT)root;
 }
 
-void U_FIXED_POINT_vNormalizedCrossProduct(VECTOR_3D* pv3Result, const VECTOR_3D* pv3L, const VECTOR_3D* pv3R) {
+void U_FIXED_POINT_vNormalizedCrossProduct(VECTOR_3D* pv3Result, const VECTOR_3D* pv3L,
+                                           const VECTOR_3D* pv3R) {
   const int64_t lx = pv3L->x, ly = pv3L->y, lz = pv3L->z;
   const int64_t rx = pv3R->x, ry = pv3R->y, rz = pv3R->z;
   int64_t c[3] = {((ly * rz) >> 16) - ((lz * ry) >> 16), ((lz * rx) >> 16) - ((lx * rz) >> 16),

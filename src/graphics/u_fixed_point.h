@@ -28,4 +28,5 @@ FIXED_POINT U_FIXED_POINT_fpnSqrt(FIXED_POINT fpnA);
 FIXED_POINT U_FIXED_POINT_fpnVectorLength(const VECTOR_3D* pv3);
 // L x R scaled to length 1.0; a zero cross product (parallel vectors) stays
 // (0, 0, 0).
-void U_FIXED_POINT_vNormalizedCrossProduct(VECTOR_3D* pv3Result, const VECTOR_3D* pv3L, const VECTOR_3D* pv3R);
+void U_FIXED_POINT_vNormalizedCrossProduct(VECTOR_3D* pv3Result, const VECTOR_3D* pv3L,
+                                           const VECTOR_3D* pv3R);

@@ -18,9 +18,12 @@ constexpr char TEXT_ERROR[] = "U-ERR";
 int s_iColumn(U32 u32Language) {
   if (u32Language >= static_cast<U32>(NUMBER_OF_LANGUAGES)) return -1;
   switch (g_eFontSet[u32Language]) {
-    case FONT_SET_1: return 0;
-    case FONT_SET_2: return 1;
-    default: return -1;
+    case FONT_SET_1:
+      return 0;
+    case FONT_SET_2:
+      return 1;
+    default:
+      return -1;
   }
 }
 

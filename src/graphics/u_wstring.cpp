@@ -36,9 +36,7 @@ BOOLEAN s_bWide(BOOLEAN bForceUnicode) {
 
 const U8* s_pu8(const char* p) { return reinterpret_cast<const U8*>(p); }
 
-U16 s_u16Unit(const char* p) {
-  return static_cast<U16>(s_pu8(p)[0] << 8 | s_pu8(p)[1]);
-}
+U16 s_u16Unit(const char* p) { return static_cast<U16>(s_pu8(p)[0] << 8 | s_pu8(p)[1]); }
 
 void s_vPutUnit(char* p, U16 u16Unit) {
   p[0] = static_cast<char>(u16Unit >> 8);
@@ -55,8 +53,7 @@ U32 s_u32WideLen(const char* p) {
 // empty narrow source needs a second byte).
 BOOLEAN s_bAlreadyWide(const char* p) {
   const U16 v = s_u16Unit(p);
-  return (v <= 0x7F || (v >= 0x30A0 && v <= 0x30FF) || (v >= ESCAPE_FIRST && v <= ESCAPE_LAST) ||
-          v >= 0xFF00)
+  return (v <= 0x7F || (v >= 0x30A0 && v <= 0x30FF) || (v >= ESCAPE_FIRST && v <= ESCAPE_LAST) || v >= 0xFF00)
              ? TRUE
              : FALSE;
 }
@@ -117,8 +114,7 @@ BOOLEAN s_bIsPlaceholder(U16 u, BOOLEAN bBrace) {
 }  // namespace
 
 void U_WSTRING_vUpdateCurrentLanguage() {
-  bUnicodeLang.store(nCurrentLanguage() >= static_cast<unsigned>(FIRST_WIDE_LANGUAGE) ? TRUE
-                                                                                       : FALSE,
+  bUnicodeLang.store(nCurrentLanguage() >= static_cast<unsigned>(FIRST_WIDE_LANGUAGE) ? TRUE : FALSE,
                      std::memory_order_relaxed);
 }
 
@@ -129,8 +125,7 @@ U32 U_WSTRING_u32w_strlen(const char* pUniStr, BOOLEAN bForceUnicode) {
   return s_u32WideLen(pUniStr);
 }
 
-void U_WSTRING_vw_strncpy(char* pDest, const char* pSource, U32 u32MaxLen,
-                          BOOLEAN bForceUnicode) {
+void U_WSTRING_vw_strncpy(char* pDest, const char* pSource, U32 u32MaxLen, BOOLEAN bForceUnicode) {
   if (!s_bWide(bForceUnicode)) {
     s_vNarrowCopy(pDest, pSource, u32MaxLen);
     return;
@@ -138,8 +133,7 @@ void U_WSTRING_vw_strncpy(char* pDest, const char* pSource, U32 u32MaxLen,
   s_vWideCopy(pDest, pSource, u32MaxLen);
 }
 
-void U_WSTRING_vw_strncat(char* pDest, const char* pSource, U32 u32MaxLen,
-                          BOOLEAN bForceUnicode) {
+void U_WSTRING_vw_strncat(char* pDest, const char* pSource, U32 u32MaxLen, BOOLEAN bForceUnicode) {
   if (!s_bWide(bForceUnicode)) {
     if (u32MaxLen == 0) {
       std::strcat(pDest, pSource);
@@ -153,8 +147,7 @@ void U_WSTRING_vw_strncat(char* pDest, const char* pSource, U32 u32MaxLen,
 
 S32 U_WSTRING_s32w_strncmp(const char* pSource1, const char* pSource2, U32 u32MaxLen) {
   if (!U_WSTRING_bIsUnicodeLanguage()) {
-    return u32MaxLen == 0 ? std::strcmp(pSource1, pSource2)
-                          : std::strncmp(pSource1, pSource2, u32MaxLen);
+    return u32MaxLen == 0 ? std::strcmp(pSource1, pSource2) : std::strncmp(pSource1, pSource2, u32MaxLen);
   }
   const U32 u32Len1 = s_u32WideLen(pSource1);
   const U32 u32Len2 = s_u32WideLen(pSource2);
@@ -194,13 +187,10 @@ BOOLEAN U_WSTRING_bIsStringNull(const char* pString) {
 }
 
 BOOLEAN U_WSTRING_bIsCharEqual(const U16 u16Unicode, const U16 u16Char) {
-  return (u16Unicode == u16Char || u16Unicode == static_cast<U16>(u16Char + FULLWIDTH_SHIFT))
-             ? TRUE
-             : FALSE;
+  return (u16Unicode == u16Char || u16Unicode == static_cast<U16>(u16Char + FULLWIDTH_SHIFT)) ? TRUE : FALSE;
 }
 
-void U_WSTRING_vAscii2Unicode(char* pUnicode, const char* pASCII, U32 u32MaxLen,
-                              BOOLEAN bForceUnicode) {
+void U_WSTRING_vAscii2Unicode(char* pUnicode, const char* pASCII, U32 u32MaxLen, BOOLEAN bForceUnicode) {
   if (!s_bWide(bForceUnicode)) {
     s_vNarrowCopy(pUnicode, pASCII, u32MaxLen);
   } else if (s_bAlreadyWide(pASCII)) {
@@ -222,8 +212,7 @@ void U_WSTRING_vAscii2UnicodeCat(char* pUnicode, const char* pASCII, U32 u32MaxL
   U_WSTRING_vAscii2Unicode(pUnicode + s_u32WideLen(pUnicode), pASCII, u32MaxLen, TRUE);
 }
 
-void U_WSTRING_vUnicode2Ascii(char* pASCII, const char* pUnicode, U32 u32MaxLen,
-                              BOOLEAN bForceUnicode) {
+void U_WSTRING_vUnicode2Ascii(char* pASCII, const char* pUnicode, U32 u32MaxLen, BOOLEAN bForceUnicode) {
   if (!s_bWide(bForceUnicode) || !s_bAlreadyWide(pUnicode)) {
     s_vNarrowCopy(pASCII, pUnicode, u32MaxLen);
     return;
@@ -258,9 +247,8 @@ void U_WSTRING_vReplaceNarrowWithWide(char* pString) {
   U_WSTRING_vAscii2Unicode(pString, sTemp.data(), 0, FALSE);
 }
 
-void U_WSTRING_vReplaceCrossHatchWithWString(const char* pUnicodeIn, char* pUnicodeOut,
-                                             char** pArgStrings, int nArgCount,
-                                             BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed) {
+void U_WSTRING_vReplaceCrossHatchWithWString(const char* pUnicodeIn, char* pUnicodeOut, char** pArgStrings,
+                                             int nArgCount, BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed) {
   const char* pIn = pUnicodeIn;
   char* pOut = pUnicodeOut;
   int iArg = 0;
@@ -303,9 +291,8 @@ void U_WSTRING_vReplaceCrossHatchWithWString(const char* pUnicodeIn, char* pUnic
   pOut[1] = 0;
 }
 
-void U_WSTRING_vReplaceCrossHatchWithNString(const char* pUnicodeIn, char* pUnicodeOut,
-                                             char** pArgStrings, int nArgCount,
-                                             BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed) {
+void U_WSTRING_vReplaceCrossHatchWithNString(const char* pUnicodeIn, char* pUnicodeOut, char** pArgStrings,
+                                             int nArgCount, BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed) {
   // Each slot holds the longest argument widened and its zero unit; a longer
   // argument is cut at the slot rather than written past it.
   constexpr std::size_t SLOT_BYTES = 2 * (U_WSTRING_MAX_NARROW_ARG + 1);
@@ -317,6 +304,6 @@ void U_WSTRING_vReplaceCrossHatchWithNString(const char* pUnicodeIn, char* pUnic
     U_WSTRING_vAscii2Unicode(aSlots[i].data(), pArgStrings[i], SLOT_BYTES - 2, FALSE);
     apArgs[i] = aSlots[i].data();
   }
-  U_WSTRING_vReplaceCrossHatchWithWString(pUnicodeIn, pUnicodeOut, apArgs.data(), nArgCount,
-                                          bFixedWidth, bBraceBracketed);
+  U_WSTRING_vReplaceCrossHatchWithWString(pUnicodeIn, pUnicodeOut, apArgs.data(), nArgCount, bFixedWidth,
+                                          bBraceBracketed);
 }

@@ -26,12 +26,10 @@ U32 U_WSTRING_u32w_strlen(const char* pUniStr, BOOLEAN bForceUnicode);
 // Narrow: strcpy, or strncpy with a limit. Wide: copies the source's units
 // within the limit (an even number of bytes) and then a zero unit when there
 // is no limit or it still fits; a copy cut by its limit has no terminator.
-void U_WSTRING_vw_strncpy(char* pDest, const char* pSource, U32 u32MaxLen,
-                          BOOLEAN bForceUnicode);
+void U_WSTRING_vw_strncpy(char* pDest, const char* pSource, U32 u32MaxLen, BOOLEAN bForceUnicode);
 // Narrow: strcat or strncat. Wide: as the copy, written at the destination's
 // zero unit; the limit counts the appended part only.
-void U_WSTRING_vw_strncat(char* pDest, const char* pSource, U32 u32MaxLen,
-                          BOOLEAN bForceUnicode);
+void U_WSTRING_vw_strncat(char* pDest, const char* pSource, U32 u32MaxLen, BOOLEAN bForceUnicode);
 // Narrow language: strcmp or strncmp. Wide language: the first differing
 // units as unit1 - unit2 over the longer text's length (within the limit);
 // a shorter text compares lower through its zero unit.
@@ -54,15 +52,13 @@ BOOLEAN U_WSTRING_bIsCharEqual(const U16 u16Unicode, const U16 u16Char);
 
 // Widens an 8-bit text (each byte b becomes the unit 0x00 b). With a limit,
 // at most u32MaxLen / 2 characters, and the zero unit only when fewer.
-void U_WSTRING_vAscii2Unicode(char* pUnicode, const char* pASCII, U32 u32MaxLen,
-                              BOOLEAN bForceUnicode);
+void U_WSTRING_vAscii2Unicode(char* pUnicode, const char* pASCII, U32 u32MaxLen, BOOLEAN bForceUnicode);
 // As the widening, appended at the destination's end (language decides).
 void U_WSTRING_vAscii2UnicodeCat(char* pUnicode, const char* pASCII, U32 u32MaxLen);
 // Narrows a wide text: escapes 0xFDD0-0xFDFF dropped, units up to 0xFE kept,
 // 0x3000 a blank, fullwidth forms their ASCII character, anything else '_';
 // one zero byte ends it. With a limit, at most u32MaxLen - 1 source bytes.
-void U_WSTRING_vUnicode2Ascii(char* pASCII, const char* pUnicode, U32 u32MaxLen,
-                              BOOLEAN bForceUnicode);
+void U_WSTRING_vUnicode2Ascii(char* pASCII, const char* pUnicode, U32 u32MaxLen, BOOLEAN bForceUnicode);
 // In a wide language, widens a narrow text in place (after sprintf); a text
 // that is already wide is left unchanged. At most 159 characters are
 // widened; pString must hold twice the text's length plus two bytes.
@@ -76,14 +72,12 @@ void U_WSTRING_vReplaceNarrowWithWide(char* pString);
 // template units as it has. Brace mode: the template is skipped up to and
 // including the next '}' or fullwidth '}'. Placeholders past the last
 // argument stay.
-void U_WSTRING_vReplaceCrossHatchWithWString(const char* pUnicodeIn, char* pUnicodeOut,
-                                             char** pArgStrings, int nArgCount,
-                                             BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed);
+void U_WSTRING_vReplaceCrossHatchWithWString(const char* pUnicodeIn, char* pUnicodeOut, char** pArgStrings,
+                                             int nArgCount, BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed);
 // As above with narrow arguments, widened first: at most
 // U_WSTRING_MAX_NARROW_ARGS of them, each of at most U_WSTRING_MAX_NARROW_ARG
 // characters (longer ones are cut there).
 constexpr int U_WSTRING_MAX_NARROW_ARGS = 10;
 constexpr int U_WSTRING_MAX_NARROW_ARG = 31;
-void U_WSTRING_vReplaceCrossHatchWithNString(const char* pUnicodeIn, char* pUnicodeOut,
-                                             char** pArgStrings, int nArgCount,
-                                             BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed);
+void U_WSTRING_vReplaceCrossHatchWithNString(const char* pUnicodeIn, char* pUnicodeOut, char** pArgStrings,
+                                             int nArgCount, BOOLEAN bFixedWidth, BOOLEAN bBraceBracketed);

@@ -13,7 +13,8 @@ constexpr S32 VIEW_MEGA_DIGIT_ICE = 63;
 constexpr S32 VIEW_DIAGNOSTIC_SELF_TEST = 151;
 constexpr S32 VIEW_DIAGNOSTIC_ACCESSORY_CATALOG = 153;
 
-constexpr std::array<FOURCHARID, 5> fcidSelectionSonar = {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5};
+constexpr std::array<FOURCHARID, 5> fcidSelectionSonar = {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4,
+                                                          DBID_SIS5};
 constexpr std::array<FOURCHARID, 5> fcidSelectionNavigation = {DBID_SC50, DBID_SC51, DBID_SC52, DBID_SC53,
                                                                DBID_SC54};
 
@@ -53,8 +54,9 @@ U32 T_INFO_u32XOrigin() {
   H_DATABASE_bFetchU32(DBID_SDBO, &u32Option, nullptr, nullptr);
 
   // The big-digit and diagnostic views keep their column whatever the option.
-  const bool bAlwaysExamined = s32View == VIEW_MEGA_DIGIT || s32View == VIEW_MEGA_DIGIT_ICE ||
-                               (s32View >= VIEW_DIAGNOSTIC_SELF_TEST && s32View <= VIEW_DIAGNOSTIC_ACCESSORY_CATALOG);
+  const bool bAlwaysExamined =
+      s32View == VIEW_MEGA_DIGIT || s32View == VIEW_MEGA_DIGIT_ICE ||
+      (s32View >= VIEW_DIAGNOSTIC_SELF_TEST && s32View <= VIEW_DIAGNOSTIC_ACCESSORY_CATALOG);
   if (!bAlwaysExamined && u32Option != DATA_BOXES_ON) return 0;
   if (s_bViewWithoutColumn(s32View)) return 0;
   if (s32View == VIEW_MEGA_DIGIT || s32View == VIEW_MEGA_DIGIT_ICE) return 300;

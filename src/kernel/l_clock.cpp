@@ -17,144 +17,118 @@ std::atomic<U64> s_u64TickOffsetMs{0};
 std::atomic<U64> s_u64BootOffsetMs{0};
 std::atomic<bool> s_bBootOffsetSet{false};
 
-U64 monotonicNanos()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<U64>(ts.tv_sec) * NANOS_PER_SECOND + static_cast<U64>(ts.tv_nsec);
+U64 monotonicNanos() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<U64>(ts.tv_sec) * NANOS_PER_SECOND + static_cast<U64>(ts.tv_nsec);
 }
 
 // The monotonic reading at the kernel's first clock call; every time since
 // start counts from it. A function-local static is set once, by whichever
 // thread comes first.
-U64 startNanos()
-{
-    static const U64 s_u64StartTimespec = monotonicNanos();
-    return s_u64StartTimespec;
+U64 startNanos() {
+  static const U64 s_u64StartTimespec = monotonicNanos();
+  return s_u64StartTimespec;
 }
 
 // When the program started, for the scratch-root boot clock. Taken during
 // static initialisation so that it precedes every trace line.
-U64 programStartNanos()
-{
-    static const U64 s_u64ProgramStart = monotonicNanos();
-    return s_u64ProgramStart;
+U64 programStartNanos() {
+  static const U64 s_u64ProgramStart = monotonicNanos();
+  return s_u64ProgramStart;
 }
 [[maybe_unused]] const U64 s_u64ProgramStartTaken = programStartNanos();
 
-bool scratchRootClock()
-{
-    static const bool s_bScratch = H_HOSTPATH_bScratchRoot();
-    return s_bScratch;
+bool scratchRootClock() {
+  static const bool s_bScratch = H_HOSTPATH_bScratchRoot();
+  return s_bScratch;
 }
 
-U64 bootOffsetMillis()
-{
-    if (!s_bBootOffsetSet.load(std::memory_order_acquire)) {
-        // Read once; a test aid set through the environment for child runs.
-        static const U64 s_u64EnvOffset = [] {
-            const char* z = std::getenv("SONARHEAD_UPTIME_MS");
-            return z != nullptr ? std::strtoull(z, nullptr, 10) : 0ULL;
-        }();
-        return s_u64EnvOffset;
-    }
-    return s_u64BootOffsetMs.load(std::memory_order_relaxed);
+U64 bootOffsetMillis() {
+  if (!s_bBootOffsetSet.load(std::memory_order_acquire)) {
+    // Read once; a test aid set through the environment for child runs.
+    static const U64 s_u64EnvOffset = [] {
+      const char* z = std::getenv("SONARHEAD_UPTIME_MS");
+      return z != nullptr ? std::strtoull(z, nullptr, 10) : 0ULL;
+    }();
+    return s_u64EnvOffset;
+  }
+  return s_u64BootOffsetMs.load(std::memory_order_relaxed);
 }
 
-void deadlineAfterNanos(struct timespec* pDeadline, U64 u64Nanos)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    U64 u64Ns = static_cast<U64>(now.tv_nsec) + u64Nanos % NANOS_PER_SECOND;
-    pDeadline->tv_sec = now.tv_sec + static_cast<time_t>(u64Nanos / NANOS_PER_SECOND + u64Ns / NANOS_PER_SECOND);
-    pDeadline->tv_nsec = static_cast<long>(u64Ns % NANOS_PER_SECOND);
+void deadlineAfterNanos(struct timespec* pDeadline, U64 u64Nanos) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  U64 u64Ns = static_cast<U64>(now.tv_nsec) + u64Nanos % NANOS_PER_SECOND;
+  pDeadline->tv_sec =
+      now.tv_sec + static_cast<time_t>(u64Nanos / NANOS_PER_SECOND + u64Ns / NANOS_PER_SECOND);
+  pDeadline->tv_nsec = static_cast<long>(u64Ns % NANOS_PER_SECOND);
 }
-} // namespace
+}  // namespace
 
-U64 L_CLOCK_qwGetTimeInNans()
-{
-    U64 u64Start = startNanos();
-    return monotonicNanos() - u64Start + s_u64TickOffsetMs.load(std::memory_order_relaxed) * NANOS_PER_MILLI;
-}
-
-U64 L_CLOCK_qwGetTimeInMicros()
-{
-    return L_CLOCK_qwGetTimeInNans() / 1000ULL;
+U64 L_CLOCK_qwGetTimeInNans() {
+  U64 u64Start = startNanos();
+  return monotonicNanos() - u64Start + s_u64TickOffsetMs.load(std::memory_order_relaxed) * NANOS_PER_MILLI;
 }
 
-U64 L_CLOCK_qwGetTimeInMillis()
-{
-    return L_CLOCK_qwGetTimeInNans() / NANOS_PER_MILLI;
+U64 L_CLOCK_qwGetTimeInMicros() { return L_CLOCK_qwGetTimeInNans() / 1000ULL; }
+
+U64 L_CLOCK_qwGetTimeInMillis() { return L_CLOCK_qwGetTimeInNans() / NANOS_PER_MILLI; }
+
+U64 L_CLOCK_qwGetTimeInTicks() { return L_CLOCK_qwGetTimeInMillis(); }
+
+void L_CLOCK_PrepTimeoutTicks(struct timespec* pDeadline, TICKS n) {
+  startNanos();
+  deadlineAfterNanos(pDeadline, static_cast<U64>(n) * NANOS_PER_MILLI);
 }
 
-U64 L_CLOCK_qwGetTimeInTicks()
-{
-    return L_CLOCK_qwGetTimeInMillis();
+void L_CLOCK_PrepTimeoutSeconds(struct timespec* pDeadline, U32 n) {
+  startNanos();
+  deadlineAfterNanos(pDeadline, static_cast<U64>(n) * NANOS_PER_SECOND);
 }
 
-void L_CLOCK_PrepTimeoutTicks(struct timespec* pDeadline, TICKS n)
-{
-    startNanos();
-    deadlineAfterNanos(pDeadline, static_cast<U64>(n) * NANOS_PER_MILLI);
+void L_CLOCK_PrepTimeoutNanos(struct timespec* pDeadline, U64 n) {
+  startNanos();
+  deadlineAfterNanos(pDeadline, n);
 }
 
-void L_CLOCK_PrepTimeoutSeconds(struct timespec* pDeadline, U32 n)
-{
-    startNanos();
-    deadlineAfterNanos(pDeadline, static_cast<U64>(n) * NANOS_PER_SECOND);
+void L_CLOCK_StoreTimerspec(struct itimerspec* pSpec, TICKS start, TICKS recur) {
+  pSpec->it_value.tv_sec = static_cast<time_t>(start / 1000U);
+  pSpec->it_value.tv_nsec = static_cast<long>((start % 1000U) * 1000000U);
+  pSpec->it_interval.tv_sec = static_cast<time_t>(recur / 1000U);
+  pSpec->it_interval.tv_nsec = static_cast<long>((recur % 1000U) * 1000000U);
 }
 
-void L_CLOCK_PrepTimeoutNanos(struct timespec* pDeadline, U64 n)
-{
-    startNanos();
-    deadlineAfterNanos(pDeadline, n);
+TICKS L_CLOCK_ScanTimerspec(const struct itimerspec* pSpec) {
+  return static_cast<TICKS>(static_cast<U64>(pSpec->it_value.tv_sec) * 1000ULL +
+                            (static_cast<U64>(pSpec->it_value.tv_nsec) + 500000ULL) / NANOS_PER_MILLI);
 }
 
-void L_CLOCK_StoreTimerspec(struct itimerspec* pSpec, TICKS start, TICKS recur)
-{
-    pSpec->it_value.tv_sec = static_cast<time_t>(start / 1000U);
-    pSpec->it_value.tv_nsec = static_cast<long>((start % 1000U) * 1000000U);
-    pSpec->it_interval.tv_sec = static_cast<time_t>(recur / 1000U);
-    pSpec->it_interval.tv_nsec = static_cast<long>((recur % 1000U) * 1000000U);
+void L_CLOCK_Sleep(TICKS n) {
+  struct timespec deadline;
+  L_CLOCK_PrepTimeoutTicks(&deadline, n);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  }
 }
 
-TICKS L_CLOCK_ScanTimerspec(const struct itimerspec* pSpec)
-{
-    return static_cast<TICKS>(static_cast<U64>(pSpec->it_value.tv_sec) * 1000ULL +
-                              (static_cast<U64>(pSpec->it_value.tv_nsec) + 500000ULL) / NANOS_PER_MILLI);
+S64 lm_gettime(struct timeval* ptv) {
+  startNanos();
+  U64 u64Now = monotonicNanos();
+  if (scratchRootClock()) {
+    // The board's boot clock: the program starts at the moment the
+    // board booted, plus the offset a test plays.
+    u64Now = u64Now - programStartNanos() + bootOffsetMillis() * NANOS_PER_MILLI;
+  }
+  if (ptv != nullptr) {
+    ptv->tv_sec = static_cast<time_t>(u64Now / NANOS_PER_SECOND);
+    ptv->tv_usec = static_cast<suseconds_t>((u64Now % NANOS_PER_SECOND) / 1000ULL);
+  }
+  return static_cast<S64>(u64Now / NANOS_PER_MILLI);
 }
 
-void L_CLOCK_Sleep(TICKS n)
-{
-    struct timespec deadline;
-    L_CLOCK_PrepTimeoutTicks(&deadline, n);
-    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
-    }
+void L_CLOCK_vSetBootClockOffset(U64 u64Millis) {
+  s_u64BootOffsetMs.store(u64Millis, std::memory_order_relaxed);
+  s_bBootOffsetSet.store(true, std::memory_order_release);
 }
 
-S64 lm_gettime(struct timeval* ptv)
-{
-    startNanos();
-    U64 u64Now = monotonicNanos();
-    if (scratchRootClock()) {
-        // The board's boot clock: the program starts at the moment the
-        // board booted, plus the offset a test plays.
-        u64Now = u64Now - programStartNanos() + bootOffsetMillis() * NANOS_PER_MILLI;
-    }
-    if (ptv != nullptr) {
-        ptv->tv_sec = static_cast<time_t>(u64Now / NANOS_PER_SECOND);
-        ptv->tv_usec = static_cast<suseconds_t>((u64Now % NANOS_PER_SECOND) / 1000ULL);
-    }
-    return static_cast<S64>(u64Now / NANOS_PER_MILLI);
-}
-
-void L_CLOCK_vSetBootClockOffset(U64 u64Millis)
-{
-    s_u64BootOffsetMs.store(u64Millis, std::memory_order_relaxed);
-    s_bBootOffsetSet.store(true, std::memory_order_release);
-}
-
-void L_CLOCK_vSetTickOffset(U64 u64Millis)
-{
-    s_u64TickOffsetMs.store(u64Millis, std::memory_order_relaxed);
-}
+void L_CLOCK_vSetTickOffset(U64 u64Millis) { s_u64TickOffsetMs.store(u64Millis, std::memory_order_relaxed); }

@@ -26,11 +26,11 @@ namespace {
 constexpr time_t kDumpGuardWaitSeconds = 2;  // the dump's longest wait for a mailbox guard
 
 struct MBOX_INFO {
-  MSGHEADER* MboxHeadPtr;          // first message, none when empty
-  std::atomic<SEMA> MboxSemaphore; // bound semaphore, 0 for none
-  pthread_mutex_t MboxMutex;       // guards the list (recursive)
-  pthread_condattr_t MboxCondAttr; // monotonic clock for MboxCond
-  pthread_cond_t MboxCond;         // the list became non-empty
+  MSGHEADER* MboxHeadPtr;           // first message, none when empty
+  std::atomic<SEMA> MboxSemaphore;  // bound semaphore, 0 for none
+  pthread_mutex_t MboxMutex;        // guards the list (recursive)
+  pthread_condattr_t MboxCondAttr;  // monotonic clock for MboxCond
+  pthread_cond_t MboxCond;          // the list became non-empty
 };
 
 MBOX_INFO s_aMboxes[nmboxes + 1];  // index = mailbox number; 0 unused
@@ -270,8 +270,9 @@ void L_MBOX_Debug(void) {
       }
       pthread_mutex_unlock(&r.MboxMutex);
     }
-    log_me("  %02d %s: sema #%d (%s) mutex.lock %d", static_cast<int>(m), get_mailbox_name(static_cast<U32>(m)),
-           static_cast<int>(sema), get_semaphore_name(static_cast<U32>(sema)), nLock);
+    log_me("  %02d %s: sema #%d (%s) mutex.lock %d", static_cast<int>(m),
+           get_mailbox_name(static_cast<U32>(m)), static_cast<int>(sema),
+           get_semaphore_name(static_cast<U32>(sema)), nLock);
     if (!bListed) {
       log_me("    (messages not shown: the mailbox is in use)");
       continue;
@@ -279,8 +280,8 @@ void L_MBOX_Debug(void) {
     int i = 1;
     for (const QUEUED& q : queued) {
       log_me("    msg #%d: sema %d (%s) priority %d task %d (%s)", i++, static_cast<int>(q.sema),
-             get_semaphore_name(static_cast<U32>(q.sema)), static_cast<int>(q.priority), static_cast<int>(q.task),
-             get_task_name(static_cast<U32>(q.task)));
+             get_semaphore_name(static_cast<U32>(q.sema)), static_cast<int>(q.priority),
+             static_cast<int>(q.task), get_task_name(static_cast<U32>(q.task)));
     }
   }
 }

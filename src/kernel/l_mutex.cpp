@@ -40,9 +40,9 @@ constexpr int SPINS = 100;   // looks at a held word before a taker sleeps
 // One cache line per resource: takes of different resources never slow
 // each other down.
 struct alignas(64) MUTEX_INFO {
-    std::atomic<U32> u32Word{FREE};     // FREE, HELD or SLEEPERS
-    std::atomic<TASK> OwningTaskID{0};  // holder's task number, 0 when free
-    std::atomic<U32> NestLevel{0};      // takes the holder has not yet released (holder-written)
+  std::atomic<U32> u32Word{FREE};     // FREE, HELD or SLEEPERS
+  std::atomic<TASK> OwningTaskID{0};  // holder's task number, 0 when free
+  std::atomic<U32> NestLevel{0};      // takes the holder has not yet released (holder-written)
 };
 L_SYNC_Forever<std::array<MUTEX_INFO, nres + 1>> s_mutexes;  // index = resource number
 
@@ -50,195 +50,174 @@ L_SYNC_Forever<std::array<MUTEX_INFO, nres + 1>> s_mutexes;  // index = resource
 // task 72 and gives the lock-order check the resources the thread holds.
 thread_local std::array<U32, nres + 1> t_nest{};
 
-bool validResource(RESOURCE res)
-{
-    return res >= 1 && res <= static_cast<RESOURCE>(nres);
-}
+bool validResource(RESOURCE res) { return res >= 1 && res <= static_cast<RESOURCE>(nres); }
 
 // The caller already holds the resource.
-bool heldByCaller(const MUTEX_INFO& mutex, RESOURCE res, TASK me)
-{
-    if (mutex.OwningTaskID.load(std::memory_order_relaxed) != me) {
-        return false;
-    }
-    return me != MAINTHREAD_TASK || t_nest[res] > 0;
+bool heldByCaller(const MUTEX_INFO& mutex, RESOURCE res, TASK me) {
+  if (mutex.OwningTaskID.load(std::memory_order_relaxed) != me) {
+    return false;
+  }
+  return me != MAINTHREAD_TASK || t_nest[res] > 0;
 }
 
 #ifdef SH_CHECKS
 // The system's lock order: each pair names a resource that must be taken
 // before the other whenever both are held. The order is transitive.
 struct ORDER_PAIR {
-    RESOURCE first;   // taken first
-    RESOURCE second;  // taken after it
+  RESOURCE first;   // taken first
+  RESOURCE second;  // taken after it
 };
 constexpr ORDER_PAIR s_lockOrder[] = {
-    {RES_MENU, RES_NAV_DATA},      {RES_NAV_EDIT, RES_NAV_DATA},  {RES_NAV_DATA, RES_AIS_DATA},
-    {RES_NAV_DATA, RES_STATIC_TRACK}, {RES_NAV_EDIT, RES_AIS_DATA}, {RES_TSU, RES_ACC_200},
-    {RES_TSU, RES_ACC_83},         {RES_TSU, RES_ACC_455_L},      {RES_TSU, RES_ACC_455_R},
-    {RES_DATABASE, RES_ACC_200},   {RES_DATABASE, RES_ACC_83},    {RES_DATABASE, RES_ACC_455_L},
+    {RES_MENU, RES_NAV_DATA},      {RES_NAV_EDIT, RES_NAV_DATA},
+    {RES_NAV_DATA, RES_AIS_DATA},  {RES_NAV_DATA, RES_STATIC_TRACK},
+    {RES_NAV_EDIT, RES_AIS_DATA},  {RES_TSU, RES_ACC_200},
+    {RES_TSU, RES_ACC_83},         {RES_TSU, RES_ACC_455_L},
+    {RES_TSU, RES_ACC_455_R},      {RES_DATABASE, RES_ACC_200},
+    {RES_DATABASE, RES_ACC_83},    {RES_DATABASE, RES_ACC_455_L},
     {RES_DATABASE, RES_ACC_455_R},
 };
 
 // a must be taken before b, directly or through a chain of pairs.
-bool mustPrecede(RESOURCE a, RESOURCE b)
-{
-    for (const ORDER_PAIR& pair : s_lockOrder) {
-        if (pair.first == a && (pair.second == b || mustPrecede(pair.second, b))) {
-            return true;
-        }
+bool mustPrecede(RESOURCE a, RESOURCE b) {
+  for (const ORDER_PAIR& pair : s_lockOrder) {
+    if (pair.first == a && (pair.second == b || mustPrecede(pair.second, b))) {
+      return true;
     }
-    return false;
+  }
+  return false;
 }
 
 // A blocking take of res while the thread holds a resource that must come
 // after it is a possible deadlock: end the process loudly.
-void checkLockOrder(RESOURCE res)
-{
-    for (U32 held = 1; held <= nres; ++held) {
-        if (t_nest[held] > 0 && mustPrecede(res, static_cast<RESOURCE>(held))) {
-            log_me("lock order inversion: taking %s (%d) while holding %s (%d)", get_mutex_name(res),
-                   static_cast<int>(res), get_mutex_name(held), static_cast<int>(held));
-            std::fprintf(stderr, "lock order inversion: taking %s (%d) while holding %s (%d)\n",
-                         get_mutex_name(res), static_cast<int>(res), get_mutex_name(held),
-                         static_cast<int>(held));
-            std::abort();
-        }
+void checkLockOrder(RESOURCE res) {
+  for (U32 held = 1; held <= nres; ++held) {
+    if (t_nest[held] > 0 && mustPrecede(res, static_cast<RESOURCE>(held))) {
+      log_me("lock order inversion: taking %s (%d) while holding %s (%d)", get_mutex_name(res),
+             static_cast<int>(res), get_mutex_name(held), static_cast<int>(held));
+      std::fprintf(stderr, "lock order inversion: taking %s (%d) while holding %s (%d)\n",
+                   get_mutex_name(res), static_cast<int>(res), get_mutex_name(held), static_cast<int>(held));
+      std::abort();
     }
+  }
 }
 #endif
 
 enum class TakeMode { WAIT, TRY, TIMED };
 
-bool claimFree(MUTEX_INFO& mutex)
-{
-    U32 u32Seen = FREE;
-    return mutex.u32Word.compare_exchange_strong(u32Seen, HELD, std::memory_order_acquire,
-                                                 std::memory_order_relaxed);
+bool claimFree(MUTEX_INFO& mutex) {
+  U32 u32Seen = FREE;
+  return mutex.u32Word.compare_exchange_strong(u32Seen, HELD, std::memory_order_acquire,
+                                               std::memory_order_relaxed);
 }
 
 // Takes a held resource: spins briefly, then sleeps until it is released or
 // the deadline (none: no limit) has passed. false when the deadline passed
 // with the resource still held by another.
-bool claimContended(MUTEX_INFO& mutex, const struct timespec* pDeadline)
-{
-    for (int i = 0; i < SPINS; ++i) {
-        L_SYNC_vCpuRelax();
-        if (mutex.u32Word.load(std::memory_order_relaxed) == FREE && claimFree(mutex)) {
-            return true;
-        }
+bool claimContended(MUTEX_INFO& mutex, const struct timespec* pDeadline) {
+  for (int i = 0; i < SPINS; ++i) {
+    L_SYNC_vCpuRelax();
+    if (mutex.u32Word.load(std::memory_order_relaxed) == FREE && claimFree(mutex)) {
+      return true;
     }
-    bool bInTime = true;
-    while (mutex.u32Word.exchange(SLEEPERS, std::memory_order_acquire) != FREE) {
-        if (!bInTime) {
-            return false;
-        }
-        bInTime = L_SYNC_bWordWait(&mutex.u32Word, SLEEPERS, pDeadline);
+  }
+  bool bInTime = true;
+  while (mutex.u32Word.exchange(SLEEPERS, std::memory_order_acquire) != FREE) {
+    if (!bInTime) {
+      return false;
     }
-    return true;
+    bInTime = L_SYNC_bWordWait(&mutex.u32Word, SLEEPERS, pDeadline);
+  }
+  return true;
 }
 
-ERC take(RESOURCE res, TakeMode eMode, TICKS n)
-{
-    if (!validResource(res)) {
-        return -lsMUTEX_INVALID;
-    }
-    MUTEX_INFO& mutex = s_mutexes.get()[res];
-    TASK me = L_TASK_GetID(0);
-    if (heldByCaller(mutex, res, me)) {
-        // Only the holder itself can find its own number here, so no guard
-        // is needed: a nested take costs no system call.
-        mutex.NestLevel.store(mutex.NestLevel.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-        t_nest[res] += 1;
-        return -lsMUTEX_NESTED;
-    }
+ERC take(RESOURCE res, TakeMode eMode, TICKS n) {
+  if (!validResource(res)) {
+    return -lsMUTEX_INVALID;
+  }
+  MUTEX_INFO& mutex = s_mutexes.get()[res];
+  TASK me = L_TASK_GetID(0);
+  if (heldByCaller(mutex, res, me)) {
+    // Only the holder itself can find its own number here, so no guard
+    // is needed: a nested take costs no system call.
+    mutex.NestLevel.store(mutex.NestLevel.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    t_nest[res] += 1;
+    return -lsMUTEX_NESTED;
+  }
 #ifdef SH_CHECKS
-    if (eMode != TakeMode::TRY) {
-        checkLockOrder(res);
-    }
+  if (eMode != TakeMode::TRY) {
+    checkLockOrder(res);
+  }
 #endif
-    if (!claimFree(mutex)) {
-        if (eMode == TakeMode::TRY) {
-            return -lsMUTEX_BUSY;
-        }
-        struct timespec deadline;
-        if (eMode == TakeMode::TIMED) {
-            L_CLOCK_PrepTimeoutTicks(&deadline, n);
-        }
-        if (!claimContended(mutex, eMode == TakeMode::TIMED ? &deadline : nullptr)) {
-            return -lsMUTEX_BUSY;
-        }
+  if (!claimFree(mutex)) {
+    if (eMode == TakeMode::TRY) {
+      return -lsMUTEX_BUSY;
     }
-    mutex.OwningTaskID.store(me, std::memory_order_relaxed);
-    mutex.NestLevel.store(1, std::memory_order_relaxed);
-    t_nest[res] = 1;
-    return lsSUCCESS;
-}
-} // namespace
-
-void MUTEX_Init()
-{
-    // The records are built before main; a held resource stays held.
-    s_mutexes.get();
-}
-
-ERC L_MUTEX_LockWait(RESOURCE res)
-{
-    return take(res, TakeMode::WAIT, 0);
-}
-
-ERC L_MUTEX_Lock(RESOURCE res)
-{
-    return take(res, TakeMode::TRY, 0);
-}
-
-ERC L_MUTEX_LockTime(RESOURCE res, TICKS n)
-{
-    return take(res, TakeMode::TIMED, n);
-}
-
-ERC L_MUTEX_Unlock(RESOURCE res)
-{
-    if (!validResource(res)) {
-        return -lsMUTEX_INVALID;
+    struct timespec deadline;
+    if (eMode == TakeMode::TIMED) {
+      L_CLOCK_PrepTimeoutTicks(&deadline, n);
     }
+    if (!claimContended(mutex, eMode == TakeMode::TIMED ? &deadline : nullptr)) {
+      return -lsMUTEX_BUSY;
+    }
+  }
+  mutex.OwningTaskID.store(me, std::memory_order_relaxed);
+  mutex.NestLevel.store(1, std::memory_order_relaxed);
+  t_nest[res] = 1;
+  return lsSUCCESS;
+}
+}  // namespace
+
+void MUTEX_Init() {
+  // The records are built before main; a held resource stays held.
+  s_mutexes.get();
+}
+
+ERC L_MUTEX_LockWait(RESOURCE res) { return take(res, TakeMode::WAIT, 0); }
+
+ERC L_MUTEX_Lock(RESOURCE res) { return take(res, TakeMode::TRY, 0); }
+
+ERC L_MUTEX_LockTime(RESOURCE res, TICKS n) { return take(res, TakeMode::TIMED, n); }
+
+ERC L_MUTEX_Unlock(RESOURCE res) {
+  if (!validResource(res)) {
+    return -lsMUTEX_INVALID;
+  }
+  MUTEX_INFO& mutex = s_mutexes.get()[res];
+  if (!heldByCaller(mutex, res, L_TASK_GetID(0))) {
+    return -lsMUTEX_BUSY;
+  }
+  U32 u32Nest = mutex.NestLevel.load(std::memory_order_relaxed) - 1;
+  mutex.NestLevel.store(u32Nest, std::memory_order_relaxed);
+  if (t_nest[res] > 0) {
+    t_nest[res] -= 1;
+  }
+  if (u32Nest > 0) {
+    return -lsMUTEX_NESTED;
+  }
+  mutex.OwningTaskID.store(0, std::memory_order_relaxed);
+  t_nest[res] = 0;
+  if (mutex.u32Word.exchange(FREE, std::memory_order_release) == SLEEPERS) {
+    L_SYNC_vWordWakeOne(&mutex.u32Word);
+  }
+  return lsSUCCESS;
+}
+
+TASK L_MUTEX_GetOwnerTaskID(RESOURCE res) {
+  if (!validResource(res)) {
+    return -lsMUTEX_INVALID;
+  }
+  return s_mutexes.get()[res].OwningTaskID.load(std::memory_order_relaxed);
+}
+
+void L_MUTEX_Debug() {
+  log_me("mutex information (%d total)", static_cast<int>(nres));
+  for (U32 res = 1; res <= nres; ++res) {
     MUTEX_INFO& mutex = s_mutexes.get()[res];
-    if (!heldByCaller(mutex, res, L_TASK_GetID(0))) {
-        return -lsMUTEX_BUSY;
-    }
-    U32 u32Nest = mutex.NestLevel.load(std::memory_order_relaxed) - 1;
-    mutex.NestLevel.store(u32Nest, std::memory_order_relaxed);
-    if (t_nest[res] > 0) {
-        t_nest[res] -= 1;
-    }
-    if (u32Nest > 0) {
-        return -lsMUTEX_NESTED;
-    }
-    mutex.OwningTaskID.store(0, std::memory_order_relaxed);
-    t_nest[res] = 0;
-    if (mutex.u32Word.exchange(FREE, std::memory_order_release) == SLEEPERS) {
-        L_SYNC_vWordWakeOne(&mutex.u32Word);
-    }
-    return lsSUCCESS;
-}
-
-TASK L_MUTEX_GetOwnerTaskID(RESOURCE res)
-{
-    if (!validResource(res)) {
-        return -lsMUTEX_INVALID;
-    }
-    return s_mutexes.get()[res].OwningTaskID.load(std::memory_order_relaxed);
-}
-
-void L_MUTEX_Debug()
-{
-    log_me("mutex information (%d total)", static_cast<int>(nres));
-    for (U32 res = 1; res <= nres; ++res) {
-        MUTEX_INFO& mutex = s_mutexes.get()[res];
-        TASK owner = mutex.OwningTaskID.load(std::memory_order_relaxed);
-        // Read without the guard, as every dump does.
-        log_me("  %02d %s: task #%d (%s) nest %d mutex.lock %d", static_cast<int>(res), get_mutex_name(res),
-               static_cast<int>(owner), get_task_name(static_cast<U32>(owner)),
-               static_cast<int>(mutex.NestLevel.load(std::memory_order_relaxed)),
-               mutex.u32Word.load(std::memory_order_relaxed) != FREE ? 1 : 0);
-    }
+    TASK owner = mutex.OwningTaskID.load(std::memory_order_relaxed);
+    // Read without the guard, as every dump does.
+    log_me("  %02d %s: task #%d (%s) nest %d mutex.lock %d", static_cast<int>(res), get_mutex_name(res),
+           static_cast<int>(owner), get_task_name(static_cast<U32>(owner)),
+           static_cast<int>(mutex.NestLevel.load(std::memory_order_relaxed)),
+           mutex.u32Word.load(std::memory_order_relaxed) != FREE ? 1 : 0);
+  }
 }

@@ -25,9 +25,9 @@ constexpr U8 kWaiting = 0x01;  // a task has it in its current wait list
 constexpr U8 kDone = 0x02;     // signalled and not yet consumed
 
 struct SEMA_INFO {
-  std::atomic<U8> u8SemaState{0};            // kWaiting | kDone
-  std::atomic<TASK> WaitingTaskID{0};        // task waiting on it, 0 for none
-  std::atomic<U64> u64FireTimestamp{0};      // last signal, ns since the kernel's start
+  std::atomic<U8> u8SemaState{0};                         // kWaiting | kDone
+  std::atomic<TASK> WaitingTaskID{0};                     // task waiting on it, 0 for none
+  std::atomic<U64> u64FireTimestamp{0};                   // last signal, ns since the kernel's start
   pthread_mutex_t SemaMutex = PTHREAD_MUTEX_INITIALIZER;  // guards the record
 };
 

@@ -16,8 +16,7 @@
 
 // Makes a recursive guard: the thread that holds it may take it again. For
 // the records whose guard sits in a table (tasks, mailboxes).
-inline void L_SYNC_vInitRecursive(pthread_mutex_t* pMutex)
-{
+inline void L_SYNC_vInitRecursive(pthread_mutex_t* pMutex) {
   pthread_mutexattr_t attr;
   pthread_mutexattr_init(&attr);
   pthread_mutexattr_settype(&attr, PTHREAD_MUTEX_RECURSIVE);
@@ -27,8 +26,7 @@ inline void L_SYNC_vInitRecursive(pthread_mutex_t* pMutex)
 
 // Makes a condition whose timed waits take deadlines on the monotonic clock;
 // pAttr receives its attributes.
-inline void L_SYNC_vInitMonotonicCond(pthread_cond_t* pCond, pthread_condattr_t* pAttr)
-{
+inline void L_SYNC_vInitMonotonicCond(pthread_cond_t* pCond, pthread_condattr_t* pAttr) {
   pthread_condattr_init(pAttr);
   pthread_condattr_setclock(pAttr, CLOCK_MONOTONIC);
   pthread_cond_init(pCond, pAttr);
@@ -36,8 +34,7 @@ inline void L_SYNC_vInitMonotonicCond(pthread_cond_t* pCond, pthread_condattr_t*
 
 // Lets the other hardware thread of a core run while this one spins on a
 // word that another thread is about to change.
-inline void L_SYNC_vCpuRelax()
-{
+inline void L_SYNC_vCpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #elif defined(__arm__) || defined(__aarch64__)
@@ -48,32 +45,32 @@ inline void L_SYNC_vCpuRelax()
 // A 32-bit word that threads of this process sleep on and wake each other
 // through (the futex call): the kernel's own locks are built on it, so that
 // a lock that nobody else wants costs no system call.
-static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) && std::atomic<uint32_t>::is_always_lock_free);
+static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t) &&
+              std::atomic<uint32_t>::is_always_lock_free);
 
-inline long L_SYNC_lFutex(std::atomic<uint32_t>* pWord, int nOp, uint32_t u32Value, const struct timespec* pTime)
-{
+inline long L_SYNC_lFutex(std::atomic<uint32_t>* pWord, int nOp, uint32_t u32Value,
+                          const struct timespec* pTime) {
   // A 32-bit system with 64-bit times has its own call for them.
 #if defined(SYS_futex_time64) && !defined(__LP64__)
   const long lCall = sizeof(time_t) > sizeof(long) ? SYS_futex_time64 : SYS_futex;
 #else
   const long lCall = SYS_futex;
 #endif
-  return syscall(lCall, reinterpret_cast<uint32_t*>(pWord), nOp | FUTEX_PRIVATE_FLAG, u32Value, pTime, nullptr,
-                 FUTEX_BITSET_MATCH_ANY);
+  return syscall(lCall, reinterpret_cast<uint32_t*>(pWord), nOp | FUTEX_PRIVATE_FLAG, u32Value, pTime,
+                 nullptr, FUTEX_BITSET_MATCH_ANY);
 }
 
 // Sleeps while *pWord holds u32Expected, until a wake-up, a signal or the
 // absolute deadline on the monotonic clock (none: no limit). false once the
 // deadline has passed; callers look at the word again either way.
-inline bool L_SYNC_bWordWait(std::atomic<uint32_t>* pWord, uint32_t u32Expected, const struct timespec* pDeadline)
-{
+inline bool L_SYNC_bWordWait(std::atomic<uint32_t>* pWord, uint32_t u32Expected,
+                             const struct timespec* pDeadline) {
   const long lResult = L_SYNC_lFutex(pWord, FUTEX_WAIT_BITSET, u32Expected, pDeadline);
   return !(lResult == -1 && errno == ETIMEDOUT);
 }
 
 // Wakes one thread sleeping on *pWord, if any.
-inline void L_SYNC_vWordWakeOne(std::atomic<uint32_t>* pWord)
-{
+inline void L_SYNC_vWordWakeOne(std::atomic<uint32_t>* pWord) {
   L_SYNC_lFutex(pWord, FUTEX_WAKE_BITSET, 1, nullptr);
 }
 
@@ -95,8 +92,7 @@ class L_SYNC_Mutex {
 
 class L_SYNC_Cond {
  public:
-  L_SYNC_Cond()
-  {
+  L_SYNC_Cond() {
     pthread_condattr_t attr;
     L_SYNC_vInitMonotonicCond(&m_cond, &attr);
     pthread_condattr_destroy(&attr);
@@ -107,8 +103,7 @@ class L_SYNC_Cond {
 
   void wait(L_SYNC_Mutex& mutex) { pthread_cond_wait(&m_cond, mutex.native()); }
   // false once the absolute monotonic deadline has passed.
-  bool waitUntil(L_SYNC_Mutex& mutex, const struct timespec* pDeadline)
-  {
+  bool waitUntil(L_SYNC_Mutex& mutex, const struct timespec* pDeadline) {
     return pthread_cond_timedwait(&m_cond, mutex.native(), pDeadline) == 0;
   }
   void signal() { pthread_cond_signal(&m_cond); }
@@ -133,13 +128,11 @@ class L_SYNC_Lock {
 // read (they read records without their guards).
 class L_SYNC_ShownLock {
  public:
-  L_SYNC_ShownLock(L_SYNC_Mutex& mutex, std::atomic<bool>& bShown) : m_mutex(mutex), m_bShown(bShown)
-  {
+  L_SYNC_ShownLock(L_SYNC_Mutex& mutex, std::atomic<bool>& bShown) : m_mutex(mutex), m_bShown(bShown) {
     m_mutex.lock();
     m_bShown.store(true, std::memory_order_relaxed);
   }
-  ~L_SYNC_ShownLock()
-  {
+  ~L_SYNC_ShownLock() {
     m_bShown.store(false, std::memory_order_relaxed);
     m_mutex.unlock();
   }
@@ -148,8 +141,7 @@ class L_SYNC_ShownLock {
 
   // Waits on cond with the guard released meanwhile; false once the
   // deadline (none: no limit) has passed.
-  bool wait(L_SYNC_Cond& cond, const struct timespec* pDeadline)
-  {
+  bool wait(L_SYNC_Cond& cond, const struct timespec* pDeadline) {
     m_bShown.store(false, std::memory_order_relaxed);
     bool bInTime = true;
     if (pDeadline == nullptr) {
@@ -162,7 +154,7 @@ class L_SYNC_ShownLock {
   }
 
  private:
-  L_SYNC_Mutex& m_mutex;       // held for the scope
+  L_SYNC_Mutex& m_mutex;        // held for the scope
   std::atomic<bool>& m_bShown;  // set while it is held
 };
 

@@ -48,23 +48,23 @@ constexpr U32 kStackFloor = 1024u * 1024u;
 // on every kernel call (the identity check below) and must not share the
 // line with another task's accounting writes.
 struct alignas(64) TASK_INFO {
-  TASK_PARAM TaskParam;                  // table row; priority = Linux scheduling level
-  std::atomic<pthread_t> ThreadID;       // thread running the task, 0 when none
-  std::atomic<long> Lwp;                 // system thread id of that thread (dumps)
-  pthread_mutex_t TaskMutex;             // the task's guard (recursive)
-  pthread_condattr_t TaskCondAttr;       // monotonic clock for TaskCond
-  pthread_cond_t TaskCond;               // a semaphore wait sleeps here
-  std::atomic<int> active_count;         // 1 while running, 0 while blocked in a kernel wait
-  std::atomic<S64> activ_time;           // microseconds: when it last became active
-  std::atomic<S64> accum_time;           // microseconds spent active
-  std::atomic<TASK_ENTRY> pTestEntry;    // test hook: entry used instead of the table's
+  TASK_PARAM TaskParam;                // table row; priority = Linux scheduling level
+  std::atomic<pthread_t> ThreadID;     // thread running the task, 0 when none
+  std::atomic<long> Lwp;               // system thread id of that thread (dumps)
+  pthread_mutex_t TaskMutex;           // the task's guard (recursive)
+  pthread_condattr_t TaskCondAttr;     // monotonic clock for TaskCond
+  pthread_cond_t TaskCond;             // a semaphore wait sleeps here
+  std::atomic<int> active_count;       // 1 while running, 0 while blocked in a kernel wait
+  std::atomic<S64> activ_time;         // microseconds: when it last became active
+  std::atomic<S64> accum_time;         // microseconds spent active
+  std::atomic<TASK_ENTRY> pTestEntry;  // test hook: entry used instead of the table's
 };
 
-TASK_INFO s_aTasks[kTaskRecords];                 // index = task number - 1
-std::atomic<bool> s_bTasksReady{false};          // TASK_Init has run
+TASK_INFO s_aTasks[kTaskRecords];                            // index = task number - 1
+std::atomic<bool> s_bTasksReady{false};                      // TASK_Init has run
 pthread_mutex_t s_KickOffMutex = PTHREAD_MUTEX_INITIALIZER;  // serialises starts
 pthread_cond_t s_KickOffCond = PTHREAD_COND_INITIALIZER;     // the started thread runs
-bool s_bKickedOff = false;                       // guarded by s_KickOffMutex
+bool s_bKickedOff = false;                                   // guarded by s_KickOffMutex
 
 // The calling thread's task number, 0 while unknown. A task's thread sets it
 // when it starts; every use checks it against the record's thread handle, so
@@ -102,8 +102,8 @@ int s_nLevel(TASK_INFO* pTask) {
 // caller): -7 and none for a number outside 1-72, 0 and none before the
 // records exist.
 struct Resolved {
-  ERC erc;            // result when there is no record
-  TASK_INFO* pTask;   // the record, or none
+  ERC erc;           // result when there is no record
+  TASK_INFO* pTask;  // the record, or none
 };
 
 Resolved s_Resolve(TASK n) {
@@ -394,7 +394,8 @@ struct EndInsideWait {
 
 }  // namespace
 
-int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex, const struct timespec* pDeadline) {
+int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex,
+                            const struct timespec* pDeadline) {
   EndInsideWait end;
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
   const int nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
@@ -455,8 +456,8 @@ void L_TASK_Debug(void) {
     const pthread_t id = t.ThreadID.load();
     log_me("  %02d %s: active %d time (%d%%) %d.%06d priority %d pthread ID #%d mutex.lock %d",
            static_cast<int>(i + 1), get_task_name(i + 1), t.active_count.load(), nShare,
-           static_cast<int>(as64Time[i] / 1000000), static_cast<int>(as64Time[i] % 1000000),
-           nLevel, id == pthread_t{} ? 0 : static_cast<int>(t.Lwp.load()), nLock);
+           static_cast<int>(as64Time[i] / 1000000), static_cast<int>(as64Time[i] % 1000000), nLevel,
+           id == pthread_t{} ? 0 : static_cast<int>(t.Lwp.load()), nLock);
   }
 }
 

@@ -15,15 +15,15 @@ enum {
 };
 
 typedef struct TIMER_INFO {
-  U8 u8TimerState;            // TIMER_IDLE, TIMER_RUNNING or TIMER_CYCLING
-  U8 u8TimerSignal;           // expiries not yet handed to the timer thread's delivery
-  TASK OwningTaskID;          // owner, 0 while the timer is free
-  SEMA Semaphore;             // signalled at each expiry, 0 for none
-  U32 TimerID;                // index of the timer (1-75) standing for the system timer
-  U32 timer_fired_count;      // expiries of this timer
-  U32 timer_queue_count;      // deliveries of this timer to its semaphore
-  U64 u64NextExpiryNs;        // next expiry, nanoseconds on the kernel clock (armed only)
-  U32 u32PeriodMs;            // period in milliseconds, 0 for a one-shot run
+  U8 u8TimerState;        // TIMER_IDLE, TIMER_RUNNING or TIMER_CYCLING
+  U8 u8TimerSignal;       // expiries not yet handed to the timer thread's delivery
+  TASK OwningTaskID;      // owner, 0 while the timer is free
+  SEMA Semaphore;         // signalled at each expiry, 0 for none
+  U32 TimerID;            // index of the timer (1-75) standing for the system timer
+  U32 timer_fired_count;  // expiries of this timer
+  U32 timer_queue_count;  // deliveries of this timer to its semaphore
+  U64 u64NextExpiryNs;    // next expiry, nanoseconds on the kernel clock (armed only)
+  U32 u32PeriodMs;        // period in milliseconds, 0 for a one-shot run
 } TIMER_INFO;
 
 // What a task holds: the control block of one timer.

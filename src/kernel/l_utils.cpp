@@ -55,9 +55,12 @@ struct FLAG_WORD {
   BOOLEAN* pbFlag;    // set TRUE by it
 };
 const FLAG_WORD s_aFlagWords[] = {
-    {"fake_transducer", &opt_fake_transducer}, {"no_log", &opt_nolog},
-    {"no_adc", &opt_noadc},                    {"fsync", &opt_fsync},
-    {"nodisclaimer", &opt_nodisclaimer},       {"notone", &opt_notone},
+    {"fake_transducer", &opt_fake_transducer},
+    {"no_log", &opt_nolog},
+    {"no_adc", &opt_noadc},
+    {"fsync", &opt_fsync},
+    {"nodisclaimer", &opt_nodisclaimer},
+    {"notone", &opt_notone},
 };
 
 // The flag a word switches on, or none.
@@ -69,21 +72,21 @@ BOOLEAN* s_pbFlagOf(const char* zWord) {
 }
 
 constexpr const char* kModelString = "TARSEL5_SONAR_b";
-constexpr size_t kTextBytes = 256;        // trace text buffer; longer texts are cut to 255
-constexpr U32 kSimpleStackMin = 24576;    // least stack of a plain thread
+constexpr size_t kTextBytes = 256;      // trace text buffer; longer texts are cut to 255
+constexpr U32 kSimpleStackMin = 24576;  // least stack of a plain thread
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr U32 kSimpleStackHost = 2u * 1024u * 1024u;
 #else
 constexpr U32 kSimpleStackHost = 512u * 1024u;
 #endif
 
-std::atomic<FILE*> s_pOutput{nullptr};      // none, stdout, or stderr once a dump began
-std::atomic<S64> s_s64LastTime{0};          // monotonic ms of the latest trace line
-std::atomic<U32> s_u32DebugTaskNo{0};       // task that began a kernel dump
+std::atomic<FILE*> s_pOutput{nullptr};  // none, stdout, or stderr once a dump began
+std::atomic<S64> s_s64LastTime{0};      // monotonic ms of the latest trace line
+std::atomic<U32> s_u32DebugTaskNo{0};   // task that began a kernel dump
 std::atomic<bool> s_bWatchdogStarted{false};
-std::mutex s_outputLock;                    // one line at a time
-std::atomic<pid_t> s_signalsPid{0};         // process in which the handlers were installed
-int s_anSignalPipe[2] = {-1, -1};           // handler -> thread "signals"
+std::mutex s_outputLock;             // one line at a time
+std::atomic<pid_t> s_signalsPid{0};  // process in which the handlers were installed
+int s_anSignalPipe[2] = {-1, -1};    // handler -> thread "signals"
 
 void s_vWriteLine(FILE* pOut, const char* zText) {
   std::lock_guard<std::mutex> lock(s_outputLock);
@@ -383,8 +386,8 @@ BOOLEAN L_UTILS_bSetRealtimePriority(const char* name) {
   if (pthread_setschedparam(pthread_self(), SCHED_FIFO, &sp) == 0) return TRUE;
   static std::atomic<bool> s_bReported{false};
   if (!s_bReported.exchange(true)) {
-    log_me("[%d]%s: real-time priority refused for \"%s\"; it runs at the ordinary level", __LINE__,
-           __func__, name);
+    log_me("[%d]%s: real-time priority refused for \"%s\"; it runs at the ordinary level", __LINE__, __func__,
+           name);
   }
   return FALSE;
 }
@@ -428,9 +431,9 @@ namespace {
 // What a plain thread runs first: its name is set by the thread itself, since
 // a thread that detaches itself may be gone before its creator could name it.
 struct SimpleStart {
-  char zName[16];           // thread name, cut to the system's 15 characters
-  void* (*pStart)(void*);   // the thread's function
-  void* pArg;               // its argument
+  char zName[16];          // thread name, cut to the system's 15 characters
+  void* (*pStart)(void*);  // the thread's function
+  void* pArg;              // its argument
 };
 
 void* s_pvSimpleTrampoline(void* p) {

@@ -9,16 +9,16 @@
 #include "kernel/l_types.h"
 
 // Options of the command line (process-wide, set before any task starts).
-extern U64 quit_seconds;            // "quit_sec" n: n x 1000 milliseconds, 0 off
-extern U32 debug_seconds;           // "debug_sec" n: watchdog period, 0 off
-extern U32 opt_fakekey;             // "fake_key" n: key state to press, -1 off
-extern U64 opt_sleeper;             // "sleeper" n: n x 1000 (default 1000)
-extern BOOLEAN opt_fake_transducer; // "fake_transducer"
-extern BOOLEAN opt_nolog;           // "no_log": the trace writes nothing
-extern BOOLEAN opt_noadc;           // "no_adc" (also set when the inputs cannot be opened)
-extern BOOLEAN opt_fsync;           // "fsync": sync standard output after each line
-extern BOOLEAN opt_nodisclaimer;    // "nodisclaimer"
-extern BOOLEAN opt_notone;          // "notone"
+extern U64 quit_seconds;             // "quit_sec" n: n x 1000 milliseconds, 0 off
+extern U32 debug_seconds;            // "debug_sec" n: watchdog period, 0 off
+extern U32 opt_fakekey;              // "fake_key" n: key state to press, -1 off
+extern U64 opt_sleeper;              // "sleeper" n: n x 1000 (default 1000)
+extern BOOLEAN opt_fake_transducer;  // "fake_transducer"
+extern BOOLEAN opt_nolog;            // "no_log": the trace writes nothing
+extern BOOLEAN opt_noadc;            // "no_adc" (also set when the inputs cannot be opened)
+extern BOOLEAN opt_fsync;            // "fsync": sync standard output after each line
+extern BOOLEAN opt_nodisclaimer;     // "nodisclaimer"
+extern BOOLEAN opt_notone;           // "notone"
 
 // The process entry of sonarhead: ignores SIGPIPE, traces the start line,
 // reads the option words, initialises the kernel and calls Main.
@@ -66,10 +66,10 @@ BOOLEAN L_UTILS_bSetRealtimePriority(const char* name);
 // Object names by number; "INVALID" beyond a table's end.
 const char* get_task_name(U32 n);
 const char* get_mailbox_name(U32 n);
-const char* get_semaphore_name(U32 n);   // "RC_TIMEOUT" for -1
+const char* get_semaphore_name(U32 n);  // "RC_TIMEOUT" for -1
 const char* get_mutex_name(U32 n);
 const char* get_queue_name(U32 n);
-const char* get_memory_name(U32 n);      // knows only entry 0
+const char* get_memory_name(U32 n);  // knows only entry 0
 
 // The data directory: "VARNOTH_CWD", or "/usr/varnoth" when it is not set.
 // Looked up on the first call and kept.

@@ -7,14 +7,14 @@
 
 // Object counts. Number 0 is never a valid object: it ends semaphore lists and
 // means "none" as an acknowledge or bound semaphore.
-constexpr U32 ntasks = 71;    // tasks 1-71; 72 is every thread outside the table
-constexpr U32 nmboxes = 81;   // mailboxes 1-81
-constexpr U32 nsemas = 317;   // semaphores 1-317
-constexpr U32 nres = 117;     // resource locks 1-117
-constexpr U32 ntmrs = 75;     // timers (known by their control blocks, no names)
-constexpr U32 nqueues = 13;   // queues 1-13
-constexpr U32 nmaps = 0;      // partitions defined by the table
-constexpr U32 dnmaps = 8;     // partitions created at run time
+constexpr U32 ntasks = 71;   // tasks 1-71; 72 is every thread outside the table
+constexpr U32 nmboxes = 81;  // mailboxes 1-81
+constexpr U32 nsemas = 317;  // semaphores 1-317
+constexpr U32 nres = 117;    // resource locks 1-117
+constexpr U32 ntmrs = 75;    // timers (known by their control blocks, no names)
+constexpr U32 nqueues = 13;  // queues 1-13
+constexpr U32 nmaps = 0;     // partitions defined by the table
+constexpr U32 dnmaps = 8;    // partitions created at run time
 
 // The task number of the main thread and of every thread that is no task.
 constexpr TASK MAINTHREAD_TASK = 72;
@@ -58,15 +58,15 @@ typedef void (*TASK_ENTRY)(void);
 
 // One row of the task table; task number = row + 1.
 typedef struct {
-  U16 TParamStackSize;               // stack bytes the task asks for
-  PRIORITY TParamPriority;           // table priority, smaller is more urgent
-  TASK_ENTRY TParamStartFunction;    // the task's entry function
+  U16 TParamStackSize;             // stack bytes the task asks for
+  PRIORITY TParamPriority;         // table priority, smaller is more urgent
+  TASK_ENTRY TParamStartFunction;  // the task's entry function
 } TASK_PARAM;
 
 // One row of the queue table; queue number = row + 1.
 typedef struct {
-  U32 QParamWidth;   // bytes per element
-  U32 QParamDepth;   // elements
+  U32 QParamWidth;  // bytes per element
+  U32 QParamDepth;  // elements
 } QUEUE_PARAM;
 
 extern const TASK_PARAM TaskParams[ntasks];
@@ -74,7 +74,7 @@ extern const QUEUE_PARAM QueueParams[nqueues];
 
 // Name tables indexed by object number; entry 0 is the empty string.
 // Read them through the get_*_name lookups of l_utils, which check the range.
-extern const char* const str_tasks[ntasks + 2];       // 72 is "MAINTHREAD"
+extern const char* const str_tasks[ntasks + 2];  // 72 is "MAINTHREAD"
 extern const char* const str_mailboxes[nmboxes + 1];
 extern const char* const str_semaphores[nsemas + 1];
 extern const char* const str_mutexes[nres + 1];

@@ -12,16 +12,15 @@ unsigned nCurrentLanguage() {
 }
 
 const LANGUAGE_TEXT s_pLanguageListAll[LANGUAGE_LIST_ALL_COUNT] = {
-    English,   Bulgarian,  Croatian,  Czech,    Danish,     Dutch,      Estonian, Finnish,
-    French,    German,     Greek,     Hungarian, Italian,   Latvian,    Lithuanian, Norwegian,
-    Polish,    Portuguese, Russian,   Spanish,  Swedish,    Turkish,    Asian_Mode};
+    English, Bulgarian,  Croatian, Czech,     Danish,  Dutch,   Estonian,   Finnish,
+    French,  German,     Greek,    Hungarian, Italian, Latvian, Lithuanian, Norwegian,
+    Polish,  Portuguese, Russian,  Spanish,   Swedish, Turkish, Asian_Mode};
 const unsigned s_pLanguageNumsAll[LANGUAGE_LIST_ALL_COUNT] = {
-    LANGUAGE_ENGLISH,    LANGUAGE_BULGARIAN, LANGUAGE_CROATIAN,  LANGUAGE_CZECH,
-    LANGUAGE_DANISH,     LANGUAGE_DUTCH,     LANGUAGE_ESTONIAN,  LANGUAGE_FINNISH,
-    LANGUAGE_FRENCH,     LANGUAGE_GERMAN,    LANGUAGE_GREEK,     LANGUAGE_HUNGARIAN,
-    LANGUAGE_ITALIAN,    LANGUAGE_LATVIAN,   LANGUAGE_LITHUANIAN, LANGUAGE_NORWEGIAN,
-    LANGUAGE_POLISH,     LANGUAGE_PORTUGUESE, LANGUAGE_RUSSIAN,  LANGUAGE_SPANISH,
-    LANGUAGE_SWEDISH,    LANGUAGE_TURKISH,   LANGUAGE_ENGLISH_UNICODE};
+    LANGUAGE_ENGLISH,   LANGUAGE_BULGARIAN, LANGUAGE_CROATIAN,       LANGUAGE_CZECH,   LANGUAGE_DANISH,
+    LANGUAGE_DUTCH,     LANGUAGE_ESTONIAN,  LANGUAGE_FINNISH,        LANGUAGE_FRENCH,  LANGUAGE_GERMAN,
+    LANGUAGE_GREEK,     LANGUAGE_HUNGARIAN, LANGUAGE_ITALIAN,        LANGUAGE_LATVIAN, LANGUAGE_LITHUANIAN,
+    LANGUAGE_NORWEGIAN, LANGUAGE_POLISH,    LANGUAGE_PORTUGUESE,     LANGUAGE_RUSSIAN, LANGUAGE_SPANISH,
+    LANGUAGE_SWEDISH,   LANGUAGE_TURKISH,   LANGUAGE_ENGLISH_UNICODE};
 
 const LANGUAGE_TEXT s_pLanguageListAsian[LANGUAGE_LIST_ASIAN_COUNT] = {
     English, Japanese, Korean, Simplified_Chinese, Traditional_Chinese, International_Mode};

@@ -10,7 +10,6 @@
 #include <array>
 #include <cstddef>
 
-
 enum LANGUAGE {
   LANGUAGE_ENGLISH = 0,
   LANGUAGE_DANISH = 1,
@@ -86,15 +85,12 @@ struct WideEnglish {
 
 }  // namespace lang_detail
 
-#define LANG_UNTRANSLATED(zEnglish)                                          \
-  zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish,      \
-      zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish,  \
-      zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish,  \
-      zEnglish, lang_detail::WideEnglish<zEnglish>::text.data(),             \
-      lang_detail::WideEnglish<zEnglish>::text.data(),                       \
-      lang_detail::WideEnglish<zEnglish>::text.data(),                       \
-      lang_detail::WideEnglish<zEnglish>::text.data(),                       \
-      lang_detail::WideEnglish<zEnglish>::text.data()
+#define LANG_UNTRANSLATED(zEnglish)                                                                       \
+  zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish,     \
+      zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, zEnglish, \
+      zEnglish, zEnglish, lang_detail::WideEnglish<zEnglish>::text.data(),                                \
+      lang_detail::WideEnglish<zEnglish>::text.data(), lang_detail::WideEnglish<zEnglish>::text.data(),   \
+      lang_detail::WideEnglish<zEnglish>::text.data(), lang_detail::WideEnglish<zEnglish>::text.data()
 
 // ---------------------------------------------------------------------------
 // The language menus' lists, in menu order: the name of each choice and the

@@ -24,7 +24,8 @@ SPLIT_WINDOW_TYPE s_eSplit(SPLIT_WINDOW_TYPE eSplit) {
 
 BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID eView) {
   const LAYER_ID e = s_eView(eView);
-  return e == CHART_INSTRUMENT_VIEW_PRIORITY || e == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY ? TRUE : FALSE;
+  return e == CHART_INSTRUMENT_VIEW_PRIORITY || e == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY ? TRUE
+                                                                                                   : FALSE;
 }
 
 BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {

@@ -28,35 +28,34 @@ void U_NAV_vAddTrackPointInRing(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEA
 // Drops the oldest point (a marker pair with the step after it).
 void U_NAV_vDropOldestTrackPoint(TRACK* pTrack);
 
-inline void U_NAV_vGrowTrackBox(TRACK_HEADER* pHeader, POINT pt)
-{
-    pHeader->ptLowerLeft.x = pt.x < pHeader->ptLowerLeft.x ? pt.x : pHeader->ptLowerLeft.x;
-    pHeader->ptLowerLeft.y = pt.y < pHeader->ptLowerLeft.y ? pt.y : pHeader->ptLowerLeft.y;
-    pHeader->ptUpperRight.x = pt.x > pHeader->ptUpperRight.x ? pt.x : pHeader->ptUpperRight.x;
-    pHeader->ptUpperRight.y = pt.y > pHeader->ptUpperRight.y ? pt.y : pHeader->ptUpperRight.y;
+inline void U_NAV_vGrowTrackBox(TRACK_HEADER* pHeader, POINT pt) {
+  pHeader->ptLowerLeft.x = pt.x < pHeader->ptLowerLeft.x ? pt.x : pHeader->ptLowerLeft.x;
+  pHeader->ptLowerLeft.y = pt.y < pHeader->ptLowerLeft.y ? pt.y : pHeader->ptLowerLeft.y;
+  pHeader->ptUpperRight.x = pt.x > pHeader->ptUpperRight.x ? pt.x : pHeader->ptUpperRight.x;
+  pHeader->ptUpperRight.y = pt.y > pHeader->ptUpperRight.y ? pt.y : pHeader->ptUpperRight.y;
 }
 
-inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGapPoint)
-{
-    TRACK_HEADER& h = pTrack->sHeader;
-    const S64 s64Dx = S64{ptNew.x} - h.ptLast.x;
-    const S64 s64Dy = S64{ptNew.y} - h.ptLast.y;
-    // The common case: one short step without a gap onto a track that has
-    // points (a short step never crosses the meridian the long way round).
-    if (bGapPoint || h.u16Count == 0 || s64Dx < -32767 || s64Dx > 32767 || s64Dy < -32767 || s64Dy > 32767) {
-        U_NAV_vAddTrackPointInRing(pTrack, ptNew, u16Depth, bGapPoint);
-        return;
-    }
-    if (h.u16Count == T_NAV_TRACK_MAX_POINTS) {
-        U_NAV_vDropOldestTrackPoint(pTrack);
-    }
-    const U32 u32Count = h.u16Count;
-    U32 u32Slot = U32{h.u16FirstDelta} + u32Count - 1;
-    if (u32Slot >= T_NAV_TRACK_DELTAS) {
-        u32Slot -= T_NAV_TRACK_DELTAS;
-    }
-    h.ptLast = POINT{T_NAV_s32NormaliseX(ptNew.x), T_NAV_s32ClampY(ptNew.y)};
-    h.u16Count = static_cast<U16>(u32Count + 1);
-    pTrack->aDelta[u32Slot] = TRACK_DELTA_DEPTH_TRIPLE{static_cast<S16>(s64Dx), static_cast<S16>(s64Dy), u16Depth};
-    U_NAV_vGrowTrackBox(&h, h.ptLast);
+inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGapPoint) {
+  TRACK_HEADER& h = pTrack->sHeader;
+  const S64 s64Dx = S64{ptNew.x} - h.ptLast.x;
+  const S64 s64Dy = S64{ptNew.y} - h.ptLast.y;
+  // The common case: one short step without a gap onto a track that has
+  // points (a short step never crosses the meridian the long way round).
+  if (bGapPoint || h.u16Count == 0 || s64Dx < -32767 || s64Dx > 32767 || s64Dy < -32767 || s64Dy > 32767) {
+    U_NAV_vAddTrackPointInRing(pTrack, ptNew, u16Depth, bGapPoint);
+    return;
+  }
+  if (h.u16Count == T_NAV_TRACK_MAX_POINTS) {
+    U_NAV_vDropOldestTrackPoint(pTrack);
+  }
+  const U32 u32Count = h.u16Count;
+  U32 u32Slot = U32{h.u16FirstDelta} + u32Count - 1;
+  if (u32Slot >= T_NAV_TRACK_DELTAS) {
+    u32Slot -= T_NAV_TRACK_DELTAS;
+  }
+  h.ptLast = POINT{T_NAV_s32NormaliseX(ptNew.x), T_NAV_s32ClampY(ptNew.y)};
+  h.u16Count = static_cast<U16>(u32Count + 1);
+  pTrack->aDelta[u32Slot] =
+      TRACK_DELTA_DEPTH_TRIPLE{static_cast<S16>(s64Dx), static_cast<S16>(s64Dy), u16Depth};
+  U_NAV_vGrowTrackBox(&h, h.ptLast);
 }

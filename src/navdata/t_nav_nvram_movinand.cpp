@@ -44,8 +44,8 @@ struct ITEM_FOLDER {
   U32 u32Limit;
   U32 u32RecordBytes;
 };
-constexpr ITEM_FOLDER kWaypoints{T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_TYPE_WAYPOINT,
-                                 T_NAV_MAX_WAYPOINTS - 1, T_NAV_WAYPOINT_BYTES};
+constexpr ITEM_FOLDER kWaypoints{T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_TYPE_WAYPOINT, T_NAV_MAX_WAYPOINTS - 1,
+                                 T_NAV_WAYPOINT_BYTES};
 constexpr ITEM_FOLDER kRoutes{T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TYPE_ROUTE, T_NAV_MAX_ROUTES - 1,
                               T_NAV_ROUTE_BYTES};
 constexpr ITEM_FOLDER kTracks{T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_TYPE_TRACK, T_NAV_MAX_TRACKS - 1,
@@ -84,9 +84,8 @@ int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContex
 
 // --- static data -------------------------------------------------------------------
 
-constexpr T_NAV_NVRAM_FILE_OPS kSystemOps{sysOpen,  sysRead,   sysWrite,  sysFsync,
-                                         sysFtruncate, sysSeek, sysClose, sysRename,
-                                         sysUnlink, sysMkdir,  sysRmdir,  sysList};
+constexpr T_NAV_NVRAM_FILE_OPS kSystemOps{sysOpen,  sysRead,   sysWrite,  sysFsync, sysFtruncate, sysSeek,
+                                          sysClose, sysRename, sysUnlink, sysMkdir, sysRmdir,     sysList};
 T_NAV_NVRAM_FILE_OPS s_ops = kSystemOps;
 
 // Bytes written to "track.2" since it was started (10 per base, 6 per step).
@@ -94,248 +93,219 @@ std::atomic<S32> s_currentTrackOffset{0};
 
 // --- the system's file calls (paths mapped here, at the call) ----------------------
 
-int sysOpen(const char* zPath, int nFlags, unsigned uMode)
-{
-    return ::open(H_HOSTPATH_sMap(zPath).c_str(), nFlags | O_CLOEXEC, uMode);
+int sysOpen(const char* zPath, int nFlags, unsigned uMode) {
+  return ::open(H_HOSTPATH_sMap(zPath).c_str(), nFlags | O_CLOEXEC, uMode);
 }
 
-long sysRead(int fd, void* pBuf, unsigned long n)
-{
-    unsigned long nDone = 0;
-    while (nDone < n) {
-        const ssize_t nGot = ::read(fd, static_cast<char*>(pBuf) + nDone, n - nDone);
-        if (nGot < 0 && errno == EINTR) {
-            continue;
-        }
-        if (nGot < 0) {
-            return nDone > 0 ? static_cast<long>(nDone) : -1;
-        }
-        if (nGot == 0) {
-            break;
-        }
-        nDone += static_cast<unsigned long>(nGot);
+long sysRead(int fd, void* pBuf, unsigned long n) {
+  unsigned long nDone = 0;
+  while (nDone < n) {
+    const ssize_t nGot = ::read(fd, static_cast<char*>(pBuf) + nDone, n - nDone);
+    if (nGot < 0 && errno == EINTR) {
+      continue;
     }
-    return static_cast<long>(nDone);
+    if (nGot < 0) {
+      return nDone > 0 ? static_cast<long>(nDone) : -1;
+    }
+    if (nGot == 0) {
+      break;
+    }
+    nDone += static_cast<unsigned long>(nGot);
+  }
+  return static_cast<long>(nDone);
 }
 
-long sysWrite(int fd, const void* pBuf, unsigned long n)
-{
-    ssize_t nPut = 0;
-    do {
-        nPut = ::write(fd, pBuf, n);
-    } while (nPut < 0 && errno == EINTR);
-    return static_cast<long>(nPut);
+long sysWrite(int fd, const void* pBuf, unsigned long n) {
+  ssize_t nPut = 0;
+  do {
+    nPut = ::write(fd, pBuf, n);
+  } while (nPut < 0 && errno == EINTR);
+  return static_cast<long>(nPut);
 }
 
 int sysFsync(int fd) { return ::fsync(fd); }
 int sysFtruncate(int fd, long nLength) { return ::ftruncate(fd, nLength); }
 long sysSeek(int fd, long nOffset, int nWhence) { return static_cast<long>(::lseek(fd, nOffset, nWhence)); }
 
-int sysClose(int fd)
-{
-    const int nResult = ::close(fd);
-    LS_sync();
-    return nResult;
+int sysClose(int fd) {
+  const int nResult = ::close(fd);
+  LS_sync();
+  return nResult;
 }
 
-int sysRename(const char* zFrom, const char* zTo)
-{
-    return ::rename(H_HOSTPATH_sMap(zFrom).c_str(), H_HOSTPATH_sMap(zTo).c_str());
+int sysRename(const char* zFrom, const char* zTo) {
+  return ::rename(H_HOSTPATH_sMap(zFrom).c_str(), H_HOSTPATH_sMap(zTo).c_str());
 }
 
 int sysUnlink(const char* zPath) { return FS_Remove(zPath); }
 int sysMkdir(const char* zPath, unsigned uMode) { return ::mkdir(H_HOSTPATH_sMap(zPath).c_str(), uMode); }
 int sysRmdir(const char* zPath) { return ::rmdir(H_HOSTPATH_sMap(zPath).c_str()); }
 
-int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContext)
-{
-    VARNOTH_DIR* pDir = FS_OpenDir(zDir);
-    if (pDir == nullptr) {
-        return -1;
-    }
-    char acName[FS_NAME_BYTES];
-    while (VARNOTH_DIRENT* pEntry = FS_ReadDir(pDir)) {
-        FS_DirEnt2Name(pEntry, acName);
-        pfnEach(acName, pContext);
-    }
-    FS_CloseDir(pDir);
-    return 0;
+int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContext) {
+  VARNOTH_DIR* pDir = FS_OpenDir(zDir);
+  if (pDir == nullptr) {
+    return -1;
+  }
+  char acName[FS_NAME_BYTES];
+  while (VARNOTH_DIRENT* pEntry = FS_ReadDir(pDir)) {
+    FS_DirEnt2Name(pEntry, acName);
+    pfnEach(acName, pContext);
+  }
+  FS_CloseDir(pDir);
+  return 0;
 }
 
 // --- helpers -------------------------------------------------------------------------
 
-bool systemState(U32* pu32State)
-{
-    return H_DATABASE_bFetchU32(DBID_CCST, pu32State, nullptr, nullptr) != FALSE;
+bool systemState(U32* pu32State) {
+  return H_DATABASE_bFetchU32(DBID_CCST, pu32State, nullptr, nullptr) != FALSE;
 }
 
 // Saves and deletes leave the files alone in the point-of-sale state and
 // while the state cannot be read, unless the caller overrides.
-bool mayTouchItemFiles(BOOLEAN bOverridePointOfSale)
-{
-    if (bOverridePointOfSale) {
-        return true;
-    }
-    U32 u32State = 0;
-    return systemState(&u32State) && u32State != STATE_POINT_OF_SALE;
+bool mayTouchItemFiles(BOOLEAN bOverridePointOfSale) {
+  if (bOverridePointOfSale) {
+    return true;
+  }
+  U32 u32State = 0;
+  return systemState(&u32State) && u32State != STATE_POINT_OF_SALE;
 }
 
-bool inNormalRun()
-{
-    U32 u32State = 0;
-    return systemState(&u32State) && u32State == STATE_NORMAL_RUN;
+bool inNormalRun() {
+  U32 u32State = 0;
+  return systemState(&u32State) && u32State == STATE_NORMAL_RUN;
 }
 
-void itemPath(char* zOut, const char* zDir, U32 u32Index)
-{
-    std::snprintf(zOut, kPathBytes, "%s/%u", zDir, static_cast<unsigned>(u32Index));
+void itemPath(char* zOut, const char* zDir, U32 u32Index) {
+  std::snprintf(zOut, kPathBytes, "%s/%u", zDir, static_cast<unsigned>(u32Index));
 }
 
-bool hasTmpSuffix(const char* zName)
-{
-    const size_t n = std::strlen(zName);
-    const size_t nSuffix = std::strlen(kTmpSuffix);
-    return n >= nSuffix && std::strcmp(zName + n - nSuffix, kTmpSuffix) == 0;
+bool hasTmpSuffix(const char* zName) {
+  const size_t n = std::strlen(zName);
+  const size_t nSuffix = std::strlen(kTmpSuffix);
+  return n >= nSuffix && std::strcmp(zName + n - nSuffix, kTmpSuffix) == 0;
 }
 
-bool writeAll(int fd, const U8* p, size_t n)
-{
-    return s_ops.pfnWrite(fd, p, n) == static_cast<long>(n);
-}
+bool writeAll(int fd, const U8* p, size_t n) { return s_ops.pfnWrite(fd, p, n) == static_cast<long>(n); }
 
-bool readAll(int fd, U8* p, size_t n)
-{
-    return s_ops.pfnRead(fd, p, n) == static_cast<long>(n);
-}
+bool readAll(int fd, U8* p, size_t n) { return s_ops.pfnRead(fd, p, n) == static_cast<long>(n); }
 
-U32 getLe32(const U8* p)
-{
-    return U32{p[0]} | U32{p[1]} << 8 | U32{p[2]} << 16 | U32{p[3]} << 24;
-}
+U32 getLe32(const U8* p) { return U32{p[0]} | U32{p[1]} << 8 | U32{p[2]} << 16 | U32{p[3]} << 24; }
 
 U16 getLe16(const U8* p) { return static_cast<U16>(p[0] | p[1] << 8); }
 
-void putLe16(U8* p, U32 v)
-{
-    p[0] = static_cast<U8>(v);
-    p[1] = static_cast<U8>(v >> 8);
+void putLe16(U8* p, U32 v) {
+  p[0] = static_cast<U8>(v);
+  p[1] = static_cast<U8>(v >> 8);
 }
 
-void putLe32(U8* p, U32 v)
-{
-    putLe16(p, v);
-    putLe16(p + 2, v >> 16);
+void putLe32(U8* p, U32 v) {
+  putLe16(p, v);
+  putLe16(p + 2, v >> 16);
 }
 
 // Writes an item file whole: header and record to "<name>.tmp" in the
 // folder, closed, then renamed over the item's name. A kill at any instant
 // leaves the old file or the new one, and at most a ".tmp" file that the
 // next scan removes.
-void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord,
-                   BOOLEAN bOverridePointOfSale)
-{
-    if (!mayTouchItemFiles(bOverridePointOfSale)) {
-        return;
-    }
-    char zPath[kPathBytes];
-    itemPath(zPath, folder.zDir, u32Index);
-    const std::string sTmp = std::string(zPath) + kTmpSuffix;
+void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, BOOLEAN bOverridePointOfSale) {
+  if (!mayTouchItemFiles(bOverridePointOfSale)) {
+    return;
+  }
+  char zPath[kPathBytes];
+  itemPath(zPath, folder.zDir, u32Index);
+  const std::string sTmp = std::string(zPath) + kTmpSuffix;
 
-    std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + folder.u32RecordBytes);
-    putLe32(&abFile[0], T_NAV_NVRAM_FS_VERSION);
-    abFile[4] = folder.u8Type;
-    abFile[5] = T_NAV_NVRAM_FILE_VERSION;
-    putLe16(&abFile[6], u32Index);
-    std::memcpy(&abFile[T_NAV_NVRAM_HEADER_BYTES], pRecord, folder.u32RecordBytes);
+  std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + folder.u32RecordBytes);
+  putLe32(&abFile[0], T_NAV_NVRAM_FS_VERSION);
+  abFile[4] = folder.u8Type;
+  abFile[5] = T_NAV_NVRAM_FILE_VERSION;
+  putLe16(&abFile[6], u32Index);
+  std::memcpy(&abFile[T_NAV_NVRAM_HEADER_BYTES], pRecord, folder.u32RecordBytes);
 
-    const int fd = s_ops.pfnOpen(sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) {
-        log_me("navigation data: cannot write %s, it is lost at the next start", zPath);
-        return;
-    }
-    const bool bWritten = writeAll(fd, abFile.data(), abFile.size());
-    const bool bClosed = s_ops.pfnClose(fd) == 0;
-    if (!bWritten || !bClosed || s_ops.pfnRename(sTmp.c_str(), zPath) != 0) {
-        (void)s_ops.pfnUnlink(sTmp.c_str());
-        log_me("navigation data: cannot write %s, it is lost at the next start", zPath);
-    }
+  const int fd = s_ops.pfnOpen(sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fd < 0) {
+    log_me("navigation data: cannot write %s, it is lost at the next start", zPath);
+    return;
+  }
+  const bool bWritten = writeAll(fd, abFile.data(), abFile.size());
+  const bool bClosed = s_ops.pfnClose(fd) == 0;
+  if (!bWritten || !bClosed || s_ops.pfnRename(sTmp.c_str(), zPath) != 0) {
+    (void)s_ops.pfnUnlink(sTmp.c_str());
+    log_me("navigation data: cannot write %s, it is lost at the next start", zPath);
+  }
 }
 
-void deleteItemFile(const ITEM_FOLDER& folder, U32 u32Index, BOOLEAN bOverridePointOfSale)
-{
-    if (u32Index > folder.u32Limit || !mayTouchItemFiles(bOverridePointOfSale)) {
-        return;
-    }
-    char zPath[kPathBytes];
-    itemPath(zPath, folder.zDir, u32Index);
-    (void)s_ops.pfnUnlink(zPath);
+void deleteItemFile(const ITEM_FOLDER& folder, U32 u32Index, BOOLEAN bOverridePointOfSale) {
+  if (u32Index > folder.u32Limit || !mayTouchItemFiles(bOverridePointOfSale)) {
+    return;
+  }
+  char zPath[kPathBytes];
+  itemPath(zPath, folder.zDir, u32Index);
+  (void)s_ops.pfnUnlink(zPath);
 }
 
 // One entry of a folder scan.
-void scanEntry(const char* zName, void* pContext)
-{
-    const SCAN_TARGET& target = *static_cast<const SCAN_TARGET*>(pContext);
-    const ITEM_FOLDER& folder = *target.pFolder;
-    const std::string sPath = std::string(folder.zDir) + "/" + zName;
-    if (hasTmpSuffix(zName)) {
-        // A save stopped before its rename: the item's own file holds the
-        // last whole version.
-        (void)s_ops.pfnUnlink(sPath.c_str());
-        return;
-    }
-    const int fd = s_ops.pfnOpen(sPath.c_str(), O_RDONLY, 0);
-    if (fd < 0) {
-        return;
-    }
-    U8 abHeader[T_NAV_NVRAM_HEADER_BYTES];
-    const bool bHeader = readAll(fd, abHeader, sizeof abHeader);
-    if (!bHeader || getLe32(abHeader) != T_NAV_NVRAM_FS_VERSION) {
-        (void)s_ops.pfnClose(fd);
-        (void)s_ops.pfnUnlink(sPath.c_str());
-        return;
-    }
-    const U8 u8Type = abHeader[4];
-    const U8 u8Version = abHeader[5];
-    const U32 u32Index = getLe16(&abHeader[6]);
-    if (u8Type != folder.u8Type) {
-        (void)s_ops.pfnClose(fd);
-        return;
-    }
-    // Own type: an index beyond the limit or a record cut short is removed.
-    std::vector<U8> abRecord(folder.u32RecordBytes);
-    if (u32Index > folder.u32Limit || !readAll(fd, abRecord.data(), abRecord.size())) {
-        (void)s_ops.pfnClose(fd);
-        (void)s_ops.pfnUnlink(sPath.c_str());
-        return;
-    }
-    (void)s_ops.pfnClose(fd);
-    if (u8Type == T_NAV_NVRAM_TYPE_WAYPOINT) {
-        T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES>(abRecord.data(), T_NAV_WAYPOINT_BYTES),
-                              &target.pWaypoints[u32Index]);
-        if (target.pnWaypointsUsed != nullptr &&
-            *target.pnWaypointsUsed < static_cast<S32>(u32Index + 1)) {
-            *target.pnWaypointsUsed = static_cast<S32>(u32Index + 1);
-        }
-        T_NAV_DATA_vFixBadStaymarkIcon(static_cast<U16>(u32Index), u8Version);
-    } else if (u8Type == T_NAV_NVRAM_TYPE_ROUTE) {
-        T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(abRecord.data(), T_NAV_ROUTE_BYTES),
-                           &target.pRoutes[u32Index]);
-    } else {
-        T_NAV_vDecodeTrackHeader(
-            std::span<const U8, T_NAV_TRACK_HEADER_BYTES>(abRecord.data(), T_NAV_TRACK_HEADER_BYTES),
-            &target.pTrackHeaders[u32Index]);
-    }
-}
-
-void scanFolder(const SCAN_TARGET& target)
-{
-    (void)s_ops.pfnList(target.pFolder->zDir, scanEntry, const_cast<SCAN_TARGET*>(&target));
-}
-
-void removeEntry(const char* zName, void* pContext)
-{
-    const std::string sPath = std::string(static_cast<const char*>(pContext)) + "/" + zName;
+void scanEntry(const char* zName, void* pContext) {
+  const SCAN_TARGET& target = *static_cast<const SCAN_TARGET*>(pContext);
+  const ITEM_FOLDER& folder = *target.pFolder;
+  const std::string sPath = std::string(folder.zDir) + "/" + zName;
+  if (hasTmpSuffix(zName)) {
+    // A save stopped before its rename: the item's own file holds the
+    // last whole version.
     (void)s_ops.pfnUnlink(sPath.c_str());
+    return;
+  }
+  const int fd = s_ops.pfnOpen(sPath.c_str(), O_RDONLY, 0);
+  if (fd < 0) {
+    return;
+  }
+  U8 abHeader[T_NAV_NVRAM_HEADER_BYTES];
+  const bool bHeader = readAll(fd, abHeader, sizeof abHeader);
+  if (!bHeader || getLe32(abHeader) != T_NAV_NVRAM_FS_VERSION) {
+    (void)s_ops.pfnClose(fd);
+    (void)s_ops.pfnUnlink(sPath.c_str());
+    return;
+  }
+  const U8 u8Type = abHeader[4];
+  const U8 u8Version = abHeader[5];
+  const U32 u32Index = getLe16(&abHeader[6]);
+  if (u8Type != folder.u8Type) {
+    (void)s_ops.pfnClose(fd);
+    return;
+  }
+  // Own type: an index beyond the limit or a record cut short is removed.
+  std::vector<U8> abRecord(folder.u32RecordBytes);
+  if (u32Index > folder.u32Limit || !readAll(fd, abRecord.data(), abRecord.size())) {
+    (void)s_ops.pfnClose(fd);
+    (void)s_ops.pfnUnlink(sPath.c_str());
+    return;
+  }
+  (void)s_ops.pfnClose(fd);
+  if (u8Type == T_NAV_NVRAM_TYPE_WAYPOINT) {
+    T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES>(abRecord.data(), T_NAV_WAYPOINT_BYTES),
+                          &target.pWaypoints[u32Index]);
+    if (target.pnWaypointsUsed != nullptr && *target.pnWaypointsUsed < static_cast<S32>(u32Index + 1)) {
+      *target.pnWaypointsUsed = static_cast<S32>(u32Index + 1);
+    }
+    T_NAV_DATA_vFixBadStaymarkIcon(static_cast<U16>(u32Index), u8Version);
+  } else if (u8Type == T_NAV_NVRAM_TYPE_ROUTE) {
+    T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(abRecord.data(), T_NAV_ROUTE_BYTES),
+                       &target.pRoutes[u32Index]);
+  } else {
+    T_NAV_vDecodeTrackHeader(
+        std::span<const U8, T_NAV_TRACK_HEADER_BYTES>(abRecord.data(), T_NAV_TRACK_HEADER_BYTES),
+        &target.pTrackHeaders[u32Index]);
+  }
+}
+
+void scanFolder(const SCAN_TARGET& target) {
+  (void)s_ops.pfnList(target.pFolder->zDir, scanEntry, const_cast<SCAN_TARGET*>(&target));
+}
+
+void removeEntry(const char* zName, void* pContext) {
+  const std::string sPath = std::string(static_cast<const char*>(pContext)) + "/" + zName;
+  (void)s_ops.pfnUnlink(sPath.c_str());
 }
 
 // --- the log ---------------------------------------------------------------------
@@ -343,385 +313,351 @@ void removeEntry(const char* zName, void* pContext)
 bool isMarkFirst(const LOG_STEP& s) { return s.x == kMarkFirst && s.y == kMarkFirst; }
 bool isMarkSecond(const LOG_STEP& s) { return s.x == kMarkSecond && s.y == kMarkSecond; }
 
-void putStep(std::vector<U8>& ab, S32 x, S32 y, U16 u16Depth)
-{
-    U8 a[6];
-    putLe16(&a[0], static_cast<U32>(x));
-    putLe16(&a[2], static_cast<U32>(y));
-    putLe16(&a[4], u16Depth);
-    ab.insert(ab.end(), a, a + 6);
+void putStep(std::vector<U8>& ab, S32 x, S32 y, U16 u16Depth) {
+  U8 a[6];
+  putLe16(&a[0], static_cast<U32>(x));
+  putLe16(&a[2], static_cast<U32>(y));
+  putLe16(&a[4], u16Depth);
+  ab.insert(ab.end(), a, a + 6);
 }
 
-void putEntry(std::vector<U8>& ab, const TRACK* pTrack, U32 u32Index)
-{
-    const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[u32Index % kRing];
-    putStep(ab, e.x, e.y, e.u16Depth);
+void putEntry(std::vector<U8>& ab, const TRACK* pTrack, U32 u32Index) {
+  const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[u32Index % kRing];
+  putStep(ab, e.x, e.y, e.u16Depth);
 }
 
-LOG_STEP stepAt(const U8* p)
-{
-    return LOG_STEP{static_cast<S16>(getLe16(p)), static_cast<S16>(getLe16(p + 2)), getLe16(p + 4)};
+LOG_STEP stepAt(const U8* p) {
+  return LOG_STEP{static_cast<S16>(getLe16(p)), static_cast<S16>(getLe16(p + 2)), getLe16(p + 4)};
 }
 
 // The point ring entry u32Entry leads to: ptLast with the later entries up
 // to the newest taken back off; a gap marker pair moves nothing.
-POINT pointAfterEntry(const TRACK* pTrack, U32 u32Entry, U32 u32Newest)
-{
-    POINT pt = pTrack->sHeader.ptLast;
-    U32 u32Count = (u32Newest + kRing - u32Entry) % kRing;
-    U32 u32Index = u32Newest % kRing;
-    bool bInPair = false;
-    for (; u32Count > 0; --u32Count, u32Index = (u32Index + kRing - 1) % kRing) {
-        const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[u32Index];
-        if (e.x == kMarkSecond && e.y == kMarkSecond) {
-            bInPair = true;  // a real step is never this
-            continue;
-        }
-        if (bInPair && e.x == kMarkFirst && e.y == kMarkFirst) {
-            bInPair = false;
-            continue;
-        }
-        bInPair = false;
-        pt = POINT{T_NAV_s32NormaliseX(S64{pt.x} - e.x), T_NAV_s32ClampY(S64{pt.y} - e.y)};
+POINT pointAfterEntry(const TRACK* pTrack, U32 u32Entry, U32 u32Newest) {
+  POINT pt = pTrack->sHeader.ptLast;
+  U32 u32Count = (u32Newest + kRing - u32Entry) % kRing;
+  U32 u32Index = u32Newest % kRing;
+  bool bInPair = false;
+  for (; u32Count > 0; --u32Count, u32Index = (u32Index + kRing - 1) % kRing) {
+    const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[u32Index];
+    if (e.x == kMarkSecond && e.y == kMarkSecond) {
+      bInPair = true;  // a real step is never this
+      continue;
     }
-    return pt;
+    if (bInPair && e.x == kMarkFirst && e.y == kMarkFirst) {
+      bInPair = false;
+      continue;
+    }
+    bInPair = false;
+    pt = POINT{T_NAV_s32NormaliseX(S64{pt.x} - e.x), T_NAV_s32ClampY(S64{pt.y} - e.y)};
+  }
+  return pt;
 }
 
-inline void addPoint(TRACK* pTrack, S64 s64X, S64 s64Y, U16 u16Depth, bool bGap)
-{
-    const POINT pt{T_NAV_s32NormaliseX(s64X), T_NAV_s32ClampY(s64Y)};
-    U_NAV_vAddTrackPoint(pTrack, pt, u16Depth, bGap ? TRUE : FALSE);
+inline void addPoint(TRACK* pTrack, S64 s64X, S64 s64Y, U16 u16Depth, bool bGap) {
+  const POINT pt{T_NAV_s32NormaliseX(s64X), T_NAV_s32ClampY(s64Y)};
+  U_NAV_vAddTrackPoint(pTrack, pt, u16Depth, bGap ? TRUE : FALSE);
 }
 
-inline void applyStep(TRACK* pTrack, const LOG_STEP& s, bool bGap)
-{
-    const POINT& ptLast = pTrack->sHeader.ptLast;
-    addPoint(pTrack, S64{ptLast.x} + s.x, S64{ptLast.y} + s.y, s.u16Depth, bGap);
+inline void applyStep(TRACK* pTrack, const LOG_STEP& s, bool bGap) {
+  const POINT& ptLast = pTrack->sHeader.ptLast;
+  addPoint(pTrack, S64{ptLast.x} + s.x, S64{ptLast.y} + s.y, s.u16Depth, bGap);
 }
 
 }  // namespace
 
 // --- item files --------------------------------------------------------------------------
 
-void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index, BOOLEAN bOverridePointOfSale)
-{
-    if (u16Index > kWaypoints.u32Limit) {
-        return;
+void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (u16Index > kWaypoints.u32Limit) {
+    return;
+  }
+  std::array<U8, T_NAV_WAYPOINT_BYTES> abRecord{};
+  T_NAV_vEncodeWaypoint(pWaypoint, abRecord);
+  writeItemFile(kWaypoints, u16Index, abRecord.data(), bOverridePointOfSale);
+}
+
+void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (u16Index > kRoutes.u32Limit) {
+    return;
+  }
+  std::array<U8, T_NAV_ROUTE_BYTES> abRecord{};
+  T_NAV_vEncodeRoute(pRoute, abRecord);
+  writeItemFile(kRoutes, u16Index, abRecord.data(), bOverridePointOfSale);
+}
+
+void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  if (u16Index > kTracks.u32Limit) {
+    return;
+  }
+  std::vector<U8> abRecord(T_NAV_TRACK_BYTES);
+  T_NAV_vEncodeTrack(pTrack, std::span<U8, T_NAV_TRACK_BYTES>(abRecord.data(), T_NAV_TRACK_BYTES));
+  writeItemFile(kTracks, u16Index, abRecord.data(), bOverridePointOfSale);
+}
+
+void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  deleteItemFile(kWaypoints, u16Index, bOverridePointOfSale);
+}
+
+void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  deleteItemFile(kRoutes, u16Index, bOverridePointOfSale);
+}
+
+void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale) {
+  deleteItemFile(kTracks, u16Index, bOverridePointOfSale);
+}
+
+TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex) {
+  L_MUTEX_LockWait(RES_STATIC_TRACK);
+  TRACK* pTrack = T_NAV_TWR_pStaticTrack();
+  bool bLoaded = false;
+  if (nIndex >= 0 && static_cast<U32>(nIndex) <= kTracks.u32Limit) {
+    char zPath[kPathBytes];
+    itemPath(zPath, kTracks.zDir, static_cast<U32>(nIndex));
+    const int fd = s_ops.pfnOpen(zPath, O_RDONLY, 0);
+    if (fd >= 0) {
+      std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES);
+      if (readAll(fd, abFile.data(), abFile.size())) {
+        T_NAV_vDecodeTrack(
+            std::span<const U8, T_NAV_TRACK_BYTES>(&abFile[T_NAV_NVRAM_HEADER_BYTES], T_NAV_TRACK_BYTES),
+            pTrack);
+        bLoaded = true;
+      }
+      (void)s_ops.pfnClose(fd);
     }
-    std::array<U8, T_NAV_WAYPOINT_BYTES> abRecord{};
-    T_NAV_vEncodeWaypoint(pWaypoint, abRecord);
-    writeItemFile(kWaypoints, u16Index, abRecord.data(), bOverridePointOfSale);
+  }
+  // A body whose ring indexes lie outside the ring cannot be walked: it
+  // reads as no body, as a missing or short file does.
+  if (!bLoaded || pTrack->sHeader.u16Count > T_NAV_TRACK_MAX_POINTS ||
+      pTrack->sHeader.u16FirstDelta >= kRing) {
+    U_NAV_vClearTrack(&pTrack->sHeader);
+  }
+  return pTrack;
 }
 
-void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale)
-{
-    if (u16Index > kRoutes.u32Limit) {
-        return;
-    }
-    std::array<U8, T_NAV_ROUTE_BYTES> abRecord{};
-    T_NAV_vEncodeRoute(pRoute, abRecord);
-    writeItemFile(kRoutes, u16Index, abRecord.data(), bOverridePointOfSale);
-}
-
-void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale)
-{
-    if (u16Index > kTracks.u32Limit) {
-        return;
-    }
-    std::vector<U8> abRecord(T_NAV_TRACK_BYTES);
-    T_NAV_vEncodeTrack(pTrack, std::span<U8, T_NAV_TRACK_BYTES>(abRecord.data(), T_NAV_TRACK_BYTES));
-    writeItemFile(kTracks, u16Index, abRecord.data(), bOverridePointOfSale);
-}
-
-void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale)
-{
-    deleteItemFile(kWaypoints, u16Index, bOverridePointOfSale);
-}
-
-void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale)
-{
-    deleteItemFile(kRoutes, u16Index, bOverridePointOfSale);
-}
-
-void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale)
-{
-    deleteItemFile(kTracks, u16Index, bOverridePointOfSale);
-}
-
-TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex)
-{
-    L_MUTEX_LockWait(RES_STATIC_TRACK);
-    TRACK* pTrack = T_NAV_TWR_pStaticTrack();
-    bool bLoaded = false;
-    if (nIndex >= 0 && static_cast<U32>(nIndex) <= kTracks.u32Limit) {
-        char zPath[kPathBytes];
-        itemPath(zPath, kTracks.zDir, static_cast<U32>(nIndex));
-        const int fd = s_ops.pfnOpen(zPath, O_RDONLY, 0);
-        if (fd >= 0) {
-            std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES);
-            if (readAll(fd, abFile.data(), abFile.size())) {
-                T_NAV_vDecodeTrack(std::span<const U8, T_NAV_TRACK_BYTES>(
-                                       &abFile[T_NAV_NVRAM_HEADER_BYTES], T_NAV_TRACK_BYTES),
-                                   pTrack);
-                bLoaded = true;
-            }
-            (void)s_ops.pfnClose(fd);
-        }
-    }
-    // A body whose ring indexes lie outside the ring cannot be walked: it
-    // reads as no body, as a missing or short file does.
-    if (!bLoaded || pTrack->sHeader.u16Count > T_NAV_TRACK_MAX_POINTS ||
-        pTrack->sHeader.u16FirstDelta >= kRing) {
-        U_NAV_vClearTrack(&pTrack->sHeader);
-    }
-    return pTrack;
-}
-
-void T_NAV_NVRAM_vReleaseTrack()
-{
-    L_MUTEX_Unlock(RES_STATIC_TRACK);
-}
+void T_NAV_NVRAM_vReleaseTrack() { L_MUTEX_Unlock(RES_STATIC_TRACK); }
 
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnWaypointsUsed,
-                       ROUTE* pRoutes)
-{
-    scanFolder(SCAN_TARGET{&kWaypoints, pTrackHeaders, pWaypoints, pnWaypointsUsed, pRoutes});
-    scanFolder(SCAN_TARGET{&kRoutes, pTrackHeaders, pWaypoints, pnWaypointsUsed, pRoutes});
-    scanFolder(SCAN_TARGET{&kTracks, pTrackHeaders, pWaypoints, pnWaypointsUsed, pRoutes});
+                       ROUTE* pRoutes) {
+  scanFolder(SCAN_TARGET{&kWaypoints, pTrackHeaders, pWaypoints, pnWaypointsUsed, pRoutes});
+  scanFolder(SCAN_TARGET{&kRoutes, pTrackHeaders, pWaypoints, pnWaypointsUsed, pRoutes});
+  scanFolder(SCAN_TARGET{&kTracks, pTrackHeaders, pWaypoints, pnWaypointsUsed, pRoutes});
 }
 
-void T_NAV_NVRAM_vInit()
-{
-    for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR,
-                             T_NAV_NVRAM_CR_TRACK_DIR}) {
-        (void)s_ops.pfnMkdir(zDir, 0777);
-    }
+void T_NAV_NVRAM_vInit() {
+  for (const char* zDir :
+       {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
+    (void)s_ops.pfnMkdir(zDir, 0777);
+  }
 }
 
-void T_NAV_NVRAM_vRemoveDir(const char* zDir)
-{
-    (void)s_ops.pfnList(zDir, removeEntry, const_cast<char*>(zDir));
-    (void)s_ops.pfnRmdir(zDir);
+void T_NAV_NVRAM_vRemoveDir(const char* zDir) {
+  (void)s_ops.pfnList(zDir, removeEntry, const_cast<char*>(zDir));
+  (void)s_ops.pfnRmdir(zDir);
 }
 
-void T_NAV_NVRAM_vErase()
-{
-    for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR,
-                             T_NAV_NVRAM_CR_TRACK_DIR}) {
-        T_NAV_NVRAM_vRemoveDir(zDir);
-    }
-    s_currentTrackOffset = 0;
+void T_NAV_NVRAM_vErase() {
+  for (const char* zDir :
+       {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
+    T_NAV_NVRAM_vRemoveDir(zDir);
+  }
+  s_currentTrackOffset = 0;
 }
 
 // --- current-track log ----------------------------------------------------------------------
 
 void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, const U16 nLastDeltaIndex,
-                                       BOOLEAN bGapPoint)
-{
-    if (nLastDeltaIndex == T_NAV_NO_ID) {
-        // The track holds only its first point: whatever the log holds
-        // belongs to no track in memory, so the log starts again here.
-        (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
-        (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK2);
-        s_currentTrackOffset = 0;
-    } else if (nDeltaIndex >= kRing || nLastDeltaIndex >= kRing) {
-        return;
-    }
-    if (s_currentTrackOffset > T_NAV_NVRAM_LOG_ROLLOVER) {
-        (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
-        (void)s_ops.pfnRename(T_NAV_NVRAM_TRACK2, T_NAV_NVRAM_TRACK1);
-        s_currentTrackOffset = 0;
-    }
-
-    const S32 s32Offset = s_currentTrackOffset;
-    const bool bNewFile = s32Offset == 0;
-    // A new file starts empty: a base must be its first record.
-    const int fd = s_ops.pfnOpen(T_NAV_NVRAM_TRACK2, O_WRONLY | O_CREAT | O_APPEND | (bNewFile ? O_TRUNC : 0),
-                                 0666);
-    if (fd < 0) {
-        s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;  // as for a lost append, below
-        return;
-    }
-
-    // Every append is one write, so that a stop leaves whole appends only
-    // (a torn tail is dropped by the reload).
-    std::vector<U8> abAppend;
-    if (!bNewFile) {
-        U32 u32Entry = nDeltaIndex;
-        if (bGapPoint) {
-            putEntry(abAppend, pTrack, u32Entry);
-            putEntry(abAppend, pTrack, u32Entry + 1);
-            u32Entry += 2;
-        }
-        putEntry(abAppend, pTrack, u32Entry);
-    } else {
-        POINT ptBase = pTrack->sHeader.ptLast;
-        U16 u16Depth = 0;
-        if (nLastDeltaIndex != T_NAV_NO_ID) {
-            const U32 u32Entry = (nDeltaIndex + (bGapPoint ? 2u : 0u)) % kRing;
-            ptBase = pointAfterEntry(pTrack, u32Entry, nLastDeltaIndex);
-            u16Depth = pTrack->aDelta[u32Entry].u16Depth;
-        }
-        U8 abBase[T_NAV_NVRAM_LOG_BASE_BYTES];
-        putLe32(&abBase[0], static_cast<U32>(ptBase.x));
-        putLe32(&abBase[4], static_cast<U32>(ptBase.y));
-        putLe16(&abBase[8], u16Depth);
-        abAppend.assign(abBase, abBase + sizeof abBase);
-        if (bGapPoint) {
-            putStep(abAppend, kMarkFirst, kMarkFirst, u16Depth);
-            putStep(abAppend, kMarkSecond, kMarkSecond, u16Depth);
-            putStep(abAppend, 1, 1, u16Depth);
-        }
-    }
-    const long nPut = s_ops.pfnWrite(fd, abAppend.data(), abAppend.size());
-    if (nPut == static_cast<long>(abAppend.size())) {
-        s_currentTrackOffset = s32Offset + static_cast<S32>(nPut);
-        if (bNewFile) {
-            (void)s_ops.pfnFsync(fd);
-        }
-    } else {
-        // Take back a part-written append, so that later appends stay
-        // aligned. The steps after a lost entry no longer lead on from what
-        // the file holds: the next append begins a new file with a base.
-        if (nPut > 0) {
-            (void)s_ops.pfnFtruncate(fd, s32Offset);
-        }
-        s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;
-    }
-    (void)s_ops.pfnClose(fd);
-}
-
-S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath)
-{
-    // Opened for writing too, to cut a torn tail off; a file that cannot be
-    // written is still replayed.
-    int fd = s_ops.pfnOpen(zPath, O_RDWR, 0);
-    if (fd < 0) {
-        fd = s_ops.pfnOpen(zPath, O_RDONLY, 0);
-    }
-    if (fd < 0) {
-        return 0;
-    }
-    const long nSize = s_ops.pfnSeek(fd, 0, SEEK_END);
-    if (nSize <= 0 || s_ops.pfnSeek(fd, 0, SEEK_SET) != 0) {
-        (void)s_ops.pfnClose(fd);
-        return 0;
-    }
-    std::vector<U8> abFile(static_cast<size_t>(nSize));
-    const long nGot = s_ops.pfnRead(fd, abFile.data(), abFile.size());
-    const size_t nBytes = nGot > 0 ? static_cast<size_t>(nGot) : 0;
-
-    // The base: a file too short for it, one that begins with a gap marker,
-    // or one whose position lies outside the mercator bounds is removed.
-    bool bRemove = nBytes < T_NAV_NVRAM_LOG_BASE_BYTES;
-    S32 s32BaseX = 0;
-    S32 s32BaseY = 0;
-    U16 u16BaseDepth = 0;
-    if (!bRemove) {
-        s32BaseX = static_cast<S32>(getLe32(&abFile[0]));
-        s32BaseY = static_cast<S32>(getLe32(&abFile[4]));
-        u16BaseDepth = getLe16(&abFile[8]);
-        const LOG_STEP first = stepAt(&abFile[0]);
-        const bool bOnlyMarker = isMarkFirst(first) && static_cast<S16>(getLe16(&abFile[6])) == kMarkSecond &&
-                                 static_cast<S16>(getLe16(&abFile[8])) == kMarkSecond;
-        bRemove = bOnlyMarker || s32BaseX > T_NAV_MERCATOR_MAX_X || s32BaseX < -T_NAV_MERCATOR_MAX_X ||
-                  s32BaseY > T_NAV_MERCATOR_MAX_Y || s32BaseY < -T_NAV_MERCATOR_MAX_Y;
-    }
-    if (bRemove) {
-        (void)s_ops.pfnClose(fd);
-        (void)s_ops.pfnUnlink(zPath);
-        return 0;
-    }
-
-    // Whole records only; a gap marker at the end lost the step it goes
-    // with. Either tail is the append in flight at a stop: cut it off.
-    size_t nSteps = (nBytes - T_NAV_NVRAM_LOG_BASE_BYTES) / T_NAV_NVRAM_LOG_STEP_BYTES;
-    const U8* pSteps = &abFile[T_NAV_NVRAM_LOG_BASE_BYTES];
-    if (nSteps >= 2 && isMarkFirst(stepAt(pSteps + 6 * (nSteps - 2))) &&
-        isMarkSecond(stepAt(pSteps + 6 * (nSteps - 1)))) {
-        nSteps -= 2;
-    }
-    const size_t nValid = T_NAV_NVRAM_LOG_BASE_BYTES + T_NAV_NVRAM_LOG_STEP_BYTES * nSteps;
-    if (nValid != static_cast<size_t>(nSize)) {
-        (void)s_ops.pfnFtruncate(fd, static_cast<long>(nValid));
-    }
-    (void)s_ops.pfnClose(fd);
-
-    bool bBasePending = true;
-    size_t i = 0;
-    while (i < nSteps) {
-        LOG_STEP step = stepAt(pSteps + 6 * i++);
-        bool bGap = false;
-        if (isMarkFirst(step) && i < nSteps) {
-            const LOG_STEP partner = stepAt(pSteps + 6 * i++);
-            if (isMarkSecond(partner) && i < nSteps) {
-                step = stepAt(pSteps + 6 * i++);
-                bGap = true;
-            } else {
-                if (bBasePending) {
-                    addPoint(pTrack, s32BaseX, s32BaseY, 0, false);
-                    bBasePending = false;
-                }
-                applyStep(pTrack, LOG_STEP{kMarkFirst, kMarkFirst, 0}, false);
-                step = partner;
-            }
-        }
-        if (bBasePending) {
-            bBasePending = false;
-            if (bGap && step.x == 1 && step.y == 1) {
-                // The base itself begins a segment after a break.
-                addPoint(pTrack, s32BaseX, s32BaseY, step.u16Depth, true);
-                continue;
-            }
-            addPoint(pTrack, s32BaseX, s32BaseY, step.u16Depth, false);
-        }
-        applyStep(pTrack, step, bGap);
-    }
-    if (bBasePending) {
-        // A file of a base alone holds the point appended with it.
-        addPoint(pTrack, s32BaseX, s32BaseY, u16BaseDepth, false);
-    }
-    return static_cast<S32>(nValid);
-}
-
-void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack)
-{
-    if (!inNormalRun()) {
-        return;
-    }
-    U_NAV_vClearTrack(&pTrack->sHeader);
-    (void)T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, T_NAV_NVRAM_TRACK1);
-    s_currentTrackOffset = T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, T_NAV_NVRAM_TRACK2);
-}
-
-void T_NAV_NVRAM_vEraseCurrentTrack()
-{
-    if (!inNormalRun()) {
-        return;
-    }
+                                       BOOLEAN bGapPoint) {
+  if (nLastDeltaIndex == T_NAV_NO_ID) {
+    // The track holds only its first point: whatever the log holds
+    // belongs to no track in memory, so the log starts again here.
     (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
     (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK2);
     s_currentTrackOffset = 0;
+  } else if (nDeltaIndex >= kRing || nLastDeltaIndex >= kRing) {
+    return;
+  }
+  if (s_currentTrackOffset > T_NAV_NVRAM_LOG_ROLLOVER) {
+    (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
+    (void)s_ops.pfnRename(T_NAV_NVRAM_TRACK2, T_NAV_NVRAM_TRACK1);
+    s_currentTrackOffset = 0;
+  }
+
+  const S32 s32Offset = s_currentTrackOffset;
+  const bool bNewFile = s32Offset == 0;
+  // A new file starts empty: a base must be its first record.
+  const int fd =
+      s_ops.pfnOpen(T_NAV_NVRAM_TRACK2, O_WRONLY | O_CREAT | O_APPEND | (bNewFile ? O_TRUNC : 0), 0666);
+  if (fd < 0) {
+    s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;  // as for a lost append, below
+    return;
+  }
+
+  // Every append is one write, so that a stop leaves whole appends only
+  // (a torn tail is dropped by the reload).
+  std::vector<U8> abAppend;
+  if (!bNewFile) {
+    U32 u32Entry = nDeltaIndex;
+    if (bGapPoint) {
+      putEntry(abAppend, pTrack, u32Entry);
+      putEntry(abAppend, pTrack, u32Entry + 1);
+      u32Entry += 2;
+    }
+    putEntry(abAppend, pTrack, u32Entry);
+  } else {
+    POINT ptBase = pTrack->sHeader.ptLast;
+    U16 u16Depth = 0;
+    if (nLastDeltaIndex != T_NAV_NO_ID) {
+      const U32 u32Entry = (nDeltaIndex + (bGapPoint ? 2u : 0u)) % kRing;
+      ptBase = pointAfterEntry(pTrack, u32Entry, nLastDeltaIndex);
+      u16Depth = pTrack->aDelta[u32Entry].u16Depth;
+    }
+    U8 abBase[T_NAV_NVRAM_LOG_BASE_BYTES];
+    putLe32(&abBase[0], static_cast<U32>(ptBase.x));
+    putLe32(&abBase[4], static_cast<U32>(ptBase.y));
+    putLe16(&abBase[8], u16Depth);
+    abAppend.assign(abBase, abBase + sizeof abBase);
+    if (bGapPoint) {
+      putStep(abAppend, kMarkFirst, kMarkFirst, u16Depth);
+      putStep(abAppend, kMarkSecond, kMarkSecond, u16Depth);
+      putStep(abAppend, 1, 1, u16Depth);
+    }
+  }
+  const long nPut = s_ops.pfnWrite(fd, abAppend.data(), abAppend.size());
+  if (nPut == static_cast<long>(abAppend.size())) {
+    s_currentTrackOffset = s32Offset + static_cast<S32>(nPut);
+    if (bNewFile) {
+      (void)s_ops.pfnFsync(fd);
+    }
+  } else {
+    // Take back a part-written append, so that later appends stay
+    // aligned. The steps after a lost entry no longer lead on from what
+    // the file holds: the next append begins a new file with a base.
+    if (nPut > 0) {
+      (void)s_ops.pfnFtruncate(fd, s32Offset);
+    }
+    s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;
+  }
+  (void)s_ops.pfnClose(fd);
+}
+
+S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath) {
+  // Opened for writing too, to cut a torn tail off; a file that cannot be
+  // written is still replayed.
+  int fd = s_ops.pfnOpen(zPath, O_RDWR, 0);
+  if (fd < 0) {
+    fd = s_ops.pfnOpen(zPath, O_RDONLY, 0);
+  }
+  if (fd < 0) {
+    return 0;
+  }
+  const long nSize = s_ops.pfnSeek(fd, 0, SEEK_END);
+  if (nSize <= 0 || s_ops.pfnSeek(fd, 0, SEEK_SET) != 0) {
+    (void)s_ops.pfnClose(fd);
+    return 0;
+  }
+  std::vector<U8> abFile(static_cast<size_t>(nSize));
+  const long nGot = s_ops.pfnRead(fd, abFile.data(), abFile.size());
+  const size_t nBytes = nGot > 0 ? static_cast<size_t>(nGot) : 0;
+
+  // The base: a file too short for it, one that begins with a gap marker,
+  // or one whose position lies outside the mercator bounds is removed.
+  bool bRemove = nBytes < T_NAV_NVRAM_LOG_BASE_BYTES;
+  S32 s32BaseX = 0;
+  S32 s32BaseY = 0;
+  U16 u16BaseDepth = 0;
+  if (!bRemove) {
+    s32BaseX = static_cast<S32>(getLe32(&abFile[0]));
+    s32BaseY = static_cast<S32>(getLe32(&abFile[4]));
+    u16BaseDepth = getLe16(&abFile[8]);
+    const LOG_STEP first = stepAt(&abFile[0]);
+    const bool bOnlyMarker = isMarkFirst(first) && static_cast<S16>(getLe16(&abFile[6])) == kMarkSecond &&
+                             static_cast<S16>(getLe16(&abFile[8])) == kMarkSecond;
+    bRemove = bOnlyMarker || s32BaseX > T_NAV_MERCATOR_MAX_X || s32BaseX < -T_NAV_MERCATOR_MAX_X ||
+              s32BaseY > T_NAV_MERCATOR_MAX_Y || s32BaseY < -T_NAV_MERCATOR_MAX_Y;
+  }
+  if (bRemove) {
+    (void)s_ops.pfnClose(fd);
+    (void)s_ops.pfnUnlink(zPath);
+    return 0;
+  }
+
+  // Whole records only; a gap marker at the end lost the step it goes
+  // with. Either tail is the append in flight at a stop: cut it off.
+  size_t nSteps = (nBytes - T_NAV_NVRAM_LOG_BASE_BYTES) / T_NAV_NVRAM_LOG_STEP_BYTES;
+  const U8* pSteps = &abFile[T_NAV_NVRAM_LOG_BASE_BYTES];
+  if (nSteps >= 2 && isMarkFirst(stepAt(pSteps + 6 * (nSteps - 2))) &&
+      isMarkSecond(stepAt(pSteps + 6 * (nSteps - 1)))) {
+    nSteps -= 2;
+  }
+  const size_t nValid = T_NAV_NVRAM_LOG_BASE_BYTES + T_NAV_NVRAM_LOG_STEP_BYTES * nSteps;
+  if (nValid != static_cast<size_t>(nSize)) {
+    (void)s_ops.pfnFtruncate(fd, static_cast<long>(nValid));
+  }
+  (void)s_ops.pfnClose(fd);
+
+  bool bBasePending = true;
+  size_t i = 0;
+  while (i < nSteps) {
+    LOG_STEP step = stepAt(pSteps + 6 * i++);
+    bool bGap = false;
+    if (isMarkFirst(step) && i < nSteps) {
+      const LOG_STEP partner = stepAt(pSteps + 6 * i++);
+      if (isMarkSecond(partner) && i < nSteps) {
+        step = stepAt(pSteps + 6 * i++);
+        bGap = true;
+      } else {
+        if (bBasePending) {
+          addPoint(pTrack, s32BaseX, s32BaseY, 0, false);
+          bBasePending = false;
+        }
+        applyStep(pTrack, LOG_STEP{kMarkFirst, kMarkFirst, 0}, false);
+        step = partner;
+      }
+    }
+    if (bBasePending) {
+      bBasePending = false;
+      if (bGap && step.x == 1 && step.y == 1) {
+        // The base itself begins a segment after a break.
+        addPoint(pTrack, s32BaseX, s32BaseY, step.u16Depth, true);
+        continue;
+      }
+      addPoint(pTrack, s32BaseX, s32BaseY, step.u16Depth, false);
+    }
+    applyStep(pTrack, step, bGap);
+  }
+  if (bBasePending) {
+    // A file of a base alone holds the point appended with it.
+    addPoint(pTrack, s32BaseX, s32BaseY, u16BaseDepth, false);
+  }
+  return static_cast<S32>(nValid);
+}
+
+void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack) {
+  if (!inNormalRun()) {
+    return;
+  }
+  U_NAV_vClearTrack(&pTrack->sHeader);
+  (void)T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, T_NAV_NVRAM_TRACK1);
+  s_currentTrackOffset = T_NAV_NVRAM_vScanCurrentTrackFile(pTrack, T_NAV_NVRAM_TRACK2);
+}
+
+void T_NAV_NVRAM_vEraseCurrentTrack() {
+  if (!inNormalRun()) {
+    return;
+  }
+  (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
+  (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK2);
+  s_currentTrackOffset = 0;
 }
 
 // --- the file layer -------------------------------------------------------------------------
 
-void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps)
-{
-    s_ops = pOps != nullptr ? *pOps : kSystemOps;
+void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps) {
+  s_ops = pOps != nullptr ? *pOps : kSystemOps;
 }
 
-const T_NAV_NVRAM_FILE_OPS* T_NAV_NVRAM_pSystemFileOps()
-{
-    return &kSystemOps;
-}
+const T_NAV_NVRAM_FILE_OPS* T_NAV_NVRAM_pSystemFileOps() { return &kSystemOps; }
 
-S32 T_NAV_NVRAM_s32CurrentTrackOffset()
-{
-    return s_currentTrackOffset;
-}
+S32 T_NAV_NVRAM_s32CurrentTrackOffset() { return s_currentTrackOffset; }
 
-void T_NAV_NVRAM_vForget()
-{
-    s_currentTrackOffset = 0;
-}
+void T_NAV_NVRAM_vForget() { s_currentTrackOffset = 0; }

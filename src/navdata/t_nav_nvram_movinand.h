@@ -40,8 +40,7 @@ constexpr U32 T_NAV_NVRAM_LOG_STEP_BYTES = 6;
 
 // --- item files (nothing for an index beyond the item's limit) ---------------
 
-void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index,
-                               BOOLEAN bOverridePointOfSale);
+void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale);
@@ -60,8 +59,8 @@ void T_NAV_NVRAM_vReleaseTrack();
 // headers. Removes files with a bad first word, own-type files beyond the
 // index limit or shorter than their record, and ".tmp" files; leaves files
 // of other types.
-void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints,
-                       S32* pnWaypointsUsed, ROUTE* pRoutes);
+void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnWaypointsUsed,
+                       ROUTE* pRoutes);
 // Creates each of the four folders that cannot be opened.
 void T_NAV_NVRAM_vInit();
 // Removes every file of the four folders and the folders themselves; the
@@ -76,8 +75,8 @@ void T_NAV_NVRAM_vRemoveDir(const char* zDir);
 // point that entry leads to, and is flushed. nLastDeltaIndex is the newest
 // entry, 0xFFFF while the track holds only its first point (the log then
 // starts again with that point).
-void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex,
-                                       U16 nLastDeltaIndex, BOOLEAN bGapPoint);
+void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, U16 nLastDeltaIndex,
+                                       BOOLEAN bGapPoint);
 // In STATE_NORMAL_RUN only: empties the track and replays "track.1", then
 // "track.2" into it.
 void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack);
@@ -97,15 +96,14 @@ struct T_NAV_NVRAM_FILE_OPS {
   int (*pfnFsync)(int fd);
   int (*pfnFtruncate)(int fd, long nLength);
   long (*pfnSeek)(int fd, long nOffset, int nWhence);
-  int (*pfnClose)(int fd);                                // also asks for a deferred sync
+  int (*pfnClose)(int fd);  // also asks for a deferred sync
   int (*pfnRename)(const char* zFrom, const char* zTo);
-  int (*pfnUnlink)(const char* zPath);                    // unlink, then sync the file system
+  int (*pfnUnlink)(const char* zPath);  // unlink, then sync the file system
   int (*pfnMkdir)(const char* zPath, unsigned uMode);
   int (*pfnRmdir)(const char* zPath);
   // Calls pfnEach with every entry name of the folder but "." and "..";
   // -1 when the folder cannot be opened.
-  int (*pfnList)(const char* zDir, void (*pfnEach)(const char* zName, void* pContext),
-                 void* pContext);
+  int (*pfnList)(const char* zDir, void (*pfnEach)(const char* zName, void* pContext), void* pContext);
 };
 // Replaces the table; null restores the system's own.
 void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps);

@@ -53,6 +53,7 @@ enum : U8 {
 };
 
 // The waypoint icons, in value order.
+// clang-format off
 typedef enum tag_NAV_ICON_TYPE : U8 {
   WAYPOINT1_ICON, HOME1_ICON, CROSS1_ICON, FISH1_ICON, DUCK1_ICON, BUOY1_ICON,
   ANCHOR1_ICON, AIRPORT1_ICON, CAMP1_ICON, DANGER1_ICON, GAS1_ICON, ROCKS1_ICON,
@@ -73,34 +74,35 @@ typedef enum tag_NAV_ICON_TYPE : U8 {
   ICE_CRAPPIE_ICON, ICE_FISHING_ICON, SNOWFLAKE_ICON, ICE_SHACK_ICON,
   SNOWMOBILE_ICON, ATV_ICON, WAYPOINT_ICE_ICON,
   NUM_NAV_ICONS  // 83
+  // clang-format on
 } NAV_ICON_TYPE;
 
 // One slot of the waypoint array (28 bytes encoded): a waypoint, or a group
 // slot read through GROUP_SLOT.
 typedef struct {
-  U8 u8Status;          // slot status (6 bits)
-  BOOLEAN bHide;        // hidden on the chart
-  BOOLEAN bWpNotShared; // in the not-shared partition
-  U8 u8Icon;            // a tag_NAV_ICON_TYPE value
-  U16 u16Depth;         // depth in hundredths of a metre, 0 = none
-  U32 u32DateTime;      // creation time, in the units of "IDTM"
-  POINT pt;             // position in mercator metres
-  char sName[12];       // 8-bit text, or up to 6 big-endian wide characters
+  U8 u8Status;           // slot status (6 bits)
+  BOOLEAN bHide;         // hidden on the chart
+  BOOLEAN bWpNotShared;  // in the not-shared partition
+  U8 u8Icon;             // a tag_NAV_ICON_TYPE value
+  U16 u16Depth;          // depth in hundredths of a metre, 0 = none
+  U32 u32DateTime;       // creation time, in the units of "IDTM"
+  POINT pt;              // position in mercator metres
+  char sName[12];        // 8-bit text, or up to 6 big-endian wide characters
 } WAYPOINT;
 
 // A group header slot (status 16).
 typedef struct {
-  U8 u8Status;             // 16
-  BOOLEAN bHide;           // the group and all it reaches count as hidden
-  BOOLEAN bWpNotShared;    // in the not-shared partition
-  U8 u8Icon;               // 1 for the root group
-  U16 u16Depth;            // kept from the waypoint layout
-  U32 u32DateTime;         // creation time; 0 for the root group
-  U16 u16ParentIndex;      // the group linking this one; 0xFFFF for none
-  U16 u16Reserved1;        // 0
-  U16 u16FirstBodyIndex;   // first body slot's id; 0xFFFF for none
-  U16 u16Reserved2;        // 0
-  char sName[12];          // group name
+  U8 u8Status;            // 16
+  BOOLEAN bHide;          // the group and all it reaches count as hidden
+  BOOLEAN bWpNotShared;   // in the not-shared partition
+  U8 u8Icon;              // 1 for the root group
+  U16 u16Depth;           // kept from the waypoint layout
+  U32 u32DateTime;        // creation time; 0 for the root group
+  U16 u16ParentIndex;     // the group linking this one; 0xFFFF for none
+  U16 u16Reserved1;       // 0
+  U16 u16FirstBodyIndex;  // first body slot's id; 0xFFFF for none
+  U16 u16Reserved2;       // 0
+  char sName[12];         // group name
 } GROUP_HEADER;
 
 // A group body slot (status 17): twelve item links and the next body.
@@ -161,11 +163,11 @@ typedef struct {
 
 // One entry of a sorted point list (two words on the unit).
 typedef struct {
-  U16 nIndex;           // waypoint slot or route index
-  U16 nReserved;        // 10 bits
-  U8 nRouteStartEnd;    // 0 whole route, 1 its start, 2 its end
-  U8 nPathelStartEnd;   // not set by the store
-  U8 nType;             // TWR_POINT_TYPE_WPT or TWR_POINT_TYPE_ROUTE
+  U16 nIndex;          // waypoint slot or route index
+  U16 nReserved;       // 10 bits
+  U8 nRouteStartEnd;   // 0 whole route, 1 its start, 2 its end
+  U8 nPathelStartEnd;  // not set by the store
+  U8 nType;            // TWR_POINT_TYPE_WPT or TWR_POINT_TYPE_ROUTE
 } ST_POINT_TYPE_INDEX;
 enum { TWR_POINT_TYPE_WPT = 0, TWR_POINT_TYPE_ROUTE = 1 };
 
@@ -269,29 +271,25 @@ void T_NAV_vEncodeWaypoint(const WAYPOINT* pSlot, std::span<U8, T_NAV_WAYPOINT_B
 void T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES> abIn, WAYPOINT* pSlot);
 void T_NAV_vEncodeRoute(const ROUTE* pRoute, std::span<U8, T_NAV_ROUTE_BYTES> abOut);
 void T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES> abIn, ROUTE* pRoute);
-void T_NAV_vEncodeTrackHeader(const TRACK_HEADER* pHeader,
-                              std::span<U8, T_NAV_TRACK_HEADER_BYTES> abOut);
-void T_NAV_vDecodeTrackHeader(std::span<const U8, T_NAV_TRACK_HEADER_BYTES> abIn,
-                              TRACK_HEADER* pHeader);
+void T_NAV_vEncodeTrackHeader(const TRACK_HEADER* pHeader, std::span<U8, T_NAV_TRACK_HEADER_BYTES> abOut);
+void T_NAV_vDecodeTrackHeader(std::span<const U8, T_NAV_TRACK_HEADER_BYTES> abIn, TRACK_HEADER* pHeader);
 void T_NAV_vEncodeTrack(const TRACK* pTrack, std::span<U8, T_NAV_TRACK_BYTES> abOut);
 void T_NAV_vDecodeTrack(std::span<const U8, T_NAV_TRACK_BYTES> abIn, TRACK* pTrack);
 
 // Position helpers shared by the store and the track ring: x wrapped once
 // by the circumference, y clamped.
-inline S32 T_NAV_s32NormaliseX(S64 s64X)
-{
-    if (s64X > T_NAV_MERCATOR_MAX_X) {
-        s64X -= T_NAV_MERCATOR_WRAP_X;
-    } else if (s64X < -S64{T_NAV_MERCATOR_MAX_X}) {
-        s64X += T_NAV_MERCATOR_WRAP_X;
-    }
-    return static_cast<S32>(s64X);
+inline S32 T_NAV_s32NormaliseX(S64 s64X) {
+  if (s64X > T_NAV_MERCATOR_MAX_X) {
+    s64X -= T_NAV_MERCATOR_WRAP_X;
+  } else if (s64X < -S64{T_NAV_MERCATOR_MAX_X}) {
+    s64X += T_NAV_MERCATOR_WRAP_X;
+  }
+  return static_cast<S32>(s64X);
 }
-inline S32 T_NAV_s32ClampY(S64 s64Y)
-{
-    return static_cast<S32>(s64Y > T_NAV_MERCATOR_MAX_Y    ? T_NAV_MERCATOR_MAX_Y
-                            : s64Y < -T_NAV_MERCATOR_MAX_Y ? -T_NAV_MERCATOR_MAX_Y
-                                                           : s64Y);
+inline S32 T_NAV_s32ClampY(S64 s64Y) {
+  return static_cast<S32>(s64Y > T_NAV_MERCATOR_MAX_Y    ? T_NAV_MERCATOR_MAX_Y
+                          : s64Y < -T_NAV_MERCATOR_MAX_Y ? -T_NAV_MERCATOR_MAX_Y
+                                                         : s64Y);
 }
 
 // --- saved tracks ------------------------------------------------------------------
@@ -300,8 +298,7 @@ inline S32 T_NAV_s32ClampY(S64 s64Y)
 // bytes, last forced to 0) or the slot number plus one ("%02d"), with the
 // new-track style, colour and visibility settings. 0xFFFF when all 50 are
 // in use (nothing written).
-U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32DateTime, const char* sName,
-                    BOOLEAN bOverridePointOfSale);
+U16 T_NAV_nAddTrack(TRACK* pTrack, U32 u32DateTime, const char* sName, BOOLEAN bOverridePointOfSale);
 // Renames a saved track in its body file and header (nothing above 49).
 void T_NAV_vRenameTrack(U32 u32Slot, const char* sName);
 // Removes the file (when the header is in use), clears the header and sets
@@ -309,8 +306,7 @@ void T_NAV_vRenameTrack(U32 u32Slot, const char* sName);
 void T_NAV_vDeleteTrack(U32 u32Slot, BOOLEAN bOverridePointOfSale);
 // Copies the name (at most nLimit bytes, last forced to 0, in the current
 // language's form), point count and date of a saved track (nothing above 49).
-void T_NAV_vCopyTrackInfo(U32 u32Slot, char* sName, U32 nLimit, U16* pu16Count,
-                          U32* pu32DateTime);
+void T_NAV_vCopyTrackInfo(U32 u32Slot, char* sName, U32 nLimit, U16* pu16Count, U32* pu32DateTime);
 // The slots in use, sorted by name.
 void T_NAV_vGetTracks(U32* pu32Count, U16* pu16Indexes);
 // Name order of two slots' headers (for the sort).

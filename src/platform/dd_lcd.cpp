@@ -15,8 +15,8 @@ constexpr U32 SCREEN_BYTES = 800 * 480 * 2;
 constexpr int COLOR_KEY = 0x8401;
 
 typedef struct {
-    osal_buf_t buf;                       // the page
-    DISPLAY_BUFFER_STATUS bufferStatus;   // what it is used for
+  osal_buf_t buf;                      // the page
+  DISPLAY_BUFFER_STATUS bufferStatus;  // what it is used for
 } DISPLAY_BUF;
 
 omapfb_osal_surface_t g_lcdSurface{};
@@ -30,149 +30,139 @@ std::mutex s_tableLock;
 // clears the screen, and both would move the same pan registers at once.
 std::mutex s_flipLock;
 
-int pageOf(const U32* p)
-{
-    for (int i = 0; i < PAGES; ++i) {
-        if (reinterpret_cast<const U8*>(p) == g_displayBuffers[i].buf.buffer) {
-            return i;
-        }
+int pageOf(const U32* p) {
+  for (int i = 0; i < PAGES; ++i) {
+    if (reinterpret_cast<const U8*>(p) == g_displayBuffers[i].buf.buffer) {
+      return i;
     }
-    return -1;
+  }
+  return -1;
 }
 
-int shownPage()
-{
-    for (int i = 0; i < PAGES; ++i) {
-        if (g_displayBuffers[i].bufferStatus == BUFFER_IS_ON_DISPLAY) {
-            return i;
-        }
+int shownPage() {
+  for (int i = 0; i < PAGES; ++i) {
+    if (g_displayBuffers[i].bufferStatus == BUFFER_IS_ON_DISPLAY) {
+      return i;
     }
-    return -1;
+  }
+  return -1;
 }
 }  // namespace
 
-void DD_LCD_vInit()
-{
-    std::lock_guard<std::mutex> guard(s_tableLock);
-    g_lcdSurface.s.fd = -1;
-    if (omapfb_open(&g_lcdSurface) != 0) {
-        omapfb_close(&g_lcdSurface);
-        return;
-    }
-    if (omapfb_start(&g_lcdSurface) != 0) {
-        omapfb_close(&g_lcdSurface);
-        return;
-    }
-    omapfb_set_chromakey(&g_lcdSurface, COLOR_KEY);
-    frame_buffer_fd = true;
-    for (DISPLAY_BUF& page : g_displayBuffers) {
-        page.bufferStatus = BUFFER_IS_IDLE;
-        omapfb_getpbuff(&g_lcdSurface, &page.buf);
-    }
+void DD_LCD_vInit() {
+  std::lock_guard<std::mutex> guard(s_tableLock);
+  g_lcdSurface.s.fd = -1;
+  if (omapfb_open(&g_lcdSurface) != 0) {
+    omapfb_close(&g_lcdSurface);
+    return;
+  }
+  if (omapfb_start(&g_lcdSurface) != 0) {
+    omapfb_close(&g_lcdSurface);
+    return;
+  }
+  omapfb_set_chromakey(&g_lcdSurface, COLOR_KEY);
+  frame_buffer_fd = true;
+  for (DISPLAY_BUF& page : g_displayBuffers) {
+    page.bufferStatus = BUFFER_IS_IDLE;
+    omapfb_getpbuff(&g_lcdSurface, &page.buf);
+  }
 }
 
-void DD_LCD_vDisplayScreen(U32* pu32ScreenBuffer)
-{
-    osal_buf_t flip{};
-    bool bFlip = false;
-    // Taken before the table's guard is let go, so that the flips reach the
-    // device in the order the table recorded them.
-    std::unique_lock<std::mutex> flipGuard(s_flipLock, std::defer_lock);
-    {
-        std::unique_lock<std::mutex> guard(s_tableLock);
-        if (frame_buffer_fd) {
-            int iPage = pageOf(pu32ScreenBuffer);
-            if (iPage >= 0) {
-                if (g_displayBuffers[iPage].bufferStatus != BUFFER_IS_ON_DISPLAY) {
-                    int iShown = shownPage();
-                    if (iShown >= 0) {
-                        g_displayBuffers[iShown].bufferStatus = BUFFER_IS_IDLE;
-                    }
-                    g_displayBuffers[iPage].bufferStatus = BUFFER_IS_ON_DISPLAY;
-                    flip = g_displayBuffers[iPage].buf;
-                    bFlip = true;
-                    flipGuard.lock();
-                }
-            } else if (int iShown = shownPage(); iShown >= 0) {
-                DD_UTIL_Memcpy(g_displayBuffers[iShown].buf.buffer, pu32ScreenBuffer,
-                               static_cast<U32>(g_lcdSurface.s.displaySize));
-            }
+void DD_LCD_vDisplayScreen(U32* pu32ScreenBuffer) {
+  osal_buf_t flip{};
+  bool bFlip = false;
+  // Taken before the table's guard is let go, so that the flips reach the
+  // device in the order the table recorded them.
+  std::unique_lock<std::mutex> flipGuard(s_flipLock, std::defer_lock);
+  {
+    std::unique_lock<std::mutex> guard(s_tableLock);
+    if (frame_buffer_fd) {
+      int iPage = pageOf(pu32ScreenBuffer);
+      if (iPage >= 0) {
+        if (g_displayBuffers[iPage].bufferStatus != BUFFER_IS_ON_DISPLAY) {
+          int iShown = shownPage();
+          if (iShown >= 0) {
+            g_displayBuffers[iShown].bufferStatus = BUFFER_IS_IDLE;
+          }
+          g_displayBuffers[iPage].bufferStatus = BUFFER_IS_ON_DISPLAY;
+          flip = g_displayBuffers[iPage].buf;
+          bFlip = true;
+          flipGuard.lock();
         }
+      } else if (int iShown = shownPage(); iShown >= 0) {
+        DD_UTIL_Memcpy(g_displayBuffers[iShown].buf.buffer, pu32ScreenBuffer,
+                       static_cast<U32>(g_lcdSurface.s.displaySize));
+      }
     }
-    if (bFlip) {
-        omapfb_putpbuff(&g_lcdSurface, &flip);
-        flipGuard.unlock();
-    }
-    waitpid(-1, nullptr, WNOHANG);
+  }
+  if (bFlip) {
+    omapfb_putpbuff(&g_lcdSurface, &flip);
+    flipGuard.unlock();
+  }
+  waitpid(-1, nullptr, WNOHANG);
 }
 
-U32* DD_LCD_pu32GetFrameBufferPointer()
-{
-    std::lock_guard<std::mutex> guard(s_tableLock);
-    int iShown = shownPage();
-    return iShown >= 0 ? reinterpret_cast<U32*>(g_displayBuffers[iShown].buf.buffer) : nullptr;
+U32* DD_LCD_pu32GetFrameBufferPointer() {
+  std::lock_guard<std::mutex> guard(s_tableLock);
+  int iShown = shownPage();
+  return iShown >= 0 ? reinterpret_cast<U32*>(g_displayBuffers[iShown].buf.buffer) : nullptr;
 }
 
-void DD_LCD_vScreenDump(U32* pu32Buffer)
-{
-    std::lock_guard<std::mutex> guard(s_tableLock);
-    int iShown = shownPage();
-    if (iShown >= 0) {
-        DD_UTIL_Memcpy(pu32Buffer, g_displayBuffers[iShown].buf.buffer, SCREEN_BYTES);
-    }
+void DD_LCD_vScreenDump(U32* pu32Buffer) {
+  std::lock_guard<std::mutex> guard(s_tableLock);
+  int iShown = shownPage();
+  if (iShown >= 0) {
+    DD_UTIL_Memcpy(pu32Buffer, g_displayBuffers[iShown].buf.buffer, SCREEN_BYTES);
+  }
 }
 
-void DD_LCD_vCLS()
-{
-    U32* pPage0 = nullptr;
-    {
-        std::lock_guard<std::mutex> guard(s_tableLock);
-        if (!frame_buffer_fd) {
-            return;
-        }
-        for (DISPLAY_BUF& page : g_displayBuffers) {
-            auto* p = reinterpret_cast<uint16_t*>(page.buf.buffer);
-            for (S32 i = 0; i < g_lcdSurface.s.displaySize / 2 - 1; ++i) {
-                p[i] = 0x0000;
-            }
-        }
-        pPage0 = reinterpret_cast<U32*>(g_displayBuffers[0].buf.buffer);
-    }
-    DD_LCD_vDisplayScreen(pPage0);
-}
-
-U32* DD_LCD_pu32GetDisplayBuffer()
-{
+void DD_LCD_vCLS() {
+  U32* pPage0 = nullptr;
+  {
     std::lock_guard<std::mutex> guard(s_tableLock);
     if (!frame_buffer_fd) {
-        return nullptr;
+      return;
     }
     for (DISPLAY_BUF& page : g_displayBuffers) {
-        if (page.bufferStatus == BUFFER_IS_IDLE) {
-            page.bufferStatus = BUFFER_IS_ALLOCATED;
-            return reinterpret_cast<U32*>(page.buf.buffer);
-        }
+      auto* p = reinterpret_cast<uint16_t*>(page.buf.buffer);
+      for (S32 i = 0; i < g_lcdSurface.s.displaySize / 2 - 1; ++i) {
+        p[i] = 0x0000;
+      }
     }
+    pPage0 = reinterpret_cast<U32*>(g_displayBuffers[0].buf.buffer);
+  }
+  DD_LCD_vDisplayScreen(pPage0);
+}
+
+U32* DD_LCD_pu32GetDisplayBuffer() {
+  std::lock_guard<std::mutex> guard(s_tableLock);
+  if (!frame_buffer_fd) {
     return nullptr;
+  }
+  for (DISPLAY_BUF& page : g_displayBuffers) {
+    if (page.bufferStatus == BUFFER_IS_IDLE) {
+      page.bufferStatus = BUFFER_IS_ALLOCATED;
+      return reinterpret_cast<U32*>(page.buf.buffer);
+    }
+  }
+  return nullptr;
 }
 
-void DD_LCD_vFreeDisplayBuffer(U32* pu32Buffer)
-{
-    std::lock_guard<std::mutex> guard(s_tableLock);
-    if (!frame_buffer_fd) {
-        return;
+void DD_LCD_vFreeDisplayBuffer(U32* pu32Buffer) {
+  std::lock_guard<std::mutex> guard(s_tableLock);
+  if (!frame_buffer_fd) {
+    return;
+  }
+  for (DISPLAY_BUF& page : g_displayBuffers) {
+    if (reinterpret_cast<U8*>(pu32Buffer) == page.buf.buffer) {
+      page.bufferStatus = BUFFER_IS_IDLE;
     }
-    for (DISPLAY_BUF& page : g_displayBuffers) {
-        if (reinterpret_cast<U8*>(pu32Buffer) == page.buf.buffer) {
-            page.bufferStatus = BUFFER_IS_IDLE;
-        }
-    }
+  }
 }
 
-DISPLAY_BUFFER_STATUS DD_LCD_eBufferStatus(int i)
-{
-    std::lock_guard<std::mutex> guard(s_tableLock);
-    return g_displayBuffers[static_cast<size_t>(i)].bufferStatus;
+DISPLAY_BUFFER_STATUS DD_LCD_eBufferStatus(int i) {
+  std::lock_guard<std::mutex> guard(s_tableLock);
+  return g_displayBuffers[static_cast<size_t>(i)].bufferStatus;
 }
 
 void DD_LCD_vSetupPins() {}

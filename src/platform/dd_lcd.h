@@ -6,10 +6,10 @@
 #include "kernel/l_types.h"
 
 typedef enum {
-    BUFFER_IS_ON_DISPLAY = 1,
-    BUFFER_IS_IDLE = 2,
-    BUFFER_IS_ALLOCATED = 3,
-    BUFFER_IS_WAITING_TO_BE_DISPLAYED = 4
+  BUFFER_IS_ON_DISPLAY = 1,
+  BUFFER_IS_IDLE = 2,
+  BUFFER_IS_ALLOCATED = 3,
+  BUFFER_IS_WAITING_TO_BE_DISPLAYED = 4
 } DISPLAY_BUFFER_STATUS;
 
 // Opens and maps the device and marks the four pages idle; on failure the

@@ -10,4 +10,5 @@ U32* H_MMU_pu32AllocateNonCachedArea(U32 u32Size);
 // Do nothing on this board.
 void H_MMU_vInit();
 void H_MMU_vDisableAll();
-void H_MMU_vSetMTT(U32 u32VirtualAddrStart, U32 u32VirtualAddrEnd, U32 u32PhysicalAddrStart, U32 u32Attributes);
+void H_MMU_vSetMTT(U32 u32VirtualAddrStart, U32 u32VirtualAddrEnd, U32 u32PhysicalAddrStart,
+                   U32 u32Attributes);

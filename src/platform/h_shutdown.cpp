@@ -2,7 +2,4 @@
 
 #include "platform/dd_power.h"
 
-void H_SHUTDOWN_vShutdown()
-{
-    DD_POWER_vShutdown();
-}
+void H_SHUTDOWN_vShutdown() { DD_POWER_vShutdown(); }

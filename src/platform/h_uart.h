@@ -4,10 +4,10 @@
 #include "platform/dd_uart.h"
 
 typedef enum {
-    UART_OFF = 1,
-    UART_HALF_DUPLEX_RECEIVE = 2,
-    UART_HALF_DUPLEX_TRANSMIT = 3,
-    UART_FULL_DUPLEX = 4
+  UART_OFF = 1,
+  UART_HALF_DUPLEX_RECEIVE = 2,
+  UART_HALF_DUPLEX_TRANSMIT = 3,
+  UART_FULL_DUPLEX = 4
 } UART_MODE;
 
 // Opens the channel, receive only; with a rate, sets it. The time of one

@@ -10,48 +10,45 @@
 #include <cstdlib>
 #include <ctime>
 
-bool HS_BOARD_bIsStandIn(int fd)
-{
-    struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+bool HS_BOARD_bIsStandIn(int fd) {
+  struct stat st {};
+  return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
-void HS_BOARD_vRecordBuzzer(int fd, const char* zEvent, bool bValue, S32 s32Value)
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    std::array<char, 96> acLine{};
-    int n;
-    if (bValue) {
-        n = snprintf(acLine.data(), acLine.size(), "%lld.%03ld %s %d\n", static_cast<long long>(now.tv_sec),
-                     now.tv_nsec / 1'000'000, zEvent, static_cast<int>(s32Value));
-    } else {
-        n = snprintf(acLine.data(), acLine.size(), "%lld.%03ld %s\n", static_cast<long long>(now.tv_sec),
-                     now.tv_nsec / 1'000'000, zEvent);
-    }
-    // One write per line on a descriptor opened for appending keeps the
-    // lines whole when someone reads the record while the unit runs.
-    if (n > 0 && write(fd, acLine.data(), static_cast<size_t>(n)) < 0) {
-        // A record that cannot be written leaves the tone silent, as a
-        // missing buzzer does.
-    }
+void HS_BOARD_vRecordBuzzer(int fd, const char* zEvent, bool bValue, S32 s32Value) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  std::array<char, 96> acLine{};
+  int n;
+  if (bValue) {
+    n = snprintf(acLine.data(), acLine.size(), "%lld.%03ld %s %d\n", static_cast<long long>(now.tv_sec),
+                 now.tv_nsec / 1'000'000, zEvent, static_cast<int>(s32Value));
+  } else {
+    n = snprintf(acLine.data(), acLine.size(), "%lld.%03ld %s\n", static_cast<long long>(now.tv_sec),
+                 now.tv_nsec / 1'000'000, zEvent);
+  }
+  // One write per line on a descriptor opened for appending keeps the
+  // lines whole when someone reads the record while the unit runs.
+  if (n > 0 && write(fd, acLine.data(), static_cast<size_t>(n)) < 0) {
+    // A record that cannot be written leaves the tone silent, as a
+    // missing buzzer does.
+  }
 }
 
-int HS_BOARD_nReadPulseCount(int fd, U32* pu32Count)
-{
-    std::array<char, 32> acText{};
-    ssize_t n = pread(fd, acText.data(), acText.size() - 1, 0);
-    if (n <= 0) {
-        return -1;
-    }
-    acText[static_cast<size_t>(n)] = '\0';
-    char* pEnd = nullptr;
-    errno = 0;
-    unsigned long long ullCount = strtoull(acText.data(), &pEnd, 10);
-    if (pEnd == acText.data() || errno != 0) {
-        return -1;
-    }
-    // The device's counter is 32 bits wide and wraps; so does the stand-in's.
-    *pu32Count = static_cast<U32>(ullCount);
-    return 4;
+int HS_BOARD_nReadPulseCount(int fd, U32* pu32Count) {
+  std::array<char, 32> acText{};
+  ssize_t n = pread(fd, acText.data(), acText.size() - 1, 0);
+  if (n <= 0) {
+    return -1;
+  }
+  acText[static_cast<size_t>(n)] = '\0';
+  char* pEnd = nullptr;
+  errno = 0;
+  unsigned long long ullCount = strtoull(acText.data(), &pEnd, 10);
+  if (pEnd == acText.data() || errno != 0) {
+    return -1;
+  }
+  // The device's counter is 32 bits wide and wraps; so does the stand-in's.
+  *pu32Count = static_cast<U32>(ullCount);
+  return 4;
 }

@@ -12,33 +12,33 @@
 
 // One page as handed out.
 typedef struct {
-    U8* buffer;      // the page's first byte
-    int displayIdx;  // page number 0-3
+  U8* buffer;      // the page's first byte
+  int displayIdx;  // page number 0-3
 } osal_buf_t;
 
 typedef struct {
-    U8* virtDisplays[4];  // the four page addresses
-    S32 displaySize;      // bytes per page
-    int fd;               // the open device, -1 when closed
+  U8* virtDisplays[4];  // the four page addresses
+  S32 displaySize;      // bytes per page
+  int fd;               // the open device, -1 when closed
 } osal_surface_t;
 
 typedef struct {
-    osal_surface_t s;              // the surface
-    int displayIdx;                // page the next hand-out at start-up gets
-    fb_var_screeninfo varInfo;     // the device's variable screen information
-    fb_fix_screeninfo fixInfo;     // the device's fixed screen information (line_length)
-    bool bStandIn;                 // the device is the frame-buffer stand-in
-    U8* pMapping;                  // the mapping of all pages
-    size_t nMappingBytes;          // its length
+  osal_surface_t s;           // the surface
+  int displayIdx;             // page the next hand-out at start-up gets
+  fb_var_screeninfo varInfo;  // the device's variable screen information
+  fb_fix_screeninfo fixInfo;  // the device's fixed screen information (line_length)
+  bool bStandIn;              // the device is the frame-buffer stand-in
+  U8* pMapping;               // the mapping of all pages
+  size_t nMappingBytes;       // its length
 } omapfb_osal_surface_t;
 
 // Pixel formats a surface can be set to.
 typedef enum {
-    OSAL_VIDEO_RGB24 = 0,
-    OSAL_VIDEO_ARGB32 = 1,
-    OSAL_VIDEO_RGBA32 = 2,
-    OSAL_VIDEO_RGB565 = 3,
-    OSAL_VIDEO_YCBCR = 4
+  OSAL_VIDEO_RGB24 = 0,
+  OSAL_VIDEO_ARGB32 = 1,
+  OSAL_VIDEO_RGBA32 = 2,
+  OSAL_VIDEO_RGB565 = 3,
+  OSAL_VIDEO_YCBCR = 4
 } osalcolorspaceenum_t;
 
 // Opens the device and sets the mode 800 x 480 with four pages below one

@@ -14,6 +14,7 @@
 #include "kernel/l_types.h"
 
 // X(name, value), ascending by value.
+// clang-format off
 #define LAYER_ID_LIST(X) \
   X(UNKNOWN_VIEW, -3)                                     \
   X(NO_VIEW_PRIORITY, -2)                                 \
@@ -287,6 +288,7 @@
   X(DATETIME_MENU_LAYER, 350)                             \
   X(VIRTUAL_DISPLAY_VIEW_LAYER, 351)
 
+// clang-format on
 typedef enum tag_LAYER_ID : S32 {
 #define LAYER_ID_ENUMERATOR(name, value) name = (value),
   LAYER_ID_LIST(LAYER_ID_ENUMERATOR)
@@ -307,13 +309,13 @@ typedef enum : S32 {
 
 // A pane named by its view and its place in the view.
 typedef struct {
-  LAYER_ID eView;              // the view
-  SPLIT_WINDOW_TYPE eSplit;    // the pane of that view
+  LAYER_ID eView;            // the view
+  SPLIT_WINDOW_TYPE eSplit;  // the pane of that view
 } VIEW_AND_SPLIT;
 
 // One row of the list, for code that names layers in traces and for tests.
 struct LAYER_ID_NAME {
-  LAYER_ID eLayer;  // the value
+  LAYER_ID eLayer;    // the value
   const char* zName;  // its name as spelled in the list
 };
 

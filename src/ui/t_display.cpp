@@ -30,17 +30,17 @@
 
 namespace {
 
-constexpr U32 RETRY_MS = 100;           // registrations missing at start: tried again this often
-constexpr U32 FULL_BACKLIGHT = 10;      // "SBAK" in the demonstration and test states
-constexpr U32 DAY_PALETTE = 1;          // "SPAL" of the day palette
+constexpr U32 RETRY_MS = 100;                    // registrations missing at start: tried again this often
+constexpr U32 FULL_BACKLIGHT = 10;               // "SBAK" in the demonstration and test states
+constexpr U32 DAY_PALETTE = 1;                   // "SPAL" of the day palette
 constexpr U32 KEYS_WITHOUT_DROP = 16 | 32 | 64;  // keys whose KEY_UP events are handled
 
 // Written by this task, read in other tasks' threads once the standby and
 // the menu join (the alarm task, the view task).
 std::atomic<SYSTEM_STATE> s_eCurrentState{STATE_STARTUP};
-bool s_bKeysRegistered = false;    // the POWER key is registered
-bool s_bStateRegistered = false;   // "CCST" changes reach this mailbox
-CLKBLK* s_pA2DTimer = nullptr;     // the retry timer, none when not running
+bool s_bKeysRegistered = false;   // the POWER key is registered
+bool s_bStateRegistered = false;  // "CCST" changes reach this mailbox
+CLKBLK* s_pA2DTimer = nullptr;    // the retry timer, none when not running
 
 [[noreturn]] void s_vFatal(U32 u32Line, const char* zText) {
   ERROR_error(__FILE__, u32Line, zText);
@@ -73,8 +73,8 @@ void s_vApplyState(SYSTEM_STATE eState) {
 }
 
 bool s_bRegisterKeys() {
-  return U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST) ==
-         TRUE;
+  return U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4,
+                                  REGISTER_CONTRAST) == TRUE;
 }
 
 // Registers for "CCST" changes and applies the state it holds now.
@@ -194,7 +194,8 @@ void T_DISPLAY_vMain(void) {
       s_vRetryRegistrations();
     } else if (sema == SEMA_MBOX_DISPLAY) {
       MSGHEADER* pMsg;
-      while ((pMsg = L_MBOX_Receive(M_DISPLAY)) != nullptr) s_vHandle(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
+      while ((pMsg = L_MBOX_Receive(M_DISPLAY)) != nullptr)
+        s_vHandle(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
     }
   }
 }

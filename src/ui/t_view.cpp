@@ -46,15 +46,15 @@ namespace {
 
 // --- constants ----------------------------------------------------------------
 
-constexpr TICKS kRefreshIntervalMs = 100;  // ordinary refreshes start at least this far apart
-constexpr PRIORITY kPriorityUnread = 101;  // the task's priorities before CMD_ID_RUN_SYSTEM
-constexpr PRIORITY kPriorityRaise = 30;    // an expedited refresh runs this much more urgent
-constexpr TICKS kBlinkPeriodMs = 1000;     // the banner's blink tick
-constexpr U32 kBannerOnTicks = 3;          // banner visible for three ticks ...
-constexpr U32 kBannerOffTicks = 8;         // ... and invisible for eight
-constexpr size_t kViewNameBytes = 44;      // a view name as compared, with its end
-constexpr size_t kFileNameBytes = 52;      // an image name, with its end
-constexpr size_t kImageExtensionBytes = 4; // ".PNG"
+constexpr TICKS kRefreshIntervalMs = 100;   // ordinary refreshes start at least this far apart
+constexpr PRIORITY kPriorityUnread = 101;   // the task's priorities before CMD_ID_RUN_SYSTEM
+constexpr PRIORITY kPriorityRaise = 30;     // an expedited refresh runs this much more urgent
+constexpr TICKS kBlinkPeriodMs = 1000;      // the banner's blink tick
+constexpr U32 kBannerOnTicks = 3;           // banner visible for three ticks ...
+constexpr U32 kBannerOffTicks = 8;          // ... and invisible for eight
+constexpr size_t kViewNameBytes = 44;       // a view name as compared, with its end
+constexpr size_t kFileNameBytes = 52;       // an image name, with its end
+constexpr size_t kImageExtensionBytes = 4;  // ".PNG"
 
 constexpr S32 kScreenW = G_SCREEN_WIDTH;
 constexpr S32 kScreenH = G_SCREEN_HEIGHT;
@@ -97,13 +97,13 @@ struct LAYER_ITEM {
   LANGUAGE_TEXT pPlaybackString;  // banner texts per state, may be null
   LANGUAGE_TEXT pSimString;
   LANGUAGE_TEXT pPOSString;
-  U32 user;                       // handed to the callback
-  LAYER_ITEM* next;               // next list node
-  LAYER_ITEM* pSplit;             // next pane of the same split view
-  FOURCHARID fcidSplitControl;    // split position entry, 0: none
-  S32 s32SplitPercentage;         // share of the first pane (mirror of fcidSplitControl)
-  SPLIT_WINDOW_TYPE eSplit;       // the pane this registration draws
-  BOOLEAN bHorizontalSplit;       // upper and lower panes
+  U32 user;                     // handed to the callback
+  LAYER_ITEM* next;             // next list node
+  LAYER_ITEM* pSplit;           // next pane of the same split view
+  FOURCHARID fcidSplitControl;  // split position entry, 0: none
+  S32 s32SplitPercentage;       // share of the first pane (mirror of fcidSplitControl)
+  SPLIT_WINDOW_TYPE eSplit;     // the pane this registration draws
+  BOOLEAN bHorizontalSplit;     // upper and lower panes
 };
 
 // --- static data ------------------------------------------------------------------
@@ -113,7 +113,8 @@ struct LAYER_ITEM {
 LAYER_ITEM* s_playerHeadPointer = nullptr;
 
 // The one window record handed to the draw callbacks (view task only).
-WINDOW_SPECIFICATION s_callbackWindow{NO_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_FULL_WINDOW, {0, 0, 0, 0}, FALSE, 0};
+WINDOW_SPECIFICATION s_callbackWindow{
+    NO_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, SPLIT_FULL_WINDOW, {0, 0, 0, 0}, FALSE, 0};
 // The current view as other threads see it (the view task's copy of "CVEW").
 std::atomic<S32> s_currentLayer{NO_VIEW_PRIORITY};
 
@@ -245,7 +246,8 @@ LAYER_ITEM* s_pNextSelectable(LAYER_ITEM* pFrom, bool bDemo, bool bAlso66) {
   for (LAYER_ITEM* p = pFrom; p != nullptr; p = p->next) {
     if (p->where_used != USED_BY_NONE || !p->bCurrentDisplayMode) continue;
     if (bDemo && s_bPassedOverInDemo(p->layer, bAlso66)) {
-      log_me("[%d]%s: layer is %d, keep going", __LINE__, "T_VIEW_vSetNextBackgroundLayer", static_cast<int>(p->layer));
+      log_me("[%d]%s: layer is %d, keep going", __LINE__, "T_VIEW_vSetNextBackgroundLayer",
+             static_cast<int>(p->layer));
       continue;
     }
     return p;
@@ -284,11 +286,15 @@ void s_vSetupWindow(const LAYER_ITEM* pItem) {
   if (pItem->eSplit != SPLIT_LEFT_WINDOW && pItem->eSplit != SPLIT_RIGHT_WINDOW) return;
   const S32 d = s_s32DividerAt(pItem);
   if (pItem->bHorizontalSplit) {
-    if (pItem->eSplit == SPLIT_LEFT_WINDOW) r.s32ClipBottom = d + 3;
-    else r.s32ClipTop = d - 3;
+    if (pItem->eSplit == SPLIT_LEFT_WINDOW)
+      r.s32ClipBottom = d + 3;
+    else
+      r.s32ClipTop = d - 3;
   } else {
-    if (pItem->eSplit == SPLIT_LEFT_WINDOW) r.s32ClipRight = d - 3;
-    else r.s32ClipLeft = d + 3;
+    if (pItem->eSplit == SPLIT_LEFT_WINDOW)
+      r.s32ClipRight = d - 3;
+    else
+      r.s32ClipLeft = d + 3;
   }
 }
 
@@ -316,7 +322,8 @@ void s_vDrawFrame(BITMAP* pBitmap, const WINDOW_LOCATION& r) {
   const S32 W = R - L, H = T - B;
   s_vBox(pBitmap, kSlotFrameLight, L, B, W + 1, H + 1);
   s_vBox(pBitmap, kSlotFrameLight, L + 1, B + 1, W - 1, H - 1);
-  for (S32 i = 2; i <= 6; ++i) s_vBox(pBitmap, kSlotFrameBand, L + i, B + i, W - (2 * i - 1), H - (2 * i - 1));
+  for (S32 i = 2; i <= 6; ++i)
+    s_vBox(pBitmap, kSlotFrameBand, L + i, B + i, W - (2 * i - 1), H - (2 * i - 1));
   s_vBox(pBitmap, kSlotFrameLight, L + 6, B + 7, W - 11, H - 12);
   s_vBox(pBitmap, kSlotFrameLight, L + 7, B + 8, W - 13, H - 14);
   s_vLine(pBitmap, kSlotFrameShadow, L + 1, B, R + 1, B);
@@ -388,8 +395,8 @@ void s_vDrawSplitDecorations(BITMAP* pBitmap, const LAYER_ITEM* pView, U32 u32Me
 }
 
 void s_vDrawDivider(BITMAP* pBitmap, const LAYER_ITEM* pView) {
-  static constexpr U32 s_au32Slots[] = {kSlotDividerEdge, kSlotDividerCore, kSlotDividerCore, kSlotDividerCore,
-                                        kSlotDividerEdge};
+  static constexpr U32 s_au32Slots[] = {kSlotDividerEdge, kSlotDividerCore, kSlotDividerCore,
+                                        kSlotDividerCore, kSlotDividerEdge};
   const S32 d = s_s32DividerAt(pView);
   for (S32 i = 0; i < 5; ++i) {
     const S32 at = d - 2 + i;
@@ -422,8 +429,8 @@ void s_vRegisterPaneMenus(const MSG_REGISTER_LAYER* pReq) {
                                   apSides, s_au32Sides, M_BASIC, pReq->layer, pReq->eLocation);
   if (bHorizontal || !s_bNoSliderView(pReq->layer)) {
     U_MENU_bRegisterHotSliderMenu(Split_Position, &adjust_screen_size, MENU_SET_SPLIT_LOCATION,
-                                  pReq->fcidSplitControl, positionLimits, apSides[0], apSides[1], nullptr, M_BASIC,
-                                  pReq->layer, pReq->eLocation);
+                                  pReq->fcidSplitControl, positionLimits, apSides[0], apSides[1], nullptr,
+                                  M_BASIC, pReq->layer, pReq->eLocation);
   }
 }
 
@@ -444,7 +451,8 @@ void s_vAdoptEntries(LAYER_ITEM* pItem) {
       // title: such a view is offered only by the view selection.
       if (pItem->pString != nullptr) {
         U_MENU_bRegisterMainSelectorMenu(pItem->pString, Views, static_cast<MENU_PRIORITY>(pItem->layer),
-                                         pItem->fcidDisplay, 2, s_apHiddenVisible, s_au32HiddenVisible, M_BASIC);
+                                         pItem->fcidDisplay, 2, s_apHiddenVisible, s_au32HiddenVisible,
+                                         M_BASIC);
       }
       GUI_vSetViewRegisteration(pItem->layer, TRUE);
     }
@@ -571,8 +579,8 @@ void s_vShowBanner() {
   if (s_pSimMessageTimer == nullptr) s_pSimMessageTimer = L_TIMER_Allocate();
   CLKBLK* pTimer = L_TIMER_Start(s_pSimMessageTimer, kBlinkPeriodMs, kBlinkPeriodMs, SEMA_TIMER_SIM_MSG);
   if (pTimer != nullptr) s_pSimMessageTimer = pTimer;
-  U_VIEW_bRegisterLayer(T_VIEW_vDrawSimMessage, SIMULATION_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
-                        nullptr);
+  U_VIEW_bRegisterLayer(T_VIEW_vDrawSimMessage, SIMULATION_MESSAGE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
+                        nullptr, nullptr);
   // Each showing begins with its whole visible phase.
   u32Counter = 0;
   s_bDisplaySimMessage = TRUE;
@@ -623,8 +631,10 @@ void s_vNewState(U32 u32State) {
 void s_vBannerAllowed(BOOLEAN bAllowed) {
   s_bSimPlaybackMsgEnabled = bAllowed;
   if (!s_bBannerState(s_state)) return;
-  if (bAllowed) s_vShowBanner();
-  else s_vHideBanner();
+  if (bAllowed)
+    s_vShowBanner();
+  else
+    s_vHideBanner();
 }
 
 void s_vBlink() {
@@ -700,7 +710,8 @@ void s_vHandleMail(GENERIC_MESSAGE* pMsg) {
       s_vResetToDefaults();
       break;
     case CMD_ID_SET_VIEW:
-      T_VIEW_vSetBackgroundLayer(static_cast<LAYER_ID>(reinterpret_cast<const MSG_LAYER_FROM_HOT*>(pMsg)->layer));
+      T_VIEW_vSetBackgroundLayer(
+          static_cast<LAYER_ID>(reinterpret_cast<const MSG_LAYER_FROM_HOT*>(pMsg)->layer));
       break;
     case CMD_ID_RUN_SYSTEM:
       if (!s_bSystemRunning) {
@@ -771,7 +782,8 @@ void s_vOnRefreshTimer() {
 
 void T_VIEW_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(::syscall(SYS_gettid)));
-  H_DATABASE_bUpdateEverythingS32(DBID_CVEW, NO_VIEW_PRIORITY, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingS32(DBID_CVEW, NO_VIEW_PRIORITY, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingS32(DBID_CVAS, SPLIT_RIGHT_WINDOW, P_DEFAULT_SETTING, D_UNKNOWN, nullptr,
                                   DB_NEVER_STALE);
   for (FOURCHARID id : {DBID_CVEW, DBID_CVAS, DBID_SDBO}) {
@@ -785,8 +797,8 @@ void T_VIEW_vMain(void) {
   }
   s_pRefreshTimer = L_TIMER_Allocate();
 
-  static const SEMA s_aWaitList[] = {SEMA_MBOX_VIEW, SEMA_TIMER_SIM_MSG, SEMA_TIMER_VIEW_UPDATE, SEMA_VIEW_UPDATE,
-                                     0};
+  static const SEMA s_aWaitList[] = {SEMA_MBOX_VIEW, SEMA_TIMER_SIM_MSG, SEMA_TIMER_VIEW_UPDATE,
+                                     SEMA_VIEW_UPDATE, 0};
   for (;;) {
     switch (L_SEMA_WaitMultiple(s_aWaitList)) {
       case SEMA_MBOX_VIEW:
@@ -819,9 +831,10 @@ BOOLEAN U_VIEW_bRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID l
                          pSimString, pPOSString, SPLIT_FULL_WINDOW, 0, FALSE);
 }
 
-BOOLEAN U_VIEW_bRegisterLayerSplit(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, LANGUAGE_TEXT pPlaybackString,
-                                   LANGUAGE_TEXT pSimString, LANGUAGE_TEXT pPOSString, SPLIT_WINDOW_TYPE eLocation,
+BOOLEAN U_VIEW_bRegisterLayerSplit(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed,
+                                   U32 u32User, FOURCHARID fcidControl, BOOLEAN bDefaultState,
+                                   LANGUAGE_TEXT pPlaybackString, LANGUAGE_TEXT pSimString,
+                                   LANGUAGE_TEXT pPOSString, SPLIT_WINDOW_TYPE eLocation,
                                    FOURCHARID fcidSplitControl) {
   return s_bSendRegister(pfnDraw, layer, layerWhereUsed, u32User, fcidControl, bDefaultState, pPlaybackString,
                          pSimString, pPOSString, eLocation, fcidSplitControl, FALSE);

@@ -29,12 +29,12 @@ typedef struct {
 // What a draw callback is given. The view task owns the one instance and
 // rewrites it before every callback.
 typedef struct {
-  LAYER_ID currentLayer;              // the current view (-2 until the first "CVEW" notice)
-  SPLIT_WINDOW_TYPE activeWindow;     // the active pane of a split view ("CVAS", 3 at start)
-  SPLIT_WINDOW_TYPE drawWindowType;   // the pane the layer being drawn was registered for
-  WINDOW_LOCATION drawWindow;         // that pane's rectangle
-  BOOLEAN bExpedited;                 // TRUE while an expedited refresh is drawn
-  U32 u32User;                        // the user word of the registration being drawn
+  LAYER_ID currentLayer;             // the current view (-2 until the first "CVEW" notice)
+  SPLIT_WINDOW_TYPE activeWindow;    // the active pane of a split view ("CVAS", 3 at start)
+  SPLIT_WINDOW_TYPE drawWindowType;  // the pane the layer being drawn was registered for
+  WINDOW_LOCATION drawWindow;        // that pane's rectangle
+  BOOLEAN bExpedited;                // TRUE while an expedited refresh is drawn
+  U32 u32User;                       // the user word of the registration being drawn
 } WINDOW_SPECIFICATION;
 typedef WINDOW_SPECIFICATION* WINDOW_SPECIFICATION_POINTER;
 
@@ -44,20 +44,20 @@ typedef void DRAW_FUNCTION(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow
 
 // CMD_ID_REGISTER_LAYER: add a layer, or a further pane of a split view.
 typedef struct {
-  GENERIC_MESSAGE header;             // Cmd = CMD_ID_REGISTER_LAYER
-  LAYER_ID layer;                     // the layer to register
-  LAYER_ID where_used;                // 0 a selectable view, -1 over every view, else the one view
-  DRAW_FUNCTION* pDrawFunction;       // the callback
-  FOURCHARID fcidDisplayFlag;         // entry switching the layer on and off, 0 for none
-  BOOLEAN bDisplay;                   // the on/off state a return to defaults writes back
-  U32 user;                           // handed to the callback in u32User
-  LANGUAGE_TEXT pPlaybackString;      // banner text in the playback state, or null
-  LANGUAGE_TEXT pSimString;           // banner text in the simulation state, or null
-  LANGUAGE_TEXT pPOSString;           // banner text in the point-of-sale state, or null
-  SPLIT_WINDOW_TYPE eLocation;        // the pane; SPLIT_FULL_WINDOW for a whole-screen layer
-  FOURCHARID fcidSplitControl;        // entry holding the split position in per cent, 0 for none
-  BOOLEAN bHorizontalSplit;           // upper and lower panes instead of left and right
-  BOOLEAN flag;                       // written by the view task: TRUE when accepted
+  GENERIC_MESSAGE header;         // Cmd = CMD_ID_REGISTER_LAYER
+  LAYER_ID layer;                 // the layer to register
+  LAYER_ID where_used;            // 0 a selectable view, -1 over every view, else the one view
+  DRAW_FUNCTION* pDrawFunction;   // the callback
+  FOURCHARID fcidDisplayFlag;     // entry switching the layer on and off, 0 for none
+  BOOLEAN bDisplay;               // the on/off state a return to defaults writes back
+  U32 user;                       // handed to the callback in u32User
+  LANGUAGE_TEXT pPlaybackString;  // banner text in the playback state, or null
+  LANGUAGE_TEXT pSimString;       // banner text in the simulation state, or null
+  LANGUAGE_TEXT pPOSString;       // banner text in the point-of-sale state, or null
+  SPLIT_WINDOW_TYPE eLocation;    // the pane; SPLIT_FULL_WINDOW for a whole-screen layer
+  FOURCHARID fcidSplitControl;    // entry holding the split position in per cent, 0 for none
+  BOOLEAN bHorizontalSplit;       // upper and lower panes instead of left and right
+  BOOLEAN flag;                   // written by the view task: TRUE when accepted
 } MSG_REGISTER_LAYER;
 
 // CMD_ID_UNREGISTER_LAYER: remove a layer or one pane of it.
@@ -90,9 +90,10 @@ BOOLEAN U_VIEW_bRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID l
                               FOURCHARID fcidControl, BOOLEAN bDefaultState, LANGUAGE_TEXT pPlaybackString,
                               LANGUAGE_TEXT pSimString, LANGUAGE_TEXT pPOSString);
 // One pane of a view split into left and right panes (2 and 3).
-BOOLEAN U_VIEW_bRegisterLayerSplit(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
-                                   FOURCHARID fcidControl, BOOLEAN bDefaultState, LANGUAGE_TEXT pPlaybackString,
-                                   LANGUAGE_TEXT pSimString, LANGUAGE_TEXT pPOSString, SPLIT_WINDOW_TYPE eLocation,
+BOOLEAN U_VIEW_bRegisterLayerSplit(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed,
+                                   U32 u32User, FOURCHARID fcidControl, BOOLEAN bDefaultState,
+                                   LANGUAGE_TEXT pPlaybackString, LANGUAGE_TEXT pSimString,
+                                   LANGUAGE_TEXT pPOSString, SPLIT_WINDOW_TYPE eLocation,
                                    FOURCHARID fcidSplitControl);
 // One pane of a view split into upper (2) and lower (3) panes.
 BOOLEAN U_VIEW_bRegisterLayerSplitHorizontal(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed,

@@ -138,7 +138,8 @@ U32 s_u32WideCharBytes(const char* p) {
 }
 
 // Character wrapping of the wide languages that have no word rule.
-U16 s_u16WrapCharacters(const char* pText, LINEOFTEXT* pLines, const FONT_DEF* pFont, U16 W, BOOLEAN bIndent) {
+U16 s_u16WrapCharacters(const char* pText, LINEOFTEXT* pLines, const FONT_DEF* pFont, U16 W,
+                        BOOLEAN bIndent) {
   U16 nLines = 0;
   const char* p = pText;
   while (s_u16Unit(p) != 0 && nLines < U_DIALOG_MAX_LINES) {
@@ -250,9 +251,9 @@ void U_DIALOG_vDrawMessageBlockOutlined(BITMAP* pBitmap, const char* pString, co
                                         U32 u32PixelsBetweenLines, JUSTIFICATION TextJustification,
                                         JUSTIFICATION BoxJustification, POINT* ppointAnchor, U32 u32BoxWidth,
                                         COLOR colorBackground, COLOR colorForeground, COLOR colorOutline) {
-  const U32 h = U_DIALOG_u32DrawMessageBlock(pBitmap, pString, pFont, u32PixelsBetweenLines, TextJustification,
-                                             BoxJustification, ppointAnchor, u32BoxWidth, colorBackground,
-                                             colorForeground);
+  const U32 h = U_DIALOG_u32DrawMessageBlock(pBitmap, pString, pFont, u32PixelsBetweenLines,
+                                             TextJustification, BoxJustification, ppointAnchor, u32BoxWidth,
+                                             colorBackground, colorForeground);
   const U32 w = std::min<U32>(u32BoxWidth + 4, U32(pBitmap->pixels_wide));
   const U32 hh = std::min<U32>(h + 4, U32(pBitmap->pixels_high));
   POINT outer = {std::max<PIXEL>(ppointAnchor->x - 2, pBitmap->s32ClipLeft), 0};
@@ -289,14 +290,14 @@ constexpr COLOR WHITE = 0xFFFF;
 constexpr U8 POPUP_MAX_LINES = 6;
 
 // The dialogs' icons by their role.
-const ICON* const s_pArrowLeft = &CV_Tarsel_Action_Arrow_Left;               // left answer
-const ICON* const s_pArrowRight = &CV_Tarsel_Action_Arrow;                   // right answer
-const ICON* const s_pFooterUp = &CV_Tarsel_Footer_Up;                        // more messages above
-const ICON* const s_pFooterDown = &CV_Tarsel_Footer_Down;                    // more messages below
-const ICON* const s_pFooterBoth = &CV_Tarsel_Footer_Both;                    // more messages both ways
-const ICON* const s_pIncomingCall = &notify_incoming_call_icon;              // notification: incoming call
-const ICON* const s_pMissedCall = &notify_missed_call_icon;                  // notification: missed call
-const ICON* const s_pMessage = &notify_message_icon;                         // notification and pop-up: message
+const ICON* const s_pArrowLeft = &CV_Tarsel_Action_Arrow_Left;             // left answer
+const ICON* const s_pArrowRight = &CV_Tarsel_Action_Arrow;                 // right answer
+const ICON* const s_pFooterUp = &CV_Tarsel_Footer_Up;                      // more messages above
+const ICON* const s_pFooterDown = &CV_Tarsel_Footer_Down;                  // more messages below
+const ICON* const s_pFooterBoth = &CV_Tarsel_Footer_Both;                  // more messages both ways
+const ICON* const s_pIncomingCall = &notify_incoming_call_icon;            // notification: incoming call
+const ICON* const s_pMissedCall = &notify_missed_call_icon;                // notification: missed call
+const ICON* const s_pMessage = &notify_message_icon;                       // notification and pop-up: message
 const ICON* const s_pMessageAttachment = &notify_message_attachment_icon;  // the same with an attachment
 
 // The record of the last text-message pop-up drawn.
@@ -351,9 +352,15 @@ bool s_bWide() { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 
 // The bold faces of the labels, banners and titles, in the face of the
 // current language's texts.
-const FONT_DEF* s_pBold17() { return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr; }
-const FONT_DEF* s_pBold19() { return s_bWide() ? arialuni_size19_font_def_ptr : myriad_pro_bold_size19_font_def_ptr; }
-const FONT_DEF* s_pRegular14() { return s_bWide() ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr; }
+const FONT_DEF* s_pBold17() {
+  return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+}
+const FONT_DEF* s_pBold19() {
+  return s_bWide() ? arialuni_size19_font_def_ptr : myriad_pro_bold_size19_font_def_ptr;
+}
+const FONT_DEF* s_pRegular14() {
+  return s_bWide() ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
+}
 
 U16 s_u16Unit16(const char* p) { return U16((U8(p[0]) << 8) | U8(p[1])); }
 
@@ -433,7 +440,8 @@ struct BoxHeights {
   S64 t;   // inset of the first line below the message area's top
 };
 
-BoxHeights s_Heights(bool bAnswer, S64 n, U32 u32HeightOverride, S64 s64AnswerIconRow, bool bTitle, bool bTrailer) {
+BoxHeights s_Heights(bool bAnswer, S64 n, U32 u32HeightOverride, S64 s64AnswerIconRow, bool bTitle,
+                     bool bTrailer) {
   BoxHeights h{};
   const S64 c = LINE_PITCH * n + 40;
   if (bAnswer) {
@@ -484,7 +492,8 @@ void s_vDrawAnswers(BITMAP* pBitmap, S64 x0, S64 y0, S64 W, const char* pLeftStr
   if (NoOption) {
     s_vIcon(pBitmap, s_pArrowLeft, x0 + 10, y0 + 7);
     s_vIcon(pBitmap, pLeftIcon, x0 + 42, y0 + 13);
-    if (pLeftString != nullptr) s_vText(pBitmap, WHITE, x0 + 42 + s_s64IconWidth(pLeftIcon), y0 + 15, pFont, pLeftString);
+    if (pLeftString != nullptr)
+      s_vText(pBitmap, WHITE, x0 + 42 + s_s64IconWidth(pLeftIcon), y0 + 15, pFont, pLeftString);
   }
   if (YesOption) {
     const S64 aw = s_s64IconWidth(s_pArrowRight);
@@ -513,8 +522,8 @@ void s_vDrawGenericAt(BITMAP* pBitmap, const GenericLayout& g, S64 s64FrameWidth
   POINT anchor = {s_px(g.x0), s_px(g.y0)};
   U_DIALOG_vDrawBorderAndTitle(pBitmap, &anchor, reinterpret_cast<BYTE*>(const_cast<char*>(pTitle)),
                                JUSTIFICATION_CENTER, int(std::clamp<S64>(s64FrameWidth, 0, 1 << 20)),
-                               int(std::clamp<S64>(g.h.bh, 0, 1 << 20)), int(std::clamp<S64>(g.h.mh, 0, 1 << 20)),
-                               bTrailer);
+                               int(std::clamp<S64>(g.h.bh, 0, 1 << 20)),
+                               int(std::clamp<S64>(g.h.mh, 0, 1 << 20)), bTrailer);
   if (s_bIsPopupBox) {
     s_ptPopupBox = anchor;
     s_u32PopupBoxHeight = s_size(g.h.bh);
@@ -523,16 +532,19 @@ void s_vDrawGenericAt(BITMAP* pBitmap, const GenericLayout& g, S64 s64FrameWidth
     if (pLines[i].u16WidthOfLine == 0) continue;
     const S64 y = g.y0 + g.h.mh - g.h.t - 15 - LINE_PITCH * i;
     const S64 x = s_s64LineX(eText, g.x0, W, s64Margin, pLines[i].u16WidthOfLine);
-    s_vText(pBitmap, WHITE, x, y, pFont, s_pcCopyLine(lineBuffer, pLines[i], U64(std::max<S64>(W, 0)), false));
+    s_vText(pBitmap, WHITE, x, y, pFont,
+            s_pcCopyLine(lineBuffer, pLines[i], U64(std::max<S64>(W, 0)), false));
   }
-  s_vDrawAnswers(pBitmap, g.x0, g.y0, W, pLeftString, pRightString, NoOption, YesOption, pLeftIcon, pRightIcon);
+  s_vDrawAnswers(pBitmap, g.x0, g.y0, W, pLeftString, pRightString, NoOption, YesOption, pLeftIcon,
+                 pRightIcon);
 }
 
 // Pane dialogs: the layout of one text or two.
-void s_vDrawLocal(BITMAP* pBitmap, const char* pTitle, const char* pString, const char* pString2, FONT_DEF* pFont,
-                  const char* pLeftString, const char* pRightString, JUSTIFICATION eText, JUSTIFICATION eBox,
-                  BOOLEAN NoOption, BOOLEAN YesOption, BOOLEAN bTrailer, U32 u32WidthOverride, S32 s32ClipLeft,
-                  S32 s32ClipRight, const ICON* pStatementIcon, const ICON* pLeftIcon, const ICON* pRightIcon) {
+void s_vDrawLocal(BITMAP* pBitmap, const char* pTitle, const char* pString, const char* pString2,
+                  FONT_DEF* pFont, const char* pLeftString, const char* pRightString, JUSTIFICATION eText,
+                  JUSTIFICATION eBox, BOOLEAN NoOption, BOOLEAN YesOption, BOOLEAN bTrailer,
+                  U32 u32WidthOverride, S32 s32ClipLeft, S32 s32ClipRight, const ICON* pStatementIcon,
+                  const ICON* pLeftIcon, const ICON* pRightIcon) {
   const S64 PW = pBitmap->pixels_wide, PH = pBitmap->pixels_high;
   std::array<LINEOFTEXT, U_DIALOG_MAX_LINES> lines{};
   U16 n = 0;
@@ -607,8 +619,9 @@ void s_vDrawNotificationFrame(BITMAP* pBitmap, S64 X, S64 Wb, S64 f, S64 H) {
 
 }  // namespace
 
-void U_DIALOG_vDrawBorderAndTitle(BITMAP* pBitmap, POINT* pptAnchor, BYTE* sTemp, JUSTIFICATION eTitleJustification,
-                                  int nBoxWidth, int nBoxHeight, int nMessageHeight, BOOLEAN bTrailer) {
+void U_DIALOG_vDrawBorderAndTitle(BITMAP* pBitmap, POINT* pptAnchor, BYTE* sTemp,
+                                  JUSTIFICATION eTitleJustification, int nBoxWidth, int nBoxHeight,
+                                  int nMessageHeight, BOOLEAN bTrailer) {
   const S64 x = pptAnchor->x, y = pptAnchor->y, w = nBoxWidth, h = nBoxHeight;
   // Outline and outer bevel.
   s_vOutline(pBitmap, 32, x, y, w, h);
@@ -678,16 +691,16 @@ void U_DIALOG_vDrawGenericDialog(BITMAP* pBitmap, const char* pTitle, LINEOFTEXT
   g.x0 = s_s64BoxLeft(eBoxJustification, PW, bw);
   std::array<char, GENERIC_LINE_BUFFER> buffer{};
   s_vDrawGenericAt(pBitmap, g, bw, pTitle, pLinesOfTextArray, pLinesOfTextArray != nullptr ? n : 0,
-                   u32MessageBoxWidth, pFont, pLeftString, pRightString, eTextJustification, NoOption, YesOption,
-                   bTrailer, u32ExtraLeftMargin, buffer, nullptr, nullptr);
+                   u32MessageBoxWidth, pFont, pLeftString, pRightString, eTextJustification, NoOption,
+                   YesOption, bTrailer, u32ExtraLeftMargin, buffer, nullptr, nullptr);
 }
 
 void U_DIALOG_vDrawGenericDialogWithImage(BITMAP* pBitmap, const char* pTitle, LINEOFTEXT* pLinesOfTextArray,
                                           U32 u32MessageBoxWidth, FONT_DEF* pFont, const char* pLeftString,
                                           const char* pRightString, JUSTIFICATION eTextJustification,
-                                          JUSTIFICATION eBoxJustification, BOOLEAN NoOption, BOOLEAN YesOption,
-                                          U16 u16NumberOfLines, BOOLEAN bTrailer, U32 u32WidthOverride,
-                                          ICON* pIcon) {
+                                          JUSTIFICATION eBoxJustification, BOOLEAN NoOption,
+                                          BOOLEAN YesOption, U16 u16NumberOfLines, BOOLEAN bTrailer,
+                                          U32 u32WidthOverride, ICON* pIcon) {
   const S64 PW = pBitmap->pixels_wide, PH = pBitmap->pixels_high;
   const S64 n = pLinesOfTextArray != nullptr ? std::min<U16>(u16NumberOfLines, U_DIALOG_MAX_LINES) : 0;
   const bool bSmall = pFont == s_pRegular14();
@@ -724,14 +737,16 @@ void U_DIALOG_vDrawGenericDialogWithImage(BITMAP* pBitmap, const char* pTitle, L
   POINT anchor = {s_px(x0), s_px(y0)};
   U_DIALOG_vDrawBorderAndTitle(pBitmap, &anchor, reinterpret_cast<BYTE*>(const_cast<char*>(pTitle)),
                                JUSTIFICATION_CENTER, int(std::clamp<S64>(bw, 0, 1 << 20)),
-                               int(std::clamp<S64>(bh, 0, 1 << 20)), int(std::clamp<S64>(mh, 0, 1 << 20)), bTrailer);
+                               int(std::clamp<S64>(bh, 0, 1 << 20)), int(std::clamp<S64>(mh, 0, 1 << 20)),
+                               bTrailer);
   std::array<char, GENERIC_LINE_BUFFER> buffer{};
   for (S64 i = 0; i < n; i++) {
     const LINEOFTEXT& line = pLinesOfTextArray[i];
     if (line.u16WidthOfLine == 0) continue;
     const S64 y = y0 + mh - t + 8 - i * gap - (i + 1) * lh;
     const S64 x = s_s64LineX(eTextJustification, x0, W, 0, line.u16WidthOfLine);
-    s_vText(pBitmap, WHITE, x, y, pFont, s_pcCopyLine(buffer, line, U64(std::max<S64>(W, 0)), line.bIndent != FALSE));
+    s_vText(pBitmap, WHITE, x, y, pFont,
+            s_pcCopyLine(buffer, line, U64(std::max<S64>(W, 0)), line.bIndent != FALSE));
   }
   if (pIcon != nullptr) {
     s_vIcon(pBitmap, pIcon, x0 + (W - s_s64IconWidth(pIcon)) / 2, y0 + (bAnswer ? 59 : 44));
@@ -739,10 +754,11 @@ void U_DIALOG_vDrawGenericDialogWithImage(BITMAP* pBitmap, const char* pTitle, L
   s_vDrawAnswers(pBitmap, x0, y0, W, pLeftString, pRightString, NoOption, YesOption, nullptr, nullptr);
 }
 
-void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString, FONT_DEF* pFont,
-                                     const char* pLeftString, const char* pRightString,
+void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString,
+                                     FONT_DEF* pFont, const char* pLeftString, const char* pRightString,
                                      JUSTIFICATION eTextJustification, JUSTIFICATION eBoxJustification,
-                                     BOOLEAN NoOption, BOOLEAN YesOption, BOOLEAN bTrailer, U32 u32WidthOverride) {
+                                     BOOLEAN NoOption, BOOLEAN YesOption, BOOLEAN bTrailer,
+                                     U32 u32WidthOverride) {
   std::array<LINEOFTEXT, U_DIALOG_MAX_LINES> lines{};
   U16 n = 0;
   S64 W = 94;
@@ -769,9 +785,9 @@ void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const 
                               u32WidthOverride, 0, 0);
 }
 
-void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont, const ICON* pLeftHandIcon,
-                          const ICON* pRightHandIcon, JUSTIFICATION TextJustification,
-                          JUSTIFICATION BoxJustification) {
+void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,
+                          const ICON* pLeftHandIcon, const ICON* pRightHandIcon,
+                          JUSTIFICATION TextJustification, JUSTIFICATION BoxJustification) {
   std::array<LINEOFTEXT, U_DIALOG_MAX_LINES> lines{};
   U16 n = 0;
   S64 W = 94;
@@ -793,8 +809,8 @@ void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pString, const FONT_DEF* 
       }
     }
   }
-  U_DIALOG_vDrawGenericDialog(pBitmap, nullptr, lines.data(), U32(W), const_cast<FONT_DEF*>(pFont), nullptr, nullptr,
-                              TextJustification, BoxJustification, FALSE, FALSE, n, FALSE, 0, 0, 0);
+  U_DIALOG_vDrawGenericDialog(pBitmap, nullptr, lines.data(), U32(W), const_cast<FONT_DEF*>(pFont), nullptr,
+                              nullptr, TextJustification, BoxJustification, FALSE, FALSE, n, FALSE, 0, 0, 0);
 }
 
 void U_DIALOG_vDraw2SentenceDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString,
@@ -809,13 +825,10 @@ void U_DIALOG_vDraw2SentenceDialogWithConfirm(BITMAP* pBitmap, const char* pTitl
                               eTextJustification, eBoxJustification, NoOption, YesOption, n, FALSE, 0, 0, 0);
 }
 
-void U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(BITMAP* pBitmap, const char* pTitle, const ICON* pIcon,
-                                                          const char* pString1, const char* pString2,
-                                                          FONT_DEF* pFont, const char* pLeftString,
-                                                          const char* pRightString,
-                                                          JUSTIFICATION eTextJustification,
-                                                          JUSTIFICATION eBoxJustification, BOOLEAN NoOption,
-                                                          BOOLEAN YesOption, U32 u32Width, U32 u32Height) {
+void U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(
+    BITMAP* pBitmap, const char* pTitle, const ICON* pIcon, const char* pString1, const char* pString2,
+    FONT_DEF* pFont, const char* pLeftString, const char* pRightString, JUSTIFICATION eTextJustification,
+    JUSTIFICATION eBoxJustification, BOOLEAN NoOption, BOOLEAN YesOption, U32 u32Width, U32 u32Height) {
   const S64 PW = pBitmap->pixels_wide, PH = pBitmap->pixels_high;
   const S64 iw = s_s64IconWidth(pIcon);
   const S64 s64Wrap = S64(u32Width) - iw - 94;
@@ -825,10 +838,11 @@ void U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(BITMAP* pBitmap, const
   if (n < U_DIALOG_MAX_LINES) lines[n++] = LINEOFTEXT{nullptr, 0, 0, FALSE};
   n = s_u16AppendWrapped(lines, n, pString2, pFont, s64Wrap, FALSE);
   U_DIALOG_vDrawGenericDialog(pBitmap, pTitle, lines.data(), u32Width, pFont, pLeftString, pRightString,
-                              eTextJustification, eBoxJustification, NoOption, YesOption, n, FALSE, 0, U32(iw),
-                              u32Height);
+                              eTextJustification, eBoxJustification, NoOption, YesOption, n, FALSE, 0,
+                              U32(iw), u32Height);
   // The icon stands at the box's left, beside the column as the box does.
-  s_vIcon(pBitmap, pIcon, s_s64BoxLeft(eBoxJustification, PW, S64(u32Width)) + 8, (PH - s_s64IconHeight(pIcon)) / 2);
+  s_vIcon(pBitmap, pIcon, s_s64BoxLeft(eBoxJustification, PW, S64(u32Width)) + 8,
+          (PH - s_s64IconHeight(pIcon)) / 2);
 }
 
 void U_DIALOG_vDrawDialogWithFixedImage(BITMAP* pBitmap, const char* pTitle, const char** pString,
@@ -838,7 +852,8 @@ void U_DIALOG_vDrawDialogWithFixedImage(BITMAP* pBitmap, const char* pTitle, con
                                         BOOLEAN bTrailer, U32 u32WidthOverride, ICON* pIcon) {
   const S64 b = pIcon != nullptr ? std::max<S64>(s_s64IconWidth(pIcon) + 94, 420) : 420;
   const BOOLEAN bIndent = eTextJustification == JUSTIFICATION_LEFT ? TRUE : FALSE;
-  auto wrapAll = [&](std::array<LINEOFTEXT, U_DIALOG_MAX_LINES>& lines, const FONT_DEF* pWrapFont, S64 s64Width) {
+  auto wrapAll = [&](std::array<LINEOFTEXT, U_DIALOG_MAX_LINES>& lines, const FONT_DEF* pWrapFont,
+                     S64 s64Width) {
     U16 n = 0;
     for (U32 i = 0; pString != nullptr && i < u32NumberOfInputLines; i++) {
       n = s_u16AppendWrapped(lines, n, pString[i], pWrapFont, s64Width, bIndent);
@@ -856,9 +871,9 @@ void U_DIALOG_vDrawDialogWithFixedImage(BITMAP* pBitmap, const char* pTitle, con
     n = wrapAll(lines, pDrawFont, b + 106);
     W = b + 200;
   }
-  U_DIALOG_vDrawGenericDialogWithImage(pBitmap, pTitle, lines.data(), U32(W), pDrawFont, pLeftString, pRightString,
-                                       eTextJustification, eBoxJustification, NoOption, YesOption, n, bTrailer,
-                                       u32WidthOverride, pIcon);
+  U_DIALOG_vDrawGenericDialogWithImage(pBitmap, pTitle, lines.data(), U32(W), pDrawFont, pLeftString,
+                                       pRightString, eTextJustification, eBoxJustification, NoOption,
+                                       YesOption, n, bTrailer, u32WidthOverride, pIcon);
 }
 
 void U_DIALOG_vDrawTextMsgPopup(BITMAP* pBitmap, const char* pTitle, LINEOFTEXT* pLineText, U8 u8TotalLine,
@@ -896,15 +911,15 @@ void U_DIALOG_vDrawTextMsgPopup(BITMAP* pBitmap, const char* pTitle, LINEOFTEXT*
     pMore = more.data();
   }
   s_bIsPopupBox = TRUE;
-  U_DIALOG_vDrawGenericDialog(pBitmap, pShownTitle, pLineText, 420, pFont, Close[nCurrentLanguage()], pMore,
-                              JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, pMore != nullptr ? TRUE : FALSE,
-                              pLineText != nullptr ? std::min(u8TotalLine, POPUP_MAX_LINES) : 0, FALSE, 0, 0, 0);
+  U_DIALOG_vDrawGenericDialog(
+      pBitmap, pShownTitle, pLineText, 420, pFont, Close[nCurrentLanguage()], pMore, JUSTIFICATION_CENTER,
+      JUSTIFICATION_CENTER, TRUE, pMore != nullptr ? TRUE : FALSE,
+      pLineText != nullptr ? std::min(u8TotalLine, POPUP_MAX_LINES) : 0, FALSE, 0, 0, 0);
   s_bIsPopupBox = FALSE;
   const S64 x0 = s_ptPopupBox.x, y0 = s_ptPopupBox.y;
   s_vIcon(pBitmap, u8Attachment != 0 ? s_pMessageAttachment : s_pMessage, x0 + 17,
           y0 + S64(s_u32PopupBoxHeight) - 37);
-  static const ICON* const apFooter[] = {nullptr, s_pFooterUp, s_pFooterDown,
-                                         s_pFooterBoth};
+  static const ICON* const apFooter[] = {nullptr, s_pFooterUp, s_pFooterDown, s_pFooterBoth};
   if (u32UpDownArrow >= 1 && u32UpDownArrow <= 3) {
     s_vLine(pBitmap, s_colSlot(35), x0 + 16, y0 + 69, x0 + 404, y0 + 69);
     const ICON* pFooter = apFooter[u32UpDownArrow];
@@ -925,8 +940,9 @@ void U_DIALOG_vDrawLocalDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, c
 }
 
 void U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString,
-                                                   const char* pString2, FONT_DEF* pFont, const char* pLeftString,
-                                                   const char* pRightString, JUSTIFICATION eTextJustification,
+                                                   const char* pString2, FONT_DEF* pFont,
+                                                   const char* pLeftString, const char* pRightString,
+                                                   JUSTIFICATION eTextJustification,
                                                    JUSTIFICATION eBoxJustification, BOOLEAN NoOption,
                                                    BOOLEAN YesOption, BOOLEAN bTrailer, U32 u32WidthOverride,
                                                    S32 s32ClipLeft) {
@@ -980,7 +996,8 @@ void U_DIALOG_vDrawDialogGenericNotification(BITMAP* pBitmap, char* pString) {
   const S64 s64First = n <= 1 ? 8 : LINE_PITCH * n - 23;
   for (U16 i = 0; i < n; i++) {
     const S64 x = X + (Wb - lines[i].u16WidthOfLine) / 2;
-    s_vText(pBitmap, WHITE, x, s64First - LINE_PITCH * i, pFont, s_pcCopyLine(buffer, lines[i], UINT64_MAX, false));
+    s_vText(pBitmap, WHITE, x, s64First - LINE_PITCH * i, pFont,
+            s_pcCopyLine(buffer, lines[i], UINT64_MAX, false));
   }
 }
 
@@ -1002,7 +1019,7 @@ void U_DIALOG_vDrawDialogGenericNotificationWithIcon(BITMAP* pBitmap, char* pStr
   std::array<char, ICON_NOTIFICATION_LINE_BUFFER> buffer{};
   const char* pText = pString != nullptr ? pString : "\0";
   const size_t nLength = U_WSTRING_u32w_strlen(pText, FALSE) / nUnit;  // characters
-  const size_t nRoom = (buffer.size() - 2) / nUnit;           // characters the buffer holds
+  const size_t nRoom = (buffer.size() - 2) / nUnit;                    // characters the buffer holds
   auto cut = [&](size_t nChars) {
     const size_t nBytes = s_nWholeCharacters(pText, nChars * nUnit);
     std::fill(buffer.begin(), buffer.end(), 0);

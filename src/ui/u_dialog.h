@@ -87,8 +87,9 @@ typedef enum : U32 {
 // nested outlines and bevels, the title bar with the title (sTemp, null for
 // none) placed by eTitleJustification, and the message area nMessageHeight
 // high; bTrailer 1 puts a trailer bar under the message area.
-void U_DIALOG_vDrawBorderAndTitle(BITMAP* pBitmap, POINT* pptAnchor, BYTE* sTemp, JUSTIFICATION eTitleJustification,
-                                  int nBoxWidth, int nBoxHeight, int nMessageHeight, BOOLEAN bTrailer);
+void U_DIALOG_vDrawBorderAndTitle(BITMAP* pBitmap, POINT* pptAnchor, BYTE* sTemp,
+                                  JUSTIFICATION eTitleJustification, int nBoxWidth, int nBoxHeight,
+                                  int nMessageHeight, BOOLEAN bTrailer);
 
 // A dialog from lines already wrapped: u32MessageBoxWidth wide (or
 // u32WidthOverride), placed by eBoxJustification right of X, a centred
@@ -109,21 +110,22 @@ void U_DIALOG_vDrawGenericDialog(BITMAP* pBitmap, const char* pTitle, LINEOFTEXT
 void U_DIALOG_vDrawGenericDialogWithImage(BITMAP* pBitmap, const char* pTitle, LINEOFTEXT* pLinesOfTextArray,
                                           U32 u32MessageBoxWidth, FONT_DEF* pFont, const char* pLeftString,
                                           const char* pRightString, JUSTIFICATION eTextJustification,
-                                          JUSTIFICATION eBoxJustification, BOOLEAN NoOption, BOOLEAN YesOption,
-                                          U16 u16NumberOfLines, BOOLEAN bTrailer, U32 u32WidthOverride,
-                                          ICON* pIcon);
+                                          JUSTIFICATION eBoxJustification, BOOLEAN NoOption,
+                                          BOOLEAN YesOption, U16 u16NumberOfLines, BOOLEAN bTrailer,
+                                          U32 u32WidthOverride, ICON* pIcon);
 
 // One text with up to two answers: 420 wide with a title (670 when the text
 // takes 12 lines or more); untitled, the text's width + 94 up to 481.
-void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString, FONT_DEF* pFont,
-                                     const char* pLeftString, const char* pRightString,
+void U_DIALOG_vDrawDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString,
+                                     FONT_DEF* pFont, const char* pLeftString, const char* pRightString,
                                      JUSTIFICATION eTextJustification, JUSTIFICATION eBoxJustification,
-                                     BOOLEAN NoOption, BOOLEAN YesOption, BOOLEAN bTrailer, U32 u32WidthOverride);
+                                     BOOLEAN NoOption, BOOLEAN YesOption, BOOLEAN bTrailer,
+                                     U32 u32WidthOverride);
 
 // A notice: one text, no title, no answers. The icons are not drawn.
-void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont, const ICON* pLeftHandIcon,
-                          const ICON* pRightHandIcon, JUSTIFICATION TextJustification,
-                          JUSTIFICATION BoxJustification);
+void U_DIALOG_vDrawDialog(BITMAP* pBitmap, const char* pString, const FONT_DEF* pFont,
+                          const ICON* pLeftHandIcon, const ICON* pRightHandIcon,
+                          JUSTIFICATION TextJustification, JUSTIFICATION BoxJustification);
 
 // Two texts one under the other in a box 420 wide.
 void U_DIALOG_vDraw2SentenceDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString,
@@ -134,13 +136,10 @@ void U_DIALOG_vDraw2SentenceDialogWithConfirm(BITMAP* pBitmap, const char* pTitl
 
 // Two texts with an empty line between them, beside an icon, in a box
 // u32Width wide whose message area is u32Height high.
-void U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(BITMAP* pBitmap, const char* pTitle, const ICON* pIcon,
-                                                          const char* pString1, const char* pString2,
-                                                          FONT_DEF* pFont, const char* pLeftString,
-                                                          const char* pRightString,
-                                                          JUSTIFICATION eTextJustification,
-                                                          JUSTIFICATION eBoxJustification, BOOLEAN NoOption,
-                                                          BOOLEAN YesOption, U32 u32Width, U32 u32Height);
+void U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(
+    BITMAP* pBitmap, const char* pTitle, const ICON* pIcon, const char* pString1, const char* pString2,
+    FONT_DEF* pFont, const char* pLeftString, const char* pRightString, JUSTIFICATION eTextJustification,
+    JUSTIFICATION eBoxJustification, BOOLEAN NoOption, BOOLEAN YesOption, U32 u32Width, U32 u32Height);
 
 // Several texts (u32NumberOfInputLines of them) and an image; the box widens
 // by 200 when they take three lines or more.
@@ -171,8 +170,9 @@ void U_DIALOG_vDrawLocalDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, c
 // Two texts inside the pane that starts at s32ClipLeft and runs to the
 // screen's right edge.
 void U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(BITMAP* pBitmap, const char* pTitle, const char* pString,
-                                                   const char* pString2, FONT_DEF* pFont, const char* pLeftString,
-                                                   const char* pRightString, JUSTIFICATION eTextJustification,
+                                                   const char* pString2, FONT_DEF* pFont,
+                                                   const char* pLeftString, const char* pRightString,
+                                                   JUSTIFICATION eTextJustification,
                                                    JUSTIFICATION eBoxJustification, BOOLEAN NoOption,
                                                    BOOLEAN YesOption, BOOLEAN bTrailer, U32 u32WidthOverride,
                                                    S32 s32ClipLeft);

@@ -49,9 +49,8 @@ BOOLEAN s_bRequest(CMD_ID Cmd, FILL fill) {
 }
 
 // The list-independent fields of an item request, and the hot-menu place.
-void s_vItem(MSG_ADD_MENU_ITEM& r, LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
-                MENU_PRIORITY menuPriority, MENU_USER_LEVEL userLevel, MENU_CONTROL control,
-                S32 view, S32 splitType) {
+void s_vItem(MSG_ADD_MENU_ITEM& r, LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+             MENU_USER_LEVEL userLevel, MENU_CONTROL control, S32 view, S32 splitType) {
   r.view = view;
   r.splitType = splitType;
   r.pMenuIcon = pMenuIcon;
@@ -64,12 +63,11 @@ void s_vItem(MSG_ADD_MENU_ITEM& r, LANGUAGE_TEXT pMenuName, const ICON* pMenuIco
 }  // namespace
 
 BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
-                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
-                                         U32 numSelctions, const LANGUAGE_TEXT* pSelectionList,
-                                         const U32* pSelectionValues, MENU_USER_LEVEL userLevel) {
+                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
+                                         const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
+                                         MENU_USER_LEVEL userLevel) {
   return s_bRequest<MSG_ADD_MENU_ITEM>(CMD_ID_REGISTER_MENU_ITEM, [&](MSG_ADD_MENU_ITEM& r) {
-    s_vItem(r, pMenuName, nullptr, menuPriority, userLevel, M_SELECTION_BOX, VIEW_ALL,
-               PANE_WHOLE);
+    s_vItem(r, pMenuName, nullptr, menuPriority, userLevel, M_SELECTION_BOX, VIEW_ALL, PANE_WHOLE);
     r.pTabName = pTabName;
     M_SELECTION_BOX_PARAMETERS& s = r.descriptor.parameters.selector;
     s.FourCharId = FourCharId;
@@ -96,13 +94,11 @@ BOOLEAN U_MENU_bRegisterExpressMenu(S32 view, S32 splitType) {
 }
 
 BOOLEAN U_MENU_bRegisterHotSelectorMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
-                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
-                                        U32 numSelctions, const LANGUAGE_TEXT* pSelectionList,
-                                        const U32* pSelectionValues, MENU_USER_LEVEL userLevel,
-                                        S32 view, S32 splitType) {
+                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
+                                        const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
+                                        MENU_USER_LEVEL userLevel, S32 view, S32 splitType) {
   return s_bRequest<MSG_ADD_MENU_ITEM>(CMD_ID_REGISTER_MENU_ITEM, [&](MSG_ADD_MENU_ITEM& r) {
-    s_vItem(r, pMenuName, pMenuIcon, menuPriority, userLevel, M_SELECTION_BOX, view,
-               splitType);
+    s_vItem(r, pMenuName, pMenuIcon, menuPriority, userLevel, M_SELECTION_BOX, view, splitType);
     M_SELECTION_BOX_PARAMETERS& s = r.descriptor.parameters.selector;
     s.FourCharId = FourCharId;
     s.pSelectionList = pSelectionList;

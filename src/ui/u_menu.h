@@ -717,26 +717,26 @@ typedef struct {
 } M_SLIDER_PARAMETERS;
 
 typedef struct {
-  FOURCHARID FourCharId;          // the settings entry the bar edits
-  DB_DATA_TYPE minValue;          // lowest value
-  DB_DATA_TYPE maxValue;          // highest value
-  DB_DATA_TYPE stepValue;         // one step
-  LANGUAGE_TEXT valueStrSuffix;   // text after the value, or null
-  LANGUAGE_TEXT pCtrlTextLeft;    // label at the minimum end, or null
-  LANGUAGE_TEXT pCtrlTextRight;   // label at the maximum end, or null
-  char maxString[24];             // the maximum as text (label fallback)
-  char minString[24];             // the minimum as text (label fallback)
-  const MENU_LIMITS* pLimits;     // limits per display unit
-  U8 u8precision;                 // decimals shown
+  FOURCHARID FourCharId;         // the settings entry the bar edits
+  DB_DATA_TYPE minValue;         // lowest value
+  DB_DATA_TYPE maxValue;         // highest value
+  DB_DATA_TYPE stepValue;        // one step
+  LANGUAGE_TEXT valueStrSuffix;  // text after the value, or null
+  LANGUAGE_TEXT pCtrlTextLeft;   // label at the minimum end, or null
+  LANGUAGE_TEXT pCtrlTextRight;  // label at the maximum end, or null
+  char maxString[24];            // the maximum as text (label fallback)
+  char minString[24];            // the minimum as text (label fallback)
+  const MENU_LIMITS* pLimits;    // limits per display unit
+  U8 u8precision;                // decimals shown
 } M_PROGRESS_BAR_PARAMETERS;
 
 typedef struct {
-  FOURCHARID FourCharId;             // the settings entry the box edits
+  FOURCHARID FourCharId;                // the settings entry the box edits
   const LANGUAGE_TEXT* pSelectionList;  // choice texts, or null for icons
   const ICON* const* pSelectionIcons;   // choice icons, or null for texts
-  const U32* pSelectionValueArray;   // the value stored for each choice
-  U8 CurSelection;                   // index of the choice shown
-  U32 numberSelections;              // number of choices
+  const U32* pSelectionValueArray;      // the value stored for each choice
+  U8 CurSelection;                      // index of the choice shown
+  U32 numberSelections;                 // number of choices
 } M_SELECTION_BOX_PARAMETERS;
 
 typedef struct {
@@ -746,17 +746,17 @@ typedef struct {
 } M_SELECTION_BUTTONS_PARAMETERS;
 
 typedef struct {
-  FOURCHARID FourCharId;          // the settings entry the box edits
-  DB_DATA_TYPE maxValue;          // highest value (before the lowest)
-  DB_DATA_TYPE minValue;          // lowest value
-  DB_DATA_TYPE stepValue;         // one step
-  LANGUAGE_TEXT valueStrSuffix;   // text after the value, or null
-  LANGUAGE_TEXT pCtrlTextLeft;    // shown at the minimum, or null
-  LANGUAGE_TEXT pCtrlTextRight;   // shown at the maximum, or null
-  char maxString[24];             // the maximum as text (label fallback)
-  char minString[24];             // the minimum as text (label fallback)
-  const MENU_LIMITS* pLimits;     // limits per display unit
-  U8 u8precision;                 // decimals shown
+  FOURCHARID FourCharId;         // the settings entry the box edits
+  DB_DATA_TYPE maxValue;         // highest value (before the lowest)
+  DB_DATA_TYPE minValue;         // lowest value
+  DB_DATA_TYPE stepValue;        // one step
+  LANGUAGE_TEXT valueStrSuffix;  // text after the value, or null
+  LANGUAGE_TEXT pCtrlTextLeft;   // shown at the minimum, or null
+  LANGUAGE_TEXT pCtrlTextRight;  // shown at the maximum, or null
+  char maxString[24];            // the maximum as text (label fallback)
+  char minString[24];            // the minimum as text (label fallback)
+  const MENU_LIMITS* pLimits;    // limits per display unit
+  U8 u8precision;                // decimals shown
 } M_NUMERIC_ENTRY_PARAMETERS;
 
 typedef struct {
@@ -844,24 +844,24 @@ typedef struct {
 } COMBO_BOX_ACTION;
 
 typedef struct {
-  LANGUAGE_TEXT pTitle;          // title, or null
-  COMBO_BOX_ACTION left;         // cursor left
-  COMBO_BOX_ACTION right;        // cursor right
-  COMBO_BOX_ACTION top;          // cursor up
-  COMBO_BOX_ACTION lower;        // cursor down
-  M_SLIDER_PARAMETERS center;    // the value edited in the middle
-  const ICON* pIcon;             // icon in the middle, or null
-  BOOLEAN bDisplayNumeric;       // the middle shows the value
-  UNIT_TYPE eUnitType;           // unit shown under the value, or U_NONE
+  LANGUAGE_TEXT pTitle;        // title, or null
+  COMBO_BOX_ACTION left;       // cursor left
+  COMBO_BOX_ACTION right;      // cursor right
+  COMBO_BOX_ACTION top;        // cursor up
+  COMBO_BOX_ACTION lower;      // cursor down
+  M_SLIDER_PARAMETERS center;  // the value edited in the middle
+  const ICON* pIcon;           // icon in the middle, or null
+  BOOLEAN bDisplayNumeric;     // the middle shows the value
+  UNIT_TYPE eUnitType;         // unit shown under the value, or U_NONE
 } M_COMBO_BOX_PARAMETERS;
 
 // What an item request registers.
 typedef struct {
-  LANGUAGE_TEXT pMenuName;          // the item's name and identity
-  MENU_PRIORITY menuPriority;       // its place in the list
-  MENU_USER_LEVEL menuUserLevel;    // the user level it needs
-  MENU_CONTROL control;             // its kind of control
-  CONTROL_PARAMETERS parameters;    // the control's record
+  LANGUAGE_TEXT pMenuName;        // the item's name and identity
+  MENU_PRIORITY menuPriority;     // its place in the list
+  MENU_USER_LEVEL menuUserLevel;  // the user level it needs
+  MENU_CONTROL control;           // its kind of control
+  CONTROL_PARAMETERS parameters;  // the control's record
 } MENU_DESCRIPTOR;
 
 // --- request messages ------------------------------------------------------
@@ -896,7 +896,7 @@ typedef struct {
 typedef struct {  // CMD_ID_REGISTER_SUB_MENU (discarded unread)
   GENERIC_MESSAGE header;
   LANGUAGE_TEXT pSubMenuName;
-  TAB_PRIORITY priority;          // callers pass a MENU_PRIORITY
+  TAB_PRIORITY priority;  // callers pass a MENU_PRIORITY
   const ICON* pMenuIcon;
   MENU_USER_LEVEL menuUserLevel;
 } MSG_ADD_SUB_MENU;
@@ -950,15 +950,15 @@ typedef struct {  // CMD_ID_UNREGISTER_SINGLE_CENTERED_MENU
 
 typedef struct {  // CMD_ID_REGISTER_SINGLE_CENTERED_MENU_ITEM
   GENERIC_MESSAGE header;
-  LANGUAGE_TEXT pTabName;       // the item's own name
+  LANGUAGE_TEXT pTabName;  // the item's own name
   S32 view;
   S32 splitType;
   LANGUAGE_TEXT pSubMenuName;
   LANGUAGE_TEXT pInfoMenuName;
   const ICON* pMenuIcon;
   MENU_DESCRIPTOR descriptor;
-  BOOLEAN bDisplayMenu;         // open the menu at once
-  BOOLEAN bLoopSelection;       // stepping past the last choice wraps
+  BOOLEAN bDisplayMenu;    // open the menu at once
+  BOOLEAN bLoopSelection;  // stepping past the last choice wraps
 } MSG_ADD_SINGLE_CENTERED_MENU_ITEM;
 
 typedef struct {  // CMD_ID_ACTIVATE_SINGLE_CENTERED_MENU
@@ -1003,9 +1003,8 @@ typedef struct {  // CMD_ID_CLEAR_MENU, CMD_ID_HIDE_MENU, CMD_ID_RESTORE_MENU
 
 // A selection-box item in the main-menu tab pTabName.
 BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
-                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
-                                         U32 numSelctions, const LANGUAGE_TEXT* pSelectionList,
-                                         const U32* pSelectionValues,
+                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
+                                         const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
                                          MENU_USER_LEVEL userLevel);
 
 // Removes the item pMenuName from the main-menu tab pTabName.
@@ -1018,10 +1017,9 @@ BOOLEAN U_MENU_bRegisterExpressMenu(S32 view, S32 splitType);
 // A selection-box item in the hot menu of view and splitType (view -1: every
 // view).
 BOOLEAN U_MENU_bRegisterHotSelectorMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
-                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
-                                        U32 numSelctions, const LANGUAGE_TEXT* pSelectionList,
-                                        const U32* pSelectionValues, MENU_USER_LEVEL userLevel,
-                                        S32 view, S32 splitType);
+                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
+                                        const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
+                                        MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
 
 // A slider item in the hot menu of view and splitType.
 BOOLEAN U_MENU_bRegisterHotSliderMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
@@ -1058,22 +1056,20 @@ void U_MENU_vDrawControlCheckBox(BITMAP* pBitmap, POINT anchor, U32 u32value, U3
 // on either side. A choice index at or past the number of choices draws
 // nothing.
 void U_MENU_vDrawControlSelectionBox(BITMAP* pBitmap, POINT anchor, U8 u8CurSel,
-                                     const M_SELECTION_BOX_PARAMETERS* parameters,
-                                     U32 u32selectorWidth, U32 u32selectorHeight,
-                                     COLOR backgroundColor);
+                                     const M_SELECTION_BOX_PARAMETERS* parameters, U32 u32selectorWidth,
+                                     U32 u32selectorHeight, COLOR backgroundColor);
 // End labels, the tray and one fill column per step of the value.
 void U_MENU_vDrawControlSlider(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
                                const M_SLIDER_PARAMETERS* parameters, DATA_FORMAT dataFormat,
                                U32 u32sliderWidth, U32 u32sliderHeight);
 void U_MENU_vDrawControlProgressBar(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
-                                    const M_PROGRESS_BAR_PARAMETERS* parameters,
-                                    DATA_FORMAT dataFormat, U32 u32barWidth, U32 u32barHeight);
+                                    const M_PROGRESS_BAR_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                                    U32 u32barWidth, U32 u32barHeight);
 // The value in a box with end labels and arrows; a box more than 510 pixels
 // high gets no arrows.
 void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
-                                     const M_NUMERIC_ENTRY_PARAMETERS* parameters,
-                                     DATA_FORMAT dataFormat, U32 u32numboxWidth,
-                                     U32 u32numboxHeight);
+                                     const M_NUMERIC_ENTRY_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                                     U32 u32numboxWidth, U32 u32numboxHeight);
 // Closed, with one choice or without a choice array: the action marker;
 // open: the drop-down list with choice u32value highlighted.
 void U_MENU_vDrawControlActionList(BITMAP* pBitmap, POINT anchor, U32 u32value,
@@ -1087,19 +1083,18 @@ void U_MENU_vDrawControlSubMenu(BITMAP* pBitmap, POINT anchor, U32 u32value,
                                 const M_SUB_MENU_PARAMETERS* parameters, U32 u32menuWidth,
                                 U32 u32subMenuHeight);
 void U_MENU_vDrawControlSubMenuWithNoArrow(BITMAP* pBitmap, POINT anchor, U32 u32value,
-                                           const M_SUB_MENU_PARAMETERS* parameters,
-                                           U32 u32menuWidth, U32 u32subMenuHeight);
+                                           const M_SUB_MENU_PARAMETERS* parameters, U32 u32menuWidth,
+                                           U32 u32subMenuHeight);
 // Left and right markers with their texts; a marker shows highlighted while
 // bContinuousPress is set and the last key was its own (7 left, 3 right).
 void U_MENU_vDrawLeftRightAction(BITMAP* pBitmap, POINT anchor,
-                                 const M_LEFT_RIGHT_ACTION_PARAMETERS* parameters,
-                                 U32 u32controlWidth, U32 u32controlHeight,
-                                 BOOLEAN bContinuousPress, U32 u32LastKeyPressed);
+                                 const M_LEFT_RIGHT_ACTION_PARAMETERS* parameters, U32 u32controlWidth,
+                                 U32 u32controlHeight, BOOLEAN bContinuousPress, U32 u32LastKeyPressed);
 // Four actions around a title, an icon or the value.
 void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
                                  const M_COMBO_BOX_PARAMETERS* parameters, DATA_FORMAT dataFormat,
-                                 U32 u32BoxWidth, U32 u32BoxHeight, BOOLEAN bActive,
-                                 U32 u32LastKey, BOOLEAN bDisabled);
+                                 U32 u32BoxWidth, U32 u32BoxHeight, BOOLEAN bActive, U32 u32LastKey,
+                                 BOOLEAN bDisabled);
 // Filled isosceles triangles drawn as lines: an even size counts one less;
 // left and right have their base column at the anchor (size = height), up
 // and down their base row (size = width). Sizes that count more than 509

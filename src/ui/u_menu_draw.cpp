@@ -56,15 +56,21 @@ COLOR s_color(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
 bool s_bWide() { return U_WSTRING_bIsUnicodeLanguage() == TRUE; }
 
 // The faces, narrow or wide by the current language.
-const FONT_DEF* s_pRegular17() { return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr; }
+const FONT_DEF* s_pRegular17() {
+  return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+}
 const FONT_DEF* s_pBold17() {
   return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
 }
 const FONT_DEF* s_pBold14() {
   return s_bWide() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
 }
-const FONT_DEF* s_pBold9() { return s_bWide() ? arialuni_size9_font_def_ptr : myriad_pro_bold_size9_font_def_ptr; }
-const FONT_DEF* s_pRegular26() { return s_bWide() ? arialuni_size26_font_def_ptr : myriad_pro_size26_font_def_ptr; }
+const FONT_DEF* s_pBold9() {
+  return s_bWide() ? arialuni_size9_font_def_ptr : myriad_pro_bold_size9_font_def_ptr;
+}
+const FONT_DEF* s_pRegular26() {
+  return s_bWide() ? arialuni_size26_font_def_ptr : myriad_pro_size26_font_def_ptr;
+}
 const FONT_DEF* s_pBold38() {
   return s_bWide() ? arialuni_size38_font_def_ptr : myriad_pro_bold_size38_font_def_ptr;
 }
@@ -151,17 +157,23 @@ struct Value {
 
 bool s_bBelow(const Value& v, DB_DATA_TYPE limit) {
   switch (v.eFormat) {
-    case DF_FLOAT: return v.db.fVal < limit.fVal;
-    case DF_UNSIGNED32: return v.db.u32Val < limit.u32Val;
-    default: return v.db.s32Val < limit.s32Val;
+    case DF_FLOAT:
+      return v.db.fVal < limit.fVal;
+    case DF_UNSIGNED32:
+      return v.db.u32Val < limit.u32Val;
+    default:
+      return v.db.s32Val < limit.s32Val;
   }
 }
 
 bool s_bEqual(const Value& v, DB_DATA_TYPE other) {
   switch (v.eFormat) {
-    case DF_FLOAT: return v.db.fVal == other.fVal;
-    case DF_UNSIGNED32: return v.db.u32Val == other.u32Val;
-    default: return v.db.s32Val == other.s32Val;
+    case DF_FLOAT:
+      return v.db.fVal == other.fVal;
+    case DF_UNSIGNED32:
+      return v.db.u32Val == other.u32Val;
+    default:
+      return v.db.s32Val == other.s32Val;
   }
 }
 
@@ -218,8 +230,8 @@ const char* s_pLabel(LANGUAGE_TEXT pTable, const char* pFallback) {
 
 // The slider and the progress bar, from the fields their records share.
 void s_vDrawBar(BITMAP* pBitmap, POINT a, const Value& v, DB_DATA_TYPE min, DB_DATA_TYPE max,
-                LANGUAGE_TEXT pLeft, LANGUAGE_TEXT pRight, const char* pMinString,
-                const char* pMaxString, U32 u32Width) {
+                LANGUAGE_TEXT pLeft, LANGUAGE_TEXT pRight, const char* pMinString, const char* pMaxString,
+                U32 u32Width) {
   const S32 W = static_cast<S32>(u32Width);
   char aText[SHORT_TEXT];
   // The labels are measured in the bold face and drawn in the regular one.
@@ -249,10 +261,22 @@ void s_vArrow(BITMAP* pBitmap, POINT a, U32 u32Size, COLOR color, Direction eDir
   for (S32 i = 0; i <= s / 2; ++i) {
     POINT p0, p1;
     switch (eDirection) {
-      case Direction::LEFT: p0 = {a.x - i, a.y + i}; p1 = {a.x - i, a.y + s - 1 - i}; break;
-      case Direction::RIGHT: p0 = {a.x + i, a.y + i}; p1 = {a.x + i, a.y + s - 1 - i}; break;
-      case Direction::UP: p0 = {a.x + i, a.y + i}; p1 = {a.x + s - 1 - i, a.y + i}; break;
-      case Direction::DOWN: p0 = {a.x + i, a.y - i}; p1 = {a.x + s - 1 - i, a.y - i}; break;
+      case Direction::LEFT:
+        p0 = {a.x - i, a.y + i};
+        p1 = {a.x - i, a.y + s - 1 - i};
+        break;
+      case Direction::RIGHT:
+        p0 = {a.x + i, a.y + i};
+        p1 = {a.x + i, a.y + s - 1 - i};
+        break;
+      case Direction::UP:
+        p0 = {a.x + i, a.y + i};
+        p1 = {a.x + s - 1 - i, a.y + i};
+        break;
+      case Direction::DOWN:
+        p0 = {a.x + i, a.y - i};
+        p1 = {a.x + s - 1 - i, a.y - i};
+        break;
     }
     G_LINE_vDraw(pBitmap, color, &p0, &p1);
   }
@@ -292,7 +316,8 @@ void s_vDrawSubMenu(BITMAP* pBitmap, POINT a, U32 u32value, const M_SUB_MENU_PAR
     if (B > 0 && r > 0) {
       G_BOX_vDrawRoundedFilled(pBitmap, s_color(bChosen ? SLOT_SUB_MENU_SELECTED : SLOT_SUB_MENU_ROW), &pt,
                                static_cast<U32>(B), static_cast<U32>(r), 4);
-      G_BOX_vDrawRounded(pBitmap, s_color(SLOT_NUMBER_FRAME), &pt, static_cast<U32>(B), static_cast<U32>(r), 4);
+      G_BOX_vDrawRounded(pBitmap, s_color(SLOT_NUMBER_FRAME), &pt, static_cast<U32>(B), static_cast<U32>(r),
+                         4);
     }
     s_vText(pBitmap, SLOT_NUMBER_TEXT, x + 4, y + 4, s_pBold17(), s_pText(p->pSubMenuChoices[i]));
     if (bChosen) {
@@ -350,7 +375,8 @@ void U_MENU_vDrawControlSelectionBox(BITMAP* pBitmap, POINT anchor, U8 u8CurSel,
     s_vIcon(pBitmap, pIcon, x, parameters->FourCharId == PICTURE_SIZE_ENTRY ? y0 + 6 : y0);
   }
   if (u8CurSel != 0) {
-    s_vIcon(pBitmap, &CV_Tarsel_Selection_Arrow_Left, x - 3 - s_nIconWidth(&CV_Tarsel_Selection_Arrow_Left), y0);
+    s_vIcon(pBitmap, &CV_Tarsel_Selection_Arrow_Left, x - 3 - s_nIconWidth(&CV_Tarsel_Selection_Arrow_Left),
+            y0);
   }
   if (u8CurSel + 1u != parameters->numberSelections) {
     s_vIcon(pBitmap, &CV_Tarsel_Selection_Arrow_Right, x + w + 3, y0);
@@ -358,19 +384,19 @@ void U_MENU_vDrawControlSelectionBox(BITMAP* pBitmap, POINT anchor, U8 u8CurSel,
 }
 
 void U_MENU_vDrawControlSlider(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
-                               const M_SLIDER_PARAMETERS* parameters, DATA_FORMAT dataFormat, U32 u32sliderWidth,
-                               U32) {
+                               const M_SLIDER_PARAMETERS* parameters, DATA_FORMAT dataFormat,
+                               U32 u32sliderWidth, U32) {
   s_vDrawBar(pBitmap, anchor, Value{dataFormat, dbValue}, parameters->minValue, parameters->maxValue,
-             parameters->pCtrlTextLeft, parameters->pCtrlTextRight, parameters->minString, parameters->maxString,
-             u32sliderWidth);
+             parameters->pCtrlTextLeft, parameters->pCtrlTextRight, parameters->minString,
+             parameters->maxString, u32sliderWidth);
 }
 
 void U_MENU_vDrawControlProgressBar(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
                                     const M_PROGRESS_BAR_PARAMETERS* parameters, DATA_FORMAT dataFormat,
                                     U32 u32barWidth, U32) {
   s_vDrawBar(pBitmap, anchor, Value{dataFormat, dbValue}, parameters->minValue, parameters->maxValue,
-             parameters->pCtrlTextLeft, parameters->pCtrlTextRight, parameters->minString, parameters->maxString,
-             u32barWidth);
+             parameters->pCtrlTextLeft, parameters->pCtrlTextRight, parameters->minString,
+             parameters->maxString, u32barWidth);
 }
 
 void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbValue,
@@ -415,8 +441,8 @@ void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE
                Direction::LEFT);
     }
     if (!s_bEqual(v, parameters->maxValue)) {
-      s_vArrow(pBitmap, POINT{anchor.x + W + 1, anchor.y}, static_cast<U32>(nArrow), s_color(SLOT_NUMBER_FRAME),
-               Direction::RIGHT);
+      s_vArrow(pBitmap, POINT{anchor.x + W + 1, anchor.y}, static_cast<U32>(nArrow),
+               s_color(SLOT_NUMBER_FRAME), Direction::RIGHT);
     }
   }
   s_vFrame(pBitmap, SLOT_NUMBER_FRAME, anchor.x, anchor.y, W, H);
@@ -472,8 +498,9 @@ void U_MENU_vDrawControlActionList(BITMAP* pBitmap, POINT anchor, U32 u32value,
   }
 }
 
-void U_MENU_vDrawControlSubMenu(BITMAP* pBitmap, POINT anchor, U32 u32value, const M_SUB_MENU_PARAMETERS* parameters,
-                                U32 u32menuWidth, U32 u32subMenuHeight) {
+void U_MENU_vDrawControlSubMenu(BITMAP* pBitmap, POINT anchor, U32 u32value,
+                                const M_SUB_MENU_PARAMETERS* parameters, U32 u32menuWidth,
+                                U32 u32subMenuHeight) {
   s_vDrawSubMenu(pBitmap, anchor, u32value, parameters, u32menuWidth, u32subMenuHeight, true);
 }
 
@@ -483,8 +510,9 @@ void U_MENU_vDrawControlSubMenuWithNoArrow(BITMAP* pBitmap, POINT anchor, U32 u3
   s_vDrawSubMenu(pBitmap, anchor, u32value, parameters, u32menuWidth, u32subMenuHeight, false);
 }
 
-void U_MENU_vDrawLeftRightAction(BITMAP* pBitmap, POINT anchor, const M_LEFT_RIGHT_ACTION_PARAMETERS* parameters,
-                                 U32 u32controlWidth, U32, BOOLEAN bContinuousPress, U32 u32LastKeyPressed) {
+void U_MENU_vDrawLeftRightAction(BITMAP* pBitmap, POINT anchor,
+                                 const M_LEFT_RIGHT_ACTION_PARAMETERS* parameters, U32 u32controlWidth, U32,
+                                 BOOLEAN bContinuousPress, U32 u32LastKeyPressed) {
   const S32 W = static_cast<S32>(u32controlWidth);
   const FONT_DEF* pFont = s_pBold14();
   char aText[LONG_TEXT];
@@ -493,15 +521,16 @@ void U_MENU_vDrawLeftRightAction(BITMAP* pBitmap, POINT anchor, const M_LEFT_RIG
                                                                           : &CV_Tarsel_Action_Arrow_Left;
     s_vIcon(pBitmap, pIcon, anchor.x - 6, anchor.y - 5);
     s_vWorkingText(aText, sizeof aText, s_pText(parameters->left.pText));
-    s_vText(pBitmap, SLOT_LABEL, anchor.x - 6 + s_nIconWidth(&CV_Tarsel_Action_Arrow_Left), anchor.y + 5, pFont,
-            aText);
+    s_vText(pBitmap, SLOT_LABEL, anchor.x - 6 + s_nIconWidth(&CV_Tarsel_Action_Arrow_Left), anchor.y + 5,
+            pFont, aText);
   }
   if (parameters->right.pText != nullptr) {
     const S32 nMarker = s_nIconWidth(&CV_Tarsel_Action_Arrow);
     s_vWorkingText(aText, sizeof aText, s_pText(parameters->right.pText));
-    s_vText(pBitmap, SLOT_LABEL, anchor.x + W - 13 - nMarker - s_nWidth(pFont, aText), anchor.y + 5, pFont, aText);
-    const ICON* pIcon =
-        bContinuousPress && u32LastKeyPressed == KEY_RIGHT ? &arrow_right_highlight_icon : &CV_Tarsel_Action_Arrow;
+    s_vText(pBitmap, SLOT_LABEL, anchor.x + W - 13 - nMarker - s_nWidth(pFont, aText), anchor.y + 5, pFont,
+            aText);
+    const ICON* pIcon = bContinuousPress && u32LastKeyPressed == KEY_RIGHT ? &arrow_right_highlight_icon
+                                                                           : &CV_Tarsel_Action_Arrow;
     s_vIcon(pBitmap, pIcon, anchor.x + W - 12 - nMarker, anchor.y - 5);
   }
 }
@@ -519,7 +548,8 @@ void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbV
 
   // The icon an action shows: its active one while its own key is held.
   auto icon = [&](const COMBO_BOX_ACTION& action, U32 u32OwnKey) -> const ICON* {
-    if (action.bContinuousAction && u32Key == u32OwnKey && action.pActiveIcon != nullptr) return action.pActiveIcon;
+    if (action.bContinuousAction && u32Key == u32OwnKey && action.pActiveIcon != nullptr)
+      return action.pActiveIcon;
     return action.pIcon;
   };
   // Draws an action's text with its left end at x(width); FALSE when it has none.
@@ -530,10 +560,13 @@ void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbV
     return true;
   };
 
-  text(parameters->left, [&](S32) { return anchor.x + 12; }, cy - 32);
-  if (const ICON* p = icon(parameters->left, KEY_LEFT)) s_vIcon(pBitmap, p, anchor.x + 5, cy - s_nIconHeight(p) / 2);
+  text(
+      parameters->left, [&](S32) { return anchor.x + 12; }, cy - 32);
+  if (const ICON* p = icon(parameters->left, KEY_LEFT))
+    s_vIcon(pBitmap, p, anchor.x + 5, cy - s_nIconHeight(p) / 2);
 
-  text(parameters->right, [&](S32 w) { return anchor.x + W - 12 - w; }, cy - 32);
+  text(
+      parameters->right, [&](S32 w) { return anchor.x + W - 12 - w; }, cy - 32);
   if (const ICON* p = icon(parameters->right, KEY_RIGHT)) {
     s_vIcon(pBitmap, p, anchor.x + W - 5 - s_nIconWidth(p), cy - s_nIconHeight(p) / 2);
   }
@@ -541,9 +574,11 @@ void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbV
   if (const ICON* p = icon(parameters->top, KEY_TOP)) {
     s_vIcon(pBitmap, p, s_nCentred(cx, s_nIconWidth(p)), cy + 59 - s_nIconHeight(p) / 2);
   }
-  const bool bTopText = text(parameters->top, [&](S32 w) { return s_nCentred(cx, w); }, cy + 28);
+  const bool bTopText = text(
+      parameters->top, [&](S32 w) { return s_nCentred(cx, w); }, cy + 28);
 
-  const bool bLowerText = text(parameters->lower, [&](S32 w) { return s_nCentred(cx, w); }, cy - 44);
+  const bool bLowerText = text(
+      parameters->lower, [&](S32 w) { return s_nCentred(cx, w); }, cy - 44);
   if (const ICON* p = icon(parameters->lower, KEY_LOWER)) {
     s_vIcon(pBitmap, p, s_nCentred(cx, s_nIconWidth(p)), cy - 59 - s_nIconHeight(p) / 2);
   }
@@ -571,14 +606,16 @@ void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbV
       s_vText(pBitmap, u32Slot, s_nCentred(cx, nNumber), cy, pNumberFont, aText);
     } else {
       char aUnit[LONG_TEXT];
-      s_vWorkingText(aUnit, sizeof aUnit, H_DATABASE_pcUnitsString(parameters->eUnitType, nCurrentLanguage()));
+      s_vWorkingText(aUnit, sizeof aUnit,
+                     H_DATABASE_pcUnitsString(parameters->eUnitType, nCurrentLanguage()));
       s_vText(pBitmap, u32Slot, s_nCentred(cx, s_nWidth(s_pBold9(), aUnit)), cy - 11, s_pBold9(), aUnit);
       s_vText(pBitmap, u32Slot, s_nCentred(cx, nNumber), cy + 3, pNumberFont, aText);
     }
   }
   s_vWorkingText(aText, sizeof aText, s_pText(parameters->pTitle));
   if (bUpDownText) {
-    s_vText(pBitmap, u32Slot, s_nCentred(cx, s_nWidth(s_pRegular26(), aText)), cy - 11, s_pRegular26(), aText);
+    s_vText(pBitmap, u32Slot, s_nCentred(cx, s_nWidth(s_pRegular26(), aText)), cy - 11, s_pRegular26(),
+            aText);
   } else {
     s_vText(pBitmap, u32Slot, s_nCentred(cx, s_nWidth(pFont, aText)), cy - 32, pFont, aText);
     dividers();

@@ -35,8 +35,7 @@ std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::v
 
 // Runs the oracle with the mode ("verdict" or "equal") over the files and
 // returns its output lines (one per file or pair); empty when it cannot run.
-std::vector<std::string> SUPPORT_JsonOracle(const std::string& sMode,
-                                            const std::vector<std::string>& files);
+std::vector<std::string> SUPPORT_JsonOracle(const std::string& sMode, const std::vector<std::string>& files);
 
 // Reads a whole file; empty when it cannot be read.
 std::string SUPPORT_ReadFile(const std::string& sPath);

@@ -75,8 +75,7 @@ TEST_F(Database, WriteRuleAndResult) {
   for (const Case& c : aCases) {
     ++Id;
     EXPECT_FALSE(H_DATABASE_bUpdateValueU32(Id, 5, c.u32FirstPriority)) << c.zWhat;
-    EXPECT_EQ(H_DATABASE_bUpdateValueU32(Id, c.u32SecondValue, c.u32SecondPriority), c.bResult)
-        << c.zWhat;
+    EXPECT_EQ(H_DATABASE_bUpdateValueU32(Id, c.u32SecondValue, c.u32SecondPriority), c.bResult) << c.zWhat;
     EXPECT_EQ(FetchU32(Id), c.u32Stored) << c.zWhat;
   }
 }
@@ -469,7 +468,7 @@ TEST_F(Database, AValueThatIsNoPointerIsItsThirtyTwoBitWord) {
   H_DATABASE_bUpdateValueU32(ID_X, 7, P_NORMAL);
   H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, FALSE, FALSE);
   EXPECT_FALSE(H_DATABASE_bUpdateValue(ID_X, Dirty, P_NORMAL));
-  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());  // no change
+  EXPECT_TRUE(DB_SUPPORT_Drain(MB_A).empty());                            // no change
   EXPECT_FALSE(H_DATABASE_bUpdateValue(ID_X, Dirty, P_DEFAULT_SETTING));  // equal, refused
   DB_DATA_TYPE Stored;
   ASSERT_TRUE(H_DATABASE_bFetch(ID_X, &Stored, nullptr, nullptr));
@@ -480,8 +479,7 @@ TEST_F(Database, AValueThatIsNoPointerIsItsThirtyTwoBitWord) {
   static int s_iTarget;
   DB_DATA_TYPE Pointer{};
   Pointer.vpPointer = &s_iTarget;
-  H_DATABASE_bUpdateEverything(H_DBIDS_Id("BPTR"), Pointer, P_NORMAL, D_POINTER, nullptr,
-                               DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverything(H_DBIDS_Id("BPTR"), Pointer, P_NORMAL, D_POINTER, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateValue(H_DBIDS_Id("BPTR"), Pointer, P_NORMAL);
   ASSERT_TRUE(H_DATABASE_bFetch(H_DBIDS_Id("BPTR"), &Stored, nullptr, nullptr));
   EXPECT_EQ(Stored.vpPointer, &s_iTarget);
@@ -489,13 +487,11 @@ TEST_F(Database, AValueThatIsNoPointerIsItsThirtyTwoBitWord) {
 
 TEST_F(Database, DataFormatOfEveryKind) {
   const DATA_FORMAT aExpected[NUMBER_OF_DATA_TYPES] = {
-      DF_UNSIGNED32, DF_ENUMERATED, DF_VOID_POINTER, DF_FLOAT,      DF_FLOAT,
-      DF_FLOAT,      DF_FLOAT,      DF_FLOAT,        DF_UNSIGNED32, DF_UNSIGNED32,
-      DF_UNSIGNED32, DF_FLOAT,      DF_FLOAT,        DF_FLOAT,      DF_FLOAT,
-      DF_FLOAT,      DF_FLOAT,      DF_UNSIGNED32,   DF_ERROR,      DF_FLOAT,
-      DF_FLOAT,      DF_SIGNED32,   DF_SIGNED32,     DF_UNSIGNED32, DF_SIGNED32,
-      DF_UNSIGNED32, DF_ERROR,      DF_FLOAT,        DF_FLOAT,      DF_SIGNED32,
-      DF_ERROR,      DF_ERROR,      DF_SIGNED32,     DF_FLOAT,      DF_UNSIGNED32,
+      DF_UNSIGNED32, DF_ENUMERATED, DF_VOID_POINTER, DF_FLOAT,      DF_FLOAT,      DF_FLOAT, DF_FLOAT,
+      DF_FLOAT,      DF_UNSIGNED32, DF_UNSIGNED32,   DF_UNSIGNED32, DF_FLOAT,      DF_FLOAT, DF_FLOAT,
+      DF_FLOAT,      DF_FLOAT,      DF_FLOAT,        DF_UNSIGNED32, DF_ERROR,      DF_FLOAT, DF_FLOAT,
+      DF_SIGNED32,   DF_SIGNED32,   DF_UNSIGNED32,   DF_SIGNED32,   DF_UNSIGNED32, DF_ERROR, DF_FLOAT,
+      DF_FLOAT,      DF_SIGNED32,   DF_ERROR,        DF_ERROR,      DF_SIGNED32,   DF_FLOAT, DF_UNSIGNED32,
       DF_FLOAT,      DF_FLOAT,      DF_FLOAT};
   for (int i = 0; i < NUMBER_OF_DATA_TYPES; ++i) {
     if (aExpected[i] == DF_ERROR) continue;
@@ -515,8 +511,7 @@ TEST_F(DatabaseDeath, KindsWithoutAFormatAreFatal) {
 TEST_F(DatabaseDeath, GivingUpAnEntryThatHoldsNoValueIsFatal) {
   H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
   DB_SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(ID_X), "Requested ID not found");
-  DB_SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(H_DBIDS_Id("SNON")),
-                          "Requested ID not found");
+  DB_SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(H_DBIDS_Id("SNON")), "Requested ID not found");
 }
 
 }  // namespace

@@ -33,10 +33,11 @@ class DatabaseTasks : public ::testing::Test {
   // body returns.
   static void Start(int i, std::function<void()> Body) {
     const SEMA Done = FIRST_DONE_SEMA + i;
-    ASSERT_EQ(SUPPORT_eStartTask(FIRST_TASK + i, [Body, Done] {
-                Body();
-                L_SEMA_Signal(Done);
-              }),
+    ASSERT_EQ(SUPPORT_eStartTask(FIRST_TASK + i,
+                                 [Body, Done] {
+                                   Body();
+                                   L_SEMA_Signal(Done);
+                                 }),
               0);
   }
   static void WaitDone(int i) { ASSERT_EQ(L_SEMA_WaitTicks(FIRST_DONE_SEMA + i, WAIT_MS), 0); }

@@ -46,22 +46,18 @@ TEST_F(Model, TableHasItsFixedRows) {
 TEST_F(Model, QueriesAnswerFromTheModelInTheSetting) {
   struct Case {
     const char* zWhat;
-    U32 u32Model;  // 0: "SMDL" missing
+    U32 u32Model;     // 0: "SMDL" missing
     U32 u32ModeType;  // 0: "SIMT" missing
   } const aCases[] = {
-      {"missing model is 592", 0, 0},
-      {"592 in international mode 1", 592, 1},
-      {"592 in international mode 2", 592, 2},
-      {"no model", 471, 0},
+      {"missing model is 592", 0, 0},          {"592 in international mode 1", 592, 1},
+      {"592 in international mode 2", 592, 2}, {"no model", 471, 0},
       {"model without a row", 700, 0},
   };
   struct Answers {
     BOOLEAN bInt1, bInt2, bDomestic, bIce, bColor, bCart;
   } const aExpected[] = {
-      {TRUE, FALSE, FALSE, FALSE, TRUE, FALSE},
-      {TRUE, FALSE, FALSE, FALSE, TRUE, FALSE},
-      {FALSE, TRUE, FALSE, FALSE, TRUE, FALSE},
-      {FALSE, FALSE, TRUE, FALSE, FALSE, FALSE},
+      {TRUE, FALSE, FALSE, FALSE, TRUE, FALSE},  {TRUE, FALSE, FALSE, FALSE, TRUE, FALSE},
+      {FALSE, TRUE, FALSE, FALSE, TRUE, FALSE},  {FALSE, FALSE, TRUE, FALSE, FALSE, FALSE},
       {FALSE, FALSE, TRUE, FALSE, FALSE, FALSE},
   };
   for (std::size_t i = 0; i < std::size(aCases); ++i) {
@@ -99,23 +95,20 @@ TEST_F(Model, EveryRowAnswersWithItsOwnBits) {
     QUERY pfnQuery;
     U64 u64Bit;
   } aQueries[] = {
-      {MODEL_bInternationalModel3, 1ULL << 2}, {MODEL_bInternationalModel4, 1ULL << 3},
-      {MODEL_bDisplay160x240, 1ULL << 8},      {MODEL_bDisplay240x240, 1ULL << 9},
-      {MODEL_bDisplay240x320, 1ULL << 10},     {MODEL_bIsColor, 1ULL << 19},
+      {MODEL_bInternationalModel3, 1ULL << 2},  {MODEL_bInternationalModel4, 1ULL << 3},
+      {MODEL_bDisplay160x240, 1ULL << 8},       {MODEL_bDisplay240x240, 1ULL << 9},
+      {MODEL_bDisplay240x320, 1ULL << 10},      {MODEL_bIsColor, 1ULL << 19},
       {MODEL_bSupportsCartography, 1ULL << 22}, {MODEL_bFishFinderSeries, 1ULL << 24},
-      {MODEL_bIsKeelview, 1ULL << 25},         {MODEL_bIceModel, 1ULL << 32},
+      {MODEL_bIsKeelview, 1ULL << 25},          {MODEL_bIceModel, 1ULL << 32},
   };
   for (int i = 1; i < MODEL_TABLE_ROWS; ++i) {
     const MODEL_FEATURES& Row = MODEL_Row(i);
     H_DATABASE_bUpdateValueU32(DBID_SMDL, Row.eModel, P_NORMAL);
     for (const auto& q : aQueries) {
-      EXPECT_EQ(q.pfnQuery(), (Row.support_flags & q.u64Bit) != 0 ? TRUE : FALSE)
-          << Row.eModel;
+      EXPECT_EQ(q.pfnQuery(), (Row.support_flags & q.u64Bit) != 0 ? TRUE : FALSE) << Row.eModel;
     }
-    EXPECT_EQ(MODEL_bDomesticModel(), (Row.support_flags & 0xF) == 0 ? TRUE : FALSE)
-        << Row.eModel;
-    EXPECT_EQ(MODEL_bInternationalModel2(), (Row.support_flags & 2) != 0 ? TRUE : FALSE)
-        << Row.eModel;
+    EXPECT_EQ(MODEL_bDomesticModel(), (Row.support_flags & 0xF) == 0 ? TRUE : FALSE) << Row.eModel;
+    EXPECT_EQ(MODEL_bInternationalModel2(), (Row.support_flags & 2) != 0 ? TRUE : FALSE) << Row.eModel;
   }
 }
 

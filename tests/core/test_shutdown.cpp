@@ -38,11 +38,11 @@ constexpr unsigned kChildLimitSeconds = 60;
 constexpr int kNever = -1;
 
 struct STAND_IN {
-  TASK task;          // the task number it runs as
-  MBOX mbox;          // its mailbox
-  SEMA sema;          // the mailbox's semaphore
-  const char* zId;    // its published 'T' entry
-  int nAnswerMs;      // delay before acknowledging, kNever for none
+  TASK task;        // the task number it runs as
+  MBOX mbox;        // its mailbox
+  SEMA sema;        // the mailbox's semaphore
+  const char* zId;  // its published 'T' entry
+  int nAnswerMs;    // delay before acknowledging, kNever for none
 };
 
 // A slow task (answers after 1500 ms), a silent one, a prompt one, the NVRAM
@@ -66,7 +66,7 @@ constexpr std::array<STAND_IN, 6> s_aStandIns{{
 }};
 
 std::mutex s_logGuard;
-std::vector<std::pair<std::string, U64>> s_log;  // who received when (ms)
+std::vector<std::pair<std::string, U64>> s_log;      // who received when (ms)
 std::vector<std::pair<std::string, U64>> s_answers;  // who answered when (ms)
 std::atomic<bool> s_bNvramSaved{false};
 
@@ -94,8 +94,10 @@ void s_vStandIn() {
 }
 
 FOURCHARID s_id(const char* z) {
-  return static_cast<FOURCHARID>(static_cast<U8>(z[0])) | static_cast<FOURCHARID>(static_cast<U8>(z[1])) << 8 |
-         static_cast<FOURCHARID>(static_cast<U8>(z[2])) << 16 | static_cast<FOURCHARID>(static_cast<U8>(z[3])) << 24;
+  return static_cast<FOURCHARID>(static_cast<U8>(z[0])) |
+         static_cast<FOURCHARID>(static_cast<U8>(z[1])) << 8 |
+         static_cast<FOURCHARID>(static_cast<U8>(z[2])) << 16 |
+         static_cast<FOURCHARID>(static_cast<U8>(z[3])) << 24;
 }
 
 }  // namespace

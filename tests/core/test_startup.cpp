@@ -46,21 +46,36 @@ TEST(Startup, TraceShowsTheWholeStartOrderThenTheRelease) {
   // Main the rest once the start-up task is initialised; the release comes
   // last and names the simulator's state.
   const char* const kOrder[] = {
-      "Main: start 2 UARTTASK",         "Main: start 18 STARTTASK",
-      "T_STARTUP_vMain: start 4 DISPTASK", "T_DISPLAY_vMain: LWP ID",
-      "T_STARTUP_vMain: start 5 VIEWTASK", "T_STARTUP_vMain: start 7 ADCTASK",
-      "T_STARTUP_vMain: start 6 VIEWKEYTASK", "T_STARTUP_vMain: start 14 NVRTASK",
-      "T_STARTUP_vMain: start 8 KBDTASK", "T_STARTUP_vMain: start 15 MENUTASK",
-      "Main: start 27 INLINETESTTASK",  "Main: start 19 TONETASK",
-      "Main: start 10 INFOTASK",        "Main: start 24 ACCTASK",
-      "Main: start 64 MESSAGEBOXTASK",  "Main: start 9 SPEEDTASK",
-      "Main: start 29 MMCTASK",         "Main: start 13 CHARTTASK",
-      "Main: start 16 NAVTASK",         "Main: start 20 NMEATASK",
-      "Main: start 21 ALARMTASK",       "Main: start 26 BATTTASK",
-      "Main: start 22 PCCTASK",         "Main: start 25 WTEMPTASK",
-      "Main: start 12 PINGTASK",        "Main: start 11 PROCESSTASK",
-      "Main: start 30 HISTORYTASK",     "Main: start 63 BTREMOTETASK",
-      "Main: start 17 BTNCTASK",        "Main: start 71 VORRELNETWORKTASK",
+      "Main: start 2 UARTTASK",
+      "Main: start 18 STARTTASK",
+      "T_STARTUP_vMain: start 4 DISPTASK",
+      "T_DISPLAY_vMain: LWP ID",
+      "T_STARTUP_vMain: start 5 VIEWTASK",
+      "T_STARTUP_vMain: start 7 ADCTASK",
+      "T_STARTUP_vMain: start 6 VIEWKEYTASK",
+      "T_STARTUP_vMain: start 14 NVRTASK",
+      "T_STARTUP_vMain: start 8 KBDTASK",
+      "T_STARTUP_vMain: start 15 MENUTASK",
+      "Main: start 27 INLINETESTTASK",
+      "Main: start 19 TONETASK",
+      "Main: start 10 INFOTASK",
+      "Main: start 24 ACCTASK",
+      "Main: start 64 MESSAGEBOXTASK",
+      "Main: start 9 SPEEDTASK",
+      "Main: start 29 MMCTASK",
+      "Main: start 13 CHARTTASK",
+      "Main: start 16 NAVTASK",
+      "Main: start 20 NMEATASK",
+      "Main: start 21 ALARMTASK",
+      "Main: start 26 BATTTASK",
+      "Main: start 22 PCCTASK",
+      "Main: start 25 WTEMPTASK",
+      "Main: start 12 PINGTASK",
+      "Main: start 11 PROCESSTASK",
+      "Main: start 30 HISTORYTASK",
+      "Main: start 63 BTREMOTETASK",
+      "Main: start 17 BTNCTASK",
+      "Main: start 71 VORRELNETWORKTASK",
       "system state 4",
   };
   size_t nLast = 0;
@@ -78,8 +93,8 @@ TEST(Startup, TraceShowsTheWholeStartOrderThenTheRelease) {
 
 TEST(Startup, TaskSwitchedOffOnTheCommandLineIsSkippedAtItsPlace) {
   SUPPORT_ScratchRoot root;
-  const SUPPORT_CHILD_RESULT r =
-      SUPPORT_runUnit(root.path(), [] { return 0; }, [] { task_disabled[NAVTASK - 1] = TRUE; });
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      root.path(), [] { return 0; }, [] { task_disabled[NAVTASK - 1] = TRUE; });
   ASSERT_TRUE(r.bExited);
   ASSERT_EQ(r.nStatus, 0) << r.sOutput;
   EXPECT_EQ(r.sOutput.find("start 16 NAVTASK"), std::string::npos);

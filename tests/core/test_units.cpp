@@ -28,6 +28,7 @@ TEST_F(Units, FactorsAsTabled) {
     UNIT_TYPE Unit;
     float fMultiplier;
     float fOffset;
+    // clang-format off
   } const aRows[] = {
       {U_NONE, 1, 0},           {U_MPS, 1, 0},
       {U_STAT_MILES, 1609.3472f, 0}, {U_NAUT_MILES, 1852, 0},
@@ -52,6 +53,7 @@ TEST_F(Units, FactorsAsTabled) {
       {U_US_MPG, 0.42514369f, 0}, {U_UK_MPG, 0.35400620f, 0},
       {U_KM_PER_LITER, 1, 0},
   };
+  // clang-format on
   ASSERT_EQ(std::size(aRows), static_cast<std::size_t>(NUMBER_OF_UNIT_TYPES));
   for (std::size_t i = 0; i < std::size(aRows); ++i) {
     ASSERT_EQ(aRows[i].Unit, static_cast<UNIT_TYPE>(i));
@@ -65,20 +67,43 @@ TEST_F(Units, InternalUnitOfEachKind) {
   for (int i = 0; i < NUMBER_OF_DATA_TYPES; ++i) {
     UNIT_TYPE Expected = U_NONE;
     switch (i) {
-      case D_TEMPERATURE: Expected = U_CELSIUS; break;
-      case D_SPEED: Expected = U_MPS; break;
+      case D_TEMPERATURE:
+        Expected = U_CELSIUS;
+        break;
+      case D_SPEED:
+        Expected = U_MPS;
+        break;
       case D_DISTANCE:
       case D_DEPTH:
-      case D_ALTITUDE: Expected = U_METRES; break;
-      case D_HEADING: Expected = U_DEG_TRUE; break;
-      case D_PRESSURE: Expected = U_HECTOPASCALS; break;
-      case D_VOLUME: Expected = U_M3; break;
-      case D_VOLTAGE: Expected = U_VOLTS; break;
-      case D_CURRENT: Expected = U_AMPERES; break;
-      case D_ELEVATION_ANGLE: Expected = U_DEG_GEOMETRIC; break;
-      case D_FUEL_RATE: Expected = U_LITERS_PER_HR; break;
-      case D_FUEL_ECON: Expected = U_KM_PER_LITER; break;
-      default: break;
+      case D_ALTITUDE:
+        Expected = U_METRES;
+        break;
+      case D_HEADING:
+        Expected = U_DEG_TRUE;
+        break;
+      case D_PRESSURE:
+        Expected = U_HECTOPASCALS;
+        break;
+      case D_VOLUME:
+        Expected = U_M3;
+        break;
+      case D_VOLTAGE:
+        Expected = U_VOLTS;
+        break;
+      case D_CURRENT:
+        Expected = U_AMPERES;
+        break;
+      case D_ELEVATION_ANGLE:
+        Expected = U_DEG_GEOMETRIC;
+        break;
+      case D_FUEL_RATE:
+        Expected = U_LITERS_PER_HR;
+        break;
+      case D_FUEL_ECON:
+        Expected = U_KM_PER_LITER;
+        break;
+      default:
+        break;
     }
     EXPECT_EQ(U_CONVERT_eInternalUnit(static_cast<DATA_TYPE>(i)), Expected) << i;
   }
@@ -112,8 +137,9 @@ TEST_F(Units, CurrentUnitsComeFromEachKindsSetting) {
     DATA_TYPE DataType;
     FOURCHARID Setting;
   } const aCases[] = {
-      {D_TEMPERATURE, DBID_SUTE}, {D_TEMPERATURE_OFFSET, DBID_SUTE}, {D_SPEED, DBID_SUSP},
-      {D_DISTANCE, DBID_SUDS},    {D_HEADING, DBID_SUHD},            {D_DEPTH, DBID_SUDP},
+      {D_TEMPERATURE, DBID_SUTE}, {D_TEMPERATURE_OFFSET, DBID_SUTE},
+      {D_SPEED, DBID_SUSP},       {D_DISTANCE, DBID_SUDS},
+      {D_HEADING, DBID_SUHD},     {D_DEPTH, DBID_SUDP},
       {D_PRESSURE, DBID_SUPR},    {D_ALTITUDE, DBID_SUAT},
   };
   for (const Case& c : aCases) {
@@ -124,8 +150,7 @@ TEST_F(Units, CurrentUnitsComeFromEachKindsSetting) {
   for (const Case& c : aCases) {
     U32 u32Stored = 0;
     H_DATABASE_bFetchU32(c.Setting, &u32Stored, nullptr, nullptr);
-    EXPECT_EQ(H_DATABASE_CurrentUnits(c.DataType), static_cast<UNIT_TYPE>(u32Stored))
-        << c.DataType;
+    EXPECT_EQ(H_DATABASE_CurrentUnits(c.DataType), static_cast<UNIT_TYPE>(u32Stored)) << c.DataType;
   }
   for (const DATA_TYPE DataType : {D_UNKNOWN, D_POINTER, D_VOLUME, D_VOLTAGE, D_FREQUENCY}) {
     EXPECT_EQ(H_DATABASE_CurrentUnits(DataType), U_NONE) << DataType;
@@ -135,7 +160,9 @@ TEST_F(Units, CurrentUnitsComeFromEachKindsSetting) {
 TEST_F(Units, UnitsTexts) {
   EXPECT_STREQ(H_DATABASE_pcUnitsString(U_FEET, LANGUAGE_ENGLISH), "ft");
   EXPECT_STREQ(H_DATABASE_pcUnitsString(U_INCHESHG, LANGUAGE_GERMAN), "In.Hg");
-  EXPECT_STREQ(H_DATABASE_pcUnitsString(U_FAHRENHEIT, LANGUAGE_ENGLISH), "\xB0" "F");
+  EXPECT_STREQ(H_DATABASE_pcUnitsString(U_FAHRENHEIT, LANGUAGE_ENGLISH),
+               "\xB0"
+               "F");
   EXPECT_STREQ(H_DATABASE_pcUnitsString(U_SECONDS, LANGUAGE_ENGLISH), "seconds");
   EXPECT_EQ(H_DATABASE_pcUnitsString(U_NAUT_MILES_FT, 3), H_DATABASE_pcUnitsString(U_NAUT_MILES_M, 3));
   EXPECT_EQ(H_DATABASE_pcUnitsString(U_KNOTS, 7), kts_LC[7]);
@@ -155,8 +182,7 @@ using UnitsDeath = Units;
 TEST_F(UnitsDeath, UnitsWithoutATextAreFatal) {
   for (const int i : {int{U_MINUTES}, int{U_USGAL_PER_HR}, int{U_KM_PER_LITER}, 43}) {
     SCOPED_TRACE(i);
-    DB_SUPPORT_EXPECT_FATAL(H_DATABASE_pcUnitsString(static_cast<UNIT_TYPE>(i), 0),
-                            "Unknown units");
+    DB_SUPPORT_EXPECT_FATAL(H_DATABASE_pcUnitsString(static_cast<UNIT_TYPE>(i), 0), "Unknown units");
   }
 }
 
@@ -202,14 +228,17 @@ TEST_F(Units, LanguageMenuLists) {
     int nCount;
     std::vector<std::pair<const char*, unsigned>> Expected;
   } aLists[] = {
-      {s_pLanguageListAll, s_pLanguageNumsAll, LANGUAGE_LIST_ALL_COUNT,
-       {{"English", 0},     {"Bulgarian", 17}, {"Croatian", 15},  {"Czech", 14},
-        {"Danish", 1},      {"Dutch", 2},      {"Estonian", 18},  {"Finnish", 3},
-        {"French", 4},      {"German", 5},     {"Greek", 6},      {"Hungarian", 7},
-        {"Italian", 8},     {"Latvian", 19},   {"Lithuanian", 20}, {"Norwegian", 9},
-        {"Polish", 10},     {"Portuguese", 11}, {"Russian", 16},  {"Spanish", 12},
-        {"Swedish", 13},    {"Turkish", 21},   {"Asian Mode", 26}}},
-      {s_pLanguageListAsian, s_pLanguageNumsAsian, LANGUAGE_LIST_ASIAN_COUNT,
+      {s_pLanguageListAll,
+       s_pLanguageNumsAll,
+       LANGUAGE_LIST_ALL_COUNT,
+       {{"English", 0},   {"Bulgarian", 17}, {"Croatian", 15},   {"Czech", 14},   {"Danish", 1},
+        {"Dutch", 2},     {"Estonian", 18},  {"Finnish", 3},     {"French", 4},   {"German", 5},
+        {"Greek", 6},     {"Hungarian", 7},  {"Italian", 8},     {"Latvian", 19}, {"Lithuanian", 20},
+        {"Norwegian", 9}, {"Polish", 10},    {"Portuguese", 11}, {"Russian", 16}, {"Spanish", 12},
+        {"Swedish", 13},  {"Turkish", 21},   {"Asian Mode", 26}}},
+      {s_pLanguageListAsian,
+       s_pLanguageNumsAsian,
+       LANGUAGE_LIST_ASIAN_COUNT,
        {{"English", 26},
         {"Japanese", 22},
         {"Korean", 23},

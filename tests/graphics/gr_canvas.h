@@ -18,7 +18,9 @@ struct GrCanvas {
   GR_CONTEXT ctx{};
 
   GrCanvas(int width, int height, uint16_t background = 0)
-      : w(width), h(height), rowsize((width + 1) / 2),
+      : w(width),
+        h(height),
+        rowsize((width + 1) / 2),
         words(kGuardWords * 2 + (size_t)rowsize * height, kGuard) {
     for (size_t i = 0; i < (size_t)rowsize * h; i++) buf()[i] = background * 0x10001u;
     gr_InitGC(&ctx, w, h, reinterpret_cast<VSCREENPTR>(buf()));

@@ -90,9 +90,13 @@ TEST(BitmapPixels, LogicalRowsCountFromTheBottomAndTheClipIsInclusive) {
 
   Canvas s(10, 10);
   s.SetClip(2, 3, 6, 7);
-  struct { PIXEL x, y; bool drawn; } const cases[] = {
-      {2, 3, true}, {6, 7, true}, {7, 5, false}, {1, 5, false}, {4, 8, false}, {4, 2, false},
-      {-1, 5, false}, {INT32_MIN, INT32_MIN, false}, {INT32_MAX, 5, false},
+  struct {
+    PIXEL x, y;
+    bool drawn;
+  } const cases[] = {
+      {2, 3, true},          {6, 7, true},  {7, 5, false},  {1, 5, false},
+      {4, 8, false},         {4, 2, false}, {-1, 5, false}, {INT32_MIN, INT32_MIN, false},
+      {INT32_MAX, 5, false},
   };
   for (const auto& t : cases) {
     s.Fill(0);
@@ -104,7 +108,11 @@ TEST(BitmapPixels, LogicalRowsCountFromTheBottomAndTheClipIsInclusive) {
 }
 
 TEST(BitmapPixels, BlendingWeighsTheOldPixelByAlpha) {
-  struct { COLOR fresh, old; uint8_t alpha; COLOR result; } const cases[] = {
+  struct {
+    COLOR fresh, old;
+    uint8_t alpha;
+    COLOR result;
+  } const cases[] = {
       {0xF800, 0x001F, 128, 0x780F},  // red over blue, half and half
       {0xFFFF, 0xFFFF, 128, 0xFFFF},  // white over white stays white
       {0xFFFF, 0x0000, 255, 0x0000},  // 31 / 256 truncates to 0

@@ -14,9 +14,12 @@ std::array<COLOR, 256> Snapshot() {
 }
 
 TEST(ColorTable, InitialSlotsThatScreensReadByNumber) {
-  struct { uint32_t slot; COLOR color; } const cases[] = {
-      {0, 0xFFFF},  {32, 0x0000}, {34, 0xA514}, {35, 0xFFFF}, {36, 0xF800},  {64, 0xFDC4},
-      {80, 0x0000}, {85, 0xF800}, {95, 0x8618}, {132, 0xF800}, {166, 0x2308}, {236, 0x8410},
+  struct {
+    uint32_t slot;
+    COLOR color;
+  } const cases[] = {
+      {0, 0xFFFF},   {32, 0x0000},  {34, 0xA514},  {35, 0xFFFF},  {36, 0xF800},  {64, 0xFDC4},
+      {80, 0x0000},  {85, 0xF800},  {95, 0x8618},  {132, 0xF800}, {166, 0x2308}, {236, 0x8410},
       {237, 0x5ACB}, {240, 0xFF12}, {241, 0xFDC4}, {242, 0x7B02}, {255, 0xFFFF},
   };
   for (const auto& c : cases) {

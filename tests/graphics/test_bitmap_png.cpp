@@ -69,10 +69,10 @@ TEST(PngDump, ReadsEveryFilterType) {
   // A 3 x 4 picture whose rows are filtered with Sub, Paeth, Up and Average by hand.
   // Row 0 = (8,4,8) (16,8,16) (24,12,24).
   std::vector<uint8_t> raw = {
-      1, 8, 4, 8, 8, 4, 8, 8, 4, 8,              // Sub: deltas from the left pixel
-      4, 8, 8, 8, 8, 8, 8, 8, 8, 8,              // Paeth: 8 more than the predictor
-      2, 4, 4, 4, 4, 4, 4, 4, 4, 4,              // Up: 4 more than row 1
-      3, 0, 0, 0, 0, 0, 0, 0, 0, 0,              // Average of left and above
+      1, 8, 4, 8, 8, 4, 8, 8, 4, 8,  // Sub: deltas from the left pixel
+      4, 8, 8, 8, 8, 8, 8, 8, 8, 8,  // Paeth: 8 more than the predictor
+      2, 4, 4, 4, 4, 4, 4, 4, 4, 4,  // Up: 4 more than row 1
+      3, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // Average of left and above
   };
   // Row 1's predictor is the pixel above for the first pixel (no left
   // neighbour) and the left pixel after it, so row 1 = (16,12,16) (24,20,24)
@@ -106,11 +106,12 @@ TEST(PngDump, ReadsEveryFilterType) {
   fclose(f);
   PNGDUMP_IMAGE img;
   ASSERT_TRUE(PNGDUMP_bRead(path.c_str(), &img));
-  auto rgb = [](int r, int g, int b) { return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); };
-  std::vector<uint16_t> expected = {rgb(8, 4, 8),   rgb(16, 8, 16),  rgb(24, 12, 24),
-                                    rgb(16, 12, 16), rgb(24, 20, 24), rgb(32, 28, 32),
-                                    rgb(20, 16, 20), rgb(28, 24, 28), rgb(36, 32, 36),
-                                    rgb(10, 8, 10),  rgb(19, 16, 19), rgb(27, 24, 27)};
+  auto rgb = [](int r, int g, int b) {
+    return static_cast<uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+  };
+  std::vector<uint16_t> expected = {rgb(8, 4, 8),    rgb(16, 8, 16),  rgb(24, 12, 24), rgb(16, 12, 16),
+                                    rgb(24, 20, 24), rgb(32, 28, 32), rgb(20, 16, 20), rgb(28, 24, 28),
+                                    rgb(36, 32, 36), rgb(10, 8, 10),  rgb(19, 16, 19), rgb(27, 24, 27)};
   EXPECT_EQ(img.au16Pixels, expected);
   unlink(path.c_str());
 }

@@ -26,13 +26,20 @@ PixelSet Rect(int x0, int y0, int x1, int y1) {
 PixelSet ReferenceRounded(int x, int y, int w, int h, int R) {
   PixelSet s;
   int right = x + w - 1, top = y + h - 1;
-  auto hl = [&](int x0, int x1, int yy) { for (int i = std::min(x0, x1); i <= std::max(x0, x1); i++) s.insert({i, yy}); };
-  auto vl = [&](int xx, int y0, int y1) { for (int i = std::min(y0, y1); i <= std::max(y0, y1); i++) s.insert({xx, i}); };
+  auto hl = [&](int x0, int x1, int yy) {
+    for (int i = std::min(x0, x1); i <= std::max(x0, x1); i++) s.insert({i, yy});
+  };
+  auto vl = [&](int xx, int y0, int y1) {
+    for (int i = std::min(y0, y1); i <= std::max(y0, y1); i++) s.insert({xx, i});
+  };
   hl(right - R, x + R, y), hl(right - R, x + R, top), vl(right, top - R, y + R), vl(x, top - R, y + R);
-  int ulx = x + R, uly = top - R, llx = x + R, lly = y + R, urx = right - R, ury = top - R, lrx = right - R, lry = y + R;
+  int ulx = x + R, uly = top - R, llx = x + R, lly = y + R, urx = right - R, ury = top - R, lrx = right - R,
+      lry = y + R;
   ForEachCircleStep(R, [&](int a, int b) {
-    s.insert({ulx - b, uly + a}), s.insert({llx - b, lly - a}), s.insert({ulx - a, uly + b}), s.insert({llx - a, lly - b});
-    s.insert({urx + b, ury + a}), s.insert({lrx + b, lry - a}), s.insert({urx + a, ury + b}), s.insert({lrx + a, lry - b});
+    s.insert({ulx - b, uly + a}), s.insert({llx - b, lly - a}), s.insert({ulx - a, uly + b}),
+        s.insert({llx - a, lly - b});
+    s.insert({urx + b, ury + a}), s.insert({lrx + b, lry - a}), s.insert({urx + a, ury + b}),
+        s.insert({lrx + a, lry - b});
   });
   return s;
 }
@@ -40,7 +47,9 @@ PixelSet ReferenceRounded(int x, int y, int w, int h, int R) {
 PixelSet ReferenceRoundedFilled(int x, int y, int w, int h, int R) {
   PixelSet s;
   int right = x + w - 1, top = y + h - 1;
-  auto hl = [&](int x0, int x1, int yy) { for (int i = std::min(x0, x1); i <= std::max(x0, x1); i++) s.insert({i, yy}); };
+  auto hl = [&](int x0, int x1, int yy) {
+    for (int i = std::min(x0, x1); i <= std::max(x0, x1); i++) s.insert({i, yy});
+  };
   for (int row = y + R; row <= top - R; row++) hl(x, right, row);
   int px = 0, py = 2 * R, sd = -2 * R;
   while (px <= py) {
@@ -62,7 +71,8 @@ PixelSet ReferenceRoundedFilled(int x, int y, int w, int h, int R) {
 PixelSet Clip(const PixelSet& s, const BITMAP& b) {
   PixelSet out;
   for (auto p : s)
-    if (p.first >= b.s32ClipLeft && p.first <= b.s32ClipRight && p.second >= b.s32ClipBottom && p.second <= b.s32ClipTop)
+    if (p.first >= b.s32ClipLeft && p.first <= b.s32ClipRight && p.second >= b.s32ClipBottom &&
+        p.second <= b.s32ClipTop)
       out.insert(p);
   return out;
 }
@@ -166,7 +176,8 @@ TEST(BoxDraw, AnyCoordinatesAndSizesStayInsideTheClip) {
   Canvas c(36, 28, 0x0841);
   c.SetClip(3, 2, 30, 24);
   std::mt19937 rng(5);
-  const int64_t coords[] = {INT32_MIN, INT32_MIN + 7, -100000, -5, 0, 10, 29, 100000, INT32_MAX - 3, INT32_MAX};
+  const int64_t coords[] = {INT32_MIN, INT32_MIN + 7, -100000,       -5,       0, 10,
+                            29,        100000,        INT32_MAX - 3, INT32_MAX};
   const uint32_t sizes[] = {0, 1, 2, 7, 33, 100000, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
   for (int i = 0; i < 3000; i++) {
     POINT at = {PIXEL(coords[rng() % 10]), PIXEL(coords[rng() % 10])};
@@ -175,14 +186,30 @@ TEST(BoxDraw, AnyCoordinatesAndSizesStayInsideTheClip) {
     if (rng() % 2) R = rng() % 12;
     uint8_t alpha = uint8_t(rng());
     switch (i % 8) {
-      case 0: G_BOX_vDraw(&c.bmp, 0xFFFF, &at, w, h); break;
-      case 1: G_BOX_vDrawFilled(&c.bmp, 0xFFFF, &at, w, h); break;
-      case 2: G_BOX_vDrawRounded(&c.bmp, 0xFFFF, &at, w, h, R); break;
-      case 3: G_BOX_vDrawRoundedFilled(&c.bmp, 0xFFFF, &at, w, h, R); break;
-      case 4: G_BOX_vDrawAlpha(&c.bmp, 0xFFFF, &at, w, h, alpha); break;
-      case 5: G_BOX_vDrawFilledAlpha(&c.bmp, 0xFFFF, &at, w, h, alpha); break;
-      case 6: G_BOX_vDrawRoundedAlpha(&c.bmp, 0xFFFF, &at, w, h, R, alpha); break;
-      case 7: G_BOX_vDrawRoundedFilledAlpha(&c.bmp, 0xFFFF, &at, w, h, R, alpha); break;
+      case 0:
+        G_BOX_vDraw(&c.bmp, 0xFFFF, &at, w, h);
+        break;
+      case 1:
+        G_BOX_vDrawFilled(&c.bmp, 0xFFFF, &at, w, h);
+        break;
+      case 2:
+        G_BOX_vDrawRounded(&c.bmp, 0xFFFF, &at, w, h, R);
+        break;
+      case 3:
+        G_BOX_vDrawRoundedFilled(&c.bmp, 0xFFFF, &at, w, h, R);
+        break;
+      case 4:
+        G_BOX_vDrawAlpha(&c.bmp, 0xFFFF, &at, w, h, alpha);
+        break;
+      case 5:
+        G_BOX_vDrawFilledAlpha(&c.bmp, 0xFFFF, &at, w, h, alpha);
+        break;
+      case 6:
+        G_BOX_vDrawRoundedAlpha(&c.bmp, 0xFFFF, &at, w, h, R, alpha);
+        break;
+      case 7:
+        G_BOX_vDrawRoundedFilledAlpha(&c.bmp, 0xFFFF, &at, w, h, R, alpha);
+        break;
     }
     ASSERT_EQ(c.ChangedOutsideClip(0x0841), 0u) << i;
   }

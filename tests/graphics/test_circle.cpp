@@ -20,7 +20,8 @@ void ReferenceCircle(Canvas& c, Kind kind, int64_t cx, int64_t cy, int64_t D, CO
       x = std::clamp<int64_t>(x, 0, c.bmp.pixels_wide - 1);
       y = std::clamp<int64_t>(y, 0, c.bmp.pixels_high - 1);
     }
-    if (x >= c.bmp.s32ClipLeft && x <= c.bmp.s32ClipRight && y >= c.bmp.s32ClipBottom && y <= c.bmp.s32ClipTop)
+    if (x >= c.bmp.s32ClipLeft && x <= c.bmp.s32ClipRight && y >= c.bmp.s32ClipBottom &&
+        y <= c.bmp.s32ClipTop)
       c.Set(int(x), int(y), color);
   };
   auto row = [&](int64_t y, int64_t x0, int64_t x1) {
@@ -33,7 +34,8 @@ void ReferenceCircle(Canvas& c, Kind kind, int64_t cx, int64_t cy, int64_t D, CO
     if (x % 2 == 0) {
       int64_t a = x / 2, b = d / 2;
       if (kind == kFilled) {
-        row(cy + b, cx - a, cx + a), row(cy + a, cx - b, cx + b), row(cy - b, cx - a, cx + a), row(cy - a, cx - b, cx + b);
+        row(cy + b, cx - a, cx + a), row(cy + a, cx - b, cx + b), row(cy - b, cx - a, cx + a),
+            row(cy - a, cx - b, cx + b);
       } else {
         put(cx + a, cy + b), put(cx + a, cy - b), put(cx - a, cy - b), put(cx - a, cy + b);
         put(cx + b, cy + a), put(cx + b, cy - a), put(cx - b, cy - a), put(cx - b, cy + a);
@@ -50,9 +52,15 @@ void ReferenceCircle(Canvas& c, Kind kind, int64_t cx, int64_t cy, int64_t D, CO
 
 void Draw(Canvas& c, Kind kind, POINT centre, uint32_t D, COLOR color) {
   switch (kind) {
-    case kBounded: G_CIRCLE_vDraw(&c.bmp, color, &centre, D); break;
-    case kNoBound: G_CIRCLE_vDrawWithNoBound(&c.bmp, color, &centre, D); break;
-    case kFilled: G_CIRCLE_vDrawFilled(&c.bmp, color, &centre, D); break;
+    case kBounded:
+      G_CIRCLE_vDraw(&c.bmp, color, &centre, D);
+      break;
+    case kNoBound:
+      G_CIRCLE_vDrawWithNoBound(&c.bmp, color, &centre, D);
+      break;
+    case kFilled:
+      G_CIRCLE_vDrawFilled(&c.bmp, color, &centre, D);
+      break;
   }
 }
 
@@ -67,8 +75,8 @@ TEST(CircleDraw, SmallDiametersGiveTheTracedShapes) {
   c.Fill(0);
   // D = 6: a 7 x 7 ring with three pixels in each outer row and column.
   G_CIRCLE_vDraw(&c.bmp, 0xFFFF, &centre, 6);
-  PixelSet ring = {{9, 13}, {10, 13}, {11, 13}, {9, 7}, {10, 7}, {11, 7}, {7, 9}, {7, 10}, {7, 11},
-                   {13, 9}, {13, 10}, {13, 11}, {8, 12}, {12, 12}, {8, 8}, {12, 8}};
+  PixelSet ring = {{9, 13}, {10, 13}, {11, 13}, {9, 7},   {10, 7}, {11, 7},  {7, 9}, {7, 10},
+                   {7, 11}, {13, 9},  {13, 10}, {13, 11}, {8, 12}, {12, 12}, {8, 8}, {12, 8}};
   EXPECT_EQ(c.Drawn(), ring);
   c.Fill(0);
   G_CIRCLE_vDrawFilled(&c.bmp, 0xFFFF, &centre, 6);

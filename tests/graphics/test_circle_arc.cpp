@@ -30,7 +30,8 @@ PixelSet ReferenceArc(int64_t cx, int64_t cy, int64_t R, float fs, float fe) {
   ForEachCircleStep(R, [&](int64_t a, int64_t b) {
     int64_t pts[8][2] = {{cx + b, cy + a}, {cx + a, cy + b}, {cx - a, cy + b}, {cx - b, cy + a},
                          {cx - b, cy - a}, {cx - a, cy - b}, {cx + a, cy - b}, {cx + b, cy - a}};
-    int64_t tests[8] = {pts[0][1], -pts[1][0], -pts[2][0], -pts[3][1], -pts[4][1], pts[5][0], pts[6][0], pts[7][1]};
+    int64_t tests[8] = {pts[0][1],  -pts[1][0], -pts[2][0], -pts[3][1],
+                        -pts[4][1], pts[5][0],  pts[6][0],  pts[7][1]};
     int64_t sb[8] = {ys, -xs, -xs, -ys, -ys, xs, xs, ys}, eb[8] = {ye, -xe, -xe, -ye, -ye, xe, xe, ye};
     for (int o = 0; o < 8; o++) {
       int64_t t = tests[o];

@@ -25,8 +25,8 @@ TEST(FixedPoint, SineAndCosineOfTheNamedAngles) {
   struct Case {
     double degrees;
     FIXED_POINT sin;
-  } cases[] = {{30, 32768}, {-30, -32768}, {390, 32768}, {0, 0}, {90, 65536}, {180, 0},
-               {270, -65536}, {360, 0}, {-90, -65536}, {210, -32768}, {720, 0}};
+  } cases[] = {{30, 32768},   {-30, -32768}, {390, 32768},  {0, 0},        {90, 65536}, {180, 0},
+               {270, -65536}, {360, 0},      {-90, -65536}, {210, -32768}, {720, 0}};
   for (const Case& t : cases) {
     EXPECT_EQ(U_FIXED_POINT_fpnSin((FIXED_POINT)(t.degrees * kOne)), t.sin) << t.degrees;
   }

@@ -42,11 +42,11 @@ TEST(GrBitmap, DirectionsPlaceRowsAndPixelsAsTheTableSays) {
     int lastX, lastY;    // where nibble 8 (row 2, pixel 2) lands
     int x0, x1, y0, y1;  // covered box
   } cases[] = {
-      {0, 100, 100, 102, 98, 100, 102, 98, 100},   // rows go up the screen
+      {0, 100, 100, 102, 98, 100, 102, 98, 100},  // rows go up the screen
       {1, 100, 100, 102, 102, 100, 102, 100, 102},
       {2, 100, 100, 98, 102, 98, 100, 100, 102},
       {3, 100, 100, 98, 98, 98, 100, 98, 100},
-      {7, 100, 100, 102, 98, 100, 102, 98, 100},   // other values: pixels up, rows right
+      {7, 100, 100, 102, 98, 100, 102, 98, 100},  // other values: pixels up, rows right
   };
   for (const Case& t : cases) {
     BitmapCanvas c;
@@ -112,9 +112,11 @@ TEST(GrRotation, AnglesAreReducedIntoTheirQuadrants) {
     int quadrant;
     double norm;
   } cases[] = {
-      {450, 90, 2, 0},    {-190, 170, 3, -10}, {180, 180, 3, 0},  {0, 0, 1, 0},       {44.9, 44.9, 1, 44.9},
-      {45, 45, 2, -45},   {-45, -45, 1, -45},  {-135, -135, 4, -45}, {-135.5, -135.5, 3, 44.5}, {720, 0, 1, 0},   {-540, 180, 3, 0},
-      {-360, 0, 1, 0},    {365, 5, 1, 5},      {-181, 179, 3, -1},
+      {450, 90, 2, 0},    {-190, 170, 3, -10},   {180, 180, 3, 0},
+      {0, 0, 1, 0},       {44.9, 44.9, 1, 44.9}, {45, 45, 2, -45},
+      {-45, -45, 1, -45}, {-135, -135, 4, -45},  {-135.5, -135.5, 3, 44.5},
+      {720, 0, 1, 0},     {-540, 180, 3, 0},     {-360, 0, 1, 0},
+      {365, 5, 1, 5},     {-181, 179, 3, -1},
   };
   for (const Case& t : cases) {
     GP_ROTCONTEXT rc{};

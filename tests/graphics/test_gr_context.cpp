@@ -33,10 +33,10 @@ TEST(GrContext, ClipAreaIsConvertedOrderedAndLimited) {
     SINT left, top, right, bottom;
     UINT32 status;
   } cases[] = {
-      {2, 3, 10, 5, 2, 22, 11, 26, GL_OK},           // inside: y up -> rows 26 .. 22
-      {-5, 0, 10, 30, 0, 0, 4, 29, GL_CLIPPED},      // left edge limited to 0
-      {30, 20, 50, 50, 30, 0, 39, 9, GL_CLIPPED},    // right and top limited
-      {12, 10, -4, -3, 7, 19, 12, 23, GL_OK},        // negative sizes are ordered
+      {2, 3, 10, 5, 2, 22, 11, 26, GL_OK},         // inside: y up -> rows 26 .. 22
+      {-5, 0, 10, 30, 0, 0, 4, 29, GL_CLIPPED},    // left edge limited to 0
+      {30, 20, 50, 50, 30, 0, 39, 9, GL_CLIPPED},  // right and top limited
+      {12, 10, -4, -3, 7, 19, 12, 23, GL_OK},      // negative sizes are ordered
       // Far corners do not wrap round into the buffer: the rectangle ends empty.
       {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0, 31, -2, 29, GL_CLIPPED},
   };

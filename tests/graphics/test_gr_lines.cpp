@@ -15,7 +15,9 @@ namespace {
 
 constexpr uint16_t kInk = 0xFFFF;
 
-std::set<std::pair<int, int>> AsSet(const std::vector<std::pair<int, int>>& v) { return {v.begin(), v.end()}; }
+std::set<std::pair<int, int>> AsSet(const std::vector<std::pair<int, int>>& v) {
+  return {v.begin(), v.end()};
+}
 
 std::set<std::pair<int, int>> Row(int x0, int x1, int y) {
   std::set<std::pair<int, int>> s;
@@ -130,20 +132,21 @@ TEST(GrClipLine, SegmentsAreCutAsTheClipRulesSay) {
     UINT32 status;
     SINT cx1, cy1, cx2, cy2, clipped, reversed;
   } cases[] = {
-      {12, 6, 28, 20, GL_OK, 12, 6, 28, 20, 0, 0},              // inside: unchanged
-      {0, 0, 5, 30, GL_CLIPPED, 0, 0, 5, 30, 0, 0},             // both left
-      {12, 0, 28, 2, GL_CLIPPED, 12, 0, 28, 2, 0, 0},           // both above
-      {15, 0, 15, 40, GL_OK, 15, 5, 15, 24, 1, 0},              // vertical across
-      {40, 9, 0, 9, GL_OK, 10, 9, 29, 9, 1, 0},                 // horizontal across, left to right
+      {12, 6, 28, 20, GL_OK, 12, 6, 28, 20, 0, 0},     // inside: unchanged
+      {0, 0, 5, 30, GL_CLIPPED, 0, 0, 5, 30, 0, 0},    // both left
+      {12, 0, 28, 2, GL_CLIPPED, 12, 0, 28, 2, 0, 0},  // both above
+      {15, 0, 15, 40, GL_OK, 15, 5, 15, 24, 1, 0},     // vertical across
+      {40, 9, 0, 9, GL_OK, 10, 9, 29, 9, 1, 0},        // horizontal across, left to right
       // Across: the edges are tried top, bottom, left, right; the first hit
       // becomes the start, whatever the segment's direction.
       {0, 0, 40, 40, GL_OK, 24, 24, 10, 10, 1, 0},
-      {20, 10, 40, 20, GL_OK, 20, 10, 29, 14, 1, 0},            // leaves through the right edge
-      {40, 20, 20, 10, GL_OK, 20, 10, 29, 14, 1, 1},            // enters: reversed
-      {15, 0, 15, 12, GL_OK, 15, 11, 15, 5, 1, 0},              // enters from above: pixel before the end back to the edge
-      {15, 30, 15, 12, GL_OK, 15, 13, 15, 24, 1, 0},            // enters from below
-      {15, 12, 15, 30, GL_OK, 15, 12, 15, 24, 1, 0},            // leaves below
-      {15, 0, 15, 5, GL_CLIPPED, 15, 0, 15, 5, 1, 0},           // ends on the edge: nothing to draw
+      {20, 10, 40, 20, GL_OK, 20, 10, 29, 14, 1, 0},  // leaves through the right edge
+      {40, 20, 20, 10, GL_OK, 20, 10, 29, 14, 1, 1},  // enters: reversed
+      {15, 0, 15, 12, GL_OK, 15, 11, 15, 5, 1,
+       0},  // enters from above: pixel before the end back to the edge
+      {15, 30, 15, 12, GL_OK, 15, 13, 15, 24, 1, 0},   // enters from below
+      {15, 12, 15, 30, GL_OK, 15, 12, 15, 24, 1, 0},   // leaves below
+      {15, 0, 15, 5, GL_CLIPPED, 15, 0, 15, 5, 1, 0},  // ends on the edge: nothing to draw
   };
   for (const Case& t : cases) {
     GrCanvas c(40, 30);
@@ -254,8 +257,8 @@ TEST(GrPatternLine, UnregisteredTableDrawsSolid) {
 
 TEST(GrPatternLine, TwoDimensionalRunUsesUpwardRowsAndColumns) {
   GrCanvas c(20, 20);
-  UsePattern(&c.ctx, 1);  // rows 0x0F, 0xF0, 0x00, 0xFF ... of 8 bits
-  gf_HorLineWithPattern(&c.ctx, 2, 19, 9);  // physical row 19 = upward row 0: 0x0F
+  UsePattern(&c.ctx, 1);                     // rows 0x0F, 0xF0, 0x00, 0xFF ... of 8 bits
+  gf_HorLineWithPattern(&c.ctx, 2, 19, 9);   // physical row 19 = upward row 0: 0x0F
   gf_HorLineWithPattern(&c.ctx, 2, 18, -3);  // upward row 1: 0xF0, x = 0 .. 3
   std::set<std::pair<int, int>> expect;
   for (int x = 2; x <= 11; x++)
@@ -278,8 +281,8 @@ TEST(GrBrush, SinglePointColoursTheWholeSquare) {
 
 // The brush line is the union of the brush squares at the solid line's
 // pixels, cut to the clip.
-std::set<std::pair<int, int>> BrushOracle(int w, int h, int x1, int y1, int x2, int y2, int size,
-                                          int cl, int cb, int cw, int ch) {
+std::set<std::pair<int, int>> BrushOracle(int w, int h, int x1, int y1, int x2, int y2, int size, int cl,
+                                          int cb, int cw, int ch) {
   GrCanvas solid(w, h);
   gr_SetAbsPenPos(&solid.ctx, x1, y1);
   gr_DrawAbsLine(&solid.ctx, x2, y2);
@@ -403,8 +406,10 @@ TEST(GrDecorated, UndulatedWavePointsFollowTheDistanceRuleAtEverySlope) {
     for (auto [x, y] : solid.Drawn()) walk.emplace_back(x, N - 1 - y);
     const bool xMajor = ax >= ay;
     std::sort(walk.begin(), walk.end(), [&](auto a, auto b) {
-      const int ka = xMajor ? (a.first - x1) * (x2 > x1 ? 1 : -1) : (a.second - (N - 1 - y1)) * (y2 < y1 ? 1 : -1);
-      const int kb = xMajor ? (b.first - x1) * (x2 > x1 ? 1 : -1) : (b.second - (N - 1 - y1)) * (y2 < y1 ? 1 : -1);
+      const int ka =
+          xMajor ? (a.first - x1) * (x2 > x1 ? 1 : -1) : (a.second - (N - 1 - y1)) * (y2 < y1 ? 1 : -1);
+      const int kb =
+          xMajor ? (b.first - x1) * (x2 > x1 ? 1 : -1) : (b.second - (N - 1 - y1)) * (y2 < y1 ? 1 : -1);
       return ka < kb;
     });
     walk.emplace_back(x2, N - 1 - y2);

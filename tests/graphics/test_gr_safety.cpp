@@ -39,7 +39,8 @@ void SetStyle(GR_CONTEXT* g, Style s) {
   gr_InitPattern(pattern, 49, 8, 8, 8);
   PatternInfo[0] = PTTRNINFO{};
   switch (s) {
-    case kSolid: break;
+    case kSolid:
+      break;
     case kPattern:
       gr_SetPatternType(g, 49);
       gr_SetPatternStatus(g, GL_TRUE);
@@ -84,7 +85,8 @@ TEST(GrSafety, FarAwayEndPointsNeverWriteOutsideTheClipOrTheBuffer) {
 TEST(GrSafety, UndulatedLinesStayInsideForLongSegments) {
   // Waves every 4th step (one extent within 20 pixels) at any distance; the
   // general wave walk over a long but finite segment.
-  const Segment segs[] = {{INT_MIN, 12, INT_MAX, 17}, {9, INT_MAX, 14, INT_MIN},
+  const Segment segs[] = {{INT_MIN, 12, INT_MAX, 17},
+                          {9, INT_MAX, 14, INT_MIN},
                           {-(1 << 22), -(1 << 21), 1 << 22, (1 << 21) + 9}};
   for (const Segment& seg : segs) {
     GrCanvas c(33, 21);
@@ -118,7 +120,8 @@ std::pair<int64_t, int64_t> WalkAt(const Segment& s, int64_t k) {
 
 TEST(GrSafety, ExactWalkFormulaMatchesTheSolidLine) {
   // The oracle below stands on this formula; check it against drawn lines.
-  for (const Segment& s : {Segment{2, 3, 40, 17}, Segment{40, 29, 5, 1}, Segment{9, 2, 13, 28}, Segment{30, 25, 2, 24}}) {
+  for (const Segment& s :
+       {Segment{2, 3, 40, 17}, Segment{40, 29, 5, 1}, Segment{9, 2, 13, 28}, Segment{30, 25, 2, 24}}) {
     GrCanvas c(48, 32);
     gr_SetAbsPenPos(&c.ctx, s.x1, s.y1);
     gr_DrawAbsLine(&c.ctx, s.x2, s.y2);
@@ -134,8 +137,10 @@ TEST(GrSafety, ExactWalkFormulaMatchesTheSolidLine) {
 }
 
 TEST(GrSafety, FarBrushLinesColourExactlyTheSquaresThatReachTheClip) {
-  const Segment segs[] = {{INT_MIN, -7, INT_MAX, 40},          {INT_MAX, INT_MAX, INT_MIN + 3, INT_MIN},
-                          {-5, INT_MIN, 30, INT_MAX},           {-1500000000, 2000000000, 1700000000, -1900000000},
+  const Segment segs[] = {{INT_MIN, -7, INT_MAX, 40},
+                          {INT_MAX, INT_MAX, INT_MIN + 3, INT_MIN},
+                          {-5, INT_MIN, 30, INT_MAX},
+                          {-1500000000, 2000000000, 1700000000, -1900000000},
                           {-2000000000, -1000000000, 20, 10}};
   // 400: a brush far wider than the clip, whose two kinds of edges cross the
   // clip in separate stretches of the walk.

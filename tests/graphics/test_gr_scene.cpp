@@ -78,8 +78,10 @@ void DrawScene(GrCanvas& c) {
   for (int i = 0; i < 5; i++) {
     SINT x, y;
     gr_PutStraightPoint(&rc, hull[i][0], hull[i][1], &x, &y);
-    if (i == 0) gr_SetAbsPenPos(g, 160 + x, 75 + y);
-    else gr_DrawAbsLine(g, 160 + x, 75 + y);
+    if (i == 0)
+      gr_SetAbsPenPos(g, 160 + x, 75 + y);
+    else
+      gr_DrawAbsLine(g, 160 + x, 75 + y);
   }
   // Track-point bitmaps, plain, zoomed and turned, transparent 0.
   static const UCHAR dot[6] = {0x0F, 0x00, 0xF2, 0xF0, 0x0F, 0x00};
@@ -107,7 +109,8 @@ TEST(GrScene, MatchesTheReferencePicture) {
   const std::string actual = std::string(SH_BINARY_DIR) + "/gr_scene.png";
   ASSERT_TRUE(PNGDUMP_bWrite(actual.c_str(), kW, kH, reinterpret_cast<const uint16_t*>(c.buf()), kW, false));
   PNGDUMP_IMAGE ref;
-  ASSERT_TRUE(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/graphics/ref/gr_scene.png", &ref)) << "reference missing; see " << actual;
+  ASSERT_TRUE(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/graphics/ref/gr_scene.png", &ref))
+      << "reference missing; see " << actual;
   EXPECT_EQ(PNGDUMP_nCompare(ref, kW, kH, reinterpret_cast<const uint16_t*>(c.buf()), kW, false), 0)
       << "the drawing differs; see " << actual;
   EXPECT_TRUE(c.GuardsIntact());

@@ -67,7 +67,11 @@ TEST_F(IconTest, EveryKindDecodesToThePicture) {
   std::vector<U8> packed = Packed(kIndex), packedMask = Packed(kMask);
   std::vector<U8> coded = Coded(packed), codedMask = Coded(packedMask);
   const U8 transparent = 5;
-  struct { ICON icon; bool masked; int transparentIndex; } const cases[] = {
+  struct {
+    ICON icon;
+    bool masked;
+    int transparentIndex;
+  } const cases[] = {
       {{&data, nullptr, W, H, ICON_PADDED_BITMAPS}, false, -1},
       {{&data, &mask, W, H, ICON_PADDED_BITMAPS}, true, -1},
       {{packed.data(), nullptr, W, H, ICON_UNPADDED_BUFFERS}, false, -1},
@@ -129,9 +133,12 @@ TEST_F(IconTest, QuarterTurnsAndTheirChoiceFromAnAngle) {
   const U8 values[] = {0x12, 0x30};  // 3 x 1: indices 1 2 3
   ICON icon = {values, nullptr, 3, 1, ICON_UNPADDED_BUFFERS};
   const POINT anchor = {10, 10};
-  struct { G_ICON_ROTATION rot; POINT p1, p2, p3; } const turns[] = {
+  struct {
+    G_ICON_ROTATION rot;
+    POINT p1, p2, p3;
+  } const turns[] = {
       {G_ICON_ROTATE_0, {10, 10}, {11, 10}, {12, 10}},
-      {G_ICON_ROTATE_90, {10, 10}, {10, 9}, {10, 8}},    // clockwise
+      {G_ICON_ROTATE_90, {10, 10}, {10, 9}, {10, 8}},  // clockwise
       {G_ICON_ROTATE_180, {10, 10}, {9, 10}, {8, 10}},
       {G_ICON_ROTATE_270, {10, 10}, {10, 11}, {10, 12}},  // counter-clockwise
       {G_ICON_ROTATION(7), {10, 10}, {11, 10}, {12, 10}},
@@ -143,7 +150,10 @@ TEST_F(IconTest, QuarterTurnsAndTheirChoiceFromAnAngle) {
     EXPECT_EQ(c.At(t.p2.x, t.p2.y), Palette(2)) << t.rot;
     EXPECT_EQ(c.At(t.p3.x, t.p3.y), Palette(3)) << t.rot;
   }
-  struct { double angle; POINT p3; } const angles[] = {
+  struct {
+    double angle;
+    POINT p3;
+  } const angles[] = {
       {0.79, {10, 8}}, {0.78, {12, 10}}, {-1.6, {12, 10}}, {3.2, {8, 10}}, {4.8, {10, 12}}, {5.6, {12, 10}},
   };
   const POINT unused = {100, 100};

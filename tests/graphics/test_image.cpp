@@ -17,7 +17,9 @@ namespace {
 
 typedef std::vector<uint8_t> Records;
 
-void Add(Records& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t a) { r.insert(r.end(), {red, green, blue, a}); }
+void Add(Records& r, uint8_t red, uint8_t green, uint8_t blue, uint8_t a) {
+  r.insert(r.end(), {red, green, blue, a});
+}
 void AddRun(Records& r, int count) { Add(r, 0x5A, uint8_t(count & 0xFF), uint8_t(count >> 8), 0); }
 
 IMAGE32 Image(const Records& r, int w, int h) { return IMAGE32{r.data(), nullptr, w, h, ICON_PNG_IMAGE32}; }
@@ -31,7 +33,9 @@ Records Gradient(int w, int h, uint8_t alpha = 255) {
   return r;
 }
 
-COLOR Convert(uint8_t r, uint8_t g, uint8_t b) { return COLOR(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3)); }
+COLOR Convert(uint8_t r, uint8_t g, uint8_t b) {
+  return COLOR(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
+}
 
 // An opaque pixel sampled on a grid point by the turned put: the sums carry
 // 255 x 65536 for opacity and weight, shifted by 27 and 26.
@@ -41,9 +45,10 @@ COLOR ConvertTurned(int r, int g, int b) {
 
 TEST(Image32Put, RunRecordsRepeatThePreviousRecordWithinTheRow) {
   Records r;
-  Add(r, 255, 0, 0, 255), AddRun(r, 3), Add(r, 0, 0, 0, 0), AddRun(r, 3), Add(r, 0, 255, 0, 255);  // row 0: 9 pixels
-  Add(r, 0, 0, 255, 255), AddRun(r, 300);                                                        // row 1: cut at 9
-  Add(r, 255, 255, 255, 255), AddRun(r, 1), Add(r, 0, 0, 0, 0), AddRun(r, 6);                        // row 2
+  Add(r, 255, 0, 0, 255), AddRun(r, 3), Add(r, 0, 0, 0, 0), AddRun(r, 3),
+      Add(r, 0, 255, 0, 255);                                                  // row 0: 9 pixels
+  Add(r, 0, 0, 255, 255), AddRun(r, 300);                                      // row 1: cut at 9
+  Add(r, 255, 255, 255, 255), AddRun(r, 1), Add(r, 0, 0, 0, 0), AddRun(r, 6);  // row 2
   Canvas c(12, 5, 0x1111);
   ICON icon = Icon(r, 9, 3);
   POINT at = {1, 1};
@@ -110,8 +115,14 @@ TEST(Image32Put, HalvesAndLowerPartsDrawTheirBands) {
   Records r = Gradient(6, 6);
   IMAGE32 image = Image(r, 6, 6);
   POINT at = {1, 1};
-  struct { U8 top, left; int x0, x1, y0, y1; } const cases[] = {
-      {1, 1, 0, 3, 0, 3}, {2, 2, 3, 5, 3, 5}, {0, 1, 0, 3, 0, 5}, {2, 0, 0, 5, 3, 5},
+  struct {
+    U8 top, left;
+    int x0, x1, y0, y1;
+  } const cases[] = {
+      {1, 1, 0, 3, 0, 3},
+      {2, 2, 3, 5, 3, 5},
+      {0, 1, 0, 3, 0, 5},
+      {2, 0, 0, 5, 3, 5},
   };
   for (const auto& t : cases) {
     Canvas c(10, 10);
@@ -181,7 +192,8 @@ TEST(Image32Rotated, QuarterTurnAndGridPointSamples) {
   c.Fill(0);
   G_IMAGE32_vPutRotated(&c.bmp, &image, &anchor, &centre, 0);
   for (int y = 0; y < 4; y++)
-    for (int x = 0; x < 10; x++) EXPECT_EQ(c.At(50 + x, 50 + y), ConvertTurned(x * 8, y * 4 + 4, 128 + x + y));
+    for (int x = 0; x < 10; x++)
+      EXPECT_EQ(c.At(50 + x, 50 + y), ConvertTurned(x * 8, y * 4 + 4, 128 + x + y));
 
   // An opaque pixel sampled on a grid point: shift keeps red 8 -> 0, division gives 1.
   Records one;

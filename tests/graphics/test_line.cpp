@@ -21,7 +21,9 @@ std::vector<std::pair<int64_t, int64_t>> ReferenceLine(int64_t x0, int64_t y0, i
   int64_t lM = majorX ? x0 : y0, lm = majorX ? y0 : x0, hM = majorX ? x1 : y1, hm = majorX ? y1 : x1;
   if (lM > hM) std::swap(lM, hM), std::swap(lm, hm);
   int64_t s = hm >= lm ? 1 : -1;
-  auto put = [&](int64_t M, int64_t m) { out.push_back(majorX ? std::make_pair(M, m) : std::make_pair(m, M)); };
+  auto put = [&](int64_t M, int64_t m) {
+    out.push_back(majorX ? std::make_pair(M, m) : std::make_pair(m, M));
+  };
   put(lM, lm);
   put(hM, hm);
   int64_t incr1 = 2 * (2 * dy - dx), incr2 = 4 * (dy - dx), steps = (dx - 1) / 4, rest = (dx - 1) % 4;
@@ -36,7 +38,8 @@ std::vector<std::pair<int64_t, int64_t>> ReferenceLine(int64_t x0, int64_t y0, i
         if (D < 2 * dy) {
           put(lowM + 1, lowm), put(lowM + 2, lowm + s), put(highM - 1, highm), put(highM - 2, highm - s);
         } else {
-          put(lowM + 1, lowm + s), put(lowM + 2, lowm + s), put(highM - 1, highm - s), put(highM - 2, highm - s);
+          put(lowM + 1, lowm + s), put(lowM + 2, lowm + s), put(highM - 1, highm - s),
+              put(highM - 2, highm - s);
         }
         lowm += s, highm -= s, D += incr1;
       }
@@ -44,9 +47,12 @@ std::vector<std::pair<int64_t, int64_t>> ReferenceLine(int64_t x0, int64_t y0, i
     }
     if (rest > 0) {
       int a, b, c;
-      if (D < 0) a = 0, b = 0, c = 0;
-      else if (D >= 2 * dy) a = 1, b = 1, c = 1;
-      else a = 0, b = 1, c = 0;
+      if (D < 0)
+        a = 0, b = 0, c = 0;
+      else if (D >= 2 * dy)
+        a = 1, b = 1, c = 1;
+      else
+        a = 0, b = 1, c = 0;
       put(lowM + 1, lowm + a * s);
       if (rest > 1) put(lowM + 2, lowm + b * s);
       if (rest > 2) put(highM - 1, highm - c * s);
@@ -55,13 +61,15 @@ std::vector<std::pair<int64_t, int64_t>> ReferenceLine(int64_t x0, int64_t y0, i
     D = incr2 + dx;
     for (int64_t i = 0; i < steps; i++) {
       if (D > 0) {
-        put(lowM + 1, lowm + s), put(lowM + 2, lowm + 2 * s), put(highM - 1, highm - s), put(highM - 2, highm - 2 * s);
+        put(lowM + 1, lowm + s), put(lowM + 2, lowm + 2 * s), put(highM - 1, highm - s),
+            put(highM - 2, highm - 2 * s);
         lowm += 2 * s, highm -= 2 * s, D += incr2;
       } else {
         if (D < 2 * (dy - dx)) {
           put(lowM + 1, lowm), put(lowM + 2, lowm + s), put(highM - 1, highm), put(highM - 2, highm - s);
         } else {
-          put(lowM + 1, lowm + s), put(lowM + 2, lowm + s), put(highM - 1, highm - s), put(highM - 2, highm - s);
+          put(lowM + 1, lowm + s), put(lowM + 2, lowm + s), put(highM - 1, highm - s),
+              put(highM - 2, highm - s);
         }
         lowm += s, highm -= s, D += incr1;
       }
@@ -69,9 +77,12 @@ std::vector<std::pair<int64_t, int64_t>> ReferenceLine(int64_t x0, int64_t y0, i
     }
     if (rest > 0) {
       int a, b, c;
-      if (D > 0) a = 1, b = 2, c = 1;
-      else if (D >= 2 * (dy - dx)) a = 1, b = 1, c = D <= 2 * (dy - dx) ? 0 : 1;
-      else a = 0, b = 1, c = 0;
+      if (D > 0)
+        a = 1, b = 2, c = 1;
+      else if (D >= 2 * (dy - dx))
+        a = 1, b = 1, c = D <= 2 * (dy - dx) ? 0 : 1;
+      else
+        a = 0, b = 1, c = 0;
       put(lowM + 1, lowm + a * s);
       if (rest > 1) put(lowM + 2, lowm + b * s);
       if (rest > 2) put(highM - 1, highm - c * s);
@@ -89,8 +100,13 @@ PixelSet DrawOn(Canvas& c, POINT a, POINT b) {
 TEST(LineDraw, PixelSetsOfTheDoubleStepWalk) {
   // (0,0)-(4,3), (0,0)-(6,3) and (0,0)-(8,2) are where a Bresenham line
   // differs: the walk rounds from both ends towards the middle.
-  struct { POINT a, b; PixelSet pixels; } const cases[] = {
-      {{0, 0}, {10, 3}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
+  struct {
+    POINT a, b;
+    PixelSet pixels;
+  } const cases[] = {
+      {{0, 0},
+       {10, 3},
+       {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}, {7, 2}, {8, 2}, {9, 3}, {10, 3}}},
       {{0, 0}, {4, 3}, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 3}}},
       {{0, 0}, {6, 3}, {{0, 0}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 2}, {6, 3}}},
       {{0, 0}, {8, 2}, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 2}, {8, 2}}},
@@ -143,9 +159,11 @@ TEST(LineDraw, ExtremeCoordinatesStayInsideTheClipAndFinish) {
   std::mt19937 rng(11);
   Canvas c(40, 30, 0x0841);
   c.SetClip(5, 4, 33, 25);
-  const PIXEL extremes[] = {INT32_MIN, INT32_MIN + 1, -1000000000, -1, 0, 17, 1000000000, INT32_MAX - 1, INT32_MAX};
+  const PIXEL extremes[] = {INT32_MIN, INT32_MIN + 1, -1000000000,   -1,       0,
+                            17,        1000000000,    INT32_MAX - 1, INT32_MAX};
   auto pick = [&]() {
-    return (rng() % 3 == 0) ? PIXEL(rng() % 50) - 5 : extremes[rng() % (sizeof extremes / sizeof extremes[0])];
+    return (rng() % 3 == 0) ? PIXEL(rng() % 50) - 5
+                            : extremes[rng() % (sizeof extremes / sizeof extremes[0])];
   };
   for (int i = 0; i < 4000; i++) {
     POINT a = {pick(), pick()}, b = {pick(), pick()};
@@ -251,7 +269,7 @@ TEST(LineDrawPatterned, WalksThePatternFromTheStartInsideTheFullScreenClip) {
   c.bmp.s32ClipRight_full_screen = 37;
   POINT a = {50, 4}, b = {-10, 4};
   G_LINE_vDrawPatterned(&c.bmp, 0xFFFF, &a, &b, 0xC000);  // 11000000 00000000, doubled
-  EXPECT_EQ(a.x, 37);  // clamped ends written back
+  EXPECT_EQ(a.x, 37);                                     // clamped ends written back
   EXPECT_EQ(b.x, 2);
   PixelSet want;
   for (int i = 0; i <= 35; i++)

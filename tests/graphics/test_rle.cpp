@@ -19,11 +19,14 @@ std::vector<U8> Decode(const std::vector<U8>& stream, size_t n) {
 }
 
 TEST(RleNibble, DecodesTheStreamFormat) {
-  struct { std::vector<U8> stream; std::vector<U8> values; } const cases[] = {
-      {{0xF0, 0x00}, {0, 0, 0}},                   // the low half of byte 0 is the first value
-      {{0xF1, 0xF3, 0x50}, {1, 5, 5, 5, 5, 0}},    // marker, count 3, value 5
-      {{0xFF, 0x00}, {15, 0}},                     // marker, 0: the marker once
-      {{0xFF, 0x2A}, {15, 15, 15, 10}},            // marker, 2: three times
+  struct {
+    std::vector<U8> stream;
+    std::vector<U8> values;
+  } const cases[] = {
+      {{0xF0, 0x00}, {0, 0, 0}},                     // the low half of byte 0 is the first value
+      {{0xF1, 0xF3, 0x50}, {1, 5, 5, 5, 5, 0}},      // marker, count 3, value 5
+      {{0xFF, 0x00}, {15, 0}},                       // marker, 0: the marker once
+      {{0xFF, 0x2A}, {15, 15, 15, 10}},              // marker, 2: three times
       {{0xFF, 0x92, 0x70}, std::vector<U8>(19, 7)},  // count (9 - 8) * 16 + 2 = 18
   };
   for (const auto& t : cases) EXPECT_EQ(Decode(t.stream, t.values.size()), t.values);
@@ -60,10 +63,18 @@ TEST(RleNibble, RoundTripsVariedData) {
     const int style = trial % 4;
     for (int i = 0; i < n; i++) {
       switch (style) {
-        case 0: in[i] = U8(rng()); break;                                    // noise
-        case 1: in[i] = (i / (1 + trial % 40)) % 2 ? 0x33 : 0x77; break;     // long runs
-        case 2: in[i] = U8((rng() % 3) * 0x11); break;                       // few values
-        case 3: in[i] = i < n / 2 ? 0xFF : U8(rng() % 2 ? 0xF0 : 0x0F); break;
+        case 0:
+          in[i] = U8(rng());
+          break;  // noise
+        case 1:
+          in[i] = (i / (1 + trial % 40)) % 2 ? 0x33 : 0x77;
+          break;  // long runs
+        case 2:
+          in[i] = U8((rng() % 3) * 0x11);
+          break;  // few values
+        case 3:
+          in[i] = i < n / 2 ? 0xFF : U8(rng() % 2 ? 0xF0 : 0x0F);
+          break;
       }
     }
     std::vector<U8> coded(n, 0), back(n, 0);
@@ -84,7 +95,9 @@ std::vector<unsigned char> Compress(std::vector<unsigned char> in) {
 }
 
 TEST(RleByte, CodesTheTokenForms) {
-  struct { std::vector<unsigned char> in, out; } const cases[] = {
+  struct {
+    std::vector<unsigned char> in, out;
+  } const cases[] = {
       {{0x41}, {0x00, 0x41}},
       {{0x00}, {0x01, 0x00}},
       {std::vector<unsigned char>(10, 0x07), {0x00, 0x00, 9, 0x07}},
@@ -96,7 +109,9 @@ TEST(RleByte, CodesTheTokenForms) {
   // Marker bytes: with every value present, 0x00 is the marker (fewest, and
   // lowest among equals); three in a row are marker, 2, one alone marker, 0.
   std::vector<unsigned char> m;
-  auto ramp = [&] { for (int v = 1; v < 256; v++) m.push_back((unsigned char)v); };
+  auto ramp = [&] {
+    for (int v = 1; v < 256; v++) m.push_back((unsigned char)v);
+  };
   ramp(), m.insert(m.end(), {0, 0, 0}), ramp(), m.push_back(0), ramp(), ramp();
   std::vector<unsigned char> coded = Compress(m);
   ASSERT_EQ(coded.size(), 1 + 255 + 2 + 255 + 2 + 255 + 255);
@@ -118,10 +133,18 @@ TEST(RleByte, RoundTripsVariedDataWithinTheWorstCase) {
     std::vector<unsigned char> in(n);
     for (size_t i = 0; i < n; i++) {
       switch (trial % 4) {
-        case 0: in[i] = (unsigned char)rng(); break;
-        case 1: in[i] = (unsigned char)((i / (1 + trial)) % 3); break;  // runs, splits past 32768
-        case 2: in[i] = (unsigned char)(rng() % 2 ? 0 : rng() % 4); break;
-        case 3: in[i] = (unsigned char)(i % 256); break;                 // every value, marker included
+        case 0:
+          in[i] = (unsigned char)rng();
+          break;
+        case 1:
+          in[i] = (unsigned char)((i / (1 + trial)) % 3);
+          break;  // runs, splits past 32768
+        case 2:
+          in[i] = (unsigned char)(rng() % 2 ? 0 : rng() % 4);
+          break;
+        case 3:
+          in[i] = (unsigned char)(i % 256);
+          break;  // every value, marker included
       }
     }
     std::vector<unsigned char> coded = Compress(in);

@@ -74,10 +74,10 @@ TEST_F(Strings, WaypointSymbolEscapeInWideTexts) {
     uint32_t width;
   };
   const Case cases[] = {
-      {std::string("\xFD\xD3\0\0", 4), nameWidth},                        // the name alone
-      {std::string("\xFD\xD3", 2) + rest, nameWidth + restWidth},         // the name, then the rest
-      {std::string("\xFD\xEE", 2) + rest, restWidth},                     // beyond symbol 29
-      {std::string("\xFD\xCF", 2) + rest, restWidth},                     // below symbol 0
+      {std::string("\xFD\xD3\0\0", 4), nameWidth},                 // the name alone
+      {std::string("\xFD\xD3", 2) + rest, nameWidth + restWidth},  // the name, then the rest
+      {std::string("\xFD\xEE", 2) + rest, restWidth},              // beyond symbol 29
+      {std::string("\xFD\xCF", 2) + rest, restWidth},              // below symbol 0
   };
   for (const auto& c : cases) {
     EXPECT_EQ(G_STRING_u32GetWidth(font_, Bytes(c.text)), c.width);

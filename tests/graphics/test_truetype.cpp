@@ -177,7 +177,8 @@ TEST_F(TrueType, DrawingCoversWhatMeasuringSays) {
     const char* text;
     int size;
   };
-  const Case cases[] = {{"Depth 12.5 ft", 17}, {"WAVE", 44}, {"AVAV", 76}, {"MW", 100}, {"Wg", 133}, {"MW", 161}};
+  const Case cases[] = {{"Depth 12.5 ft", 17}, {"WAVE", 44}, {"AVAV", 76},
+                        {"MW", 100},           {"Wg", 133},  {"MW", 161}};
   for (const auto& c : cases) {
     TextBitmap bmp(800, 300);
     POINT anchor = {10, 60};
@@ -251,7 +252,8 @@ TEST_F(TrueType, TextStopsAtTheTopAndBottom) {
 TEST_F(TrueType, TextStaysInsideTheBitmapWhateverItsSizeAndPlace) {
   TextBitmap bmp(120, 90);
   for (int size : {1, 9, 44, 100, 161})
-    for (POINT start : {POINT{0, 0}, POINT{119, 0}, POINT{60, -50}, POINT{0, 89}, POINT{30, 200}, POINT{0, 30}}) {
+    for (POINT start :
+         {POINT{0, 0}, POINT{119, 0}, POINT{60, -50}, POINT{0, 89}, POINT{30, 200}, POINT{0, 30}}) {
       POINT anchor = start;
       G_TRUETYPE_M_vPut(bmp.get(), "AVWAgjy\xC6\xDF\x8C WWWWWWWWWW", &anchor, kWhite, Bold(size));
       ASSERT_TRUE(bmp.GuardIntact()) << size << " at " << start.x << "," << start.y;
@@ -328,8 +330,8 @@ TEST_F(WideText, WideTextGoesThroughTheUnicodeFace) {
   Reference ref(ARIALUNI);
   const int i = 40;
   const std::string kana = std::string("\x30\x42\x30\xA2", 4) + std::string(2, '\0');  // あア
-  int expected = ref.BitmapWidth(ref.Index(0x3042, -1), i) + ref.BitmapWidth(ref.Index(0x30A2, -1), i) + 2 * Gap(i) +
-                 ref.Kerning(ref.Index(0x3042, -1), ref.Index(0x30A2, -1), i);
+  int expected = ref.BitmapWidth(ref.Index(0x3042, -1), i) + ref.BitmapWidth(ref.Index(0x30A2, -1), i) +
+                 2 * Gap(i) + ref.Kerning(ref.Index(0x3042, -1), ref.Index(0x30A2, -1), i);
   EXPECT_EQ(G_TRUETYPE_M_u32GetWidth(kana.c_str(), &arialuni_fonts[i]), uint32_t(expected));
   // Both spaces add half the size index.
   const std::string spaces = std::string("\x30\x00\x00\x20", 4) + std::string(2, '\0');
@@ -382,7 +384,8 @@ TEST_F(TrueType, FixedWidthNumbers) {
   ASSERT_GT(digit, smallDigit);
   // Digits, '/' and '-' step by the width of "0"; after the point the size
   // is 70 %.
-  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("12.50", size, 0), uint32_t(2 * digit + smallDigit / 2 + 2 * smallDigit));
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("12.50", size, 0),
+            uint32_t(2 * digit + smallDigit / 2 + 2 * smallDigit));
   EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("1-1/1", size, 0), uint32_t(5 * digit));
   EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("", size, 0), 0u);
   // Regular style takes its own widths.
@@ -400,7 +403,8 @@ TEST_F(TrueType, FixedWidthNumbers) {
   int tallLeft = -1, tallRight = -1;
   for (int y = 0; y < 120; ++y)
     for (int x = 0; x < 400; ++x)
-      if (bmp.At(x, y) != 0) (x < pointX ? tallLeft : tallRight) = std::max(x < pointX ? tallLeft : tallRight, y);
+      if (bmp.At(x, y) != 0)
+        (x < pointX ? tallLeft : tallRight) = std::max(x < pointX ? tallLeft : tallRight, y);
   EXPECT_LT(tallRight, tallLeft);
 
   // A '.' after another character is measured by its own width but drawn
@@ -432,10 +436,10 @@ TEST_F(TrueType, RotatedTextAtEverySizeNeitherOverrunsNorEndsTheProcess) {
   const POINT center = {0, 0};
   for (int size : {12, 44, 100, 161}) {
     POINT anchor = {300, 200};
-    G_TRUETYPE_M_vPutRotated(bmp.get(), "Rotated AVgjy WWWWWWWWWWWWWWWWWWWW", &anchor, kWhite, Bold(size), &center,
-                             0.5);
-    G_TRUETYPE_vPutRotated(bmp.get(), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", &anchor, &center, 1.57, kWhite,
-                           size, 0);
+    G_TRUETYPE_M_vPutRotated(bmp.get(), "Rotated AVgjy WWWWWWWWWWWWWWWWWWWW", &anchor, kWhite, Bold(size),
+                             &center, 0.5);
+    G_TRUETYPE_vPutRotated(bmp.get(), "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", &anchor, &center, 1.57,
+                           kWhite, size, 0);
     EXPECT_EQ(anchor.x, 300);
     ASSERT_TRUE(bmp.GuardIntact()) << size;
   }
@@ -466,8 +470,10 @@ TEST_F(TrueType, SeveralTasksDrawIntoSeparateBitmapsAtOnce) {
     const FONT_DEF* font;
     int charmap;
   };
-  const Job jobs[] = {{"Depth 12.5", Bold(17), 0}, {"\xC3\xEB\xF3\xE1\xE8\xED\xE0", Regular(44), 1},
-                      {"WAVE 161", Bold(161), 0}, {"Speed 3.4 kn", Regular(100), 0}};
+  const Job jobs[] = {{"Depth 12.5", Bold(17), 0},
+                      {"\xC3\xEB\xF3\xE1\xE8\xED\xE0", Regular(44), 1},
+                      {"WAVE 161", Bold(161), 0},
+                      {"Speed 3.4 kn", Regular(100), 0}};
   std::vector<std::vector<uint16_t>> expected;
   for (const auto& j : jobs) {
     TextBitmap bmp(800, 300);
@@ -510,10 +516,12 @@ TEST(TrueTypeDeath, PutCharacterWithoutAnchorOrFontIsFatal) {
   DB_SUPPORT_vClearFatalLog();
   EXPECT_EXIT(G_FONTS_vPut(bmp.get(), kWhite, nullptr, myriad_pro_bold_size17_font_def_ptr, 'A'),
               ::testing::ExitedWithCode(10), "");
-  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "), std::string::npos);
+  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "),
+            std::string::npos);
   // The error line goes to the trace (standard output) and the log.
   EXPECT_EXIT(G_FONTS_vPut(bmp.get(), kWhite, &anchor, nullptr, 'A'), ::testing::ExitedWithCode(10), "");
-  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "), std::string::npos);
+  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "),
+            std::string::npos);
   G_FONTS_vPut(bmp.get(), kWhite, &anchor, myriad_pro_bold_size17_font_def_ptr, 'A');
   EXPECT_EQ(anchor.x, int(G_FONTS_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, 'A')));
   EXPECT_GT(bmp.Inked(), 0);

@@ -61,7 +61,8 @@ TEST_F(Faces, EveryFaceKernsThroughTheLegacyTable) {
     EXPECT_TRUE(FT_HAS_KERNING(face));
     FT_Vector kern{};
     ASSERT_EQ(FT_Get_Kerning(face, FT_Get_Char_Index(face, 'A'), FT_Get_Char_Index(face, 'V'),
-                             FT_KERNING_UNFITTED, &kern), 0);
+                             FT_KERNING_UNFITTED, &kern),
+              0);
     EXPECT_LT(kern.x, 0);
     FT_Done_Face(face);
   }
@@ -72,8 +73,8 @@ TEST_F(Faces, WideFaceShowsLatinJapaneseKoreanAndChinese) {
   ASSERT_NE(face, nullptr);
   ASSERT_EQ(FT_Select_Charmap(face, FT_ENCODING_UNICODE), 0);
   ASSERT_EQ(FT_Set_Pixel_Sizes(face, 0, 24), 0);
-  for (FT_ULong u : {0x41ul, 0x7Aul, 0x30ul, 0xE9ul, 0x3A9ul, 0x416ul, 0x3042ul, 0x30A2ul, 0xAC00ul, 0xC218ul, 0xD7A3ul, 0x3131ul, 0x6DF1ul,
-                     0xFF21ul}) {
+  for (FT_ULong u : {0x41ul, 0x7Aul, 0x30ul, 0xE9ul, 0x3A9ul, 0x416ul, 0x3042ul, 0x30A2ul, 0xAC00ul, 0xC218ul,
+                     0xD7A3ul, 0x3131ul, 0x6DF1ul, 0xFF21ul}) {
     FT_UInt g = FT_Get_Char_Index(face, u);
     ASSERT_NE(g, 0u) << std::hex << u;
     ASSERT_EQ(FT_Load_Glyph(face, g, FT_LOAD_RENDER), 0);

@@ -25,8 +25,11 @@ TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
   // Greek is written in capitals; those shaped like Latin ones are the
   // Latin letters of FONT_SET_1.
   const std::u16string english = u"Depth 12.5 ft  Water 18.4\u00B0C  AVWAY";
-  const std::u16string greek = u"\u0393\u039B\u03A9\u03A3\u03A3A  \u0394IA\u03A0\u039BOY\u03A3 BA\u0398O\u03A3";
-  const std::u16string russian = u"\u0413\u043B\u0443\u0431\u0438\u043D\u0430 12,5 \u043C  \u0422\u0435\u043C\u043F\u0435\u0440\u0430\u0442\u0443\u0440\u0430";
+  const std::u16string greek =
+      u"\u0393\u039B\u03A9\u03A3\u03A3A  \u0394IA\u03A0\u039BOY\u03A3 BA\u0398O\u03A3";
+  const std::u16string russian =
+      u"\u0413\u043B\u0443\u0431\u0438\u043D\u0430 12,5 \u043C  "
+      u"\u0422\u0435\u043C\u043F\u0435\u0440\u0430\u0442\u0443\u0440\u0430";
   const std::u16string japanese = u"\u6C34\u6DF1 12.5 m  \u30A6\u30A7\u30A4\u30DD\u30A4\u30F3\u30C8";
   const std::u16string korean = u"\uC218\uC2EC 12.5 m  \uC6E8\uC774\uD3EC\uC778\uD2B8";
   std::vector<Line> lines;
@@ -41,7 +44,8 @@ TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
     lines.push_back({face, 161, 1, u"\u03A9 38\u00B0"});
   }
   for (int size : {12, 17, 32, 57}) {
-    for (const auto* text : {&english, &greek, &russian, &japanese, &korean}) lines.push_back({2, size, 0, *text});
+    for (const auto* text : {&english, &greek, &russian, &japanese, &korean})
+      lines.push_back({2, size, 0, *text});
   }
   lines.push_back({2, 100, 0, u"\u6C34\u6DF1 AV \uC218\uC2EC"});
   lines.push_back({2, 161, 0, u"\u6C34 12.5"});
@@ -70,7 +74,8 @@ TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
   const POINT center = {0, 0};
   for (int i = 0; i < 4; ++i) {
     POINT anchor = {1450, height - 250 - 450 * i};
-    G_TRUETYPE_vPutRotated(bmp.get(), "Turned 12.5 AVWAY", &anchor, &center, 0.4 * i, 0x07FF, 17 + 10 * i, i % 2);
+    G_TRUETYPE_vPutRotated(bmp.get(), "Turned 12.5 AVWAY", &anchor, &center, 0.4 * i, 0x07FF, 17 + 10 * i,
+                           i % 2);
   }
   EXPECT_TRUE(bmp.GuardIntact());
   EXPECT_TRUE(PNGDUMP_bWriteBitmap(SH_BINARY_DIR "/text_samples.png", bmp.get()));

@@ -143,8 +143,10 @@ void Quad(Scene& s, const Vertex (&v)[4], const i32 (&uv)[8]) {
 
 // A full-screen quad at w = 1 (z = -1 so that the renderer's (x, y, -z)
 // has z = 1 >= 0 ... and within w).
-const Vertex kFull[4] = {{-kOne11, -kOne11, -kOne11 / 2}, {kOne11, -kOne11, -kOne11 / 2},
-                         {kOne11, kOne11, -kOne11 / 2}, {-kOne11, kOne11, -kOne11 / 2}};
+const Vertex kFull[4] = {{-kOne11, -kOne11, -kOne11 / 2},
+                         {kOne11, -kOne11, -kOne11 / 2},
+                         {kOne11, kOne11, -kOne11 / 2},
+                         {-kOne11, kOne11, -kOne11 / 2}};
 const i32 kFullUV[8] = {0, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0, 0, 0};
 
 TEST(TsDisplay, TexturedQuadMapsTheTextureAcrossTheScreen) {
@@ -181,8 +183,10 @@ TEST(TsDisplay, QuadWhollyOutsideOnePlaneIsSkipped) {
   s.Identity();
   const std::vector<u16> tex(512 * 512, 0x07E0);
   tsDisplay_BindTexture(&s.d, 0, tex.data());
-  const Vertex left[4] = {{-4 * kOne11, 0, -kOne11 / 2}, {-3 * kOne11, 0, -kOne11 / 2},
-                          {-3 * kOne11, kOne11, -kOne11 / 2}, {-4 * kOne11, kOne11, -kOne11 / 2}};
+  const Vertex left[4] = {{-4 * kOne11, 0, -kOne11 / 2},
+                          {-3 * kOne11, 0, -kOne11 / 2},
+                          {-3 * kOne11, kOne11, -kOne11 / 2},
+                          {-4 * kOne11, kOne11, -kOne11 / 2}};
   Quad(s, left, kFullUV);
   EXPECT_EQ(s.Count(0), 256);
 }
@@ -194,14 +198,16 @@ TEST(TsDisplay, PartlyVisibleQuadsAreCutToTheTargetAndTexture) {
   s.Identity();
   std::vector<u16> tex(512 * 512, 0x001F);
   tsDisplay_BindTexture(&s.d, 0, tex.data());
-  const Vertex big[4] = {{-3 * kOne11, -3 * kOne11, -kOne11 / 2}, {3 * kOne11, -3 * kOne11, -kOne11 / 2},
-                         {3 * kOne11, 3 * kOne11, -kOne11 / 2}, {-3 * kOne11, 3 * kOne11, -kOne11 / 2}};
+  const Vertex big[4] = {{-3 * kOne11, -3 * kOne11, -kOne11 / 2},
+                         {3 * kOne11, -3 * kOne11, -kOne11 / 2},
+                         {3 * kOne11, 3 * kOne11, -kOne11 / 2},
+                         {-3 * kOne11, 3 * kOne11, -kOne11 / 2}};
   const i32 wild[8] = {-0x40000, 0x7FFFFFF, 0x50000, -0x30000, 0x7FFFFFF, 0, -5, 0x20000};
   Quad(s, big, wild);
   EXPECT_TRUE(s.GuardsIntact());
   EXPECT_EQ(s.at(39, 0), 0x001F);  // the last column is drawn ...
   EXPECT_EQ(s.at(0, 479), 0x001F);
-  EXPECT_EQ(s.at(0, 480), 0);      // ... rows past the scan table are not
+  EXPECT_EQ(s.at(0, 480), 0);  // ... rows past the scan table are not
   EXPECT_EQ(s.Count(0x001F), 40 * 480);
 }
 
@@ -213,9 +219,9 @@ TEST(TsDisplay, ExtremeTextureCoordinatesAndDepthsStayDefined) {
   std::vector<u16> tex(512 * 512, 0x7BEF);
   tsDisplay_BindTexture(&s.d, 0, tex.data());
   s.d.RenderMode = tsRM_FULL;
-  s.d.Combine.m[3][3] = 0;         // w = the vertex's third value ...
+  s.d.Combine.m[3][3] = 0;  // w = the vertex's third value ...
   s.d.Combine.m[2][3] = -0x10000;
-  s.d.Combine.m[2][2] = 0;         // ... and z = 0, inside the near plane
+  s.d.Combine.m[2][2] = 0;  // ... and z = 0, inside the near plane
   const Vertex v[4] = {{-1, -1, 1}, {1 << 20, -(1 << 20), 1 << 20}, {1 << 20, 1 << 20, 1 << 20}, {-1, 1, 1}};
   const i32 uv[8] = {INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
   tsDisplay_VertexPointer(&s.d, 3, 0, sizeof(Vertex), v);
@@ -234,7 +240,8 @@ TEST(TsDisplay, RowsWhoseEndsDisagreeOnDepthStayInsideTheTexture) {
   Scene s(32, 8);
   std::vector<u16> tex(512 * 512, 0x0F0F);
   tsDisplay_BindTexture(&s.d, 0, tex.data());
-  const tsVertex l0{0, 0, 1, INT32_MAX, INT32_MAX, INT32_MIN, 0}, l1{0, 8 << 16, 1, INT32_MAX, INT32_MIN, INT32_MAX, 0};
+  const tsVertex l0{0, 0, 1, INT32_MAX, INT32_MAX, INT32_MIN, 0},
+      l1{0, 8 << 16, 1, INT32_MAX, INT32_MIN, INT32_MAX, 0};
   const tsVertex r0{31 << 16, 0, 1, 1, INT32_MIN, 0, 0}, r1{31 << 16, 8 << 16, 1, 1, INT32_MAX, 0, 0};
   tsDisplay_CalcScans(&s.d, &l0, &l1);
   tsDisplay_CalcScans(&s.d, &r0, &r1);
@@ -248,8 +255,10 @@ TEST(TsDisplay, LineStripsStopBeforeTheirLastPointAndStayOnScreen) {
   s.Identity();
   tsDisplay_SetColor(&s.d, 0xFFFF);
   // (-1, -1) .. (0.5, 0.5) .. far beyond the right edge, and from behind w = 0.
-  const Vertex v[4] = {{-kOne11, -kOne11, -kOne11 / 2}, {kOne11 / 2, kOne11 / 2, -kOne11 / 2},
-                       {9 * kOne11, kOne11 / 2, -kOne11 / 2}, {-kOne11 * 7, 20 * kOne11, -kOne11 / 2}};
+  const Vertex v[4] = {{-kOne11, -kOne11, -kOne11 / 2},
+                       {kOne11 / 2, kOne11 / 2, -kOne11 / 2},
+                       {9 * kOne11, kOne11 / 2, -kOne11 / 2},
+                       {-kOne11 * 7, 20 * kOne11, -kOne11 / 2}};
   s.d.RenderMode = tsRM_FULL;
   tsDisplay_VertexPointer(&s.d, 3, 0, sizeof(Vertex), v);
   ASSERT_EQ(tsDisplay_ProcessVertices(&s.d, 0, 4), 1);
@@ -310,14 +319,14 @@ TEST(TsDisplay, TerrainTexturesFromShadeHeightAndPhotoMaps) {
 
   tsDisplay_FusePhotoShadeHeight(dst.data(), photo.data(), shade.data(), height.data(), colorMap.data(), 0);
   // Height 255 > 128: the white photo scaled by ((s + 16) >> 3) / 32 per field.
-  EXPECT_EQ(dst[tsDisplay_TexelIndex(0, 0)], (u16)((1 << 11) | (3 << 5) | 1));      // s = 0: 2/32
+  EXPECT_EQ(dst[tsDisplay_TexelIndex(0, 0)], (u16)((1 << 11) | (3 << 5) | 1));       // s = 0: 2/32
   EXPECT_EQ(dst[tsDisplay_TexelIndex(250, 0)], (u16)((30 << 11) | (61 << 5) | 30));  // s >= 239: 31/32
-  EXPECT_EQ(dst[tsDisplay_TexelIndex(7, 511)], (u16)7);                           // height 0: colour map
+  EXPECT_EQ(dst[tsDisplay_TexelIndex(7, 511)], (u16)7);                              // height 0: colour map
 
   std::vector<u16> land(256 * 256, 0xFFFF);
   tsDisplay_Shade(land.data(), shade.data());
   EXPECT_EQ(land[0], (u16)((3 << 11) | (7 << 5) | 3));  // s = 0: (33 >> 3) = 4/32
-  EXPECT_EQ(land[120], 0xFFFF);                            // s = 240 >= 223: 32/32
+  EXPECT_EQ(land[120], 0xFFFF);                         // s = 240 >= 223: 32/32
 
   const u16 quad[4] = {0xF800, 0x0000, 0x07E0, 0x001F};  // 2 x 2
   u16 mean = 0;

@@ -34,8 +34,8 @@ TEST(TsMatrix, QuarterWaveTableSpreadsNinetyDegreesOver1023Steps) {
 TEST(TsMatrix, TrigOfTheQuarterTurns) {
   struct Case {
     i32 angle, sin, cos;
-  } cases[] = {{0, 0, 0x40000000},           {0x10000, 0x40000000, 0},  {0x20000, 0, -0x40000000},
-               {0x30000, -0x40000000, 0},    {0x40000, 0, 0x40000000},  {-0x10000, -0x40000000, 0},
+  } cases[] = {{0, 0, 0x40000000},         {0x10000, 0x40000000, 0}, {0x20000, 0, -0x40000000},
+               {0x30000, -0x40000000, 0},  {0x40000, 0, 0x40000000}, {-0x10000, -0x40000000, 0},
                {0x7FFC0000, 0, 0x40000000}};
   for (const Case& t : cases) {
     TrigRec r;
@@ -60,7 +60,8 @@ TEST(TsMatrix, TrigStaysWithinTheTableStepsOfTheTrueValue) {
 }
 
 TEST(TsMatrix, MultiplyTakesTheSecondFactorFirst) {
-  tsMatrix id, a = Make({0x20000, 0, 0, 0, 0, 0x10000, 0, 0, 0, 0, 0x8000, 0, 5 << 16, -(3 << 16), 7, 0x10000}), r;
+  tsMatrix id,
+      a = Make({0x20000, 0, 0, 0, 0, 0x10000, 0, 0, 0, 0, 0x8000, 0, 5 << 16, -(3 << 16), 7, 0x10000}), r;
   tsMatrix_Identity(&id);
   tsMatrix_Multiply(&r, &id, &a);
   ExpectEq(r, a);
@@ -96,9 +97,11 @@ TEST(TsMatrix, CameraMatrixRotatesAndTranslates) {
   expect.m[3][2] = 7 << 16;
   ExpectEq(m, expect);
   tsMatrix_Set(&m, 0x10000, 0, 0, center);  // a quarter turn of yaw
-  ExpectEq(m, Make({0, 0, 0x10000, 0, 0, 0x10000, 0, 0, -0x10000, 0, 0, 0, -(7 << 16), 5 << 16, 3 << 16, 0x10000}));
+  ExpectEq(m, Make({0, 0, 0x10000, 0, 0, 0x10000, 0, 0, -0x10000, 0, 0, 0, -(7 << 16), 5 << 16, 3 << 16,
+                    0x10000}));
   tsMatrix_Set(&m, 0, 0x10000, 0, center);  // a quarter turn of pitch
-  ExpectEq(m, Make({0x10000, 0, 0, 0, 0, 0, -0x10000, 0, 0, 0x10000, 0, 0, 3 << 16, 7 << 16, -(5 << 16), 0x10000}));
+  ExpectEq(m, Make({0x10000, 0, 0, 0, 0, 0, -0x10000, 0, 0, 0x10000, 0, 0, 3 << 16, 7 << 16, -(5 << 16),
+                    0x10000}));
 }
 
 TEST(TsMatrix, PerspectiveMatrix) {

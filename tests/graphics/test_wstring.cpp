@@ -173,15 +173,26 @@ TEST_F(WString, Widening) {
   U_WSTRING_vAscii2Unicode(aOut, sEscape.data(), 0, FALSE);
   EXPECT_EQ(WideAt(aOut), sEscape);
   // A narrow text whose first bytes look wide is copied, not widened.
-  U_WSTRING_vAscii2Unicode(aOut, std::string("\xFF" "A\0\0", 4).data(), 0, FALSE);
+  U_WSTRING_vAscii2Unicode(aOut,
+                           std::string("\xFF"
+                                       "A\0\0",
+                                       4)
+                               .data(),
+                           0, FALSE);
   EXPECT_EQ(WideAt(aOut), U({0xFF41}));
 
   // With a limit: at most limit / 2 characters, the zero unit only when
   // fewer.
   std::memset(aOut, 0x55, sizeof aOut);
-  U_WSTRING_vAscii2Unicode(aOut, "\xC4" "bcd", 6, FALSE);
+  U_WSTRING_vAscii2Unicode(aOut,
+                           "\xC4"
+                           "bcd",
+                           6, FALSE);
   EXPECT_EQ(std::memcmp(aOut, "\0\xC4\0b\0c\x55", 7), 0);
-  U_WSTRING_vAscii2Unicode(aOut, "\xC4" "b", 6, FALSE);
+  U_WSTRING_vAscii2Unicode(aOut,
+                           "\xC4"
+                           "b",
+                           6, FALSE);
   EXPECT_EQ(WideAt(aOut), U({0xC4, 0x62}));
 
   // Narrow language without forcing: a plain copy.
@@ -268,14 +279,13 @@ TEST_F(WString, PlaceholdersInTheirModes) {
     std::string sResult;
   } const aCases[] = {
       {"fixed width keeps what follows the field",
-       W("Updating software to version #.###. Do not interrupt this operation!"), "1.234", TRUE,
-       FALSE, W("Updating software to version 1.234. Do not interrupt this operation!")},
+       W("Updating software to version #.###. Do not interrupt this operation!"), "1.234", TRUE, FALSE,
+       W("Updating software to version 1.234. Do not interrupt this operation!")},
       {"brace mode replaces the span", W("Shutdown in {#} seconds"), "5", FALSE, TRUE,
        W("Shutdown in 5 seconds")},
       {"without brace mode the braces stay", W("Shutdown in {#} seconds"), "5", FALSE, FALSE,
        W("Shutdown in {5} seconds")},
-      {"a second placeholder without argument stays", W("# and #"), "x", FALSE, FALSE,
-       W("x and #")},
+      {"a second placeholder without argument stays", W("# and #"), "x", FALSE, FALSE, W("x and #")},
       {"fullwidth placeholders", U({0x41, 0xFF5B, 0x42, 0xFF5D, 0x43}), "7", FALSE, TRUE,
        U({0x41, 0x37, 0x43})},
       {"an open span ends the text", W("Wait {# s"), "9", FALSE, TRUE, W("Wait 9")},
@@ -287,16 +297,16 @@ TEST_F(WString, PlaceholdersInTheirModes) {
     char aOut[256];
     const std::string sArg = c.zArg != nullptr ? W(c.zArg) : std::string();
     char* apArgs[1] = {const_cast<char*>(sArg.data())};
-    U_WSTRING_vReplaceCrossHatchWithWString(c.sTemplate.data(), aOut, apArgs,
-                                            c.zArg != nullptr ? 1 : 0, c.bFixed, c.bBrace);
+    U_WSTRING_vReplaceCrossHatchWithWString(c.sTemplate.data(), aOut, apArgs, c.zArg != nullptr ? 1 : 0,
+                                            c.bFixed, c.bBrace);
     EXPECT_EQ(WideAt(aOut), c.sResult) << c.zWhat;
 
     // The same with a narrow argument.
     char* apNarrow[1] = {const_cast<char*>(c.zArg)};
     std::memset(aOut, 0x55, sizeof aOut);
     Language(22);
-    U_WSTRING_vReplaceCrossHatchWithNString(c.sTemplate.data(), aOut, apNarrow,
-                                            c.zArg != nullptr ? 1 : 0, c.bFixed, c.bBrace);
+    U_WSTRING_vReplaceCrossHatchWithNString(c.sTemplate.data(), aOut, apNarrow, c.zArg != nullptr ? 1 : 0,
+                                            c.bFixed, c.bBrace);
     Language(0);
     EXPECT_EQ(WideAt(aOut), c.sResult) << c.zWhat << " (narrow argument)";
   }
@@ -304,16 +314,14 @@ TEST_F(WString, PlaceholdersInTheirModes) {
 
 TEST_F(WString, NarrowArgumentsAsLongAsNavigationNamesAreWhole) {
   Language(22);
-  const char* zName = "ABCDEFGHIJKLMNOPQRST";  // 20 characters
+  const char* zName = "ABCDEFGHIJKLMNOPQRST";                // 20 characters
   const char* zLongest = "ABCDEFGHIJKLMNOPQRSTUVWXYZ01234";  // 31 characters
   const char* zTooLong = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  char* apArgs[3] = {const_cast<char*>(zName), const_cast<char*>(zLongest),
-                     const_cast<char*>(zTooLong)};
+  char* apArgs[3] = {const_cast<char*>(zName), const_cast<char*>(zLongest), const_cast<char*>(zTooLong)};
   char aOut[512];
-  U_WSTRING_vReplaceCrossHatchWithNString(W("<{#}> <{#}> <{#}>").data(), aOut, apArgs, 3, FALSE,
-                                          TRUE);
-  EXPECT_EQ(WideAt(aOut), W(std::string("<") + zName + "> <" + zLongest + "> <" +
-                            std::string(zTooLong, 31) + ">"));
+  U_WSTRING_vReplaceCrossHatchWithNString(W("<{#}> <{#}> <{#}>").data(), aOut, apArgs, 3, FALSE, TRUE);
+  EXPECT_EQ(WideAt(aOut),
+            W(std::string("<") + zName + "> <" + zLongest + "> <" + std::string(zTooLong, 31) + ">"));
 }
 
 }  // namespace

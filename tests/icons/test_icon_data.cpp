@@ -33,7 +33,9 @@ COLOR colorOver(const uint8_t* rgba, COLOR bg) {
   return COLOR(r << 11 | g << 5 | b);
 }
 
-COLOR rgb565(const uint8_t* rgba) { return COLOR((rgba[0] >> 3) << 11 | (rgba[1] >> 2) << 5 | (rgba[2] >> 3)); }
+COLOR rgb565(const uint8_t* rgba) {
+  return COLOR((rgba[0] >> 3) << 11 | (rgba[1] >> 2) << 5 | (rgba[2] >> 3));
+}
 
 // What the icon should leave on a canvas of background bg when drawn at
 // (ax, ay): the picture blended (32-bit kind) or in palette colours.
@@ -86,7 +88,8 @@ TEST_F(IconDataTest, FooterArrowsHaveTheirNamedSizeAndPointTheirWay) {
   struct Case {
     const ICON* pIcon;
     bool bWiderBelow;  // the left half's opaque row widths grow downwards
-  } const kCases[] = {{&CV_Tarsel_Footer_Up, true}, {&CV_Tarsel_Footer_Down, false}, {&CV_Tarsel_Footer_Both, true}};
+  } const kCases[] = {
+      {&CV_Tarsel_Footer_Up, true}, {&CV_Tarsel_Footer_Down, false}, {&CV_Tarsel_Footer_Both, true}};
   for (const Case& c : kCases) {
     EXPECT_EQ(G_ICON_u32GetWidth(c.pIcon), 56u);
     EXPECT_EQ(G_ICON_u32GetHeight(c.pIcon), 21u);
@@ -196,7 +199,8 @@ TEST_F(EncoderTest, FourBitKindsDecodeToThePictureWithTheUnitsDecoder) {
     ASSERT_FALSE(data.empty());
     EXPECT_LT(data.size(), size_t(40 * 3 / 2));  // the runs make it shorter than plain nibbles
     static const U8 u8Transparent = 1;
-    const ICON icon = {data.data(), c.eKind == ICON_RLE_TRANSPARENT_COLOR ? &u8Transparent : nullptr, 40, 3, c.eKind};
+    const ICON icon = {data.data(), c.eKind == ICON_RLE_TRANSPARENT_COLOR ? &u8Transparent : nullptr, 40, 3,
+                       c.eKind};
     EXPECT_EQ(nDiffering(icon, png, c.zKind), 0);
   }
 }
@@ -227,7 +231,10 @@ TEST_F(EncoderTest, RefusesWhatItCannotRepresent) {
       {"bad size field", "A image32 2by2\n", {kRed, kRed, kRed, kRed}, "is not WIDTHxHEIGHT"},
       {"listed twice", "A image32 2x2\nA rle 2x2\n", {kRed, kRed, kRed, kRed}, "listed twice"},
       {"not a name", "A-1 image32 2x2\n", {kRed, kRed, kRed, kRed}, "is not a C++ name"},
-      {"colour outside palette", "A rle 2x2\n", {kRed, 0x123456FF, kRed, kRed}, "not one of the icon palette"},
+      {"colour outside palette",
+       "A rle 2x2\n",
+       {kRed, 0x123456FF, kRed, kRed},
+       "not one of the icon palette"},
       {"translucent 4-bit", "A rle_transparent 2x2\n", {kRed, 0xF8000080, kRed, kRed}, "translucent"},
       {"transparent in plain kind", "A rle 2x2\n", {kRed, kClear, kRed, kRed}, "translucent"},
       {"opaque transparent index", "A rle_transparent 2x2\n", {kRed, kGrey, kRed, kRed}, "transparent index"},

@@ -55,7 +55,8 @@ TEST_F(XOrigin, FollowsViewOptionAndSlots) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    for (FOURCHARID id : {DBID_CVEW, DBID_SDBO, DBID_INIP, DBID_SIS1, DBID_SIS3, DBID_SIS5, DBID_SC50, DBID_SC54})
+    for (FOURCHARID id :
+         {DBID_CVEW, DBID_SDBO, DBID_INIP, DBID_SIS1, DBID_SIS3, DBID_SIS5, DBID_SC50, DBID_SC54})
       H_DATABASE_vDeleteEntry(id);
     H_DATABASE_bUpdateValueS32(DBID_CVEW, c.view, P_HIGHEST);
     if (c.option >= 0) H_DATABASE_bUpdateValueU32(DBID_SDBO, U32(c.option), P_HIGHEST);
@@ -68,9 +69,9 @@ TEST_F(XOrigin, FollowsViewOptionAndSlots) {
 TEST_F(XOrigin, OnlyValidSelectionsCount) {
   H_DATABASE_bUpdateValueS32(DBID_CVEW, 21, P_HIGHEST);
   H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_ON, P_HIGHEST);
-  Slot(DBID_SIS1, 0);                        // empty slot
-  Slot(DBID_SIS2, MISSING_CHOICE);           // names a choice that does not exist
-  Slot(DBID_SIS3, CHOICE, D_UNSIGNED32);     // not a choice entry
+  Slot(DBID_SIS1, 0);                     // empty slot
+  Slot(DBID_SIS2, MISSING_CHOICE);        // names a choice that does not exist
+  Slot(DBID_SIS3, CHOICE, D_UNSIGNED32);  // not a choice entry
   EXPECT_EQ(T_INFO_u32XOrigin(), 0u);
   Slot(DBID_SIS4, CHOICE);
   EXPECT_EQ(T_INFO_u32XOrigin(), 160u);

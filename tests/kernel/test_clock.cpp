@@ -12,148 +12,141 @@
 #include "kernel/lsvc.h"
 
 namespace {
-U64 monotonicMillis()
-{
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<U64>(ts.tv_sec) * 1000ULL + static_cast<U64>(ts.tv_nsec) / 1000000ULL;
+U64 monotonicMillis() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<U64>(ts.tv_sec) * 1000ULL + static_cast<U64>(ts.tv_nsec) / 1000000ULL;
 }
 
-S64 millisUntil(const struct timespec& deadline)
-{
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (static_cast<S64>(deadline.tv_sec) - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+S64 millisUntil(const struct timespec& deadline) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (static_cast<S64>(deadline.tv_sec) - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
 }
-} // namespace
+}  // namespace
 
-TEST(Clock, FirstCallFixesTheStartAndReadingsAgree)
-{
-    U64 u64First = L_CLOCK_qwGetTimeInMillis();
-    EXPECT_LT(u64First, 5U);
-    U64 u64Nanos = L_CLOCK_qwGetTimeInNans();
-    U64 u64Micros = L_CLOCK_qwGetTimeInMicros();
-    U64 u64Millis = L_CLOCK_qwGetTimeInMillis();
-    EXPECT_LE(u64Nanos / 1000ULL, u64Micros);
-    EXPECT_LE(u64Micros / 1000ULL, u64Millis);
-    EXPECT_EQ(L_CLOCK_qwGetTimeInTicks() - u64Millis < 5U, true);
+TEST(Clock, FirstCallFixesTheStartAndReadingsAgree) {
+  U64 u64First = L_CLOCK_qwGetTimeInMillis();
+  EXPECT_LT(u64First, 5U);
+  U64 u64Nanos = L_CLOCK_qwGetTimeInNans();
+  U64 u64Micros = L_CLOCK_qwGetTimeInMicros();
+  U64 u64Millis = L_CLOCK_qwGetTimeInMillis();
+  EXPECT_LE(u64Nanos / 1000ULL, u64Micros);
+  EXPECT_LE(u64Micros / 1000ULL, u64Millis);
+  EXPECT_EQ(L_CLOCK_qwGetTimeInTicks() - u64Millis < 5U, true);
 }
 
-TEST(Clock, TimerspecConversions)
-{
-    struct Case {
-        time_t sec;
-        long nsec;
-        TICKS expected;
-    };
-    const Case cases[] = {
-        {1, 499999, 1000}, {1, 500000, 1001}, {0, 0, 0}, {2, 999999999, 3000}, {0, 1499999, 1},
-    };
-    for (const Case& c : cases) {
-        struct itimerspec its {};
-        its.it_value.tv_sec = c.sec;
-        its.it_value.tv_nsec = c.nsec;
-        EXPECT_EQ(L_CLOCK_ScanTimerspec(&its), c.expected) << c.sec << " s " << c.nsec << " ns";
-    }
-
+TEST(Clock, TimerspecConversions) {
+  struct Case {
+    time_t sec;
+    long nsec;
+    TICKS expected;
+  };
+  const Case cases[] = {
+      {1, 499999, 1000}, {1, 500000, 1001}, {0, 0, 0}, {2, 999999999, 3000}, {0, 1499999, 1},
+  };
+  for (const Case& c : cases) {
     struct itimerspec its {};
-    L_CLOCK_StoreTimerspec(&its, 2500, 1001);
-    EXPECT_EQ(its.it_value.tv_sec, 2);
-    EXPECT_EQ(its.it_value.tv_nsec, 500000000L);
-    EXPECT_EQ(its.it_interval.tv_sec, 1);
-    EXPECT_EQ(its.it_interval.tv_nsec, 1000000L);
-    EXPECT_EQ(L_CLOCK_ScanTimerspec(&its), 2500U);
+    its.it_value.tv_sec = c.sec;
+    its.it_value.tv_nsec = c.nsec;
+    EXPECT_EQ(L_CLOCK_ScanTimerspec(&its), c.expected) << c.sec << " s " << c.nsec << " ns";
+  }
+
+  struct itimerspec its {};
+  L_CLOCK_StoreTimerspec(&its, 2500, 1001);
+  EXPECT_EQ(its.it_value.tv_sec, 2);
+  EXPECT_EQ(its.it_value.tv_nsec, 500000000L);
+  EXPECT_EQ(its.it_interval.tv_sec, 1);
+  EXPECT_EQ(its.it_interval.tv_nsec, 1000000L);
+  EXPECT_EQ(L_CLOCK_ScanTimerspec(&its), 2500U);
 }
 
-TEST(Clock, DeadlinesLieAheadOnTheMonotonicClockAndCarryNanoseconds)
-{
-    for (TICKS n : {0U, 1U, 999U, 1000U, 1999U, 123456U}) {
-        struct timespec deadline;
-        L_CLOCK_PrepTimeoutTicks(&deadline, n);
-        EXPECT_GE(deadline.tv_nsec, 0);
-        EXPECT_LT(deadline.tv_nsec, 1000000000L);
-        S64 ahead = millisUntil(deadline);
-        EXPECT_LE(ahead, static_cast<S64>(n));
-        EXPECT_GE(ahead, static_cast<S64>(n) - 50);
-    }
+TEST(Clock, DeadlinesLieAheadOnTheMonotonicClockAndCarryNanoseconds) {
+  for (TICKS n : {0U, 1U, 999U, 1000U, 1999U, 123456U}) {
     struct timespec deadline;
-    L_CLOCK_PrepTimeoutSeconds(&deadline, 3);
+    L_CLOCK_PrepTimeoutTicks(&deadline, n);
+    EXPECT_GE(deadline.tv_nsec, 0);
     EXPECT_LT(deadline.tv_nsec, 1000000000L);
-    EXPECT_NEAR(static_cast<double>(millisUntil(deadline)), 3000.0, 50.0);
+    S64 ahead = millisUntil(deadline);
+    EXPECT_LE(ahead, static_cast<S64>(n));
+    EXPECT_GE(ahead, static_cast<S64>(n) - 50);
+  }
+  struct timespec deadline;
+  L_CLOCK_PrepTimeoutSeconds(&deadline, 3);
+  EXPECT_LT(deadline.tv_nsec, 1000000000L);
+  EXPECT_NEAR(static_cast<double>(millisUntil(deadline)), 3000.0, 50.0);
 }
 
-TEST(Clock, ElapsedTimeSurvivesOneWrap)
-{
-    struct Case {
-        U32 start;
-        U32 end;
-        U32 expected;
-    };
-    const Case cases[] = {
-        {0xFFFFFFF0U, 16U, 32U}, {0U, 0U, 0U}, {100U, 250U, 150U}, {0xFFFFFFFFU, 0U, 1U},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(H_TICK_u32ElapsedTime(c.start, c.end), c.expected);
-    }
+TEST(Clock, ElapsedTimeSurvivesOneWrap) {
+  struct Case {
+    U32 start;
+    U32 end;
+    U32 expected;
+  };
+  const Case cases[] = {
+      {0xFFFFFFF0U, 16U, 32U},
+      {0U, 0U, 0U},
+      {100U, 250U, 150U},
+      {0xFFFFFFFFU, 0U, 1U},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(H_TICK_u32ElapsedTime(c.start, c.end), c.expected);
+  }
 }
 
-TEST(Clock, HostTicksReadTheKernelClock)
-{
-    U32 u32Ms = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
-    U32 u32Ticks = H_TICK_u32ReadFreeRunningTimerInSystemTicks();
-    U64 u64Kernel = L_CLOCK_qwGetTimeInMillis();
-    EXPECT_LE(u32Ticks - u32Ms, 5U);
-    EXPECT_LE(static_cast<U32>(u64Kernel) - u32Ticks, 5U);
-    U32 u32Fine = H_TICK_u32ReadFreeRunningTimer();
-    EXPECT_NEAR(static_cast<double>(u32Fine), static_cast<double>(L_CLOCK_qwGetTimeInMicros() / 200U), 50.0);
-    // Fine timers are stored and never run; a bad number is ignored.
-    H_TICK_vSetFineTimer(7, 10, nullptr);
-    H_TICK_vSetFineTimer(1, 0, nullptr);
-    H_TICK_vHandleTick();
+TEST(Clock, HostTicksReadTheKernelClock) {
+  U32 u32Ms = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+  U32 u32Ticks = H_TICK_u32ReadFreeRunningTimerInSystemTicks();
+  U64 u64Kernel = L_CLOCK_qwGetTimeInMillis();
+  EXPECT_LE(u32Ticks - u32Ms, 5U);
+  EXPECT_LE(static_cast<U32>(u64Kernel) - u32Ticks, 5U);
+  U32 u32Fine = H_TICK_u32ReadFreeRunningTimer();
+  EXPECT_NEAR(static_cast<double>(u32Fine), static_cast<double>(L_CLOCK_qwGetTimeInMicros() / 200U), 50.0);
+  // Fine timers are stored and never run; a bad number is ignored.
+  H_TICK_vSetFineTimer(7, 10, nullptr);
+  H_TICK_vSetFineTimer(1, 0, nullptr);
+  H_TICK_vHandleTick();
 }
 
-TEST(Clock, TicksAndIntervalsWorkAcrossTheThirtyTwoBitWrap)
-{
-    L_UTILS_vInitKernel();
-    // Place the tick 150 ms before its wrap.
-    L_CLOCK_vSetTickOffset(0xFFFFFFFFULL - 150ULL - L_CLOCK_qwGetTimeInMillis());
-    TICKS stamp = 0;
-    L_TIMER_GetElapsed(&stamp);
-    EXPECT_GT(stamp, 0xFFFFFF00U);
-    // A one-shot timer that falls due after the wrap still fires on time.
-    CLKBLK* pTimer = L_TIMER_Start(nullptr, 300, 0, CBUGSEMA);
-    ASSERT_NE(pTimer, nullptr);
-    ASSERT_EQ(L_SEMA_WaitTicks(CBUGSEMA, 5000), 0);
-    TICKS elapsed = L_TIMER_GetElapsed(&stamp);
-    EXPECT_LT(stamp, 1000U);  // wrapped
-    EXPECT_GE(elapsed, 299U);
-    EXPECT_LT(elapsed, 5000U);
-    EXPECT_GE(H_TICK_u32ElapsedTime(0xFFFFFF00U, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()), 256U);
-    EXPECT_EQ(L_TIMER_Release(pTimer), 0);
+TEST(Clock, TicksAndIntervalsWorkAcrossTheThirtyTwoBitWrap) {
+  L_UTILS_vInitKernel();
+  // Place the tick 150 ms before its wrap.
+  L_CLOCK_vSetTickOffset(0xFFFFFFFFULL - 150ULL - L_CLOCK_qwGetTimeInMillis());
+  TICKS stamp = 0;
+  L_TIMER_GetElapsed(&stamp);
+  EXPECT_GT(stamp, 0xFFFFFF00U);
+  // A one-shot timer that falls due after the wrap still fires on time.
+  CLKBLK* pTimer = L_TIMER_Start(nullptr, 300, 0, CBUGSEMA);
+  ASSERT_NE(pTimer, nullptr);
+  ASSERT_EQ(L_SEMA_WaitTicks(CBUGSEMA, 5000), 0);
+  TICKS elapsed = L_TIMER_GetElapsed(&stamp);
+  EXPECT_LT(stamp, 1000U);  // wrapped
+  EXPECT_GE(elapsed, 299U);
+  EXPECT_LT(elapsed, 5000U);
+  EXPECT_GE(H_TICK_u32ElapsedTime(0xFFFFFF00U, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()), 256U);
+  EXPECT_EQ(L_TIMER_Release(pTimer), 0);
 }
 
-TEST(Clock, BootClockStandsInUnderAScratchRootAndCountsPastTwentyFiveDays)
-{
-    setenv("SONARHEAD_ROOT", "/nonexistent-scratch-root", 1);
-    // 30 days of uptime: beyond the 24.8 days a signed 32-bit millisecond
-    // count could hold.
-    const U64 u64Uptime = 30ULL * 24ULL * 3600ULL * 1000ULL;
-    L_CLOCK_vSetBootClockOffset(u64Uptime);
-    struct timeval tv {};
-    S64 s64Ms = lm_gettime(&tv);
-    EXPECT_GE(s64Ms, static_cast<S64>(u64Uptime));
-    EXPECT_LT(s64Ms, static_cast<S64>(u64Uptime) + 60000);
-    EXPECT_EQ(static_cast<S64>(tv.tv_sec), s64Ms / 1000);
-    EXPECT_EQ(static_cast<S64>(tv.tv_usec) / 1000, s64Ms % 1000);
-    EXPECT_GE(lm_gettime(nullptr), s64Ms);
+TEST(Clock, BootClockStandsInUnderAScratchRootAndCountsPastTwentyFiveDays) {
+  setenv("SONARHEAD_ROOT", "/nonexistent-scratch-root", 1);
+  // 30 days of uptime: beyond the 24.8 days a signed 32-bit millisecond
+  // count could hold.
+  const U64 u64Uptime = 30ULL * 24ULL * 3600ULL * 1000ULL;
+  L_CLOCK_vSetBootClockOffset(u64Uptime);
+  struct timeval tv {};
+  S64 s64Ms = lm_gettime(&tv);
+  EXPECT_GE(s64Ms, static_cast<S64>(u64Uptime));
+  EXPECT_LT(s64Ms, static_cast<S64>(u64Uptime) + 60000);
+  EXPECT_EQ(static_cast<S64>(tv.tv_sec), s64Ms / 1000);
+  EXPECT_EQ(static_cast<S64>(tv.tv_usec) / 1000, s64Ms % 1000);
+  EXPECT_GE(lm_gettime(nullptr), s64Ms);
 }
 
-TEST(Clock, BootClockIsTheRealClockWithoutAScratchRoot)
-{
-    unsetenv("SONARHEAD_ROOT");
-    U64 u64Before = monotonicMillis();
-    S64 s64Ms = lm_gettime(nullptr);
-    U64 u64After = monotonicMillis();
-    EXPECT_GE(static_cast<U64>(s64Ms), u64Before);
-    EXPECT_LE(static_cast<U64>(s64Ms), u64After);
+TEST(Clock, BootClockIsTheRealClockWithoutAScratchRoot) {
+  unsetenv("SONARHEAD_ROOT");
+  U64 u64Before = monotonicMillis();
+  S64 s64Ms = lm_gettime(nullptr);
+  U64 u64After = monotonicMillis();
+  EXPECT_GE(static_cast<U64>(s64Ms), u64Before);
+  EXPECT_LE(static_cast<U64>(s64Ms), u64After);
 }

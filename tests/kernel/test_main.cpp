@@ -174,7 +174,9 @@ TEST(MainQuit, NoLogWritesOnlyTheStartLineAndStillQuits) {
   EXPECT_EQ(r.nStatus, 4);
   const std::vector<std::string> lines = s_lines(r.sOutput);
   ASSERT_EQ(lines.size(), 1u) << r.sOutput;
-  EXPECT_THAT(lines[0], ContainsRegex("^ +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} 72 MAINTHREAD TARSEL5_SONAR_b start\r$"));
+  EXPECT_THAT(
+      lines[0],
+      ContainsRegex("^ +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} 72 MAINTHREAD TARSEL5_SONAR_b start\r$"));
 }
 
 // The task tests give the start four seconds: every task of the table is
@@ -252,8 +254,8 @@ TEST(MainSignals, BrokenPipeDoesNotEndTheProcess) {
 TEST(MainWatchdog, SilenceForAWholePeriodEndsWithStatus3) {
   const SUPPORT_CHILD_RESULT r = s_runKernel([] {
     debug_seconds = 1;
-    log_me("up");                // starts the watchdog
-    L_SEMA_Wait(CBUGSEMA);       // and stays silent
+    log_me("up");           // starts the watchdog
+    L_SEMA_Wait(CBUGSEMA);  // and stays silent
   });
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 3);
@@ -294,7 +296,8 @@ TEST(MainTrace, LineFormatAndTheCutAt255Characters) {
   }
   ASSERT_EQ(lines.size(), 2u) << r.sOutput;
   // "%5d.%03d %5d.%03d %2d %s %s\r\n"
-  EXPECT_THAT(lines[0], ContainsRegex("^[ 0-9]{5}\\.[0-9]{3} [ 0-9]{5}\\.[0-9]{3} 72 MAINTHREAD short 42\r$"));
+  EXPECT_THAT(lines[0],
+              ContainsRegex("^[ 0-9]{5}\\.[0-9]{3} [ 0-9]{5}\\.[0-9]{3} 72 MAINTHREAD short 42\r$"));
   const std::string sCut = " 72 MAINTHREAD " + std::string(255, 'x') + "\r";
   ASSERT_GE(lines[1].size(), sCut.size());
   EXPECT_EQ(lines[1].substr(lines[1].size() - sCut.size()), sCut);
@@ -304,7 +307,8 @@ TEST(MainTrace, ExitLineNamesTheSourceLineAndStatus) {
   const SUPPORT_CHILD_RESULT r = s_runKernel([] { lm_exit("power/dd_power.cpp", 12, 10); });
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 10);
-  EXPECT_THAT(r.sOutput, HasSubstr(" 72 MAINTHREAD exit from file power/dd_power.cpp line #12 status 10\r\n"));
+  EXPECT_THAT(r.sOutput,
+              HasSubstr(" 72 MAINTHREAD exit from file power/dd_power.cpp line #12 status 10\r\n"));
 }
 
 TEST(MainTrace, RealtimePriorityIsTakenOrRefusedWithOneLine) {
@@ -319,7 +323,8 @@ TEST(MainTrace, RealtimePriorityIsTakenOrRefusedWithOneLine) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.sOutput, m, std::regex("results ([01]) ([01])")));
   size_t nRefusals = 0;
-  for (const std::string& l : s_lines(r.sOutput)) nRefusals += l.find("real-time priority refused") != std::string::npos;
+  for (const std::string& l : s_lines(r.sOutput))
+    nRefusals += l.find("real-time priority refused") != std::string::npos;
   EXPECT_EQ(nRefusals, m[1] == "1" ? 0u : 1u);
 }
 
@@ -327,12 +332,15 @@ TEST(MainTrace, SchedulingReportAndPlainThreadCreation) {
   const SUPPORT_CHILD_RESULT r = s_runKernel([] {
     show_linux_priority("keypad");
     show_linux_priority("keypad");
-    const pthread_t t = L_UTILS_threadCreateSimpleThread("a-rather-long-thread-name", [](void*) -> void* {
-      char zName[16] = {};
-      pthread_getname_np(pthread_self(), zName, sizeof zName);
-      log_me("named %s", zName);
-      return nullptr;
-    }, nullptr);
+    const pthread_t t = L_UTILS_threadCreateSimpleThread(
+        "a-rather-long-thread-name",
+        [](void*) -> void* {
+          char zName[16] = {};
+          pthread_getname_np(pthread_self(), zName, sizeof zName);
+          log_me("named %s", zName);
+          return nullptr;
+        },
+        nullptr);
     if (t != pthread_t{}) pthread_join(t, nullptr);
     std::fflush(stdout);
     _exit(0);
@@ -372,9 +380,13 @@ TEST(MainUtils, NumberTexts) {
     const char* zText;
   };
   const Case aCases[] = {
-      {0, 10, "0"},        {255, 16, "FF"},       {-255, 16, "-FF"},
-      {35, 36, "Z"},       {-2147483647 - 1, 10, "-2147483648"},
-      {5, 2, "101"},       {123456789, 10, "123456789"},
+      {0, 10, "0"},
+      {255, 16, "FF"},
+      {-255, 16, "-FF"},
+      {35, 36, "Z"},
+      {-2147483647 - 1, 10, "-2147483648"},
+      {5, 2, "101"},
+      {123456789, 10, "123456789"},
   };
   char zOut[40];
   for (const Case& c : aCases) {

@@ -63,16 +63,19 @@ TEST_F(Mbox, ConcurrentSendersKeepPriorityAndTheirOwnOrder) {
   static std::atomic<int> s_nDone{0};
   const TASK aSenders[] = {SPEEDTASK, INFOTASK, ALARMTASK};
   for (int s = 0; s < 3; ++s) {
-    ASSERT_EQ(SUPPORT_eStartTask(aSenders[s], [s] {
-                for (int i = 0; i < kPerSender; ++i) {
-                  auto* p = static_cast<TestMessage*>(H_MEMORY_pvMalloc(sizeof(TestMessage)));
-                  *p = TestMessage{};
-                  p->nSender = s;
-                  p->nSequence = i;
-                  L_MBOX_Send(BOX, &p->hdr.msghdr, (i % 3 == 0) ? EXTREMELY_HIGH_PRIORITY : NORMAL_PRIORITY, 0);
-                }
-                if (++s_nDone == 3) L_SEMA_Signal(READY);
-              }),
+    ASSERT_EQ(SUPPORT_eStartTask(aSenders[s],
+                                 [s] {
+                                   for (int i = 0; i < kPerSender; ++i) {
+                                     auto* p =
+                                         static_cast<TestMessage*>(H_MEMORY_pvMalloc(sizeof(TestMessage)));
+                                     *p = TestMessage{};
+                                     p->nSender = s;
+                                     p->nSequence = i;
+                                     L_MBOX_Send(BOX, &p->hdr.msghdr,
+                                                 (i % 3 == 0) ? EXTREMELY_HIGH_PRIORITY : NORMAL_PRIORITY, 0);
+                                   }
+                                   if (++s_nDone == 3) L_SEMA_Signal(READY);
+                                 }),
               0);
   }
   ASSERT_EQ(L_SEMA_WaitTicks(READY, 60000), 0);
@@ -118,17 +121,18 @@ TEST_F(Mbox, BoundSemaphoreFiresOnlyWhenTheMailboxBecomesNonEmpty) {
 TEST_F(Mbox, ATaskLoopWakesOnItsSemaphoreAndDrainsTheMailbox) {
   ASSERT_EQ(L_MBOX_DefineSema(BOX, BOUND), 0);
   static std::atomic<int> s_nTaken{0};
-  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [] {
-              const SEMA aList[] = {BOUND, 0};
-              while (s_nTaken < 5) {
-                if (L_SEMA_WaitMultiple(aList) != BOUND) return;
-                while (MSGHEADER* p = L_MBOX_Receive(BOX)) {
-                  ++s_nTaken;
-                  H_MEMORY_vDumpMail(p);
-                }
-              }
-              L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK,
+                               [] {
+                                 const SEMA aList[] = {BOUND, 0};
+                                 while (s_nTaken < 5) {
+                                   if (L_SEMA_WaitMultiple(aList) != BOUND) return;
+                                   while (MSGHEADER* p = L_MBOX_Receive(BOX)) {
+                                     ++s_nTaken;
+                                     H_MEMORY_vDumpMail(p);
+                                   }
+                                 }
+                                 L_SEMA_Signal(READY);
+                               }),
             0);
   for (int i = 0; i < 5; ++i) {
     auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
@@ -142,12 +146,13 @@ TEST_F(Mbox, ATaskLoopWakesOnItsSemaphoreAndDrainsTheMailbox) {
 
 TEST_F(Mbox, AcknowledgedSendBlocksUntilTheReceiverHasFinished) {
   static std::atomic<bool> s_bHandled{false};
-  ASSERT_EQ(SUPPORT_eStartTask(NVRTASK, [] {
-              MSGHEADER* p = L_MBOX_ReceiveWait(M_NVRAM);
-              if (p == nullptr) return;
-              s_bHandled = true;  // the work the sender waits for
-              H_MEMORY_vDumpMail(p);  // acknowledges; the message stays the sender's
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(NVRTASK,
+                               [] {
+                                 MSGHEADER* p = L_MBOX_ReceiveWait(M_NVRAM);
+                                 if (p == nullptr) return;
+                                 s_bHandled = true;      // the work the sender waits for
+                                 H_MEMORY_vDumpMail(p);  // acknowledges; the message stays the sender's
+                               }),
             0);
   GENERIC_MESSAGE msg{};
   msg.Cmd = CMD_ID_SHUTDOWN;
@@ -174,10 +179,11 @@ TEST_F(Mbox, TimedReceiveReturnsNoneAtTheDeadlineOrTheMessageAtOnce) {
   EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
 
   static GENERIC_MESSAGE s_msg{};
-  ASSERT_EQ(SUPPORT_eStartTask(ADCTASK, [] {
-              L_SEMA_Wait(READY);
-              L_MBOX_Send(BOX, &s_msg.msghdr, NORMAL_PRIORITY, 0);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(ADCTASK,
+                               [] {
+                                 L_SEMA_Wait(READY);
+                                 L_MBOX_Send(BOX, &s_msg.msghdr, NORMAL_PRIORITY, 0);
+                               }),
             0);
   L_SEMA_Signal(READY);
   t0 = std::chrono::steady_clock::now();

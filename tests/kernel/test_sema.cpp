@@ -43,12 +43,13 @@ TEST_F(Sema, ATaskChoosesByFireTimeNotByListOrder) {
   // The task is held at a gate while C, then A, then B fire; its multi-wait
   // then returns them in that order, whatever the list says.
   static std::atomic<SEMA> s_aGot[3];
-  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [] {
-              L_SEMA_Wait(GATE);
-              const SEMA aList[] = {B, A, C, 0};
-              for (auto& got : s_aGot) got = L_SEMA_WaitMultiple(aList);
-              L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK,
+                               [] {
+                                 L_SEMA_Wait(GATE);
+                                 const SEMA aList[] = {B, A, C, 0};
+                                 for (auto& got : s_aGot) got = L_SEMA_WaitMultiple(aList);
+                                 L_SEMA_Signal(READY);
+                               }),
             0);
   L_SEMA_Signal(C);
   L_SEMA_Signal(A);
@@ -62,11 +63,12 @@ TEST_F(Sema, ATaskChoosesByFireTimeNotByListOrder) {
 
 TEST_F(Sema, ASignalWakesABlockedTaskWithTheOneThatFired) {
   static std::atomic<SEMA> s_got{0};
-  ASSERT_EQ(SUPPORT_eStartTask(CHARTTASK, [] {
-              const SEMA aList[] = {A, B, C, 0};
-              s_got = L_SEMA_WaitMultiple(aList);
-              L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(CHARTTASK,
+                               [] {
+                                 const SEMA aList[] = {A, B, C, 0};
+                                 s_got = L_SEMA_WaitMultiple(aList);
+                                 L_SEMA_Signal(READY);
+                               }),
             0);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(C) == CHARTTASK; }));
   L_SEMA_Signal(B);
@@ -88,8 +90,14 @@ TEST_F(Sema, TwoThreadsSignallingAtOnceGiveOneSuccessAndOneOverrun) {
   for (int round = 0; round < 50; ++round) {
     std::latch start(2);
     std::atomic<int> aResult[2];
-    std::thread t0([&] { start.arrive_and_wait(); aResult[0] = L_SEMA_Signal(A); });
-    std::thread t1([&] { start.arrive_and_wait(); aResult[1] = L_SEMA_Signal(A); });
+    std::thread t0([&] {
+      start.arrive_and_wait();
+      aResult[0] = L_SEMA_Signal(A);
+    });
+    std::thread t1([&] {
+      start.arrive_and_wait();
+      aResult[1] = L_SEMA_Signal(A);
+    });
     t0.join();
     t1.join();
     EXPECT_EQ(aResult[0] + aResult[1], -lsSEMA_OVERRUN) << round;
@@ -112,10 +120,11 @@ TEST_F(Sema, ArmingClearsAFiredSignalButNotWhileATaskWaits) {
   EXPECT_EQ(L_SEMA_SetPending(A), 0);
   EXPECT_EQ(L_SEMA_WaitTicks(A, 20), -lsTIMEOUT);
 
-  ASSERT_EQ(SUPPORT_eStartTask(MENUTASK, [] {
-              L_SEMA_Wait(A);
-              L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(MENUTASK,
+                               [] {
+                                 L_SEMA_Wait(A);
+                                 L_SEMA_Signal(READY);
+                               }),
             0);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(A) == MENUTASK; }));
   EXPECT_EQ(L_SEMA_SetPending(A), 0);
@@ -132,10 +141,11 @@ TEST_F(Sema, ArmingClearsAFiredSignalButNotWhileATaskWaits) {
 }
 
 TEST_F(Sema, ASecondWaiterGetsAConflictAndTheFirstWaitGoesOn) {
-  ASSERT_EQ(SUPPORT_eStartTask(NMEATASK, [] {
-              const SEMA aList[] = {A, B, 0};
-              if (L_SEMA_WaitMultiple(aList) == B) L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(NMEATASK,
+                               [] {
+                                 const SEMA aList[] = {A, B, 0};
+                                 if (L_SEMA_WaitMultiple(aList) == B) L_SEMA_Signal(READY);
+                               }),
             0);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(B) == NMEATASK; }));
   const SEMA aMine[] = {B, 0};
@@ -182,14 +192,15 @@ TEST_F(Sema, ATimedWaitExpiringAsItIsSignalledEitherConsumesOrLeavesTheSignal) {
   // Each round a task signals at a moment around the end of a 1 ms wait,
   // from well before to well after it. A wait that returns 0 took the
   // signal; one that timed out left it done for the next wait.
-  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [] {
-              for (int i = 0; i < RACE_ROUNDS; ++i) {
-                L_SEMA_Wait(GATE);
-                SUPPORT_vAwaitMoment(s_signalAt);
-                L_SEMA_Signal(A);
-                L_SEMA_Signal(READY);
-              }
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK,
+                               [] {
+                                 for (int i = 0; i < RACE_ROUNDS; ++i) {
+                                   L_SEMA_Wait(GATE);
+                                   SUPPORT_vAwaitMoment(s_signalAt);
+                                   L_SEMA_Signal(A);
+                                   L_SEMA_Signal(READY);
+                                 }
+                               }),
             0);
   int nTaken = 0;
   for (int i = 0; i < RACE_ROUNDS; ++i) {
@@ -215,21 +226,23 @@ TEST_F(Sema, NoWakeUpIsLostBetweenTwoTasks) {
   // its wait; a lost wake-up would stall the exchange.
   constexpr int kRounds = 3000;
   static std::atomic<int> s_nPongs{0};
-  ASSERT_EQ(SUPPORT_eStartTask(PINGTASK, [] {
-              for (int i = 0; i < kRounds; ++i) {
-                if (L_SEMA_WaitTicks(A, LIMIT) != 0) return;
-                L_SEMA_Signal(B);
-              }
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(PINGTASK,
+                               [] {
+                                 for (int i = 0; i < kRounds; ++i) {
+                                   if (L_SEMA_WaitTicks(A, LIMIT) != 0) return;
+                                   L_SEMA_Signal(B);
+                                 }
+                               }),
             0);
-  ASSERT_EQ(SUPPORT_eStartTask(PROCESSTASK, [] {
-              for (int i = 0; i < kRounds; ++i) {
-                L_SEMA_Signal(A);
-                if (L_SEMA_WaitTicks(B, LIMIT) != 0) break;
-                ++s_nPongs;
-              }
-              L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(PROCESSTASK,
+                               [] {
+                                 for (int i = 0; i < kRounds; ++i) {
+                                   L_SEMA_Signal(A);
+                                   if (L_SEMA_WaitTicks(B, LIMIT) != 0) break;
+                                   ++s_nPongs;
+                                 }
+                                 L_SEMA_Signal(READY);
+                               }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, 60000), 0);
   EXPECT_EQ(s_nPongs.load(), kRounds);
@@ -237,10 +250,11 @@ TEST_F(Sema, NoWakeUpIsLostBetweenTwoTasks) {
 
 TEST_F(Sema, DumpNamesEveryStateAndWaiter) {
   L_SEMA_Signal(A);
-  ASSERT_EQ(SUPPORT_eStartTask(TONETASK, [] {
-              const SEMA aList[] = {B, C, 0};
-              L_SEMA_WaitMultiple(aList);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(TONETASK,
+                               [] {
+                                 const SEMA aList[] = {B, C, 0};
+                                 L_SEMA_WaitMultiple(aList);
+                               }),
             0);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(B) == TONETASK; }));
   testing::internal::CaptureStdout();

@@ -23,18 +23,30 @@ struct NamedObject {
 // Rows the rest of the system relies on by number, and the odd spellings
 // the dumps print as they stand.
 const NamedObject s_aKnown[] = {
-    {"task", 1, "RTXCBUG"},          {"task", 2, "UARTTASK"},
-    {"task", 8, "KBDTASK"},          {"task", 18, "STARTTASK"},
-    {"task", 71, "VORRELNETWORKTASK"}, {"task", 72, "MAINTHREAD"},
-    {"mbox", 1, "M_CBUG"},           {"mbox", 10, "M_KEYB"},
-    {"mbox", 28, "M_ACC_REPLY"},     {"mbox", 81, "M_VORREL_NETWORKING"},
-    {"sema", 1, "CBUGSEMA"},         {"sema", 103, "SEMA_SHUTDOWN_KEYB"},
-    {"sema", 104, "SEMA_VIEW_UPDATE"}, {"sema", 144, "SEMS_FUSION_8"},
-    {"sema", 242, "SEMA_TIMER_SIDE_POSTION_LOCK"}, {"sema", 317, "SEMA_TIMER_UNPAUSE_PING"},
-    {"res", 1, "RES_DATABASE"},      {"res", 8, "RES_MENU"},
-    {"res", 92, "RES_ACC_SHORT_TRANMIT"}, {"res", 106, "RES_TRUETYPE_FONT"},
-    {"res", 117, "RES_DEVICE_LIST"}, {"queue", 1, "Q_TRANSMIT_UART0"},
-    {"queue", 9, "Q_PING"},          {"queue", 13, "Q_JSON_MSG"},
+    {"task", 1, "RTXCBUG"},
+    {"task", 2, "UARTTASK"},
+    {"task", 8, "KBDTASK"},
+    {"task", 18, "STARTTASK"},
+    {"task", 71, "VORRELNETWORKTASK"},
+    {"task", 72, "MAINTHREAD"},
+    {"mbox", 1, "M_CBUG"},
+    {"mbox", 10, "M_KEYB"},
+    {"mbox", 28, "M_ACC_REPLY"},
+    {"mbox", 81, "M_VORREL_NETWORKING"},
+    {"sema", 1, "CBUGSEMA"},
+    {"sema", 103, "SEMA_SHUTDOWN_KEYB"},
+    {"sema", 104, "SEMA_VIEW_UPDATE"},
+    {"sema", 144, "SEMS_FUSION_8"},
+    {"sema", 242, "SEMA_TIMER_SIDE_POSTION_LOCK"},
+    {"sema", 317, "SEMA_TIMER_UNPAUSE_PING"},
+    {"res", 1, "RES_DATABASE"},
+    {"res", 8, "RES_MENU"},
+    {"res", 92, "RES_ACC_SHORT_TRANMIT"},
+    {"res", 106, "RES_TRUETYPE_FONT"},
+    {"res", 117, "RES_DEVICE_LIST"},
+    {"queue", 1, "Q_TRANSMIT_UART0"},
+    {"queue", 9, "Q_PING"},
+    {"queue", 13, "Q_JSON_MSG"},
 };
 
 const char* s_zLookup(const std::string& sKind, U32 n) {
@@ -119,12 +131,18 @@ TEST(Tables, StartedTasksHaveTheirStacksPrioritiesAndEntries) {
     TASK_ENTRY pEntry;
   };
   const Row aRows[] = {
-      {UARTTASK, 1024, 70, T_UART_vMain},       {VIEWTASK, 8192, 100, T_VIEW_vMain},
-      {VIEWKEYTASK, 512, 98, T_VIEWKEY_vMain},  {PROCESSTASK, 2048, 81, T_N_PROCESS_vMain},
-      {CHARTTASK, 20480, 100, T_CHART_vMain},   {MENUTASK, 4098, 98, T_MENU_vMain},
-      {NAVTASK, 16384, 98, T_NAV_vMain},        {BTNCTASK, 32768, 100, T_BTNC_vMain},
-      {STARTTASK, 2048, 95, T_STARTUP_vMain},   {NMEATASK, 4096, 70, T_NMEA_vMain},
-      {BTREMOTETASK, 2048, 90, T_BTREMOTE_vMain}, {VORRELNETWORKTASK, 1024, 85, T_VORREL_NETWORKING_vMain},
+      {UARTTASK, 1024, 70, T_UART_vMain},
+      {VIEWTASK, 8192, 100, T_VIEW_vMain},
+      {VIEWKEYTASK, 512, 98, T_VIEWKEY_vMain},
+      {PROCESSTASK, 2048, 81, T_N_PROCESS_vMain},
+      {CHARTTASK, 20480, 100, T_CHART_vMain},
+      {MENUTASK, 4098, 98, T_MENU_vMain},
+      {NAVTASK, 16384, 98, T_NAV_vMain},
+      {BTNCTASK, 32768, 100, T_BTNC_vMain},
+      {STARTTASK, 2048, 95, T_STARTUP_vMain},
+      {NMEATASK, 4096, 70, T_NMEA_vMain},
+      {BTREMOTETASK, 2048, 90, T_BTREMOTE_vMain},
+      {VORRELNETWORKTASK, 1024, 85, T_VORREL_NETWORKING_vMain},
       {RTXCBUG, TaskParams[0].TParamStackSize, TaskParams[0].TParamPriority, rtxcbug},
   };
   for (const Row& r : aRows) {

@@ -40,10 +40,11 @@ struct SignalOnExit {
 
 TEST_F(Task, StartReturnsWithTheTaskRunningUnderItsOwnNumber) {
   std::atomic<TASK> seen{0};
-  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK, [&] {
-              seen = L_TASK_GetID(pthread_t{});
-              L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(NAVTASK,
+                               [&] {
+                                 seen = L_TASK_GetID(pthread_t{});
+                                 L_SEMA_Signal(READY);
+                               }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   EXPECT_EQ(seen.load(), NAVTASK);
@@ -56,10 +57,11 @@ TEST_F(Task, TasksStartOneAfterAnotherInTheirOrder) {
   std::atomic<int> nEntered{0};
   std::atomic<int> nOrder[2] = {-1, -1};
   for (int i = 0; i < 2; ++i) {
-    ASSERT_EQ(SUPPORT_eStartTask(i == 0 ? CHARTTASK : NMEATASK, [&, i] {
-                nOrder[i] = nEntered.fetch_add(1);
-                L_SEMA_Wait(i == 0 ? GATE : SEMA_PERSONAL_DATA);
-              }),
+    ASSERT_EQ(SUPPORT_eStartTask(i == 0 ? CHARTTASK : NMEATASK,
+                                 [&, i] {
+                                   nOrder[i] = nEntered.fetch_add(1);
+                                   L_SEMA_Wait(i == 0 ? GATE : SEMA_PERSONAL_DATA);
+                                 }),
               0);
     // The handshake guarantees the thread runs; its first statement follows.
     ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return nOrder[i] >= 0; }));
@@ -74,11 +76,14 @@ TEST_F(Task, ThreadsOutsideTheTableAreTask72) {
   EXPECT_EQ(L_TASK_GetID(pthread_t{}), MAINTHREAD_TASK);
   EXPECT_EQ(L_TASK_GetID(pthread_self()), MAINTHREAD_TASK);
   static std::atomic<TASK> s_plainId{0};
-  pthread_t t = L_UTILS_threadCreateSimpleThread("plain", [](void*) -> void* {
-    s_plainId = L_TASK_GetID(pthread_t{});
-    L_SEMA_Signal(READY);
-    return nullptr;
-  }, nullptr);
+  pthread_t t = L_UTILS_threadCreateSimpleThread(
+      "plain",
+      [](void*) -> void* {
+        s_plainId = L_TASK_GetID(pthread_t{});
+        L_SEMA_Signal(READY);
+        return nullptr;
+      },
+      nullptr);
   ASSERT_NE(t, pthread_t{});
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   pthread_join(t, nullptr);
@@ -88,7 +93,12 @@ TEST_F(Task, ThreadsOutsideTheTableAreTask72) {
 TEST_F(Task, DisabledTaskIsNotStartedAndOthersAreUnaffected) {
   task_disabled[NAVTASK - 1] = TRUE;
   std::atomic<bool> bRan{false};
-  EXPECT_EQ(SUPPORT_eStartTask(NAVTASK, [&] { bRan = true; L_SEMA_Signal(READY); }), 0);
+  EXPECT_EQ(SUPPORT_eStartTask(NAVTASK,
+                               [&] {
+                                 bRan = true;
+                                 L_SEMA_Signal(READY);
+                               }),
+            0);
   EXPECT_EQ(L_SEMA_WaitTicks(READY, 100), -lsTIMEOUT);
   EXPECT_FALSE(bRan.load());
   EXPECT_EQ(SUPPORT_eStartTask(CHARTTASK, [] { L_SEMA_Signal(READY); }), 0);
@@ -97,14 +107,15 @@ TEST_F(Task, DisabledTaskIsNotStartedAndOthersAreUnaffected) {
 
 TEST_F(Task, TerminatingAnotherTaskEndsItsThreadInASemaphoreWait) {
   static std::atomic<pthread_t> s_thread{};
-  ASSERT_EQ(SUPPORT_eStartTask(CHARTTASK, [] {
-              SignalOnExit onExit{ENDED};
-              s_thread = pthread_self();
-              L_SEMA_Signal(READY);
-              const SEMA aList[] = {GATE, SEMA_CHART_SLEEP, 0};
-              L_SEMA_WaitMultiple(aList);  // never signalled
-              L_SEMA_Signal(SEMA_CHART_AWAKE);  // must never be reached
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(CHARTTASK,
+                               [] {
+                                 SignalOnExit onExit{ENDED};
+                                 s_thread = pthread_self();
+                                 L_SEMA_Signal(READY);
+                                 const SEMA aList[] = {GATE, SEMA_CHART_SLEEP, 0};
+                                 L_SEMA_WaitMultiple(aList);       // never signalled
+                                 L_SEMA_Signal(SEMA_CHART_AWAKE);  // must never be reached
+                               }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(GATE) == CHARTTASK; }));
@@ -122,11 +133,12 @@ TEST_F(Task, TerminatingAnotherTaskEndsItsThreadInASemaphoreWait) {
 }
 
 TEST_F(Task, TerminatingAnotherTaskEndsItsThreadInAMailboxWait) {
-  ASSERT_EQ(SUPPORT_eStartTask(KBDTASK, [] {
-              SignalOnExit onExit{ENDED};
-              L_SEMA_Signal(READY);
-              L_MBOX_ReceiveWait(M_KEYB);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(KBDTASK,
+                               [] {
+                                 SignalOnExit onExit{ENDED};
+                                 L_SEMA_Signal(READY);
+                                 L_MBOX_ReceiveWait(M_KEYB);
+                               }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   EXPECT_EQ(L_TASK_Terminate(KBDTASK), 0);
@@ -139,11 +151,12 @@ TEST_F(Task, TerminatingAnotherTaskEndsItsThreadInAMailboxWait) {
 
 TEST_F(Task, TerminatingItselfNeverReturns) {
   static std::atomic<bool> s_bReturned{false};
-  ASSERT_EQ(SUPPORT_eStartTask(BTNCTASK, [] {
-              SignalOnExit onExit{ENDED};
-              L_TASK_Terminate(0);
-              s_bReturned = true;
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(BTNCTASK,
+                               [] {
+                                 SignalOnExit onExit{ENDED};
+                                 L_TASK_Terminate(0);
+                                 s_bReturned = true;
+                               }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(ENDED, LIMIT), 0);
   EXPECT_FALSE(s_bReturned.load());
@@ -151,15 +164,30 @@ TEST_F(Task, TerminatingItselfNeverReturns) {
 
 TEST_F(Task, AnEndedTaskCanStartAgainAndLeavesNoStaleIdentity) {
   std::atomic<int> nRuns{0};
-  ASSERT_EQ(SUPPORT_eStartTask(INFOTASK, [&] { ++nRuns; L_SEMA_Signal(READY); }), 0);
+  ASSERT_EQ(SUPPORT_eStartTask(INFOTASK,
+                               [&] {
+                                 ++nRuns;
+                                 L_SEMA_Signal(READY);
+                               }),
+            0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   // A thread made after the first one ended may get its handle; it must be
   // known as itself, not as the ended task.
   std::atomic<TASK> later{0};
-  ASSERT_EQ(SUPPORT_eStartTask(SPEEDTASK, [&] { later = L_TASK_GetID(pthread_t{}); L_SEMA_Signal(READY); }), 0);
+  ASSERT_EQ(SUPPORT_eStartTask(SPEEDTASK,
+                               [&] {
+                                 later = L_TASK_GetID(pthread_t{});
+                                 L_SEMA_Signal(READY);
+                               }),
+            0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   EXPECT_EQ(later.load(), SPEEDTASK);
-  ASSERT_EQ(SUPPORT_eStartTask(INFOTASK, [&] { ++nRuns; L_SEMA_Signal(READY); }), 0);
+  ASSERT_EQ(SUPPORT_eStartTask(INFOTASK,
+                               [&] {
+                                 ++nRuns;
+                                 L_SEMA_Signal(READY);
+                               }),
+            0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   EXPECT_EQ(nRuns.load(), 2);
 }
@@ -168,8 +196,8 @@ namespace {
 // The two threads of one task record: the first is terminated and runs on
 // (a terminated task ends only at its next kernel wait) while the task is
 // started again on a second thread.
-std::atomic<TASK> s_firstBefore{0};   // the first thread's number while it is the task
-std::atomic<TASK> s_firstAfter{0};    // the same thread's number once the record is reused
+std::atomic<TASK> s_firstBefore{0};  // the first thread's number while it is the task
+std::atomic<TASK> s_firstAfter{0};   // the same thread's number once the record is reused
 std::atomic<TASK> s_firstByHandle{0};
 std::atomic<TASK> s_secondId{0};
 std::atomic<pthread_t> s_second{};
@@ -257,15 +285,16 @@ TEST_F(Task, BadNumbersGiveTheirResultsAndChangeNothing) {
 TEST_F(Task, TaskThreadHasAtLeastItsTableStack) {
   EXPECT_GE(L_TASK_u32StackSize(MENUTASK), 4098u + 16384u);
   static std::atomic<size_t> s_stack{0};
-  ASSERT_EQ(SUPPORT_eStartTask(MENUTASK, [] {
-              pthread_attr_t attr;
-              pthread_getattr_np(pthread_self(), &attr);
-              size_t n = 0;
-              pthread_attr_getstacksize(&attr, &n);
-              pthread_attr_destroy(&attr);
-              s_stack = n;
-              L_SEMA_Signal(READY);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(MENUTASK,
+                               [] {
+                                 pthread_attr_t attr;
+                                 pthread_getattr_np(pthread_self(), &attr);
+                                 size_t n = 0;
+                                 pthread_attr_getstacksize(&attr, &n);
+                                 pthread_attr_destroy(&attr);
+                                 s_stack = n;
+                                 L_SEMA_Signal(READY);
+                               }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   EXPECT_GE(s_stack.load(), 4098u + 16384u);
@@ -273,10 +302,11 @@ TEST_F(Task, TaskThreadHasAtLeastItsTableStack) {
 }
 
 TEST_F(Task, DumpListsEveryRecordWithItsActivity) {
-  ASSERT_EQ(SUPPORT_eStartTask(NMEATASK, [] {
-              L_SEMA_Signal(READY);
-              L_SEMA_Wait(GATE);
-            }),
+  ASSERT_EQ(SUPPORT_eStartTask(NMEATASK,
+                               [] {
+                                 L_SEMA_Signal(READY);
+                                 L_SEMA_Wait(GATE);
+                               }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(READY, LIMIT), 0);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_SEMA_GetWaitingTaskID(GATE) == NMEATASK; }));
@@ -292,7 +322,8 @@ TEST_F(Task, DumpListsEveryRecordWithItsActivity) {
   EXPECT_THAT(sOut, ContainsRegex("  20 NMEATASK: active 0 time \\(-?[0-9]+%\\) [0-9]+\\.[0-9]{6} priority 0 "
                                   "pthread ID #[1-9][0-9]* mutex.lock [0-9]+"));
   EXPECT_THAT(sOut, ContainsRegex("  72 MAINTHREAD: active 1 "));
-  EXPECT_THAT(sOut, ContainsRegex("  13 CHARTTASK: active 0 time \\((0|-1)%\\) 0\\.000000 priority 0 pthread ID #0 "));
+  EXPECT_THAT(sOut, ContainsRegex(
+                        "  13 CHARTTASK: active 0 time \\((0|-1)%\\) 0\\.000000 priority 0 pthread ID #0 "));
 }
 
 // The dump reads a task's stored level while another thread changes it (the

@@ -17,21 +17,41 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kSourceFiles[] = {
-    "english.txt",   "danish.txt",     "dutch.txt",      "finnish.txt",
-    "french.txt",    "german.txt",     "greek.txt",      "hungarian.txt",
-    "italian.txt",   "norwegian.txt",  "polish.txt",     "portuguese.txt",
-    "spanish.txt",   "swedish.txt",    "czech.txt",      "croatian.txt",
-    "russian.txt",   "bulgarian.txt",  "estonian.txt",   "latvian.txt",
-    "lithuanian.txt", "turkish.txt",   "japanese.txt",   "korean.txt",
-    "chinese_simplified.txt", "chinese_traditional.txt", "english_unicode.txt"};
+const char* const kSourceFiles[] = {"english.txt",
+                                    "danish.txt",
+                                    "dutch.txt",
+                                    "finnish.txt",
+                                    "french.txt",
+                                    "german.txt",
+                                    "greek.txt",
+                                    "hungarian.txt",
+                                    "italian.txt",
+                                    "norwegian.txt",
+                                    "polish.txt",
+                                    "portuguese.txt",
+                                    "spanish.txt",
+                                    "swedish.txt",
+                                    "czech.txt",
+                                    "croatian.txt",
+                                    "russian.txt",
+                                    "bulgarian.txt",
+                                    "estonian.txt",
+                                    "latvian.txt",
+                                    "lithuanian.txt",
+                                    "turkish.txt",
+                                    "japanese.txt",
+                                    "korean.txt",
+                                    "chinese_simplified.txt",
+                                    "chinese_traditional.txt",
+                                    "english_unicode.txt"};
 
 const char* const kEnglish =
     "# a comment\n"
     "\n"
     "Depth \"Depth\"\n"
     "Quote \"say \"yes\"\\n now\"\n"
-    "Degrees_C \"\xC2\xB0" "C\"\n";
+    "Degrees_C \"\xC2\xB0"
+    "C\"\n";
 
 class GenTexts : public ::testing::Test {
  protected:
@@ -55,8 +75,8 @@ class GenTexts : public ::testing::Test {
     const std::string sHeader = (m_Dir / "out.h").string();
     const std::string sSource = (m_Dir / "out.cpp").string();
     return SUPPORT_runChild([&] {
-      execlp("python3", "python3", sGenerator.c_str(), sDir.c_str(), sCodings.c_str(),
-             sHeader.c_str(), sSource.c_str(), static_cast<char*>(nullptr));
+      execlp("python3", "python3", sGenerator.c_str(), sDir.c_str(), sCodings.c_str(), sHeader.c_str(),
+             sSource.c_str(), static_cast<char*>(nullptr));
       std::_Exit(127);
     });
   }
@@ -85,8 +105,8 @@ TEST_F(GenTexts, MakesEveryLanguageFromTheSourcesAndEnglish) {
 
   const std::string sHeader = Output("out.h");
   for (const char* zName : {"Depth", "Quote", "Degrees_C"}) {
-    EXPECT_NE(sHeader.find(std::string("extern LANGUAGE_TEXT_TABLE ") + zName + ";"),
-              std::string::npos) << zName;
+    EXPECT_NE(sHeader.find(std::string("extern LANGUAGE_TEXT_TABLE ") + zName + ";"), std::string::npos)
+        << zName;
   }
   EXPECT_NE(sHeader.find("LANG_TEXT_COUNT = 3;"), std::string::npos);
 

@@ -21,14 +21,33 @@ namespace {
 const std::string kTextsDir = SH_SOURCE_DIR "/src/lang/texts/";
 
 // The source files in LANGUAGE order.
-const char* const kSourceFiles[NUMBER_OF_LANGUAGES] = {
-    "english.txt",   "danish.txt",     "dutch.txt",      "finnish.txt",
-    "french.txt",    "german.txt",     "greek.txt",      "hungarian.txt",
-    "italian.txt",   "norwegian.txt",  "polish.txt",     "portuguese.txt",
-    "spanish.txt",   "swedish.txt",    "czech.txt",      "croatian.txt",
-    "russian.txt",   "bulgarian.txt",  "estonian.txt",   "latvian.txt",
-    "lithuanian.txt", "turkish.txt",   "japanese.txt",   "korean.txt",
-    "chinese_simplified.txt", "chinese_traditional.txt", "english_unicode.txt"};
+const char* const kSourceFiles[NUMBER_OF_LANGUAGES] = {"english.txt",
+                                                       "danish.txt",
+                                                       "dutch.txt",
+                                                       "finnish.txt",
+                                                       "french.txt",
+                                                       "german.txt",
+                                                       "greek.txt",
+                                                       "hungarian.txt",
+                                                       "italian.txt",
+                                                       "norwegian.txt",
+                                                       "polish.txt",
+                                                       "portuguese.txt",
+                                                       "spanish.txt",
+                                                       "swedish.txt",
+                                                       "czech.txt",
+                                                       "croatian.txt",
+                                                       "russian.txt",
+                                                       "bulgarian.txt",
+                                                       "estonian.txt",
+                                                       "latvian.txt",
+                                                       "lithuanian.txt",
+                                                       "turkish.txt",
+                                                       "japanese.txt",
+                                                       "korean.txt",
+                                                       "chinese_simplified.txt",
+                                                       "chinese_traditional.txt",
+                                                       "english_unicode.txt"};
 
 // identifier -> text (UTF-8) of one source; read independently of the
 // generator: identifier up to the first blank, text between the first and
@@ -186,8 +205,9 @@ TEST(LangTexts, EveryTableIsAnObjectOfItsOwn) {
 TEST(LangTexts, NamedTablesOfCallersAreTheGeneratedOnes) {
   const auto tables = Registry();
   const std::pair<const char*, LANGUAGE_TEXT> named[] = {
-      {"kts_LC", kts_LC},         {"Degrees_C", Degrees_C},   {"Mid_kpa", Mid_kpa},
-      {"Wypt_Airport", Wypt_Airport}, {"Wypt_Wreck", Wypt_Wreck}, {"English", English},
+      {"kts_LC", kts_LC},         {"Degrees_C", Degrees_C},
+      {"Mid_kpa", Mid_kpa},       {"Wypt_Airport", Wypt_Airport},
+      {"Wypt_Wreck", Wypt_Wreck}, {"English", English},
       {"Asian_Mode", Asian_Mode}, {"International_Mode", International_Mode}};
   for (const auto& [zName, pTable] : named) EXPECT_EQ(tables.at(zName), pTable) << zName;
 
@@ -202,15 +222,28 @@ TEST(LangTexts, TextFormsFollowTheFontSets) {
   for (unsigned nLanguage = 0; nLanguage < NUMBER_OF_LANGUAGES; ++nLanguage) {
     SCOPED_TRACE(nLanguage);
     switch (g_eFontSet[nLanguage]) {
-      case FONT_SET_1: EXPECT_EQ(LANG_TEXT_aFontSet[nLanguage], 1); break;
-      case FONT_SET_2: EXPECT_EQ(LANG_TEXT_aFontSet[nLanguage], 2); break;
-      default: EXPECT_EQ(LANG_TEXT_aFontSet[nLanguage], 0); break;
+      case FONT_SET_1:
+        EXPECT_EQ(LANG_TEXT_aFontSet[nLanguage], 1);
+        break;
+      case FONT_SET_2:
+        EXPECT_EQ(LANG_TEXT_aFontSet[nLanguage], 2);
+        break;
+      default:
+        EXPECT_EQ(LANG_TEXT_aFontSet[nLanguage], 0);
+        break;
     }
     EXPECT_EQ(LANG_TEXT_aFontSet[nLanguage] == 0, nLanguage >= unsigned(FIRST_WIDE_LANGUAGE));
   }
   // The degree sign has the same code in both sets and is the unit 0x00B0 in
   // wide text.
-  EXPECT_STREQ(Degrees_C[LANGUAGE_ENGLISH], "\xB0" "C");
-  EXPECT_STREQ(Degrees_C[LANGUAGE_RUSSIAN], "\xB0" "C");
-  EXPECT_EQ(0, std::memcmp(Degrees_C[LANGUAGE_KOREAN], "\x00\xB0\x00" "C\x00", 6));
+  EXPECT_STREQ(Degrees_C[LANGUAGE_ENGLISH],
+               "\xB0"
+               "C");
+  EXPECT_STREQ(Degrees_C[LANGUAGE_RUSSIAN],
+               "\xB0"
+               "C");
+  EXPECT_EQ(0, std::memcmp(Degrees_C[LANGUAGE_KOREAN],
+                           "\x00\xB0\x00"
+                           "C\x00",
+                           6));
 }

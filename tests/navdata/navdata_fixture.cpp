@@ -15,86 +15,69 @@ namespace {
 void noSync() {}
 }  // namespace
 
-void NavData::SetUp()
-{
-    DB_SUPPORT_vSetUp();
-    LS_sync_vSetHooks(noSync, nullptr);
-    setState(STATE_NORMAL_RUN);
-    T_NAV_NVRAM_vSetFileOps(nullptr);
-    T_NAV_NVRAM_vInit();
-    T_NAV_NVRAM_vForget();
-    T_NAV_TWR_vResetForTest();
+void NavData::SetUp() {
+  DB_SUPPORT_vSetUp();
+  LS_sync_vSetHooks(noSync, nullptr);
+  setState(STATE_NORMAL_RUN);
+  T_NAV_NVRAM_vSetFileOps(nullptr);
+  T_NAV_NVRAM_vInit();
+  T_NAV_NVRAM_vForget();
+  T_NAV_TWR_vResetForTest();
 }
 
-void NavData::TearDown()
-{
-    T_NAV_NVRAM_vSetFileOps(nullptr);
+void NavData::TearDown() { T_NAV_NVRAM_vSetFileOps(nullptr); }
+
+void NavData::setState(U32 u32State) { H_DATABASE_bUpdateValueU32(DBID_CCST, u32State, P_HIGHEST); }
+
+void NavData::dropState() { H_DATABASE_vDeleteEntry(DBID_CCST); }
+
+bool NavData::exists(const std::string& sUnitPath) const {
+  return std::filesystem::exists(hostPath(sUnitPath));
 }
 
-void NavData::setState(U32 u32State)
-{
-    H_DATABASE_bUpdateValueU32(DBID_CCST, u32State, P_HIGHEST);
+BYTES NavData::readFile(const std::string& sUnitPath) const {
+  std::ifstream in(hostPath(sUnitPath), std::ios::binary);
+  return BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void NavData::dropState()
-{
-    H_DATABASE_vDeleteEntry(DBID_CCST);
+void NavData::writeFile(const std::string& sUnitPath, const BYTES& ab) const {
+  std::ofstream(hostPath(sUnitPath), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(ab.data()), static_cast<std::streamsize>(ab.size()));
 }
 
-bool NavData::exists(const std::string& sUnitPath) const
-{
-    return std::filesystem::exists(hostPath(sUnitPath));
+std::vector<std::pair<std::string, BYTES>> NavData::folder(const char* zDir) const {
+  std::vector<std::pair<std::string, BYTES>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(hostPath(zDir))) {
+    const std::string sName = entry.path().filename().string();
+    files.emplace_back(sName, readFile(std::string(zDir) + "/" + sName));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
-BYTES NavData::readFile(const std::string& sUnitPath) const
-{
-    std::ifstream in(hostPath(sUnitPath), std::ios::binary);
-    return BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+void NavData::scanAfresh() {
+  T_NAV_TWR_vResetForTest();
+  S32 nUsed = 0;
+  T_NAV_NVRAM_vScan(T_NAV_TWR_pTrackHeaderArray(), T_NAV_TWR_pWaypointArray(), &nUsed,
+                    T_NAV_TWR_pRouteArray());
 }
 
-void NavData::writeFile(const std::string& sUnitPath, const BYTES& ab) const
-{
-    std::ofstream(hostPath(sUnitPath), std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(ab.data()), static_cast<std::streamsize>(ab.size()));
+std::unique_ptr<TRACK> NAV_pNewTrack() {
+  auto pTrack = std::make_unique<TRACK>();
+  U_NAV_vClearTrack(&pTrack->sHeader);
+  return pTrack;
 }
 
-std::vector<std::pair<std::string, BYTES>> NavData::folder(const char* zDir) const
-{
-    std::vector<std::pair<std::string, BYTES>> files;
-    for (const auto& entry : std::filesystem::directory_iterator(hostPath(zDir))) {
-        const std::string sName = entry.path().filename().string();
-        files.emplace_back(sName, readFile(std::string(zDir) + "/" + sName));
+BYTES NAV_hex(const char* zHex) {
+  BYTES ab;
+  std::string s;
+  for (const char* p = zHex; *p != 0; ++p) {
+    if (*p != ' ' && *p != '|') {
+      s += *p;
     }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-void NavData::scanAfresh()
-{
-    T_NAV_TWR_vResetForTest();
-    S32 nUsed = 0;
-    T_NAV_NVRAM_vScan(T_NAV_TWR_pTrackHeaderArray(), T_NAV_TWR_pWaypointArray(), &nUsed,
-                      T_NAV_TWR_pRouteArray());
-}
-
-std::unique_ptr<TRACK> NAV_pNewTrack()
-{
-    auto pTrack = std::make_unique<TRACK>();
-    U_NAV_vClearTrack(&pTrack->sHeader);
-    return pTrack;
-}
-
-BYTES NAV_hex(const char* zHex)
-{
-    BYTES ab;
-    std::string s;
-    for (const char* p = zHex; *p != 0; ++p) {
-        if (*p != ' ' && *p != '|') {
-            s += *p;
-        }
-    }
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        ab.push_back(static_cast<U8>(std::stoul(s.substr(i, 2), nullptr, 16)));
-    }
-    return ab;
+  }
+  for (size_t i = 0; i + 1 < s.size(); i += 2) {
+    ab.push_back(static_cast<U8>(std::stoul(s.substr(i, 2), nullptr, 16)));
+  }
+  return ab;
 }

@@ -14,266 +14,293 @@
 namespace {
 
 // The system's file calls, each announced to the kill harness first.
-int kOpen(const char* z, int f, unsigned m) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(z, f, m); }
-long kRead(int fd, void* p, unsigned long n) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnRead(fd, p, n); }
-long kWrite(int fd, const void* p, unsigned long n) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, n); }
-int kFsync(int fd) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnFsync(fd); }
-int kFtruncate(int fd, long n) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnFtruncate(fd, n); }
-long kSeek(int fd, long o, int w) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnSeek(fd, o, w); }
-int kClose(int fd) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnClose(fd); }
-int kRename(const char* a, const char* b) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnRename(a, b); }
-int kUnlink(const char* z) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnUnlink(z); }
-int kMkdir(const char* z, unsigned m) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnMkdir(z, m); }
-int kRmdir(const char* z) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnRmdir(z); }
-int kList(const char* z, void (*f)(const char*, void*), void* c) { SUPPORT_KILL_vBeforeCall(); return T_NAV_NVRAM_pSystemFileOps()->pfnList(z, f, c); }
-constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,  kRead,   kWrite, kFsync, kFtruncate, kSeek,
-                                          kClose, kRename, kUnlink, kMkdir, kRmdir,    kList};
+int kOpen(const char* z, int f, unsigned m) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(z, f, m);
+}
+long kRead(int fd, void* p, unsigned long n) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnRead(fd, p, n);
+}
+long kWrite(int fd, const void* p, unsigned long n) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, n);
+}
+int kFsync(int fd) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnFsync(fd);
+}
+int kFtruncate(int fd, long n) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnFtruncate(fd, n);
+}
+long kSeek(int fd, long o, int w) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnSeek(fd, o, w);
+}
+int kClose(int fd) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnClose(fd);
+}
+int kRename(const char* a, const char* b) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnRename(a, b);
+}
+int kUnlink(const char* z) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnUnlink(z);
+}
+int kMkdir(const char* z, unsigned m) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnMkdir(z, m);
+}
+int kRmdir(const char* z) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnRmdir(z);
+}
+int kList(const char* z, void (*f)(const char*, void*), void* c) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnList(z, f, c);
+}
+constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,  kRead,   kWrite,  kFsync, kFtruncate, kSeek,
+                                          kClose, kRename, kUnlink, kMkdir, kRmdir,     kList};
 
-WAYPOINT waypoint(U32 u32Generation, U32 u32Slot)
-{
-    WAYPOINT wp{};
-    wp.u8Status = T_NAV_SLOT_WAYPOINT;
-    wp.u32DateTime = u32Generation * 10000 + u32Slot;
-    wp.pt = POINT{static_cast<S32>(u32Slot), static_cast<S32>(u32Generation)};
-    std::strcpy(wp.sName, "K");
-    return wp;
+WAYPOINT waypoint(U32 u32Generation, U32 u32Slot) {
+  WAYPOINT wp{};
+  wp.u8Status = T_NAV_SLOT_WAYPOINT;
+  wp.u32DateTime = u32Generation * 10000 + u32Slot;
+  wp.pt = POINT{static_cast<S32>(u32Slot), static_cast<S32>(u32Generation)};
+  std::strcpy(wp.sName, "K");
+  return wp;
 }
 
-BYTES waypointFile(U32 u32Generation, U32 u32Slot)
-{
-    const WAYPOINT wp = waypoint(u32Generation, u32Slot);
-    BYTES ab{0x10, 0x42, 0x02, 0x00, 2, 3, static_cast<U8>(u32Slot), static_cast<U8>(u32Slot >> 8)};
-    std::array<U8, T_NAV_WAYPOINT_BYTES> abRecord{};
-    T_NAV_vEncodeWaypoint(&wp, abRecord);
-    ab.insert(ab.end(), abRecord.begin(), abRecord.end());
-    return ab;
+BYTES waypointFile(U32 u32Generation, U32 u32Slot) {
+  const WAYPOINT wp = waypoint(u32Generation, u32Slot);
+  BYTES ab{0x10, 0x42, 0x02, 0x00, 2, 3, static_cast<U8>(u32Slot), static_cast<U8>(u32Slot >> 8)};
+  std::array<U8, T_NAV_WAYPOINT_BYTES> abRecord{};
+  T_NAV_vEncodeWaypoint(&wp, abRecord);
+  ab.insert(ab.end(), abRecord.begin(), abRecord.end());
+  return ab;
 }
 
 class NavKill : public NavData {
  protected:
   // The item files as they stand.
-  std::map<std::string, BYTES> items() const
-  {
-      std::map<std::string, BYTES> all;
-      for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR}) {
-          for (auto& [sName, ab] : folder(zDir)) {
-              all[std::string(zDir) + "/" + sName] = ab;
-          }
+  std::map<std::string, BYTES> items() const {
+    std::map<std::string, BYTES> all;
+    for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR}) {
+      for (auto& [sName, ab] : folder(zDir)) {
+        all[std::string(zDir) + "/" + sName] = ab;
       }
-      return all;
+    }
+    return all;
   }
 };
 
 // Every file call of an item save and of an item delete is a place to stop.
-TEST_F(NavKill, ItemSaveOrDeleteStoppedAtEveryCall)
-{
-    enum { SAVE_OVER, SAVE_NEW, DELETE };
-    for (int eOp : {SAVE_OVER, SAVE_NEW, DELETE}) {
-        int n = 0;
-        for (;; ++n) {
-            SCOPED_TRACE(testing::Message() << "operation " << eOp << " stopped at call " << n);
-            for (const auto& [sPath, ab] : items()) {
-                std::remove(hostPath(sPath).c_str());
-            }
-            const WAYPOINT old3 = waypoint(1, 3);
-            const WAYPOINT old4 = waypoint(1, 4);
-            T_NAV_NVRAM_vSaveWaypoint(&old3, 3, FALSE);
-            T_NAV_NVRAM_vSaveWaypoint(&old4, 4, FALSE);
-            const auto before = items();
-            const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [eOp] {
-                T_NAV_NVRAM_vSetFileOps(&kStoppable);
-                if (eOp == DELETE) {
-                    T_NAV_NVRAM_vDeleteWaypoint(3, FALSE);
-                } else {
-                    const U32 u32Slot = eOp == SAVE_OVER ? 3 : 5;
-                    const WAYPOINT wp = waypoint(2, u32Slot);
-                    T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(u32Slot), FALSE);
-                }
-            });
-            ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
-
-            scanAfresh();
-            const auto after = items();
-            const std::string sItem = eOp == SAVE_NEW ? "/usr/varnoth/wpts/5" : "/usr/varnoth/wpts/3";
-            const BYTES abNew = eOp == DELETE ? BYTES{} : waypointFile(2, eOp == SAVE_NEW ? 5 : 3);
-            const BYTES abOld = eOp == SAVE_NEW ? BYTES{} : waypointFile(1, 3);
-            const BYTES abNow = after.count(sItem) != 0 ? after.at(sItem) : BYTES{};
-            EXPECT_TRUE(abNow == abOld || abNow == abNew) << "a torn item file of " << abNow.size() << " bytes";
-            if (eEnd == SUPPORT_KILL_END::FINISHED) {
-                EXPECT_EQ(abNow, abNew);
-            }
-            // No other item file changed, and no temporary file is left.
-            for (const auto& [sPath, ab] : after) {
-                if (sPath != sItem) {
-                    EXPECT_TRUE(before.count(sPath) != 0 && before.at(sPath) == ab) << sPath;
-                }
-            }
-            EXPECT_EQ(after.size() + (abNow.empty() ? 1 : 0), before.size() + (abOld.empty() ? 1 : 0));
-            if (eEnd == SUPPORT_KILL_END::FINISHED) {
-                break;
-            }
+TEST_F(NavKill, ItemSaveOrDeleteStoppedAtEveryCall) {
+  enum { SAVE_OVER, SAVE_NEW, DELETE };
+  for (int eOp : {SAVE_OVER, SAVE_NEW, DELETE}) {
+    int n = 0;
+    for (;; ++n) {
+      SCOPED_TRACE(testing::Message() << "operation " << eOp << " stopped at call " << n);
+      for (const auto& [sPath, ab] : items()) {
+        std::remove(hostPath(sPath).c_str());
+      }
+      const WAYPOINT old3 = waypoint(1, 3);
+      const WAYPOINT old4 = waypoint(1, 4);
+      T_NAV_NVRAM_vSaveWaypoint(&old3, 3, FALSE);
+      T_NAV_NVRAM_vSaveWaypoint(&old4, 4, FALSE);
+      const auto before = items();
+      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [eOp] {
+        T_NAV_NVRAM_vSetFileOps(&kStoppable);
+        if (eOp == DELETE) {
+          T_NAV_NVRAM_vDeleteWaypoint(3, FALSE);
+        } else {
+          const U32 u32Slot = eOp == SAVE_OVER ? 3 : 5;
+          const WAYPOINT wp = waypoint(2, u32Slot);
+          T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(u32Slot), FALSE);
         }
-        EXPECT_GE(n, eOp == DELETE ? 1 : 4);
+      });
+      ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+
+      scanAfresh();
+      const auto after = items();
+      const std::string sItem = eOp == SAVE_NEW ? "/usr/varnoth/wpts/5" : "/usr/varnoth/wpts/3";
+      const BYTES abNew = eOp == DELETE ? BYTES{} : waypointFile(2, eOp == SAVE_NEW ? 5 : 3);
+      const BYTES abOld = eOp == SAVE_NEW ? BYTES{} : waypointFile(1, 3);
+      const BYTES abNow = after.count(sItem) != 0 ? after.at(sItem) : BYTES{};
+      EXPECT_TRUE(abNow == abOld || abNow == abNew) << "a torn item file of " << abNow.size() << " bytes";
+      if (eEnd == SUPPORT_KILL_END::FINISHED) {
+        EXPECT_EQ(abNow, abNew);
+      }
+      // No other item file changed, and no temporary file is left.
+      for (const auto& [sPath, ab] : after) {
+        if (sPath != sItem) {
+          EXPECT_TRUE(before.count(sPath) != 0 && before.at(sPath) == ab) << sPath;
+        }
+      }
+      EXPECT_EQ(after.size() + (abNow.empty() ? 1 : 0), before.size() + (abOld.empty() ? 1 : 0));
+      if (eEnd == SUPPORT_KILL_END::FINISHED) {
+        break;
+      }
     }
+    EXPECT_GE(n, eOp == DELETE ? 1 : 4);
+  }
 }
 
 // Every file call of log appends (continuing, beginning a new file, the
 // rollover) is a place to stop; the fresh reload must hold every point
 // whose append returned, and later appends continue the track.
-TEST_F(NavKill, LogAppendStoppedAtEveryCall)
-{
-    struct Case {
-        const char* zWhat;
-        int nPointsBefore;  // recorded before the stopped one
-        bool bRollover;     // the stopped point rolls the log over
-        BOOLEAN bGap;
-        S32 s32Jump;        // x of the stopped point's step (long: several entries)
-    };
-    const Case cases[] = {
-        {"first point", 0, false, FALSE, 10},
-        {"a step", 5, false, FALSE, 10},
-        {"a gap", 5, false, TRUE, 10},
-        {"a split step", 5, false, FALSE, 100000},
-        {"a rollover", 5, true, FALSE, 10},
-        {"a rollover at a gapped split step", 5, true, TRUE, 100000},
-    };
-    for (const Case& c : cases) {
-        // The track before the stopped point, recorded and logged.
-        for (const char* z : {T_NAV_NVRAM_TRACK1, T_NAV_NVRAM_TRACK2}) {
-            std::remove(hostPath(z).c_str());
-        }
-        T_NAV_NVRAM_vForget();
-        auto pBefore = NAV_pNewTrack();
-        POINT pt{5000, 6000};
-        for (int i = 0; i < c.nPointsBefore; ++i) {
-            pt.x += 7;
-            SUPPORT_NAV_vRecordPoint(pBefore.get(), pt, static_cast<U16>(i), i == 2);
-        }
-        while (c.bRollover && T_NAV_NVRAM_s32CurrentTrackOffset() <= T_NAV_NVRAM_LOG_ROLLOVER) {
-            pt.y += 1;
-            SUPPORT_NAV_vRecordPoint(pBefore.get(), pt, 1, FALSE);
-        }
-        const BYTES abLog1 = exists(T_NAV_NVRAM_TRACK1) ? readFile(T_NAV_NVRAM_TRACK1) : BYTES{};
-        const BYTES abLog2 = exists(T_NAV_NVRAM_TRACK2) ? readFile(T_NAV_NVRAM_TRACK2) : BYTES{};
-        auto pAfter = std::make_unique<TRACK>(*pBefore);
-        const POINT ptNew{pt.x + c.s32Jump, pt.y};
-        U_NAV_vAddTrackPoint(pAfter.get(), ptNew, 77, c.bGap);
-
-        for (int n = 0;; ++n) {
-            SCOPED_TRACE(testing::Message() << c.zWhat << ", stopped at call " << n);
-            writeFile(T_NAV_NVRAM_TRACK2, abLog2);
-            if (abLog1.empty()) {
-                std::remove(hostPath(T_NAV_NVRAM_TRACK1).c_str());
-            } else {
-                writeFile(T_NAV_NVRAM_TRACK1, abLog1);
-            }
-            if (abLog2.empty()) {
-                std::remove(hostPath(T_NAV_NVRAM_TRACK2).c_str());
-            }
-            auto pLive = NAV_pNewTrack();
-            T_NAV_NVRAM_vScanCurrentTrack(pLive.get());  // the child's start
-            const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&] {
-                T_NAV_NVRAM_vSetFileOps(&kStoppable);
-                SUPPORT_NAV_vRecordPoint(pLive.get(), ptNew, 77, c.bGap);
-            });
-            ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
-
-            auto pBack = NAV_pNewTrack();
-            T_NAV_NVRAM_vForget();
-            T_NAV_NVRAM_vScanCurrentTrack(pBack.get());
-            const TRACK_HEADER& h = pBack->sHeader;
-            // Every point that was there before; the one in flight at most
-            // partly (a split step's entries are appended one by one).
-            EXPECT_GE(h.u16Count, std::min<U16>(pBefore->sHeader.u16Count, T_NAV_TRACK_MAX_POINTS - 3));
-            EXPECT_LE(h.u16Count, pAfter->sHeader.u16Count + 0);
-            if (eEnd == SUPPORT_KILL_END::FINISHED) {
-                EXPECT_EQ(h.u16Count, pAfter->sHeader.u16Count);
-                EXPECT_EQ(h.ptLast.x, ptNew.x);
-            }
-            // Later appends continue the track from where the reload left it.
-            const POINT ptLater{h.ptLast.x + 3, h.ptLast.y + 4};
-            SUPPORT_NAV_vRecordPoint(pBack.get(), ptLater, 5, FALSE);
-            auto pAgain = NAV_pNewTrack();
-            T_NAV_NVRAM_vForget();
-            T_NAV_NVRAM_vScanCurrentTrack(pAgain.get());
-            EXPECT_EQ(pAgain->sHeader.u16Count, pBack->sHeader.u16Count);
-            EXPECT_EQ(pAgain->sHeader.ptLast.x, ptLater.x);
-            EXPECT_EQ(pAgain->sHeader.ptLast.y, ptLater.y);
-            if (eEnd == SUPPORT_KILL_END::FINISHED || HasFailure()) {
-                break;
-            }
-        }
+TEST_F(NavKill, LogAppendStoppedAtEveryCall) {
+  struct Case {
+    const char* zWhat;
+    int nPointsBefore;  // recorded before the stopped one
+    bool bRollover;     // the stopped point rolls the log over
+    BOOLEAN bGap;
+    S32 s32Jump;  // x of the stopped point's step (long: several entries)
+  };
+  const Case cases[] = {
+      {"first point", 0, false, FALSE, 10}, {"a step", 5, false, FALSE, 10},
+      {"a gap", 5, false, TRUE, 10},        {"a split step", 5, false, FALSE, 100000},
+      {"a rollover", 5, true, FALSE, 10},   {"a rollover at a gapped split step", 5, true, TRUE, 100000},
+  };
+  for (const Case& c : cases) {
+    // The track before the stopped point, recorded and logged.
+    for (const char* z : {T_NAV_NVRAM_TRACK1, T_NAV_NVRAM_TRACK2}) {
+      std::remove(hostPath(z).c_str());
     }
+    T_NAV_NVRAM_vForget();
+    auto pBefore = NAV_pNewTrack();
+    POINT pt{5000, 6000};
+    for (int i = 0; i < c.nPointsBefore; ++i) {
+      pt.x += 7;
+      SUPPORT_NAV_vRecordPoint(pBefore.get(), pt, static_cast<U16>(i), i == 2);
+    }
+    while (c.bRollover && T_NAV_NVRAM_s32CurrentTrackOffset() <= T_NAV_NVRAM_LOG_ROLLOVER) {
+      pt.y += 1;
+      SUPPORT_NAV_vRecordPoint(pBefore.get(), pt, 1, FALSE);
+    }
+    const BYTES abLog1 = exists(T_NAV_NVRAM_TRACK1) ? readFile(T_NAV_NVRAM_TRACK1) : BYTES{};
+    const BYTES abLog2 = exists(T_NAV_NVRAM_TRACK2) ? readFile(T_NAV_NVRAM_TRACK2) : BYTES{};
+    auto pAfter = std::make_unique<TRACK>(*pBefore);
+    const POINT ptNew{pt.x + c.s32Jump, pt.y};
+    U_NAV_vAddTrackPoint(pAfter.get(), ptNew, 77, c.bGap);
+
+    for (int n = 0;; ++n) {
+      SCOPED_TRACE(testing::Message() << c.zWhat << ", stopped at call " << n);
+      writeFile(T_NAV_NVRAM_TRACK2, abLog2);
+      if (abLog1.empty()) {
+        std::remove(hostPath(T_NAV_NVRAM_TRACK1).c_str());
+      } else {
+        writeFile(T_NAV_NVRAM_TRACK1, abLog1);
+      }
+      if (abLog2.empty()) {
+        std::remove(hostPath(T_NAV_NVRAM_TRACK2).c_str());
+      }
+      auto pLive = NAV_pNewTrack();
+      T_NAV_NVRAM_vScanCurrentTrack(pLive.get());  // the child's start
+      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&] {
+        T_NAV_NVRAM_vSetFileOps(&kStoppable);
+        SUPPORT_NAV_vRecordPoint(pLive.get(), ptNew, 77, c.bGap);
+      });
+      ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+
+      auto pBack = NAV_pNewTrack();
+      T_NAV_NVRAM_vForget();
+      T_NAV_NVRAM_vScanCurrentTrack(pBack.get());
+      const TRACK_HEADER& h = pBack->sHeader;
+      // Every point that was there before; the one in flight at most
+      // partly (a split step's entries are appended one by one).
+      EXPECT_GE(h.u16Count, std::min<U16>(pBefore->sHeader.u16Count, T_NAV_TRACK_MAX_POINTS - 3));
+      EXPECT_LE(h.u16Count, pAfter->sHeader.u16Count + 0);
+      if (eEnd == SUPPORT_KILL_END::FINISHED) {
+        EXPECT_EQ(h.u16Count, pAfter->sHeader.u16Count);
+        EXPECT_EQ(h.ptLast.x, ptNew.x);
+      }
+      // Later appends continue the track from where the reload left it.
+      const POINT ptLater{h.ptLast.x + 3, h.ptLast.y + 4};
+      SUPPORT_NAV_vRecordPoint(pBack.get(), ptLater, 5, FALSE);
+      auto pAgain = NAV_pNewTrack();
+      T_NAV_NVRAM_vForget();
+      T_NAV_NVRAM_vScanCurrentTrack(pAgain.get());
+      EXPECT_EQ(pAgain->sHeader.u16Count, pBack->sHeader.u16Count);
+      EXPECT_EQ(pAgain->sHeader.ptLast.x, ptLater.x);
+      EXPECT_EQ(pAgain->sHeader.ptLast.y, ptLater.y);
+      if (eEnd == SUPPORT_KILL_END::FINISHED || HasFailure()) {
+        break;
+      }
+    }
+  }
 }
 
 // Children saving waypoints or logging points, killed at a random instant.
-TEST_F(NavKill, KilledAtRandomInstants)
-{
-    std::mt19937 rng(4242);
-    for (int nRound = 0; nRound < 6; ++nRound) {
-        SCOPED_TRACE(testing::Message() << "round " << nRound);
-        // Saves: slot i gets generation g in turn; each save reported.
-        for (const auto& [sPath, ab] : items()) {
-            std::remove(hostPath(sPath).c_str());
-        }
-        const int nWanted = static_cast<int>(rng() % 200);
-        const int nSeen = SUPPORT_KILL_nRunKilledAfter(nWanted, [] {
-            for (U32 k = 0;; ++k) {
-                const WAYPOINT wp = waypoint(1 + k / 20, k % 20);
-                T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(k % 20), FALSE);
-                SUPPORT_KILL_vProgress();
-            }
-        });
-        scanAfresh();
-        for (U32 k = 0; k < static_cast<U32>(nSeen); ++k) {
-            // Every returned save is there, or a later one of its slot.
-            const WAYPOINT* pWp = T_NAV_pGetWaypoint(k % 20);
-            EXPECT_EQ(pWp->u8Status, T_NAV_SLOT_WAYPOINT);
-            EXPECT_GE(pWp->u32DateTime, waypoint(1 + k / 20, k % 20).u32DateTime) << "save " << k;
-        }
-        for (const auto& [sPath, ab] : items()) {
-            EXPECT_EQ(ab.size(), 36u) << sPath;
-        }
-
-        // Log: each recorded point reported.
-        for (const char* z : {T_NAV_NVRAM_TRACK1, T_NAV_NVRAM_TRACK2}) {
-            std::remove(hostPath(z).c_str());
-        }
-        T_NAV_NVRAM_vForget();
-        const int nPoints = static_cast<int>(rng() % 3000);
-        auto recordAll = [](TRACK* pTrack, int nMax, bool bLog) {
-            std::mt19937 steps(7);
-            POINT pt{0, 0};
-            for (int i = 0; i < nMax; ++i) {
-                pt.x += static_cast<S32>(steps() % 50000);  // some split
-                pt.y += static_cast<S32>(steps() % 21) - 10;
-                const BOOLEAN bGap = (steps() % 10) == 0 ? TRUE : FALSE;
-                if (bLog) {
-                    SUPPORT_NAV_vRecordPoint(pTrack, pt, static_cast<U16>(i), bGap);
-                    SUPPORT_KILL_vProgress();
-                } else {
-                    U_NAV_vAddTrackPoint(pTrack, pt, static_cast<U16>(i), bGap);
-                }
-            }
-        };
-        const int nLogged = SUPPORT_KILL_nRunKilledAfter(nPoints, [&] {
-            auto pTrack = NAV_pNewTrack();
-            recordAll(pTrack.get(), 1000000, true);
-        });
-        auto pBack = NAV_pNewTrack();
-        T_NAV_NVRAM_vForget();
-        T_NAV_NVRAM_vScanCurrentTrack(pBack.get());
-        auto pReturned = NAV_pNewTrack();
-        recordAll(pReturned.get(), nLogged, false);
-        auto pOneMore = NAV_pNewTrack();
-        recordAll(pOneMore.get(), nLogged + 1, false);
-        // Between the points whose appends returned and one more.
-        EXPECT_GE(pBack->sHeader.u16Count, pReturned->sHeader.u16Count);
-        EXPECT_LE(pBack->sHeader.u16Count, pOneMore->sHeader.u16Count);
-        if (pBack->sHeader.u16Count == pReturned->sHeader.u16Count && nLogged > 0) {
-            EXPECT_EQ(pBack->sHeader.ptLast.x, pReturned->sHeader.ptLast.x);
-        }
+TEST_F(NavKill, KilledAtRandomInstants) {
+  std::mt19937 rng(4242);
+  for (int nRound = 0; nRound < 6; ++nRound) {
+    SCOPED_TRACE(testing::Message() << "round " << nRound);
+    // Saves: slot i gets generation g in turn; each save reported.
+    for (const auto& [sPath, ab] : items()) {
+      std::remove(hostPath(sPath).c_str());
     }
+    const int nWanted = static_cast<int>(rng() % 200);
+    const int nSeen = SUPPORT_KILL_nRunKilledAfter(nWanted, [] {
+      for (U32 k = 0;; ++k) {
+        const WAYPOINT wp = waypoint(1 + k / 20, k % 20);
+        T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(k % 20), FALSE);
+        SUPPORT_KILL_vProgress();
+      }
+    });
+    scanAfresh();
+    for (U32 k = 0; k < static_cast<U32>(nSeen); ++k) {
+      // Every returned save is there, or a later one of its slot.
+      const WAYPOINT* pWp = T_NAV_pGetWaypoint(k % 20);
+      EXPECT_EQ(pWp->u8Status, T_NAV_SLOT_WAYPOINT);
+      EXPECT_GE(pWp->u32DateTime, waypoint(1 + k / 20, k % 20).u32DateTime) << "save " << k;
+    }
+    for (const auto& [sPath, ab] : items()) {
+      EXPECT_EQ(ab.size(), 36u) << sPath;
+    }
+
+    // Log: each recorded point reported.
+    for (const char* z : {T_NAV_NVRAM_TRACK1, T_NAV_NVRAM_TRACK2}) {
+      std::remove(hostPath(z).c_str());
+    }
+    T_NAV_NVRAM_vForget();
+    const int nPoints = static_cast<int>(rng() % 3000);
+    auto recordAll = [](TRACK* pTrack, int nMax, bool bLog) {
+      std::mt19937 steps(7);
+      POINT pt{0, 0};
+      for (int i = 0; i < nMax; ++i) {
+        pt.x += static_cast<S32>(steps() % 50000);  // some split
+        pt.y += static_cast<S32>(steps() % 21) - 10;
+        const BOOLEAN bGap = (steps() % 10) == 0 ? TRUE : FALSE;
+        if (bLog) {
+          SUPPORT_NAV_vRecordPoint(pTrack, pt, static_cast<U16>(i), bGap);
+          SUPPORT_KILL_vProgress();
+        } else {
+          U_NAV_vAddTrackPoint(pTrack, pt, static_cast<U16>(i), bGap);
+        }
+      }
+    };
+    const int nLogged = SUPPORT_KILL_nRunKilledAfter(nPoints, [&] {
+      auto pTrack = NAV_pNewTrack();
+      recordAll(pTrack.get(), 1000000, true);
+    });
+    auto pBack = NAV_pNewTrack();
+    T_NAV_NVRAM_vForget();
+    T_NAV_NVRAM_vScanCurrentTrack(pBack.get());
+    auto pReturned = NAV_pNewTrack();
+    recordAll(pReturned.get(), nLogged, false);
+    auto pOneMore = NAV_pNewTrack();
+    recordAll(pOneMore.get(), nLogged + 1, false);
+    // Between the points whose appends returned and one more.
+    EXPECT_GE(pBack->sHeader.u16Count, pReturned->sHeader.u16Count);
+    EXPECT_LE(pBack->sHeader.u16Count, pOneMore->sHeader.u16Count);
+    if (pBack->sHeader.u16Count == pReturned->sHeader.u16Count && nLogged > 0) {
+      EXPECT_EQ(pBack->sHeader.ptLast.x, pReturned->sHeader.ptLast.x);
+    }
+  }
 }
 
 }  // namespace

@@ -27,212 +27,202 @@ constexpr int H = 480;
 
 class Display : public ::testing::Test {
  protected:
-    void SetUp() override
-    {
-        L_UTILS_vInitKernel();
-        H_DISPLAY_vInitScreen(0);
-    }
-    SUPPORT_ScratchRoot m_root;
+  void SetUp() override {
+    L_UTILS_vInitKernel();
+    H_DISPLAY_vInitScreen(0);
+  }
+  SUPPORT_ScratchRoot m_root;
 };
 
-TEST_F(Display, PagesAreTakenInOrderUntilNoneIsIdle)
-{
-    std::vector<U32*> pages;
-    for (int i = 0; i < 4; ++i) {
-        U32* p = H_DISPLAY_pu32GetDisplayBuffer();
-        ASSERT_NE(p, nullptr);
-        if (i > 0) {
-            EXPECT_EQ(reinterpret_cast<U8*>(p) - reinterpret_cast<U8*>(pages[0]), i * W * H * 2);
-        }
-        pages.push_back(p);
-    }
-    EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), nullptr);
-    U32 u32NotAPage = 0;
-    H_DISPLAY_vFreeDisplayBuffer(&u32NotAPage);
-    EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), nullptr);
-    H_DISPLAY_vFreeDisplayBuffer(pages[2]);
-    EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), pages[2]);
-}
-
-TEST_F(Display, ShowingPansToThePageOnceAndIdlesTheOneBefore)
-{
-    EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), nullptr);
-    U32* p0 = H_DISPLAY_pu32GetDisplayBuffer();
-    U32* p1 = H_DISPLAY_pu32GetDisplayBuffer();
-    BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
-    pBitmap->pBuffer = p1;
-    H_DISPLAY_vDisplayBitmap(pBitmap);
-    EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), H);
-    EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), p1);
-    int nPans = HS_FRAMEBUFFER_nPanCount();
-    H_DISPLAY_vDisplayBitmap(pBitmap);  // already shown: no pan, no wait
-    EXPECT_EQ(HS_FRAMEBUFFER_nPanCount(), nPans);
-    pBitmap->pBuffer = p0;
-    H_DISPLAY_vDisplayBitmap(pBitmap);
-    EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), 0);
-    EXPECT_EQ(DD_LCD_eBufferStatus(1), BUFFER_IS_IDLE);
-    EXPECT_EQ(DD_LCD_eBufferStatus(0), BUFFER_IS_ON_DISPLAY);
-    G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
-}
-
-TEST_F(Display, BufferThatIsNoPageIsCopiedOntoTheShownPage)
-{
-    std::vector<U32> own(W * H / 2, 0x12341234u);
-    DD_LCD_vDisplayScreen(own.data());  // nothing shown yet: nothing copied
-    U32* p3 = nullptr;
-    for (int i = 0; i < 4; ++i) {
-        p3 = H_DISPLAY_pu32GetDisplayBuffer();
-    }
-    EXPECT_NE(p3[0], 0x12341234u);
-    DD_LCD_vDisplayScreen(p3);
-    DD_LCD_vDisplayScreen(own.data());
-    EXPECT_EQ(std::memcmp(p3, own.data(), W * H * 2), 0);
-    std::vector<U32> dump(W * H / 2);
-    H_DISPLAY_vScreenDump(dump.data());
-    EXPECT_EQ(dump, own);
-}
-
-TEST_F(Display, FrameShownAppearsInTheSnapshotPixelForPixel)
-{
-    U32* p = H_DISPLAY_pu32GetDisplayBuffer();
-    p = H_DISPLAY_pu32GetDisplayBuffer();  // page 1, so that the pan matters
-    BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
-    pBitmap->pBuffer = p;
-    for (int y = 0; y < H; ++y) {
-        for (int x = 0; x < W; ++x) {
-            G_PIXEL_vPut(pBitmap, x, y, static_cast<COLOR>(x * 81 + y * 7));
-        }
-    }
-    H_DISPLAY_vDisplayBitmap(pBitmap);
-    std::string sPng = m_root.file("/tmp/shot.png");
-    ASSERT_TRUE(HS_FRAMEBUFFER_bSnapshot(sPng.c_str()));
-    PNGDUMP_IMAGE image;
-    ASSERT_TRUE(PNGDUMP_bRead(sPng.c_str(), &image));
-    EXPECT_EQ(PNGDUMP_nCompare(image, W, H, reinterpret_cast<const uint16_t*>(p), W, false), 0);
-    G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
-}
-
-TEST_F(Display, PersonsTriggerWritesTheScreenAtTheNextFrame)
-{
-    HS_FRAMEBUFFER_vInstallTrigger();
-    U32* p = H_DISPLAY_pu32GetDisplayBuffer();
-    std::memset(p, 0xFF, W * H * 2);
-    raise(SIGHUP);
-    BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
-    pBitmap->pBuffer = p;
-    H_DISPLAY_vDisplayBitmap(pBitmap);  // its vertical-sync wait serves the request
-    G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
-    PNGDUMP_IMAGE image;
-    ASSERT_TRUE(PNGDUMP_bRead(m_root.file("/tmp/screen.png").c_str(), &image));
-    EXPECT_EQ(image.au16Pixels.at(0), 0xFFFF);
-}
-
-TEST_F(Display, ColourKeyIsSetAndSwitchedOff)
-{
+TEST_F(Display, PagesAreTakenInOrderUntilNoneIsIdle) {
+  std::vector<U32*> pages;
+  for (int i = 0; i < 4; ++i) {
     U32* p = H_DISPLAY_pu32GetDisplayBuffer();
     ASSERT_NE(p, nullptr);
-    omapfb_color_key key{};
-    ASSERT_EQ(HS_FRAMEBUFFER_nIoctl(-1, OMAPFB_GET_COLOR_KEY, &key), 0);
-    EXPECT_EQ(key.trans_key, 0x8401u);
-    EXPECT_EQ(key.key_type, 2);
-    omapfb_osal_surface_t surface{};
-    surface.bStandIn = true;
-    omapfb_set_chromakey(&surface, -1);
-    HS_FRAMEBUFFER_nIoctl(-1, OMAPFB_GET_COLOR_KEY, &key);
-    EXPECT_EQ(key.key_type, 0);
+    if (i > 0) {
+      EXPECT_EQ(reinterpret_cast<U8*>(p) - reinterpret_cast<U8*>(pages[0]), i * W * H * 2);
+    }
+    pages.push_back(p);
+  }
+  EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), nullptr);
+  U32 u32NotAPage = 0;
+  H_DISPLAY_vFreeDisplayBuffer(&u32NotAPage);
+  EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), nullptr);
+  H_DISPLAY_vFreeDisplayBuffer(pages[2]);
+  EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), pages[2]);
 }
 
-TEST(ColourKeyBlit, WholeBlocksOfSixteenReplaceOnlyTheKey)
-{
-    constexpr U16 KEY = 0x8401;
-    struct CASE {
-        int nCount;
-        int nProcessed;  // pixels looked at: whole blocks, at least one
-    } const cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {32, 32}, {-5, 16}};
-    for (const CASE& c : cases) {
-        std::vector<U16> dst(48), src(48);
-        for (size_t i = 0; i < dst.size(); ++i) {
-            dst[i] = i % 3 == 0 ? KEY : static_cast<U16>(i);
-            src[i] = static_cast<U16>(0x1000 + i);
-        }
-        const std::vector<U16> before = dst;
-        EXPECT_EQ(Neon_ChromaBlit16(dst.data(), src.data(), c.nCount, KEY), dst.data());
-        for (size_t i = 0; i < dst.size(); ++i) {
-            U16 expected = static_cast<int>(i) < c.nProcessed && before[i] == KEY ? src[i] : before[i];
-            EXPECT_EQ(dst[i], expected) << "count " << c.nCount << " pixel " << i;
-        }
-    }
+TEST_F(Display, ShowingPansToThePageOnceAndIdlesTheOneBefore) {
+  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), nullptr);
+  U32* p0 = H_DISPLAY_pu32GetDisplayBuffer();
+  U32* p1 = H_DISPLAY_pu32GetDisplayBuffer();
+  BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
+  pBitmap->pBuffer = p1;
+  H_DISPLAY_vDisplayBitmap(pBitmap);
+  EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), H);
+  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), p1);
+  int nPans = HS_FRAMEBUFFER_nPanCount();
+  H_DISPLAY_vDisplayBitmap(pBitmap);  // already shown: no pan, no wait
+  EXPECT_EQ(HS_FRAMEBUFFER_nPanCount(), nPans);
+  pBitmap->pBuffer = p0;
+  H_DISPLAY_vDisplayBitmap(pBitmap);
+  EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), 0);
+  EXPECT_EQ(DD_LCD_eBufferStatus(1), BUFFER_IS_IDLE);
+  EXPECT_EQ(DD_LCD_eBufferStatus(0), BUFFER_IS_ON_DISPLAY);
+  G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
 }
 
-TEST_F(Display, SurfaceFormatIsSetOnlyWhenTheDeviceTakesIt)
-{
-    omapfb_osal_surface_t surface{};
-    ASSERT_EQ(omapfb_open(&surface), 0);
-    ASSERT_EQ(omapfb_start(&surface), 0);
-    struct CASE {
-        const char* zName;
-        int w, h;
-        int nFormat;
-        int nResult;
-        const char* zPrinted;  // what a refusal prints
-    } const cases[] = {
-        {"16-bit screen", 800, 480, OSAL_VIDEO_RGB565, 0, ""},
-        {"32 bits the panel lacks", 800, 480, OSAL_VIDEO_ARGB32, -1, "800, 480, 16\n"},
-        {"another size, refused", 640, 480, OSAL_VIDEO_RGB565, -1, "640, 480, 16\n"},
-        {"unknown format", 800, 480, 99, -1, ""},
-    };
-    for (const CASE& c : cases) {
-        testing::internal::CaptureStdout();
-        int nResult = omapfb_setformat(&surface, c.w, c.h, static_cast<osalcolorspaceenum_t>(c.nFormat));
-        std::string sOut = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(nResult, c.nResult) << c.zName;
-        EXPECT_NE(sOut.find(c.zPrinted), std::string::npos) << c.zName << ": " << sOut;
-        EXPECT_EQ(surface.s.displaySize, W * H * 2) << c.zName;
+TEST_F(Display, BufferThatIsNoPageIsCopiedOntoTheShownPage) {
+  std::vector<U32> own(W * H / 2, 0x12341234u);
+  DD_LCD_vDisplayScreen(own.data());  // nothing shown yet: nothing copied
+  U32* p3 = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    p3 = H_DISPLAY_pu32GetDisplayBuffer();
+  }
+  EXPECT_NE(p3[0], 0x12341234u);
+  DD_LCD_vDisplayScreen(p3);
+  DD_LCD_vDisplayScreen(own.data());
+  EXPECT_EQ(std::memcmp(p3, own.data(), W * H * 2), 0);
+  std::vector<U32> dump(W * H / 2);
+  H_DISPLAY_vScreenDump(dump.data());
+  EXPECT_EQ(dump, own);
+}
+
+TEST_F(Display, FrameShownAppearsInTheSnapshotPixelForPixel) {
+  U32* p = H_DISPLAY_pu32GetDisplayBuffer();
+  p = H_DISPLAY_pu32GetDisplayBuffer();  // page 1, so that the pan matters
+  BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
+  pBitmap->pBuffer = p;
+  for (int y = 0; y < H; ++y) {
+    for (int x = 0; x < W; ++x) {
+      G_PIXEL_vPut(pBitmap, x, y, static_cast<COLOR>(x * 81 + y * 7));
     }
-    ASSERT_EQ(omapfb_setformat(&surface, W, H, OSAL_VIDEO_RGB565), 0);
+  }
+  H_DISPLAY_vDisplayBitmap(pBitmap);
+  std::string sPng = m_root.file("/tmp/shot.png");
+  ASSERT_TRUE(HS_FRAMEBUFFER_bSnapshot(sPng.c_str()));
+  PNGDUMP_IMAGE image;
+  ASSERT_TRUE(PNGDUMP_bRead(sPng.c_str(), &image));
+  EXPECT_EQ(PNGDUMP_nCompare(image, W, H, reinterpret_cast<const uint16_t*>(p), W, false), 0);
+  G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+}
+
+TEST_F(Display, PersonsTriggerWritesTheScreenAtTheNextFrame) {
+  HS_FRAMEBUFFER_vInstallTrigger();
+  U32* p = H_DISPLAY_pu32GetDisplayBuffer();
+  std::memset(p, 0xFF, W * H * 2);
+  raise(SIGHUP);
+  BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
+  pBitmap->pBuffer = p;
+  H_DISPLAY_vDisplayBitmap(pBitmap);  // its vertical-sync wait serves the request
+  G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+  PNGDUMP_IMAGE image;
+  ASSERT_TRUE(PNGDUMP_bRead(m_root.file("/tmp/screen.png").c_str(), &image));
+  EXPECT_EQ(image.au16Pixels.at(0), 0xFFFF);
+}
+
+TEST_F(Display, ColourKeyIsSetAndSwitchedOff) {
+  U32* p = H_DISPLAY_pu32GetDisplayBuffer();
+  ASSERT_NE(p, nullptr);
+  omapfb_color_key key{};
+  ASSERT_EQ(HS_FRAMEBUFFER_nIoctl(-1, OMAPFB_GET_COLOR_KEY, &key), 0);
+  EXPECT_EQ(key.trans_key, 0x8401u);
+  EXPECT_EQ(key.key_type, 2);
+  omapfb_osal_surface_t surface{};
+  surface.bStandIn = true;
+  omapfb_set_chromakey(&surface, -1);
+  HS_FRAMEBUFFER_nIoctl(-1, OMAPFB_GET_COLOR_KEY, &key);
+  EXPECT_EQ(key.key_type, 0);
+}
+
+TEST(ColourKeyBlit, WholeBlocksOfSixteenReplaceOnlyTheKey) {
+  constexpr U16 KEY = 0x8401;
+  struct CASE {
+    int nCount;
+    int nProcessed;  // pixels looked at: whole blocks, at least one
+  } const cases[] = {{0, 16}, {1, 16}, {16, 16}, {17, 32}, {32, 32}, {-5, 16}};
+  for (const CASE& c : cases) {
+    std::vector<U16> dst(48), src(48);
+    for (size_t i = 0; i < dst.size(); ++i) {
+      dst[i] = i % 3 == 0 ? KEY : static_cast<U16>(i);
+      src[i] = static_cast<U16>(0x1000 + i);
+    }
+    const std::vector<U16> before = dst;
+    EXPECT_EQ(Neon_ChromaBlit16(dst.data(), src.data(), c.nCount, KEY), dst.data());
+    for (size_t i = 0; i < dst.size(); ++i) {
+      U16 expected = static_cast<int>(i) < c.nProcessed && before[i] == KEY ? src[i] : before[i];
+      EXPECT_EQ(dst[i], expected) << "count " << c.nCount << " pixel " << i;
+    }
+  }
+}
+
+TEST_F(Display, SurfaceFormatIsSetOnlyWhenTheDeviceTakesIt) {
+  omapfb_osal_surface_t surface{};
+  ASSERT_EQ(omapfb_open(&surface), 0);
+  ASSERT_EQ(omapfb_start(&surface), 0);
+  struct CASE {
+    const char* zName;
+    int w, h;
+    int nFormat;
+    int nResult;
+    const char* zPrinted;  // what a refusal prints
+  } const cases[] = {
+      {"16-bit screen", 800, 480, OSAL_VIDEO_RGB565, 0, ""},
+      {"32 bits the panel lacks", 800, 480, OSAL_VIDEO_ARGB32, -1, "800, 480, 16\n"},
+      {"another size, refused", 640, 480, OSAL_VIDEO_RGB565, -1, "640, 480, 16\n"},
+      {"unknown format", 800, 480, 99, -1, ""},
+  };
+  for (const CASE& c : cases) {
     testing::internal::CaptureStdout();
-    omapfb_dump(&surface);
-    std::string sDump = testing::internal::GetCapturedStdout();
-    EXPECT_NE(sDump.find("xres = 800\nyres = 480\nxres_virtual = 800\nyres_virtual = 1920\n"), std::string::npos)
-        << sDump;
-    EXPECT_NE(sDump.find("bits_per_pixel = 16\n"), std::string::npos);
-    EXPECT_NE(sDump.find("green.offset = 5\ntransp.offset = 0\n"), std::string::npos) << sDump;
-    EXPECT_EQ(std::count(sDump.begin(), sDump.end(), '\n'), 19);
-    omapfb_stop(&surface);
-    omapfb_close(&surface);
+    int nResult = omapfb_setformat(&surface, c.w, c.h, static_cast<osalcolorspaceenum_t>(c.nFormat));
+    std::string sOut = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(nResult, c.nResult) << c.zName;
+    EXPECT_NE(sOut.find(c.zPrinted), std::string::npos) << c.zName << ": " << sOut;
+    EXPECT_EQ(surface.s.displaySize, W * H * 2) << c.zName;
+  }
+  ASSERT_EQ(omapfb_setformat(&surface, W, H, OSAL_VIDEO_RGB565), 0);
+  testing::internal::CaptureStdout();
+  omapfb_dump(&surface);
+  std::string sDump = testing::internal::GetCapturedStdout();
+  EXPECT_NE(sDump.find("xres = 800\nyres = 480\nxres_virtual = 800\nyres_virtual = 1920\n"),
+            std::string::npos)
+      << sDump;
+  EXPECT_NE(sDump.find("bits_per_pixel = 16\n"), std::string::npos);
+  EXPECT_NE(sDump.find("green.offset = 5\ntransp.offset = 0\n"), std::string::npos) << sDump;
+  EXPECT_EQ(std::count(sDump.begin(), sDump.end(), '\n'), 19);
+  omapfb_stop(&surface);
+  omapfb_close(&surface);
 }
 
-TEST_F(Display, FillShowsTheNextPageAndStopUnmaps)
-{
-    omapfb_osal_surface_t surface{};
-    ASSERT_EQ(omapfb_open(&surface), 0);
-    ASSERT_EQ(omapfb_start(&surface), 0);
-    osal_buf_t buf{};
-    for (int i = 0; i < 5; ++i) {
-        omapfb_getpbuff(&surface, &buf);  // pages 0, 1, 2, 3 and 0 again
-    }
-    EXPECT_EQ(buf.displayIdx, 0);
-    omapfb_fillrgb(&surface, 0x07E0F800u);  // the next page in turn: page 1
-    EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), H);
-    const auto* p = reinterpret_cast<const U32*>(surface.s.virtDisplays[1]);
-    EXPECT_EQ(p[0], 0x07E0F800u);
-    EXPECT_EQ(p[W * H / 2 - 1], 0x07E0F800u);
-    EXPECT_NE(reinterpret_cast<const U32*>(surface.s.virtDisplays[2])[0], 0x07E0F800u);
-    EXPECT_EQ(omapfb_stop(&surface), 0);
-    EXPECT_EQ(omapfb_stop(&surface), 0);  // nothing mapped: nothing to do
-    omapfb_close(&surface);
+TEST_F(Display, FillShowsTheNextPageAndStopUnmaps) {
+  omapfb_osal_surface_t surface{};
+  ASSERT_EQ(omapfb_open(&surface), 0);
+  ASSERT_EQ(omapfb_start(&surface), 0);
+  osal_buf_t buf{};
+  for (int i = 0; i < 5; ++i) {
+    omapfb_getpbuff(&surface, &buf);  // pages 0, 1, 2, 3 and 0 again
+  }
+  EXPECT_EQ(buf.displayIdx, 0);
+  omapfb_fillrgb(&surface, 0x07E0F800u);  // the next page in turn: page 1
+  EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), H);
+  const auto* p = reinterpret_cast<const U32*>(surface.s.virtDisplays[1]);
+  EXPECT_EQ(p[0], 0x07E0F800u);
+  EXPECT_EQ(p[W * H / 2 - 1], 0x07E0F800u);
+  EXPECT_NE(reinterpret_cast<const U32*>(surface.s.virtDisplays[2])[0], 0x07E0F800u);
+  EXPECT_EQ(omapfb_stop(&surface), 0);
+  EXPECT_EQ(omapfb_stop(&surface), 0);  // nothing mapped: nothing to do
+  omapfb_close(&surface);
 }
 
-TEST(DisplayMissing, NoDeviceLeavesTheDisplayUnready)
-{
-    L_UTILS_vInitKernel();
-    SUPPORT_ScratchRoot root;
-    unlink(root.file("/dev/fb0").c_str());
-    H_DISPLAY_vInitScreen(0);
-    EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), nullptr);
-    U32 u32 = 0;
-    DD_LCD_vDisplayScreen(&u32);  // does nothing
-    EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), nullptr);
-    H_DISPLAY_vPowerDown();
+TEST(DisplayMissing, NoDeviceLeavesTheDisplayUnready) {
+  L_UTILS_vInitKernel();
+  SUPPORT_ScratchRoot root;
+  unlink(root.file("/dev/fb0").c_str());
+  H_DISPLAY_vInitScreen(0);
+  EXPECT_EQ(H_DISPLAY_pu32GetDisplayBuffer(), nullptr);
+  U32 u32 = 0;
+  DD_LCD_vDisplayScreen(&u32);  // does nothing
+  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), nullptr);
+  H_DISPLAY_vPowerDown();
 }
 }  // namespace

@@ -27,128 +27,125 @@ namespace fs = std::filesystem;
 // One run of the unit on its own scratch root, its trace and standard
 // error in a file of that root.
 struct UNIT_RUN {
-    std::unique_ptr<SUPPORT_ScratchRoot> pRoot = std::make_unique<SUPPORT_ScratchRoot>(false);
-    pid_t pid = -1;
-    int nStatus = -1;  // exit status, -1 when it did not exit
-    std::string sOutput;
+  std::unique_ptr<SUPPORT_ScratchRoot> pRoot = std::make_unique<SUPPORT_ScratchRoot>(false);
+  pid_t pid = -1;
+  int nStatus = -1;  // exit status, -1 when it did not exit
+  std::string sOutput;
 
-    std::string logPath() const { return pRoot->path() + "/unit.out"; }
-    std::string fatalLog() const
-    {
-        std::ifstream in(pRoot->file("/usr/varnoth/FATAL.LOG"));
-        std::ostringstream out;
-        out << in.rdbuf();
-        return out.str();
-    }
+  std::string logPath() const { return pRoot->path() + "/unit.out"; }
+  std::string fatalLog() const {
+    std::ifstream in(pRoot->file("/usr/varnoth/FATAL.LOG"));
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
 };
 
 // Starts the unit with "quit_sec" seconds of run time; the environment is
 // the test's, with SONARHEAD_ROOT naming the run's root and no VARNOTH_CWD,
 // so that the settings and the fatal-error log go to its /usr/varnoth.
-void start(UNIT_RUN& run, const char* zQuitSeconds)
-{
-    std::vector<std::string> env;
-    for (char** p = environ; *p != nullptr; ++p) {
-        std::string s(*p);
-        if (s.rfind("SONARHEAD_ROOT=", 0) != 0 && s.rfind("VARNOTH_CWD=", 0) != 0) {
-            env.push_back(s);
-        }
+void start(UNIT_RUN& run, const char* zQuitSeconds) {
+  std::vector<std::string> env;
+  for (char** p = environ; *p != nullptr; ++p) {
+    std::string s(*p);
+    if (s.rfind("SONARHEAD_ROOT=", 0) != 0 && s.rfind("VARNOTH_CWD=", 0) != 0) {
+      env.push_back(s);
     }
-    env.push_back("SONARHEAD_ROOT=" + run.pRoot->path());
-    std::vector<char*> envp;
-    for (std::string& s : env) {
-        envp.push_back(s.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.logPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    char zProgram[] = SONARHEAD_PATH;
-    char zQuit[] = "quit_sec";
-    std::string sSeconds = zQuitSeconds;
-    char* argv[] = {zProgram, zQuit, sSeconds.data(), nullptr};
-    if (posix_spawn(&run.pid, SONARHEAD_PATH, &actions, nullptr, argv, envp.data()) != 0) {
-        run.pid = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+  }
+  env.push_back("SONARHEAD_ROOT=" + run.pRoot->path());
+  std::vector<char*> envp;
+  for (std::string& s : env) {
+    envp.push_back(s.data());
+  }
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, run.logPath().c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  char zProgram[] = SONARHEAD_PATH;
+  char zQuit[] = "quit_sec";
+  std::string sSeconds = zQuitSeconds;
+  char* argv[] = {zProgram, zQuit, sSeconds.data(), nullptr};
+  if (posix_spawn(&run.pid, SONARHEAD_PATH, &actions, nullptr, argv, envp.data()) != 0) {
+    run.pid = -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
 }
 
 // Waits for the unit's own end ("quit_sec" bounds it) and reads its output.
-void finish(UNIT_RUN& run)
-{
-    int nWait = 0;
-    if (run.pid > 0 && waitpid(run.pid, &nWait, 0) == run.pid && WIFEXITED(nWait)) {
-        run.nStatus = WEXITSTATUS(nWait);
-    }
-    std::ifstream in(run.logPath());
-    std::ostringstream out;
-    out << in.rdbuf();
-    run.sOutput = out.str();
+void finish(UNIT_RUN& run) {
+  int nWait = 0;
+  if (run.pid > 0 && waitpid(run.pid, &nWait, 0) == run.pid && WIFEXITED(nWait)) {
+    run.nStatus = WEXITSTATUS(nWait);
+  }
+  std::ifstream in(run.logPath());
+  std::ostringstream out;
+  out << in.rdbuf();
+  run.sOutput = out.str();
 }
 
 struct MISSING_DEVICE {
-    const char* zUnitPath;  // what is taken out of the scratch root ("" none)
-    const char* zSign;      // what the unit reports for it ("" nothing)
+  const char* zUnitPath;  // what is taken out of the scratch root ("" none)
+  const char* zSign;      // what the unit reports for it ("" nothing)
 };
 
-TEST(UnitOnScratchRoot, RunsWithAnyOneStandInMissing)
-{
-    const MISSING_DEVICE rows[] = {
-        {"", ""},
-        {"/dev/fb0", ""},
-        {"/dev/input/event6", ""},
-        {"/dev/buzzer0", ""},
-        {"/dev/sonar0", ""},
-        {"/dev/ainput0", ""},
-        {"/dev/ainput1", ""},
-        {"/dev/ainput2", ""},
-        {"/sys/class/backlight/pwm-backlight/brightness", ""},
-        {"/sys/class/pwm/ehrpwm.2:0/run", ""},
-        {"/usr/varnoth/SONARSIM", ""},
-    };
-    // All runs at once: each ends by its own timer.
-    std::vector<UNIT_RUN> runs(std::size(rows));
-    for (size_t i = 0; i < runs.size(); ++i) {
-        if (rows[i].zUnitPath[0] != '\0') {
-            std::error_code ec;
-            fs::remove_all(runs[i].pRoot->file(rows[i].zUnitPath), ec);
-        }
-        start(runs[i], "3");
-        ASSERT_GT(runs[i].pid, 0) << rows[i].zUnitPath;
+TEST(UnitOnScratchRoot, RunsWithAnyOneStandInMissing) {
+  const MISSING_DEVICE rows[] = {
+      {"", ""},
+      {"/dev/fb0", ""},
+      {"/dev/input/event6", ""},
+      {"/dev/buzzer0", ""},
+      {"/dev/sonar0", ""},
+      {"/dev/ainput0", ""},
+      {"/dev/ainput1", ""},
+      {"/dev/ainput2", ""},
+      {"/sys/class/backlight/pwm-backlight/brightness", ""},
+      {"/sys/class/pwm/ehrpwm.2:0/run", ""},
+      {"/usr/varnoth/SONARSIM", ""},
+  };
+  // All runs at once: each ends by its own timer.
+  std::vector<UNIT_RUN> runs(std::size(rows));
+  for (size_t i = 0; i < runs.size(); ++i) {
+    if (rows[i].zUnitPath[0] != '\0') {
+      std::error_code ec;
+      fs::remove_all(runs[i].pRoot->file(rows[i].zUnitPath), ec);
     }
-    for (size_t i = 0; i < runs.size(); ++i) {
-        finish(runs[i]);
-        const std::string sRow = std::string("missing: ") + (rows[i].zUnitPath[0] ? rows[i].zUnitPath : "nothing");
-        EXPECT_EQ(runs[i].nStatus, 4) << sRow << "\n" << runs[i].sOutput.substr(0, 4000);
-        EXPECT_NE(runs[i].sOutput.find("quit seconds expired"), std::string::npos) << sRow;
-        EXPECT_EQ(runs[i].fatalLog(), "") << sRow;
-        EXPECT_EQ(runs[i].sOutput.find("error: "), std::string::npos) << sRow;
-        EXPECT_NE(runs[i].sOutput.find(rows[i].zSign), std::string::npos) << sRow;
-    }
-    // Once the display task sets the screen up, the stand-in grows to its
-    // four pages; without the device the surface reports the failed open
-    // and the display stays dark while the unit runs on.
-    EXPECT_EQ(runs[0].sOutput.find("omapfb_open"), std::string::npos);
-    if (fs::file_size(runs[0].pRoot->file("/dev/fb0")) == 800u * 480u * 2u * 4u) {
-        EXPECT_NE(runs[1].sOutput.find("omapfb_open: No such file or directory"), std::string::npos);
-    }
+    start(runs[i], "3");
+    ASSERT_GT(runs[i].pid, 0) << rows[i].zUnitPath;
+  }
+  for (size_t i = 0; i < runs.size(); ++i) {
+    finish(runs[i]);
+    const std::string sRow =
+        std::string("missing: ") + (rows[i].zUnitPath[0] ? rows[i].zUnitPath : "nothing");
+    EXPECT_EQ(runs[i].nStatus, 4) << sRow << "\n" << runs[i].sOutput.substr(0, 4000);
+    EXPECT_NE(runs[i].sOutput.find("quit seconds expired"), std::string::npos) << sRow;
+    EXPECT_EQ(runs[i].fatalLog(), "") << sRow;
+    EXPECT_EQ(runs[i].sOutput.find("error: "), std::string::npos) << sRow;
+    EXPECT_NE(runs[i].sOutput.find(rows[i].zSign), std::string::npos) << sRow;
+  }
+  // Once the display task sets the screen up, the stand-in grows to its
+  // four pages; without the device the surface reports the failed open
+  // and the display stays dark while the unit runs on.
+  EXPECT_EQ(runs[0].sOutput.find("omapfb_open"), std::string::npos);
+  if (fs::file_size(runs[0].pRoot->file("/dev/fb0")) == 800u * 480u * 2u * 4u) {
+    EXPECT_NE(runs[1].sOutput.find("omapfb_open: No such file or directory"), std::string::npos);
+  }
 }
 
-TEST(UnitOnScratchRoot, MissingPulseCounterEndsTheUnitAtTheSpeedTasksStart)
-{
-    UNIT_RUN run;
-    fs::remove(run.pRoot->file("/dev/paddlewheel"));
-    start(run, "3");
-    ASSERT_GT(run.pid, 0);
-    finish(run);
-    if (run.sOutput.find("T_SPEED_vMain: not built yet") != std::string::npos) {
-        GTEST_SKIP() << "the speed task, which opens the pulse counter, is not built yet";
-    }
-    EXPECT_EQ(run.nStatus, 10) << run.sOutput.substr(0, 4000);
-    EXPECT_NE(run.fatalLog().find("error: DD_SPEED_vInit open? in ./Working/SOURCE/Platform/AM335X/dd_speed at 71"),
-              std::string::npos);
+TEST(UnitOnScratchRoot, MissingPulseCounterEndsTheUnitAtTheSpeedTasksStart) {
+  UNIT_RUN run;
+  fs::remove(run.pRoot->file("/dev/paddlewheel"));
+  start(run, "3");
+  ASSERT_GT(run.pid, 0);
+  finish(run);
+  if (run.sOutput.find("T_SPEED_vMain: not built yet") != std::string::npos) {
+    GTEST_SKIP() << "the speed task, which opens the pulse counter, is not built yet";
+  }
+  EXPECT_EQ(run.nStatus, 10) << run.sOutput.substr(0, 4000);
+  EXPECT_NE(
+      run.fatalLog().find("error: DD_SPEED_vInit open? in ./Working/SOURCE/Platform/AM335X/dd_speed at 71"),
+      std::string::npos);
 }
 }  // namespace

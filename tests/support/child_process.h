@@ -7,9 +7,9 @@
 #include <string>
 
 struct SUPPORT_CHILD_RESULT {
-    bool bExited = false;  // the child ended through exit (not a signal)
-    int nStatus = -1;      // its exit status
-    std::string sOutput;   // what it wrote to standard output and error
+  bool bExited = false;  // the child ended through exit (not a signal)
+  int nStatus = -1;      // its exit status
+  std::string sOutput;   // what it wrote to standard output and error
 };
 
 // Forks, runs body in the child (which exits with 0 should body return) and

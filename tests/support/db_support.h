@@ -40,11 +40,10 @@ std::string DB_SUPPORT_sTakeFatalLog();
 
 // A statement that must end the process as a fatal error (status 10) whose
 // log line carries zText. Runs it in a child process.
-#define DB_SUPPORT_EXPECT_FATAL(statement, zText)                              \
-  do {                                                                         \
-    DB_SUPPORT_vClearFatalLog();                                               \
-    EXPECT_EXIT(statement, ::testing::ExitedWithCode(10), "");                 \
-    const std::string sLog_ = DB_SUPPORT_sTakeFatalLog();                      \
-    EXPECT_NE(sLog_.find(std::string("error: ") + (zText)), std::string::npos) \
-        << sLog_;                                                              \
+#define DB_SUPPORT_EXPECT_FATAL(statement, zText)                                        \
+  do {                                                                                   \
+    DB_SUPPORT_vClearFatalLog();                                                         \
+    EXPECT_EXIT(statement, ::testing::ExitedWithCode(10), "");                           \
+    const std::string sLog_ = DB_SUPPORT_sTakeFatalLog();                                \
+    EXPECT_NE(sLog_.find(std::string("error: ") + (zText)), std::string::npos) << sLog_; \
   } while (0)

@@ -10,27 +10,24 @@ namespace {
 std::array<std::function<void()>, ntasks + 1> s_bodies;  // index = task number
 
 template <TASK N>
-void entry()
-{
-    s_bodies[N]();
+void entry() {
+  s_bodies[N]();
 }
 
 template <size_t... I>
-constexpr std::array<TASK_ENTRY, sizeof...(I)> makeEntries(std::index_sequence<I...>)
-{
-    return {&entry<static_cast<TASK>(I)>...};
+constexpr std::array<TASK_ENTRY, sizeof...(I)> makeEntries(std::index_sequence<I...>) {
+  return {&entry<static_cast<TASK>(I)>...};
 }
 const std::array<TASK_ENTRY, ntasks + 1> s_entries = makeEntries(std::make_index_sequence<ntasks + 1>{});
-} // namespace
+}  // namespace
 
-ERC SUPPORT_eStartTask(TASK n, std::function<void()> body)
-{
-    if (n < 1 || n > static_cast<TASK>(ntasks)) {
-        return -lsTASK_INVALID;
-    }
-    // Written before the thread exists: its creation orders this write
-    // before the task reads it.
-    s_bodies[static_cast<size_t>(n)] = std::move(body);
-    L_TASK_vSetTestEntry(n, s_entries[static_cast<size_t>(n)]);
-    return L_TASK_Start(n);
+ERC SUPPORT_eStartTask(TASK n, std::function<void()> body) {
+  if (n < 1 || n > static_cast<TASK>(ntasks)) {
+    return -lsTASK_INVALID;
+  }
+  // Written before the thread exists: its creation orders this write
+  // before the task reads it.
+  s_bodies[static_cast<size_t>(n)] = std::move(body);
+  L_TASK_vSetTestEntry(n, s_entries[static_cast<size_t>(n)]);
+  return L_TASK_Start(n);
 }

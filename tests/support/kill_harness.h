@@ -22,8 +22,7 @@ enum class SUPPORT_KILL_END {
 
 // Runs body in a child whose file call n (from 0) is stopped; the parent
 // kills it there. Waits at most nMillis for either end.
-SUPPORT_KILL_END SUPPORT_KILL_eRunStoppedAt(int n, const std::function<void()>& body,
-                                            int nMillis = 60000);
+SUPPORT_KILL_END SUPPORT_KILL_eRunStoppedAt(int n, const std::function<void()>& body, int nMillis = 60000);
 
 // A child that reports progress: body calls SUPPORT_KILL_vProgress after
 // each operation that returned. The parent waits until nReports reports
@@ -31,5 +30,4 @@ SUPPORT_KILL_END SUPPORT_KILL_eRunStoppedAt(int n, const std::function<void()>& 
 // Returns the number of reports read before the kill (the child may have
 // completed one more operation that it had not reported yet).
 void SUPPORT_KILL_vProgress();
-int SUPPORT_KILL_nRunKilledAfter(int nReports, const std::function<void()>& body,
-                                 int nMillis = 60000);
+int SUPPORT_KILL_nRunKilledAfter(int nReports, const std::function<void()>& body, int nMillis = 60000);

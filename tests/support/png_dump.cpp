@@ -62,8 +62,8 @@ const uint16_t* pBitmapTop(const BITMAP* pBitmap) {
 
 }  // namespace
 
-bool PNGDUMP_bWrite(const char* zPath, int nWidth, int nHeight, const uint16_t* pPixels,
-                    size_t stride, bool bBottomRowFirst) {
+bool PNGDUMP_bWrite(const char* zPath, int nWidth, int nHeight, const uint16_t* pPixels, size_t stride,
+                    bool bBottomRowFirst) {
   if (nWidth <= 0 || nHeight <= 0) return false;
   std::vector<uint8_t> raw;
   raw.reserve(static_cast<size_t>(nHeight) * (1 + 3 * static_cast<size_t>(nWidth)));
@@ -138,7 +138,8 @@ bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage) {
   const size_t rowBytes = 3 * static_cast<size_t>(width);
   std::vector<uint8_t> raw(height * (rowBytes + 1));
   uLongf rawSize = static_cast<uLongf>(raw.size());
-  if (uncompress(raw.data(), &rawSize, z.data(), static_cast<uLong>(z.size())) != Z_OK || rawSize != raw.size()) {
+  if (uncompress(raw.data(), &rawSize, z.data(), static_cast<uLong>(z.size())) != Z_OK ||
+      rawSize != raw.size()) {
     return false;
   }
   std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes);
@@ -152,12 +153,22 @@ bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage) {
       int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
       int v = pIn[1 + i];
       switch (filter) {
-        case 0: break;
-        case 1: v += a; break;
-        case 2: v += b; break;
-        case 3: v += (a + b) / 2; break;
-        case 4: v += u8Paeth(a, b, c); break;
-        default: return false;
+        case 0:
+          break;
+        case 1:
+          v += a;
+          break;
+        case 2:
+          v += b;
+          break;
+        case 3:
+          v += (a + b) / 2;
+          break;
+        case 4:
+          v += u8Paeth(a, b, c);
+          break;
+        default:
+          return false;
       }
       cur[i] = static_cast<uint8_t>(v);
     }
@@ -171,8 +182,8 @@ bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage) {
   return true;
 }
 
-long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight,
-                      const uint16_t* pPixels, size_t stride, bool bBottomRowFirst) {
+long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight, const uint16_t* pPixels,
+                      size_t stride, bool bBottomRowFirst) {
   if (reference.nWidth != nWidth || reference.nHeight != nHeight) return -1;
   long nDiff = 0;
   for (int y = 0; y < nHeight; y++) {

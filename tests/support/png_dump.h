@@ -20,8 +20,8 @@ struct PNGDUMP_IMAGE {
 // Writes width x height pixels; row r of the picture starts at
 // pPixels + r * stride. With bBottomRowFirst the first row in memory is the
 // bottom of the picture. Returns false when the file cannot be written.
-bool PNGDUMP_bWrite(const char* zPath, int nWidth, int nHeight, const uint16_t* pPixels,
-                    size_t stride, bool bBottomRowFirst);
+bool PNGDUMP_bWrite(const char* zPath, int nWidth, int nHeight, const uint16_t* pPixels, size_t stride,
+                    bool bBottomRowFirst);
 
 // Writes a BITMAP's visible picture (pixels_wide x pixels_high, top row first).
 bool PNGDUMP_bWriteBitmap(const char* zPath, const BITMAP* pBitmap);
@@ -30,8 +30,8 @@ bool PNGDUMP_bWriteBitmap(const char* zPath, const BITMAP* pBitmap);
 bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage);
 
 // Number of pixels that differ from the reference, or -1 when the sizes differ.
-long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight,
-                      const uint16_t* pPixels, size_t stride, bool bBottomRowFirst);
+long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight, const uint16_t* pPixels,
+                      size_t stride, bool bBottomRowFirst);
 
 // Compares a BITMAP's visible picture with the reference PNG at zReference.
 // When they differ (or the reference cannot be read) the drawing is written

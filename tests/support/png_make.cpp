@@ -6,93 +6,86 @@
 #include <cstdlib>
 
 namespace {
-void put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    for (int s = 24; s >= 0; s -= 8) {
-        b.push_back(static_cast<uint8_t>(v >> s));
-    }
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) {
+    b.push_back(static_cast<uint8_t>(v >> s));
+  }
 }
 
-int paeth(int a, int b, int c)
-{
-    int p = a + b - c;
-    int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
+int paeth(int a, int b, int c) {
+  int p = a + b - c;
+  int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+  return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
 }
 
 // The filtered scanlines of the test picture (3 bytes a pixel).
-std::vector<uint8_t> filteredRows(int width, int rows, int (*filterOf)(int))
-{
-    std::vector<uint8_t> raw;
-    std::vector<uint8_t> prev(static_cast<size_t>(width) * 3, 0), cur(prev.size());
-    for (int r = 0; r < rows; ++r) {
-        for (int x = 0; x < width; ++x) {
-            auto p = SUPPORT_pngSourcePixel(x, r);
-            std::copy(p.begin(), p.end(), cur.begin() + x * 3);
-        }
-        int f = filterOf(r);
-        raw.push_back(static_cast<uint8_t>(f));
-        for (size_t i = 0; i < cur.size(); ++i) {
-            int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
-            int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? paeth(a, b, c) : 0;
-            raw.push_back(static_cast<uint8_t>(cur[i] - pred));
-        }
-        prev = cur;
+std::vector<uint8_t> filteredRows(int width, int rows, int (*filterOf)(int)) {
+  std::vector<uint8_t> raw;
+  std::vector<uint8_t> prev(static_cast<size_t>(width) * 3, 0), cur(prev.size());
+  for (int r = 0; r < rows; ++r) {
+    for (int x = 0; x < width; ++x) {
+      auto p = SUPPORT_pngSourcePixel(x, r);
+      std::copy(p.begin(), p.end(), cur.begin() + x * 3);
     }
-    return raw;
+    int f = filterOf(r);
+    raw.push_back(static_cast<uint8_t>(f));
+    for (size_t i = 0; i < cur.size(); ++i) {
+      int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+      int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? paeth(a, b, c) : 0;
+      raw.push_back(static_cast<uint8_t>(cur[i] - pred));
+    }
+    prev = cur;
+  }
+  return raw;
 }
 }  // namespace
 
-std::array<uint8_t, 3> SUPPORT_pngSourcePixel(int x, int row)
-{
-    return {static_cast<uint8_t>(x * 7 + row * 3), static_cast<uint8_t>(x ^ row),
-            static_cast<uint8_t>((x * row) >> 3)};
+std::array<uint8_t, 3> SUPPORT_pngSourcePixel(int x, int row) {
+  return {static_cast<uint8_t>(x * 7 + row * 3), static_cast<uint8_t>(x ^ row),
+          static_cast<uint8_t>((x * row) >> 3)};
 }
 
-uint16_t SUPPORT_png565(int x, int row)
-{
-    auto p = SUPPORT_pngSourcePixel(x, row);
-    return static_cast<uint16_t>((p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3);
+uint16_t SUPPORT_png565(int x, int row) {
+  auto p = SUPPORT_pngSourcePixel(x, row);
+  return static_cast<uint16_t>((p[0] & 0xF8) << 8 | (p[1] & 0xFC) << 3 | p[2] >> 3);
 }
 
-void SUPPORT_pngChunk(std::vector<uint8_t>& out, const char* zType, const uint8_t* pData, size_t n)
-{
-    put32(out, static_cast<uint32_t>(n));
-    std::vector<uint8_t> typed(zType, zType + 4);
-    if (n > 0) {
-        typed.insert(typed.end(), pData, pData + n);
-    }
-    out.insert(out.end(), typed.begin(), typed.end());
-    put32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+void SUPPORT_pngChunk(std::vector<uint8_t>& out, const char* zType, const uint8_t* pData, size_t n) {
+  put32(out, static_cast<uint32_t>(n));
+  std::vector<uint8_t> typed(zType, zType + 4);
+  if (n > 0) {
+    typed.insert(typed.end(), pData, pData + n);
+  }
+  out.insert(out.end(), typed.begin(), typed.end());
+  put32(out, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
 }
 
-std::vector<uint8_t> SUPPORT_makePng(const SUPPORT_PNG_SHAPE& s)
-{
-    std::vector<uint8_t> png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<uint8_t> ihdr;
-    put32(ihdr, static_cast<uint32_t>(s.width));
-    put32(ihdr, static_cast<uint32_t>(s.height));
-    ihdr.insert(ihdr.end(), {s.depth, s.colourType, 0, 0, 0});
-    SUPPORT_pngChunk(png, "IHDR", ihdr.data(), ihdr.size());
-    int rows = s.nRowsCompressed < 0 ? s.height : s.nRowsCompressed;
-    std::vector<uint8_t> raw = filteredRows(s.width, rows, s.filterOf);
-    uLongf nZ = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> z(nZ);
-    if (compress2(z.data(), &nZ, raw.data(), static_cast<uLong>(raw.size()), s.nLevel) != Z_OK) {
-        return {};
+std::vector<uint8_t> SUPPORT_makePng(const SUPPORT_PNG_SHAPE& s) {
+  std::vector<uint8_t> png = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+  std::vector<uint8_t> ihdr;
+  put32(ihdr, static_cast<uint32_t>(s.width));
+  put32(ihdr, static_cast<uint32_t>(s.height));
+  ihdr.insert(ihdr.end(), {s.depth, s.colourType, 0, 0, 0});
+  SUPPORT_pngChunk(png, "IHDR", ihdr.data(), ihdr.size());
+  int rows = s.nRowsCompressed < 0 ? s.height : s.nRowsCompressed;
+  std::vector<uint8_t> raw = filteredRows(s.width, rows, s.filterOf);
+  uLongf nZ = compressBound(static_cast<uLong>(raw.size()));
+  std::vector<uint8_t> z(nZ);
+  if (compress2(z.data(), &nZ, raw.data(), static_cast<uLong>(raw.size()), s.nLevel) != Z_OK) {
+    return {};
+  }
+  z.resize(nZ);
+  size_t step = s.idatSplit ? s.idatSplit : z.size();
+  for (size_t off = 0; off < z.size(); off += step) {
+    if (s.bEmptyIdats) {
+      SUPPORT_pngChunk(png, "IDAT", nullptr, 0);
     }
-    z.resize(nZ);
-    size_t step = s.idatSplit ? s.idatSplit : z.size();
-    for (size_t off = 0; off < z.size(); off += step) {
-        if (s.bEmptyIdats) {
-            SUPPORT_pngChunk(png, "IDAT", nullptr, 0);
-        }
-        if (s.bAncillary && off > 0) {
-            const char zText[] = "Comment\0between the pieces";
-            SUPPORT_pngChunk(png, "tEXt", reinterpret_cast<const uint8_t*>(zText), sizeof zText - 1);
-        }
-        SUPPORT_pngChunk(png, "IDAT", z.data() + off, std::min(step, z.size() - off));
+    if (s.bAncillary && off > 0) {
+      const char zText[] = "Comment\0between the pieces";
+      SUPPORT_pngChunk(png, "tEXt", reinterpret_cast<const uint8_t*>(zText), sizeof zText - 1);
     }
-    SUPPORT_pngChunk(png, "IEND", nullptr, 0);
-    return png;
+    SUPPORT_pngChunk(png, "IDAT", z.data() + off, std::min(step, z.size() - off));
+  }
+  SUPPORT_pngChunk(png, "IEND", nullptr, 0);
+  return png;
 }

@@ -10,16 +10,16 @@
 #include <vector>
 
 struct SUPPORT_PNG_SHAPE {
-    int width = 800;
-    int height = 480;
-    uint8_t depth = 8;
-    uint8_t colourType = 2;
-    int (*filterOf)(int row) = [](int row) { return row % 5; };  // 0 None ... 4 Paeth
-    size_t idatSplit = 0;      // 0: one IDAT, else pieces of this size
-    bool bEmptyIdats = false;  // a zero-length IDAT before each piece
-    bool bAncillary = false;   // a tEXt chunk between the pieces
-    int nRowsCompressed = -1;  // -1: every row; fewer: the stream ends early
-    int nLevel = 6;            // zlib compression level
+  int width = 800;
+  int height = 480;
+  uint8_t depth = 8;
+  uint8_t colourType = 2;
+  int (*filterOf)(int row) = [](int row) { return row % 5; };  // 0 None ... 4 Paeth
+  size_t idatSplit = 0;                                        // 0: one IDAT, else pieces of this size
+  bool bEmptyIdats = false;                                    // a zero-length IDAT before each piece
+  bool bAncillary = false;                                     // a tEXt chunk between the pieces
+  int nRowsCompressed = -1;                                    // -1: every row; fewer: the stream ends early
+  int nLevel = 6;                                              // zlib compression level
 };
 
 // The test picture's RGB at (x, row), row 0 at the top; varied enough that

@@ -10,7 +10,9 @@
 
 namespace {
 
-uint32_t u32Be(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+uint32_t u32Be(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 void vPutBe(std::string* pOut, uint32_t v) {
   for (int shift = 24; shift >= 0; shift -= 8) pOut->push_back(char(v >> shift));
@@ -67,7 +69,8 @@ bool PNGRGBA_bRead(const char* zPath, PNGRGBA_IMAGE* pImage) {
   const size_t stride = size_t(width) * bpp;
   std::vector<uint8_t> raw(size_t(height) * (stride + 1));
   uLongf rawLen = uLongf(raw.size());
-  if (uncompress(raw.data(), &rawLen, idat.data(), uLong(idat.size())) != Z_OK || rawLen != raw.size()) return false;
+  if (uncompress(raw.data(), &rawLen, idat.data(), uLong(idat.size())) != Z_OK || rawLen != raw.size())
+    return false;
 
   pImage->nWidth = int(width);
   pImage->nHeight = int(height);
@@ -81,12 +84,23 @@ bool PNGRGBA_bRead(const char* zPath, PNGRGBA_IMAGE* pImage) {
       const int upLeft = i >= size_t(bpp) ? prev[i - bpp] : 0;
       int pred;
       switch (filter) {
-        case 0: pred = 0; break;
-        case 1: pred = left; break;
-        case 2: pred = up; break;
-        case 3: pred = (left + up) / 2; break;
-        case 4: pred = nPaeth(left, up, upLeft); break;
-        default: return false;
+        case 0:
+          pred = 0;
+          break;
+        case 1:
+          pred = left;
+          break;
+        case 2:
+          pred = up;
+          break;
+        case 3:
+          pred = (left + up) / 2;
+          break;
+        case 4:
+          pred = nPaeth(left, up, upLeft);
+          break;
+        default:
+          return false;
       }
       line[i] = uint8_t(in[i] + pred);
     }
@@ -109,7 +123,8 @@ bool PNGRGBA_bWrite(const char* zPath, const PNGRGBA_IMAGE& image) {
   }
   std::vector<uint8_t> packed(compressBound(uLong(raw.size())));
   uLongf packedLen = uLongf(packed.size());
-  if (compress(packed.data(), &packedLen, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size())) != Z_OK)
+  if (compress(packed.data(), &packedLen, reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size())) !=
+      Z_OK)
     return false;
   std::string out("\x89PNG\r\n\x1A\n", 8), header;
   vPutBe(&header, uint32_t(image.nWidth));

@@ -10,77 +10,74 @@
 #include <chrono>
 #include <cstdlib>
 
-SUPPORT_PtyPair::SUPPORT_PtyPair(const std::string& sLink) : m_sLink(sLink)
-{
-    m_fdMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (m_fdMaster < 0 || grantpt(m_fdMaster) != 0 || unlockpt(m_fdMaster) != 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
-        return;
-    }
-    const char* zSlave = ptsname(m_fdMaster);
-    m_fdHold = open(zSlave, O_RDWR | O_NOCTTY | O_CLOEXEC);
-    termios tio{};
-    if (m_fdHold < 0 || tcgetattr(m_fdHold, &tio) != 0) {
-        ADD_FAILURE() << "pseudo-terminal not usable";
-        return;
-    }
-    cfmakeraw(&tio);
-    tio.c_cc[VMIN] = 1;
-    tio.c_cc[VTIME] = 0;
-    tcsetattr(m_fdHold, TCSANOW, &tio);
-    if (!m_sLink.empty()) {
-        unlink(m_sLink.c_str());
-        EXPECT_EQ(symlink(zSlave, m_sLink.c_str()), 0) << m_sLink;
-    }
+SUPPORT_PtyPair::SUPPORT_PtyPair(const std::string& sLink) : m_sLink(sLink) {
+  m_fdMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (m_fdMaster < 0 || grantpt(m_fdMaster) != 0 || unlockpt(m_fdMaster) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return;
+  }
+  const char* zSlave = ptsname(m_fdMaster);
+  m_fdHold = open(zSlave, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios tio{};
+  if (m_fdHold < 0 || tcgetattr(m_fdHold, &tio) != 0) {
+    ADD_FAILURE() << "pseudo-terminal not usable";
+    return;
+  }
+  cfmakeraw(&tio);
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+  tcsetattr(m_fdHold, TCSANOW, &tio);
+  if (!m_sLink.empty()) {
+    unlink(m_sLink.c_str());
+    EXPECT_EQ(symlink(zSlave, m_sLink.c_str()), 0) << m_sLink;
+  }
 }
 
-SUPPORT_PtyPair::~SUPPORT_PtyPair()
-{
-    if (!m_sLink.empty()) {
-        unlink(m_sLink.c_str());
-    }
-    if (m_fdHold >= 0) {
-        close(m_fdHold);
-    }
-    if (m_fdMaster >= 0) {
-        close(m_fdMaster);
-    }
+SUPPORT_PtyPair::~SUPPORT_PtyPair() {
+  if (!m_sLink.empty()) {
+    unlink(m_sLink.c_str());
+  }
+  if (m_fdHold >= 0) {
+    close(m_fdHold);
+  }
+  if (m_fdMaster >= 0) {
+    close(m_fdMaster);
+  }
 }
 
-bool SUPPORT_PtyPair::send(const std::string& s) const
-{
-    size_t nDone = 0;
-    while (nDone < s.size()) {
-        ssize_t n = write(m_fdMaster, s.data() + nDone, s.size() - nDone);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        nDone += static_cast<size_t>(n);
+bool SUPPORT_PtyPair::send(const std::string& s) const {
+  size_t nDone = 0;
+  while (nDone < s.size()) {
+    ssize_t n = write(m_fdMaster, s.data() + nDone, s.size() - nDone);
+    if (n < 0 && errno == EINTR) {
+      continue;
     }
-    return true;
+    if (n <= 0) {
+      return false;
+    }
+    nDone += static_cast<size_t>(n);
+  }
+  return true;
 }
 
-std::string SUPPORT_PtyPair::receive(size_t nBytes, int nMillis) const
-{
-    std::string s;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMillis);
-    while (s.size() < nBytes) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd pfd{m_fdMaster, POLLIN, 0};
-        if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) {
-            continue;
-        }
-        char ac[256];
-        ssize_t n = read(m_fdMaster, ac, std::min(sizeof ac, nBytes - s.size()));
-        if (n > 0) {
-            s.append(ac, static_cast<size_t>(n));
-        }
+std::string SUPPORT_PtyPair::receive(size_t nBytes, int nMillis) const {
+  std::string s;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMillis);
+  while (s.size() < nBytes) {
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      break;
     }
-    return s;
+    pollfd pfd{m_fdMaster, POLLIN, 0};
+    if (poll(&pfd, 1, static_cast<int>(left.count())) <= 0) {
+      continue;
+    }
+    char ac[256];
+    ssize_t n = read(m_fdMaster, ac, std::min(sizeof ac, nBytes - s.size()));
+    if (n > 0) {
+      s.append(ac, static_cast<size_t>(n));
+    }
+  }
+  return s;
 }

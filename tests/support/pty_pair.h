@@ -24,7 +24,7 @@ class SUPPORT_PtyPair {
   std::string receive(size_t nBytes, int nMillis) const;
 
  private:
-  int m_fdMaster = -1;   // the test's end
-  int m_fdHold = -1;     // the terminal end kept open, so the line never hangs up
-  std::string m_sLink;   // the link made, removed at the end
+  int m_fdMaster = -1;  // the test's end
+  int m_fdHold = -1;    // the terminal end kept open, so the line never hangs up
+  std::string m_sLink;  // the link made, removed at the end
 };

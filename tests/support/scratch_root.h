@@ -23,9 +23,9 @@ class SUPPORT_ScratchRoot {
   std::string file(const char* zUnitPath) const { return m_sRoot + zUnitPath; }
 
  private:
-  std::string m_sRoot;      // the temporary directory
-  std::string m_sOldRoot;   // SONARHEAD_ROOT before
+  std::string m_sRoot;     // the temporary directory
+  std::string m_sOldRoot;  // SONARHEAD_ROOT before
   bool m_bHadOldRoot = false;
   bool m_bSetRoot = false;
-  pid_t m_creator = 0;      // the process that removes the root
+  pid_t m_creator = 0;  // the process that removes the root
 };

@@ -15,7 +15,8 @@ bool SUPPORT_bWaitUntil(const std::function<bool()>& bCondition, int nMillis) {
 
 namespace {
 long long nowNs() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 }  // namespace

@@ -24,20 +24,23 @@ class KeyRequestTest : public ::testing::Test {
 };
 
 TEST_F(KeyRequestTest, NothingIsSentBeforeTheKeyboardTaskPublishesItsMailbox) {
-  EXPECT_FALSE(U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST));
+  EXPECT_FALSE(
+      U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST));
   EXPECT_FALSE(U_KEYBOARD_bUnregisterKeys(M_DISPLAY, KEY_ALL_BUT_POWER));
   EXPECT_EQ(L_MBOX_Receive(M_KEYB), nullptr);
 
   // A stale entry counts as missing.
   vPublishKeyboard(M_KEYB, 1);
   DB_SUPPORT_vAdvance(5);
-  EXPECT_FALSE(U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST));
+  EXPECT_FALSE(
+      U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST));
   EXPECT_EQ(L_MBOX_Receive(M_KEYB), nullptr);
 }
 
 TEST_F(KeyRequestTest, RequestsCarryEveryFieldAndAZeroFlag) {
   vPublishKeyboard(M_KEYB);
-  ASSERT_TRUE(U_KEYBOARD_bRegisterKeys(M_DISPLAY, 0xFF8E, KEY_CHANGE, TRUE, FALSE, CURSOR_8, REGISTER_CONTRAST));
+  ASSERT_TRUE(
+      U_KEYBOARD_bRegisterKeys(M_DISPLAY, 0xFF8E, KEY_CHANGE, TRUE, FALSE, CURSOR_8, REGISTER_CONTRAST));
   ASSERT_TRUE(U_KEYBOARD_bUnregisterKeys(M_DISPLAY, KEY_ALL_BUT_POWER));
 
   auto* pReg = reinterpret_cast<MSG_REGISTER_FOR_KEYS*>(L_MBOX_Receive(M_KEYB));
@@ -74,7 +77,8 @@ TEST_F(KeyRequestTest, ARequestTheMailboxRefusesIsReportedAndFreed) {
   vPublishKeyboard(200);
   void* pProbe = H_MEMORY_pvMalloc(sizeof(MSG_REGISTER_FOR_KEYS));
   H_MEMORY_vFree(pProbe);
-  EXPECT_FALSE(U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST));
+  EXPECT_FALSE(
+      U_KEYBOARD_bRegisterKeys(M_DISPLAY, KEY_POWER, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST));
   EXPECT_FALSE(U_KEYBOARD_bUnregisterKeys(M_DISPLAY, KEY_POWER));
   void* pAgain = H_MEMORY_pvMalloc(sizeof(MSG_REGISTER_FOR_KEYS));
   EXPECT_EQ(pAgain, pProbe);
@@ -111,20 +115,29 @@ TEST(ViewSelectMenu, TableHoldsTheSelectableViewsWithTheirEntries) {
     LAYER_ID view;
     const char* zEntry;
   } const kRows[GUI_NUMBER_OF_VIEWS] = {
-      {SONAR_VIEW_PRIORITY, "SVSO"}, {SONAR_ZOOM_VIEW_PRIORITY, "SVSZ"}, {SONAR_ICE_VIEW_PRIORITY, "SV14"},
-      {SONAR_ZOOM_ICE_VIEW_PRIORITY, "SV10"}, {SONAR_DUAL_BEAM_VIEW_PRIORITY, "SVSS"},
-      {SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY, "SV16"}, {MEGA_DIGIT_VIEW_PRIORITY, "SVBD"},
-      {MEGA_DIGIT_ICE_VIEW_PRIORITY, "SV15"}, {SONAR_FLASHER_ICE_PRIORITY, "SV13"},
-      {SONAR_2D_PLUS_FLASHER_ICE_PRIORITY, "SV12"}, {SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY, "SV11"},
-      {FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY, "SVDH"}, {FV_ON_TOP_AND_2D_KW_ON_BOTTOM_VIEW_PRIORITY, "SSDH"},
-      {DIAGNOSTIC_SELF_TEST, "SVST"}, {DIAGNOSTIC_ACCESSORY_CATALOG, "SVAC"}, {DIAGNOSTIC_GPS_CARTOGRAPHY, "SVGD"},
+      {SONAR_VIEW_PRIORITY, "SVSO"},
+      {SONAR_ZOOM_VIEW_PRIORITY, "SVSZ"},
+      {SONAR_ICE_VIEW_PRIORITY, "SV14"},
+      {SONAR_ZOOM_ICE_VIEW_PRIORITY, "SV10"},
+      {SONAR_DUAL_BEAM_VIEW_PRIORITY, "SVSS"},
+      {SONAR_DUAL_BEAM_ICE_VIEW_PRIORITY, "SV16"},
+      {MEGA_DIGIT_VIEW_PRIORITY, "SVBD"},
+      {MEGA_DIGIT_ICE_VIEW_PRIORITY, "SV15"},
+      {SONAR_FLASHER_ICE_PRIORITY, "SV13"},
+      {SONAR_2D_PLUS_FLASHER_ICE_PRIORITY, "SV12"},
+      {SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY, "SV11"},
+      {FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY, "SVDH"},
+      {FV_ON_TOP_AND_2D_KW_ON_BOTTOM_VIEW_PRIORITY, "SSDH"},
+      {DIAGNOSTIC_SELF_TEST, "SVST"},
+      {DIAGNOSTIC_ACCESSORY_CATALOG, "SVAC"},
+      {DIAGNOSTIC_GPS_CARTOGRAPHY, "SVGD"},
       {DOWNRIGGER_VIEW_PRIORITY, "SVDR"},
   };
   const VIEW* pViews = CViewSelectMenu::pGetInstance()->pViews();
   for (int i = 0; i < GUI_NUMBER_OF_VIEWS; i++) {
     EXPECT_EQ(pViews[i].pri, kRows[i].view) << i;
-    EXPECT_EQ(pViews[i].fcid, FOURCHARID(kRows[i].zEntry[0] | kRows[i].zEntry[1] << 8 | kRows[i].zEntry[2] << 16 |
-                                         U32(kRows[i].zEntry[3]) << 24))
+    EXPECT_EQ(pViews[i].fcid, FOURCHARID(kRows[i].zEntry[0] | kRows[i].zEntry[1] << 8 |
+                                         kRows[i].zEntry[2] << 16 | U32(kRows[i].zEntry[3]) << 24))
         << kRows[i].zEntry;
   }
 }

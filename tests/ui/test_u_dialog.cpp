@@ -184,7 +184,9 @@ TEST_F(Wrapping, OtherWideLanguagesBreakBetweenAnyCharacters) {
     for (int i = 0; i < 12; i++) text += std::string{'\x6C', char(0x34 + i)};
     text += std::string("\x00\x20\xD8\x40\xDC\x0B", 6);
     text += std::string(2, '\0');
-    auto width = [&](size_t i) { return G_TRUETYPE_M_u32GetWidth((text.substr(2 * i, 2) + std::string(2, '\0')).c_str(), f); };
+    auto width = [&](size_t i) {
+      return G_TRUETYPE_M_u32GetWidth((text.substr(2 * i, 2) + std::string(2, '\0')).c_str(), f);
+    };
     const U32 three = width(0) + width(1) + width(2);
     ASSERT_GT(width(3), 0u);
     const Wrapped r = Wrap(text, U16(three), true, f);
@@ -225,8 +227,8 @@ TEST_F(MessageBlock, HeightAndLinePlacement) {
     SCOPED_TRACE(int(j));
     UiCanvas got(300, 150), want(300, 150);
     POINT anchor = {20, 100};
-    EXPECT_EQ(U_DIALOG_u32DrawMessageBlock(&got.bmp, text, font_, 0, j, JUSTIFICATION_TOP, &anchor, 200, 0x1111,
-                                           0xFFFF),
+    EXPECT_EQ(U_DIALOG_u32DrawMessageBlock(&got.bmp, text, font_, 0, j, JUSTIFICATION_TOP, &anchor, 200,
+                                           0x1111, 0xFFFF),
               40u);
     // What the block must be: the fill from y 61, the lines at 87 and 68.
     const POINT bottom = {20, 61};
@@ -258,8 +260,8 @@ TEST_F(MessageBlock, BoxJustificationsAndEmptyText) {
   for (const Case& c : {Case{JUSTIFICATION_BOTTOM, 100}, Case{JUSTIFICATION_CENTER, 80}}) {
     UiCanvas got(300, 200);
     POINT anchor = {10, 100};
-    EXPECT_EQ(U_DIALOG_u32DrawMessageBlock(&got.bmp, "Two\\n lines", font_, 0, JUSTIFICATION_LEFT, c.j, &anchor, 100,
-                                           0x2222, 0xFFFF),
+    EXPECT_EQ(U_DIALOG_u32DrawMessageBlock(&got.bmp, "Two\\n lines", font_, 0, JUSTIFICATION_LEFT, c.j,
+                                           &anchor, 100, 0x2222, 0xFFFF),
               40u);
     // The right end of the block holds no text.
     EXPECT_EQ(got.At(109, c.bottom), 0x2222);
@@ -269,8 +271,8 @@ TEST_F(MessageBlock, BoxJustificationsAndEmptyText) {
   }
   UiCanvas got(100, 100);
   POINT anchor = {10, 50};
-  EXPECT_EQ(U_DIALOG_u32DrawMessageBlock(&got.bmp, "", font_, 3, JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM, &anchor,
-                                         30, 0x2222, 0xFFFF),
+  EXPECT_EQ(U_DIALOG_u32DrawMessageBlock(&got.bmp, "", font_, 3, JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM,
+                                         &anchor, 30, 0x2222, 0xFFFF),
             2u);
   EXPECT_EQ(got.Inked(), 60);
 }
@@ -287,8 +289,8 @@ TEST_F(MessageBlock, OtherBoxJustificationIsFatal) {
 TEST_F(MessageBlock, OutlinedBlockHasTwoRoundedOutlines) {
   UiCanvas got(300, 200);
   POINT anchor = {50, 100};
-  U_DIALOG_vDrawMessageBlockOutlined(&got.bmp, "Two\\n lines", font_, 0, JUSTIFICATION_LEFT, JUSTIFICATION_TOP,
-                                     &anchor, 100, 0x2222, 0xFFFF, 0xF800);
+  U_DIALOG_vDrawMessageBlockOutlined(&got.bmp, "Two\\n lines", font_, 0, JUSTIFICATION_LEFT,
+                                     JUSTIFICATION_TOP, &anchor, 100, 0x2222, 0xFFFF, 0xF800);
   // Block 40 high from y 61; the outer outline 104 x 44 from (48, 59).
   UiCanvas want(300, 200);
   const POINT outer = {48, 59}, inner = {49, 60}, block = {50, 61};
@@ -305,8 +307,8 @@ TEST_F(MessageBlock, OutlinedBlockHasTwoRoundedOutlines) {
   // At the bitmap's corner the outline is held inside the clip.
   UiCanvas edge(120, 60);
   POINT corner = {0, 0};
-  U_DIALOG_vDrawMessageBlockOutlined(&edge.bmp, "Edge", font_, 0, JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM, &corner,
-                                     300, 0x2222, 0xFFFF, 0xF800);
+  U_DIALOG_vDrawMessageBlockOutlined(&edge.bmp, "Edge", font_, 0, JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM,
+                                     &corner, 300, 0x2222, 0xFFFF, 0xF800);
   EXPECT_EQ(edge.At(0, 10), 0xF800);
 }
 

@@ -124,7 +124,8 @@ class Dialogs : public ::testing::Test {
     UIENV_vSetLanguage(LANGUAGE_ENGLISH);
     G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
     // A readout choice that a slot may name.
-    H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("BDEP"), DBID_IDEP, P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("BDEP"), DBID_IDEP, P_HIGHEST, D_FCID, nullptr,
+                                    DB_NEVER_STALE);
     H_DATABASE_bUpdateValueS32(DBID_IDEP, 10, P_HIGHEST);
     Column(false);
     H_DATABASE_vDeleteEntry(DBID_ICAC);
@@ -133,7 +134,8 @@ class Dialogs : public ::testing::Test {
   static void Column(bool on) {
     H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
     H_DATABASE_bUpdateValueU32(DBID_SDBO, on ? DATA_BOXES_ON : DATA_BOXES_OVERLAY, P_HIGHEST);
-    H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BDEP"), P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BDEP"), P_HIGHEST, D_FCID, nullptr,
+                                    DB_NEVER_STALE);
     ASSERT_EQ(T_INFO_u32XOrigin(), on ? 160u : 0u);
   }
   static void Language(int n) {
@@ -150,8 +152,8 @@ TEST_F(Dialogs, FrameBevelsBandTitleBarAndMessageArea) {
   const int x = 50, y = 40, w = 200, h = 150, mh = 60;
   POINT anchor = {x, y};
   std::string title = T("");
-  U_DIALOG_vDrawBorderAndTitle(&screen_.bmp, &anchor, reinterpret_cast<BYTE*>(title.data()), JUSTIFICATION_CENTER, w,
-                               h, mh, FALSE);
+  U_DIALOG_vDrawBorderAndTitle(&screen_.bmp, &anchor, reinterpret_cast<BYTE*>(title.data()),
+                               JUSTIFICATION_CENTER, w, h, mh, FALSE);
   struct Probe {
     int dx, dy;
     U32 slot;  // 0: the background
@@ -159,16 +161,47 @@ TEST_F(Dialogs, FrameBevelsBandTitleBarAndMessageArea) {
   const int mx = w / 2, my = 100;  // a column through the middle, a row between the areas
   const Probe probes[] = {
       // bottom edge, outside in
-      {mx, 0, 32}, {mx, 1, 242}, {mx, 2, 241}, {mx, 4, 241}, {mx, 5, 240}, {mx, 6, 32}, {mx, 7, 239},
-      {mx, 8, 237}, {mx, 8 + mh - 1, 237}, {mx, 8 + mh, 0},
+      {mx, 0, 32},
+      {mx, 1, 242},
+      {mx, 2, 241},
+      {mx, 4, 241},
+      {mx, 5, 240},
+      {mx, 6, 32},
+      {mx, 7, 239},
+      {mx, 8, 237},
+      {mx, 8 + mh - 1, 237},
+      {mx, 8 + mh, 0},
       // top edge and title bar
-      {mx, h - 1, 32}, {mx, h - 2, 240}, {mx, h - 3, 241}, {mx, h - 5, 241}, {mx, h - 6, 242}, {mx, h - 7, 32},
-      {mx, h - 8, 236}, {mx, h - 9, 238}, {mx, h - 44, 238}, {mx, h - 45, 239}, {mx, h - 46, 32}, {mx, h - 47, 236},
+      {mx, h - 1, 32},
+      {mx, h - 2, 240},
+      {mx, h - 3, 241},
+      {mx, h - 5, 241},
+      {mx, h - 6, 242},
+      {mx, h - 7, 32},
+      {mx, h - 8, 236},
+      {mx, h - 9, 238},
+      {mx, h - 44, 238},
+      {mx, h - 45, 239},
+      {mx, h - 46, 32},
+      {mx, h - 47, 236},
       {mx, h - 48, 0},
       // left and right edges
-      {0, my, 32}, {1, my, 240}, {2, my, 241}, {4, my, 241}, {5, my, 242}, {6, my, 32}, {7, my, 236}, {8, my, 0},
-      {w - 1, my, 32}, {w - 2, my, 242}, {w - 3, my, 241}, {w - 5, my, 241}, {w - 6, my, 240}, {w - 7, my, 32},
-      {w - 8, my, 239}, {w - 9, my, 0},
+      {0, my, 32},
+      {1, my, 240},
+      {2, my, 241},
+      {4, my, 241},
+      {5, my, 242},
+      {6, my, 32},
+      {7, my, 236},
+      {8, my, 0},
+      {w - 1, my, 32},
+      {w - 2, my, 242},
+      {w - 3, my, 241},
+      {w - 5, my, 241},
+      {w - 6, my, 240},
+      {w - 7, my, 32},
+      {w - 8, my, 239},
+      {w - 9, my, 0},
   };
   for (const Probe& p : probes) {
     EXPECT_EQ(screen_.At(x + p.dx, y + p.dy), p.slot ? Slot(p.slot) : BG) << p.dx << "," << p.dy;
@@ -189,8 +222,8 @@ TEST_F(Dialogs, FrameTrailerBarOnlyForTheValueOne) {
   const int x = 20, y = 30, w = 160, h = 200, mh = 50, mx = 80;
   POINT anchor = {x, y};
   U_DIALOG_vDrawBorderAndTitle(&screen_.bmp, &anchor, nullptr, JUSTIFICATION_CENTER, w, h, mh, 1);
-  const std::pair<int, U32> column[] = {{7, 239},  {8, 238},  {41, 238},          {42, 236},
-                                        {43, 32},  {44, 237}, {44 + mh + 2, 237}, {44 + mh + 3, 0}};
+  const std::pair<int, U32> column[] = {{7, 239}, {8, 238},  {41, 238},          {42, 236},
+                                        {43, 32}, {44, 237}, {44 + mh + 2, 237}, {44 + mh + 3, 0}};
   for (auto [dy, slot] : column) EXPECT_EQ(screen_.At(x + mx, y + dy), slot ? Slot(slot) : BG) << dy;
   EXPECT_EQ(screen_.At(x + 7, y + 20), Slot(236));
   EXPECT_EQ(screen_.At(x + w - 9, y + 20), Slot(239));
@@ -237,24 +270,34 @@ TEST_F(Dialogs, GenericDialogBoxSizeAndPlace) {
   };
   const Case cases[] = {
       {"answers, one line", false, 1, true, false, false, JUSTIFICATION_CENTER, 300, 0, 0, 250, 192, 300, 96},
-      {"answers, one line, title", false, 1, true, true, false, JUSTIFICATION_CENTER, 300, 0, 0, 250, 172, 300, 135},
-      {"answers, three lines", false, 3, true, false, false, JUSTIFICATION_CENTER, 300, 0, 0, 250, 161, 300, 158},
-      {"answers, title and trailer", false, 3, true, true, true, JUSTIFICATION_CENTER, 300, 0, 0, 250, 122, 300, 236},
+      {"answers, one line, title", false, 1, true, true, false, JUSTIFICATION_CENTER, 300, 0, 0, 250, 172,
+       300, 135},
+      {"answers, three lines", false, 3, true, false, false, JUSTIFICATION_CENTER, 300, 0, 0, 250, 161, 300,
+       158},
+      {"answers, title and trailer", false, 3, true, true, true, JUSTIFICATION_CENTER, 300, 0, 0, 250, 122,
+       300, 236},
       {"notice of no lines", false, 0, false, false, false, JUSTIFICATION_CENTER, 94, 0, 0, 353, 192, 94, 96},
-      {"notice of one line", false, 1, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 176, 200, 128},
-      {"notice of two lines", false, 2, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 176, 200, 128},
-      {"notice of three lines", false, 3, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 156, 200, 167},
-      {"notice of five lines", false, 5, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 122, 200, 235},
+      {"notice of one line", false, 1, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 176, 200,
+       128},
+      {"notice of two lines", false, 2, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 176, 200,
+       128},
+      {"notice of three lines", false, 3, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 156, 200,
+       167},
+      {"notice of five lines", false, 5, false, false, false, JUSTIFICATION_CENTER, 200, 0, 0, 300, 122, 200,
+       235},
       {"top", false, 1, true, false, false, JUSTIFICATION_TOP, 300, 0, 0, 250, 384, 300, 96},
       {"bottom", false, 1, true, false, false, JUSTIFICATION_BOTTOM, 300, 0, 0, 250, 0, 300, 96},
-      {"below the top", false, 1, true, false, false, JUSTIFICATION_BT_SCAN_SPECIAL, 300, 0, 0, 250, 344, 300, 96},
-      {"right of the column", true, 1, true, false, false, JUSTIFICATION_CENTER, 300, 0, 0, 330, 192, 300, 96},
-      {"screen centre ignores the column", true, 1, true, false, false, JUSTIFICATION_SCREEN_CENTER, 300, 0, 0, 250,
-       192, 300, 96},
-      {"wider than the area: screen centre", true, 1, true, false, false, JUSTIFICATION_CENTER, 670, 0, 0, 65, 192,
-       670, 96},
+      {"below the top", false, 1, true, false, false, JUSTIFICATION_BT_SCAN_SPECIAL, 300, 0, 0, 250, 344, 300,
+       96},
+      {"right of the column", true, 1, true, false, false, JUSTIFICATION_CENTER, 300, 0, 0, 330, 192, 300,
+       96},
+      {"screen centre ignores the column", true, 1, true, false, false, JUSTIFICATION_SCREEN_CENTER, 300, 0,
+       0, 250, 192, 300, 96},
+      {"wider than the area: screen centre", true, 1, true, false, false, JUSTIFICATION_CENTER, 670, 0, 0, 65,
+       192, 670, 96},
       {"width override", false, 1, true, false, false, JUSTIFICATION_CENTER, 300, 500, 0, 150, 192, 500, 96},
-      {"height override", false, 1, true, false, false, JUSTIFICATION_CENTER, 300, 0, 200, 250, 132, 300, 216},
+      {"height override", false, 1, true, false, false, JUSTIFICATION_CENTER, 300, 0, 200, 250, 132, 300,
+       216},
   };
   const std::string text = T("Depth alarm");
   for (const Case& c : cases) {
@@ -263,9 +306,9 @@ TEST_F(Dialogs, GenericDialogBoxSizeAndPlace) {
     UiCanvas got(800, 480, BG);
     std::vector<LINEOFTEXT> lines(c.lines, Line(text, Bold17()));
     const std::string title = T("Title");
-    U_DIALOG_vDrawGenericDialog(&got.bmp, c.title ? Z(title) : nullptr, lines.data(), c.width, F(Bold17()), nullptr,
-                                nullptr, JUSTIFICATION_CENTER, c.box, FALSE, c.answer ? TRUE : FALSE, c.lines,
-                                c.trailer ? TRUE : FALSE, c.widthOverride, 0, c.heightOverride);
+    U_DIALOG_vDrawGenericDialog(&got.bmp, c.title ? Z(title) : nullptr, lines.data(), c.width, F(Bold17()),
+                                nullptr, nullptr, JUSTIFICATION_CENTER, c.box, FALSE, c.answer ? TRUE : FALSE,
+                                c.lines, c.trailer ? TRUE : FALSE, c.widthOverride, 0, c.heightOverride);
     const Extent e = Drawn(got);
     EXPECT_EQ(e.left, c.x0);
     EXPECT_EQ(e.bottom, c.y0);
@@ -289,18 +332,20 @@ TEST_F(Dialogs, GenericDialogLinesAndAnswers) {
     for (const Case& c : {Case{JUSTIFICATION_LEFT, 0, true}, Case{JUSTIFICATION_LEFT, 30, false},
                           Case{JUSTIFICATION_RIGHT, 0, true}, Case{JUSTIFICATION_CENTER, 0, true},
                           Case{JUSTIFICATION_TOP, 0, true}}) {
-      SCOPED_TRACE(testing::Message() << "language " << lang << " text " << int(c.text) << " margin " << c.margin);
+      SCOPED_TRACE(testing::Message()
+                   << "language " << lang << " text " << int(c.text) << " margin " << c.margin);
       std::array<LINEOFTEXT, 3> lines = {Line(l0, f), LINEOFTEXT{nullptr, 0, 0, FALSE}, Line(l1, f)};
       UiCanvas got(800, 480, BG), want(800, 480, BG);
       // W 360, width override 400: the box is 400 wide, its contents laid out for 360.
       U_DIALOG_vDrawGenericDialog(&got.bmp, Z(title), lines.data(), 360, F(f), Z(no), Z(yes), c.text,
-                                  JUSTIFICATION_CENTER, TRUE, c.both ? TRUE : FALSE, 3, FALSE, 400, c.margin, 0);
+                                  JUSTIFICATION_CENTER, TRUE, c.both ? TRUE : FALSE, 3, FALSE, 400, c.margin,
+                                  0);
       // Answers and three lines: mh 142, box 158 + 39 high at (200, 141).
       const int x0 = 200, y0 = 141, W = 360;
       POINT anchor = {x0, y0};
       std::string t = title;
-      U_DIALOG_vDrawBorderAndTitle(&want.bmp, &anchor, reinterpret_cast<BYTE*>(t.data()), JUSTIFICATION_CENTER, 400,
-                                   197, 142, FALSE);
+      U_DIALOG_vDrawBorderAndTitle(&want.bmp, &anchor, reinterpret_cast<BYTE*>(t.data()),
+                                   JUSTIFICATION_CENTER, 400, 197, 142, FALSE);
       auto x = [&](const LINEOFTEXT& l) {
         if (c.text == JUSTIFICATION_RIGHT) return x0 + (W - 47) - int(l.u16WidthOfLine);
         if (c.text == JUSTIFICATION_CENTER) return x0 + 47 + ((W - 47) - 47 - int(l.u16WidthOfLine)) / 2;
@@ -329,14 +374,15 @@ TEST_F(Dialogs, GenericDialogLineLongerThanItsBuffer) {
     // 255 bytes of text in a heap block of exactly that size (and its end).
     const size_t bytes = wide ? 254 : 255;
     std::string body;
-    for (size_t i = 0; body.size() < bytes; i++) body += wide ? std::string{'\0', char('a' + i % 26)} : std::string(1, char('a' + i % 26));
+    for (size_t i = 0; body.size() < bytes; i++)
+      body += wide ? std::string{'\0', char('a' + i % 26)} : std::string(1, char('a' + i % 26));
     std::unique_ptr<char[]> text(new char[bytes + 2]);
     std::memcpy(text.get(), body.data(), bytes);
     text[bytes] = text[bytes + 1] = 0;
     LINEOFTEXT line{text.get(), U8(bytes), 300, FALSE};
     UiCanvas got(800, 480, BG), want(800, 480, BG);
-    U_DIALOG_vDrawGenericDialog(&got.bmp, nullptr, &line, 670, F(Bold17()), nullptr, nullptr, JUSTIFICATION_LEFT,
-                                JUSTIFICATION_CENTER, FALSE, FALSE, 1, FALSE, 0, 0, 0);
+    U_DIALOG_vDrawGenericDialog(&got.bmp, nullptr, &line, 670, F(Bold17()), nullptr, nullptr,
+                                JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, FALSE, FALSE, 1, FALSE, 0, 0, 0);
     // What fits the 208-byte buffer with its two-byte end: 206 bytes.
     std::string cut = body.substr(0, 206) + std::string(2, '\0');
     LINEOFTEXT shortLine{cut.c_str(), 206, 300, FALSE};
@@ -387,9 +433,9 @@ TEST_F(Dialogs, ConfirmationWidthFollowsItsText) {
     SCOPED_TRACE(c.name);
     Column(c.column);
     UiCanvas got(800, 480, BG);
-    U_DIALOG_vDrawDialogWithConfirm(&got.bmp, c.title ? title.c_str() : nullptr, c.textGiven ? c.text.c_str() : nullptr,
-                                    F(f), "No", "Yes", JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE,
-                                    0);
+    U_DIALOG_vDrawDialogWithConfirm(&got.bmp, c.title ? title.c_str() : nullptr,
+                                    c.textGiven ? c.text.c_str() : nullptr, F(f), "No", "Yes",
+                                    JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
     const Extent e = Drawn(got);
     EXPECT_EQ(e.Width(), c.width);
     EXPECT_EQ(e.Height(), c.height);
@@ -402,8 +448,8 @@ TEST_F(Dialogs, ConfirmationWidthFollowsItsText) {
   const int bw = TextWidth(f, breaks);
   ASSERT_LE(bw, 481);
   UiCanvas got(800, 480, BG);
-  U_DIALOG_vDrawDialogWithConfirm(&got.bmp, nullptr, breaks.c_str(), F(f), nullptr, nullptr, JUSTIFICATION_LEFT,
-                                  JUSTIFICATION_CENTER, TRUE, FALSE, FALSE, 0);
+  U_DIALOG_vDrawDialogWithConfirm(&got.bmp, nullptr, breaks.c_str(), F(f), nullptr, nullptr,
+                                  JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, FALSE, FALSE, 0);
   EXPECT_EQ(Drawn(got).Width(), bw + 94 + 250);
   EXPECT_EQ(Drawn(got).Height(), 34 * 12 + 40 + 16);
 }
@@ -456,23 +502,24 @@ TEST_F(Dialogs, TwoSentencesShareTwentyLines) {
 }
 
 // A 12 x 10 icon of palette index 4 (white) for the image and icon dialogs.
-const U8 kIconPixels[60] = {0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44,
-                            0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44,
-                            0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44,
-                            0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44};
+const U8 kIconPixels[60] = {0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44,
+                            0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44,
+                            0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44,
+                            0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44,
+                            0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44, 0x44};
 ICON kIcon = {kIconPixels, nullptr, 12, 10, ICON_UNPADDED_BUFFERS};
 
 TEST_F(Dialogs, TwoInstructionsBesideAnIcon) {
   const FONT_DEF* f = myriad_pro_bold_size17_font_def_ptr;
   UiCanvas got(800, 480, BG), want(800, 480, BG);
-  U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(&got.bmp, "Pairing", &kIcon, "Hold the button", "Then press",
-                                                       F(f), "Back", "Next", JUSTIFICATION_LEFT,
+  U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(&got.bmp, "Pairing", &kIcon, "Hold the button",
+                                                       "Then press", F(f), "Back", "Next", JUSTIFICATION_LEFT,
                                                        JUSTIFICATION_CENTER, TRUE, TRUE, 500, 220);
   // Lines: the first text, an empty line, the second; the margin is the icon's width.
   const std::string hold = std::string("Hold the button") + '\0', then = std::string("Then press") + '\0';
   std::array<LINEOFTEXT, 3> lines = {Line(hold, f), LINEOFTEXT{nullptr, 0, 0, FALSE}, Line(then, f)};
-  U_DIALOG_vDrawGenericDialog(&want.bmp, "Pairing", lines.data(), 500, F(f), "Back", "Next", JUSTIFICATION_LEFT,
-                              JUSTIFICATION_CENTER, TRUE, TRUE, 3, FALSE, 0, 12, 220);
+  U_DIALOG_vDrawGenericDialog(&want.bmp, "Pairing", lines.data(), 500, F(f), "Back", "Next",
+                              JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, TRUE, 3, FALSE, 0, 12, 220);
   Icon(want, &kIcon, (800 - 500) / 2 + 8, (480 - 10) / 2);
   EXPECT_TRUE(got.SameAs(want));
   EXPECT_EQ(Drawn(got).Height(), 220 + 16 + 39);
@@ -498,13 +545,14 @@ TEST_F(Dialogs, DialogWithImageLinesAndIcon) {
     int mh, t, lh, gap;
   };
   const Case cases[] = {
-      {"large face, two lines, answer", myriad_pro_bold_size17_font_def_ptr, 2, true, &kIcon, 57 + 51 + 47, 14, 23, 11},
+      {"large face, two lines, answer", myriad_pro_bold_size17_font_def_ptr, 2, true, &kIcon, 57 + 51 + 47,
+       14, 23, 11},
       {"small face, one line, answer", myriad_pro_size14_font_def_ptr, 1, true, nullptr, 80, 16, 19, 8},
       {"small face, one line, no answer", myriad_pro_size14_font_def_ptr, 1, false, nullptr, 112, 44, 19, 8},
-      {"large face, two lines, no answer", myriad_pro_bold_size17_font_def_ptr, 2, false, &kIcon, 112 + 47, 21, 23,
-       11},
-      {"small face, four lines, no answer", myriad_pro_size14_font_def_ptr, 4, false, nullptr, 3 * 8 + 4 * 19 + 60, 30,
-       19, 8},
+      {"large face, two lines, no answer", myriad_pro_bold_size17_font_def_ptr, 2, false, &kIcon, 112 + 47,
+       21, 23, 11},
+      {"small face, four lines, no answer", myriad_pro_size14_font_def_ptr, 4, false, nullptr,
+       3 * 8 + 4 * 19 + 60, 30, 19, 8},
   };
   const std::string text = std::string("Sonar") + '\0';
   for (const Case& c : cases) {
@@ -513,8 +561,8 @@ TEST_F(Dialogs, DialogWithImageLinesAndIcon) {
     lines[0].bIndent = FALSE;
     UiCanvas got(800, 480, BG), want(800, 480, BG);
     U_DIALOG_vDrawGenericDialogWithImage(&got.bmp, nullptr, lines.data(), 300, F(c.font), nullptr, "OK",
-                                         JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM, FALSE, c.answer ? TRUE : FALSE,
-                                         c.lines, FALSE, 0, c.icon);
+                                         JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM, FALSE,
+                                         c.answer ? TRUE : FALSE, c.lines, FALSE, 0, c.icon);
     const int bh = c.mh + 16, x0 = 250, y0 = 0;
     POINT anchor = {x0, y0};
     U_DIALOG_vDrawBorderAndTitle(&want.bmp, &anchor, nullptr, JUSTIFICATION_CENTER, 300, bh, c.mh, FALSE);
@@ -547,7 +595,8 @@ TEST_F(Dialogs, FixedImageDialogWidensForLongTexts) {
     UiCanvas got(800, 480, BG);
     std::vector<const char*> texts = c.texts;
     U_DIALOG_vDrawDialogWithFixedImage(&got.bmp, "Update", texts.data(), U32(texts.size()), F(f), "No", "Yes",
-                                       JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0, &kIcon);
+                                       JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0,
+                                       &kIcon);
     EXPECT_EQ(Drawn(got).Width(), c.width);
   }
   // More than three lines: the small face draws them, re-wrapped 200 wider.
@@ -558,9 +607,11 @@ TEST_F(Dialogs, FixedImageDialogWidensForLongTexts) {
   const FONT_DEF* small = myriad_pro_size14_font_def_ptr;
   const std::string z[] = {std::string("One") + '\0', std::string("Two") + '\0', std::string("Three") + '\0',
                            std::string("Four") + '\0'};
-  std::array<LINEOFTEXT, 4> lines = {Line(z[0], small), Line(z[1], small), Line(z[2], small), Line(z[3], small)};
+  std::array<LINEOFTEXT, 4> lines = {Line(z[0], small), Line(z[1], small), Line(z[2], small),
+                                     Line(z[3], small)};
   U_DIALOG_vDrawGenericDialogWithImage(&want.bmp, nullptr, lines.data(), 620, F(small), nullptr, nullptr,
-                                       JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, FALSE, FALSE, 4, FALSE, 0, nullptr);
+                                       JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, FALSE, FALSE, 4, FALSE, 0,
+                                       nullptr);
   EXPECT_TRUE(got.SameAs(want));
 }
 
@@ -578,22 +629,23 @@ TEST_F(Dialogs, TextMessagePopupIsAGenericDialogWithItsIcons) {
       U8 attachment;
       const ICON* footer;
     };
-    for (const Case& c : {Case{0, 1, 0, nullptr}, Case{1, 3, 1, kFooterUp},
-                          Case{2, 2, 0, kFooterDown}, Case{3, 5, 1, kFooterBoth},
-                          Case{7, 1, 0, nullptr}}) {
+    for (const Case& c : {Case{0, 1, 0, nullptr}, Case{1, 3, 1, kFooterUp}, Case{2, 2, 0, kFooterDown},
+                          Case{3, 5, 1, kFooterBoth}, Case{7, 1, 0, nullptr}}) {
       SCOPED_TRACE(testing::Message() << "language " << lang << " arrows " << c.arrows);
       const std::string title = T("Anna");
       UiCanvas got(800, 480, BG), want(800, 480, BG);
-      U_DIALOG_vDrawTextMsgPopup(&got.bmp, Z(title), lines.data(), 9, F(f), c.arrows, c.messages, c.attachment);
+      U_DIALOG_vDrawTextMsgPopup(&got.bmp, Z(title), lines.data(), 9, F(f), c.arrows, c.messages,
+                                 c.attachment);
       // Six of the nine lines; "Close", and "(n) More" for the others.
-      const std::string more = T("(" + std::to_string(c.messages - 1) + ") ") ;
+      const std::string more = T("(" + std::to_string(c.messages - 1) + ") ");
       std::string moreText = more.substr(0, more.size() - (lang >= FIRST_WIDE_LANGUAGE ? 2 : 1));
       const char* pMore = More[lang];
       moreText += std::string(pMore, U_WSTRING_u32w_strlen(pMore, FALSE));
       moreText += std::string(2, '\0');
       U_DIALOG_vDrawGenericDialog(&want.bmp, Z(title), lines.data(), 420, F(f), Close[lang],
                                   c.messages >= 2 ? moreText.c_str() : nullptr, JUSTIFICATION_CENTER,
-                                  JUSTIFICATION_CENTER, TRUE, c.messages >= 2 ? TRUE : FALSE, 6, FALSE, 0, 0, 0);
+                                  JUSTIFICATION_CENTER, TRUE, c.messages >= 2 ? TRUE : FALSE, 6, FALSE, 0, 0,
+                                  0);
       const int bh = 34 * 6 + 40 + 16 + 39, x0 = 190, y0 = (480 - bh) / 2;
       Icon(want, c.attachment ? kMessageAttachment : kMessage, x0 + 17, y0 + bh - 37);
       if (c.arrows >= 1 && c.arrows <= 3) {
@@ -613,7 +665,8 @@ TEST_F(Dialogs, TextMessagePopupCutsALongTitleAtWholeCharacters) {
     const std::string title = T("Fishing club of the northern lakes");
     ASSERT_GT(TextWidth(Bold19(), title), 210);
     // 17 bytes: 17 characters narrow, 8 whole characters wide.
-    const std::string cut = T(std::string("Fishing club of the northern lakes").substr(0, wide ? 8 : 17) + "...");
+    const std::string cut =
+        T(std::string("Fishing club of the northern lakes").substr(0, wide ? 8 : 17) + "...");
     const std::string hi = T("Hi");
     LINEOFTEXT line = Line(hi, Bold17());
     UiCanvas got(800, 480, BG), want(800, 480, BG);
@@ -640,7 +693,8 @@ TEST_F(Dialogs, LocalDialogStaysInsideItsPane) {
   };
   const Case cases[] = {
       {"titled in the right pane", 403, 800, true, 0, 403 + (397 - 320) / 2, 320},
-      {"wide text in the right pane: kept clear of the edge", 403, 800, false, 0, int(764.84375 - (tw + 94)), tw + 94},
+      {"wide text in the right pane: kept clear of the edge", 403, 800, false, 0, int(764.84375 - (tw + 94)),
+       tw + 94},
       {"wide text in the left pane: kept clear of the edge", 0, 397, false, 0, 35, tw + 94},
       {"titled in the left pane", 0, 397, true, 0, (397 - 320) / 2, 320},
       {"right edge beyond the screen means the screen's", 403, 900, true, 0, 403 + (397 - 320) / 2, 320},
@@ -653,9 +707,9 @@ TEST_F(Dialogs, LocalDialogStaysInsideItsPane) {
     // The overridden frames hold contents laid out for the dialog's own
     // width: these carry no answers, whose arrows stand by that width.
     const BOOLEAN answers = c.widthOverride == 0 ? TRUE : FALSE;
-    U_DIALOG_vDrawLocalDialogWithConfirm(&got.bmp, c.title ? "Mark" : nullptr, wide381.c_str(), F(f), "No", "Yes",
-                                         JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, answers, answers, FALSE,
-                                         c.widthOverride, c.left, c.right, nullptr, nullptr, nullptr);
+    U_DIALOG_vDrawLocalDialogWithConfirm(&got.bmp, c.title ? "Mark" : nullptr, wide381.c_str(), F(f), "No",
+                                         "Yes", JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, answers, answers,
+                                         FALSE, c.widthOverride, c.left, c.right, nullptr, nullptr, nullptr);
     const Extent e = Drawn(got);
     EXPECT_EQ(e.left, c.x0);
     EXPECT_EQ(e.Width(), c.width);
@@ -673,7 +727,8 @@ TEST_F(Dialogs, LocalDialogIconsAndStatement) {
   // No text: a statement icon takes two lines' room; answer icons add a row.
   UiCanvas got(800, 480, BG), want(800, 480, BG);
   U_DIALOG_vDrawLocalDialogWithConfirm(&got.bmp, nullptr, nullptr, F(f), "Off", "On", JUSTIFICATION_LEFT,
-                                       JUSTIFICATION_BOTTOM, TRUE, TRUE, FALSE, 0, 0, 800, &kIcon, &kIcon, &kIcon);
+                                       JUSTIFICATION_BOTTOM, TRUE, TRUE, FALSE, 0, 0, 800, &kIcon, &kIcon,
+                                       &kIcon);
   // W 94, n 2, answers with both icons: mh = 34 * 2 + 40 + 34 = 142, box 158.
   const int x0 = 353, y0 = 0, W = 94, mh = 142;
   POINT anchor = {x0, y0};
@@ -694,7 +749,8 @@ TEST_F(Dialogs, TwoSentenceLocalDialogAppendsTheSecondText) {
   const FONT_DEF* f = myriad_pro_bold_size17_font_def_ptr;
   UiCanvas got(800, 480, BG), want(800, 480, BG);
   U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(&got.bmp, "Route", "Start here", "Reverse", F(f), "No", "Yes",
-                                                JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0, 403);
+                                                JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE,
+                                                0, 403);
   // Two lines with answers: mh 108, box 124 + 39; W 320 in the pane 403-800.
   const int x0 = 403 + (397 - 320) / 2, mh = 108, bh = mh + 16 + 39, y0 = (480 - bh) / 2;
   POINT anchor = {x0, y0};
@@ -724,7 +780,8 @@ TEST_F(Dialogs, AlarmBannerHangsBelowTheReadoutsAbove) {
       {"chart view with the cursor readout", CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true, 56},
       {"bird's-eye view with the cursor readout", BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true, 0},
       {"instrument view", CHART_INSTRUMENT_VIEW_PRIORITY, SPLIT_FULL_WINDOW, false, 85},
-      {"instrument view with the cursor readout", CHART_INSTRUMENT_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true, 143},
+      {"instrument view with the cursor readout", CHART_INSTRUMENT_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true,
+       143},
       {"bird's-eye instrument view, its cursor pane", CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY,
        SPLIT_LEFT_WINDOW, true, 87},
   };
@@ -843,12 +900,11 @@ TEST_F(Dialogs, NotificationWithIconCutsItsTextToOneLine) {
     };
     const int centred = (Wb - tw) / 2;
     for (const Case& c :
-         {Case{ICON_INCOMING_PHONE_CALL, kIncomingCall,
-               centred - int(G_ICON_u32GetWidth(kIncomingCall)) - 5, centred + 5},
-          Case{ICON_MISSED_PHONE_CALL, kMissedCall,
-               centred - int(G_ICON_u32GetWidth(kMissedCall)) - 5, centred + 5},
-          Case{ICON_NORMAL_MESSAGE, kMessage, 9, 36},
-          Case{NUMBER_OF_ICONS, kMessage, 9, 36}}) {
+         {Case{ICON_INCOMING_PHONE_CALL, kIncomingCall, centred - int(G_ICON_u32GetWidth(kIncomingCall)) - 5,
+               centred + 5},
+          Case{ICON_MISSED_PHONE_CALL, kMissedCall, centred - int(G_ICON_u32GetWidth(kMissedCall)) - 5,
+               centred + 5},
+          Case{ICON_NORMAL_MESSAGE, kMessage, 9, 36}, Case{NUMBER_OF_ICONS, kMessage, 9, 36}}) {
       SCOPED_TRACE(testing::Message() << "icon " << c.type);
       UiCanvas got(800, 480, BG), want(800, 480, BG);
       std::string t = fits, empty = T("");
@@ -887,11 +943,11 @@ TEST_F(Dialogs, BannersAndPaneDialogsTakeLongLines) {
     U_DIALOG_vDrawDialogAlarm(&a.bmp, dots.data());
     U_DIALOG_vDrawDialogGenericNotification(&b.bmp, dots.data());
     U_DIALOG_vDrawLocalDialogWithConfirm(&c.bmp, nullptr, dots.c_str(), F(Bold17()), nullptr, nullptr,
-                                         JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, FALSE, FALSE, FALSE, 0, 0, 800,
-                                         nullptr, nullptr, nullptr);
+                                         JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, FALSE, FALSE, FALSE, 0, 0,
+                                         800, nullptr, nullptr, nullptr);
     const std::string title = T("Dots");
-    U_DIALOG_vDrawDialogWithConfirm(&d.bmp, title.c_str(), dots.c_str(), F(Bold17()), nullptr, nullptr, JUSTIFICATION_LEFT,
-                                    JUSTIFICATION_CENTER, FALSE, FALSE, FALSE, 0);
+    U_DIALOG_vDrawDialogWithConfirm(&d.bmp, title.c_str(), dots.c_str(), F(Bold17()), nullptr, nullptr,
+                                    JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, FALSE, FALSE, FALSE, 0);
     for (UiCanvas* p : {&a, &b, &c, &d}) EXPECT_GT(p->Inked(BG), 0);
   }
 }

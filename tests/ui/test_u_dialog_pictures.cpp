@@ -82,9 +82,9 @@ struct Scene {
 const Scene kScenes[] = {
     {"confirm",
      [](BITMAP* b) {
-       U_DIALOG_vDrawDialogWithConfirm(b, Say(kTitle).c_str(), Say(kQuestion).c_str(), Font17(), Say(kNo).c_str(),
-                                       Say(kYes).c_str(), JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE,
-                                       FALSE, 0);
+       U_DIALOG_vDrawDialogWithConfirm(b, Say(kTitle).c_str(), Say(kQuestion).c_str(), Font17(),
+                                       Say(kNo).c_str(), Say(kYes).c_str(), JUSTIFICATION_CENTER,
+                                       JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
      }},
     {"notice",
      [](BITMAP* b) {
@@ -96,20 +96,21 @@ const Scene kScenes[] = {
        const std::string a = Say(kUpdate), c = Say(kUpdate2);
        const char* texts[] = {a.c_str(), c.c_str()};
        U_DIALOG_vDrawDialogWithFixedImage(b, Say(kUpdateTitle).c_str(), texts, 2, Font17(), Say(kNo).c_str(),
-                                          Say(kYes).c_str(), JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE,
-                                          FALSE, 0, const_cast<ICON*>(kMessageAttachment));
+                                          Say(kYes).c_str(), JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE,
+                                          TRUE, FALSE, 0, const_cast<ICON*>(kMessageAttachment));
      }},
     {"two_sentences",
      [](BITMAP* b) {
-       U_DIALOG_vDraw2SentenceDialogWithConfirm(b, Say(kUpdateTitle).c_str(), Say(kUpdate).c_str(), Say(kUpdate2).c_str(),
-                                                Font17(), Say(kNo).c_str(), Say(kYes).c_str(), JUSTIFICATION_LEFT,
-                                                JUSTIFICATION_TOP, TRUE, TRUE);
+       U_DIALOG_vDraw2SentenceDialogWithConfirm(
+           b, Say(kUpdateTitle).c_str(), Say(kUpdate).c_str(), Say(kUpdate2).c_str(), Font17(),
+           Say(kNo).c_str(), Say(kYes).c_str(), JUSTIFICATION_LEFT, JUSTIFICATION_TOP, TRUE, TRUE);
      }},
     {"two_instructions",
      [](BITMAP* b) {
        U_DIALOG_vDrawTwoInstructionDialogWithIconAndConfirm(
            b, Say(kPairing).c_str(), kIncomingCall, Say(kHold).c_str(), Say(kThen).c_str(), Font17(),
-           Say(kNo).c_str(), Say(kYes).c_str(), JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, TRUE, 460, 180);
+           Say(kNo).c_str(), Say(kYes).c_str(), JUSTIFICATION_LEFT, JUSTIFICATION_CENTER, TRUE, TRUE, 460,
+           180);
      }},
     {"text_popup",
      [](BITMAP* b) {
@@ -120,16 +121,16 @@ const Scene kScenes[] = {
      }},
     {"local_right_pane",
      [](BITMAP* b) {
-       U_DIALOG_vDrawLocalDialogWithConfirm(b, Say(kMark).c_str(), Say(kHere).c_str(), Font17(), Say(kNo).c_str(),
-                                            Say(kYes).c_str(), JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE,
-                                            TRUE, FALSE, 0, 483, 800, nullptr, nullptr, nullptr);
+       U_DIALOG_vDrawLocalDialogWithConfirm(b, Say(kMark).c_str(), Say(kHere).c_str(), Font17(),
+                                            Say(kNo).c_str(), Say(kYes).c_str(), JUSTIFICATION_CENTER,
+                                            JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0, 483, 800, nullptr,
+                                            nullptr, nullptr);
      }},
     {"local_two_sentences_left_pane",
      [](BITMAP* b) {
-       U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(b, Say(kRoute).c_str(), Say(kStart).c_str(),
-                                                     Say(kReverse).c_str(), Font17(), Say(kNo).c_str(),
-                                                     Say(kYes).c_str(), JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM,
-                                                     TRUE, TRUE, FALSE, 0, 0);
+       U_DIALOG_vDraw2SentenceLocalDialogWithConfirm(
+           b, Say(kRoute).c_str(), Say(kStart).c_str(), Say(kReverse).c_str(), Font17(), Say(kNo).c_str(),
+           Say(kYes).c_str(), JUSTIFICATION_LEFT, JUSTIFICATION_BOTTOM, TRUE, TRUE, FALSE, 0, 0);
      }},
     {"alarm",
      [](BITMAP* b) {
@@ -160,7 +161,8 @@ TEST_P(DialogPictures, MatchTheReferences) {
   H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
   H_DATABASE_bUpdateValueU32(DBID_SDBO, column ? DATA_BOXES_ON : DATA_BOXES_OFF, P_HIGHEST);
   ASSERT_EQ(T_INFO_u32XOrigin(), column ? 160u : 0u);
-  const std::string variant = std::string(language == LANGUAGE_ENGLISH ? "en" : "zh") + (column ? "_column" : "");
+  const std::string variant =
+      std::string(language == LANGUAGE_ENGLISH ? "en" : "zh") + (column ? "_column" : "");
   for (const Scene& s : kScenes) {
     SCOPED_TRACE(s.name);
     // A dark water-blue screen, as under a chart.

@@ -49,8 +49,8 @@ std::vector<Call> Calls() {
   return {
       {"main selector", sizeof(MSG_ADD_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterMainSelectorMenu(Name, Tab, MENU_VIEW_SELECTION, ENTRY, 2, Choices,
-                                                 Values, M_ADVANCED);
+         return U_MENU_bRegisterMainSelectorMenu(Name, Tab, MENU_VIEW_SELECTION, ENTRY, 2, Choices, Values,
+                                                 M_ADVANCED);
        },
        [](const GENERIC_MESSAGE* p) {
          const MSG_ADD_MENU_ITEM* r = Item(p);
@@ -93,8 +93,8 @@ std::vector<Call> Calls() {
        }},
       {"hot selector", sizeof(MSG_ADD_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterHotSelectorMenu(Name, &Icon, MENU_SELECT_ACTIVE_SIDE, ENTRY, 2,
-                                                Choices, Values, M_BASIC, 29, 2);
+         return U_MENU_bRegisterHotSelectorMenu(Name, &Icon, MENU_SELECT_ACTIVE_SIDE, ENTRY, 2, Choices,
+                                                Values, M_BASIC, 29, 2);
        },
        [](const GENERIC_MESSAGE* p) {
          const MSG_ADD_MENU_ITEM* r = Item(p);
@@ -118,8 +118,8 @@ std::vector<Call> Calls() {
        }},
       {"hot slider", sizeof(MSG_ADD_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterHotSliderMenu(Name, &Icon, MENU_SET_SPLIT_LOCATION, ENTRY, Limits,
-                                              Left, Right, Suffix, M_BASIC, -1, 3);
+         return U_MENU_bRegisterHotSliderMenu(Name, &Icon, MENU_SET_SPLIT_LOCATION, ENTRY, Limits, Left,
+                                              Right, Suffix, M_BASIC, -1, 3);
        },
        [](const GENERIC_MESSAGE* p) {
          const MSG_ADD_MENU_ITEM* r = Item(p);

@@ -33,7 +33,7 @@ void SetPalette() {
   const struct {
     int slot;
     COLOR colour;
-  } kSlots[] = {{32, 0x0000}, {35, 0xFFFF}, {64, 0xFDC4}, {65, 0x3A08}, {66, 0x2210}, {67, 0x0008},
+  } kSlots[] = {{32, 0x0000}, {35, 0xFFFF},  {64, 0xFDC4},  {65, 0x3A08},  {66, 0x2210}, {67, 0x0008},
                 {68, 0x0861}, {236, 0x8410}, {237, 0x5ACB}, {239, 0x2104}, {241, 0xFEA0}};
   for (const auto& s : kSlots) gCOLOR_pcolColorTable[s.slot] = s.colour;
 }
@@ -56,8 +56,8 @@ class Table {
   const char* m_entries[NUMBER_OF_LANGUAGES];
 };
 
-constexpr int LANG_NARROW = 0;   // English
-constexpr int LANG_WIDE = 22;    // a language written in wide text
+constexpr int LANG_NARROW = 0;  // English
+constexpr int LANG_WIDE = 22;   // a language written in wide text
 
 class MenuDraw : public ::testing::TestWithParam<int> {
  protected:
@@ -68,15 +68,23 @@ class MenuDraw : public ::testing::TestWithParam<int> {
   bool Wide() const { return GetParam() >= 22; }
   // The English text as the current language holds it.
   std::string Text(const std::string& s) const { return Wide() ? UIENV_sWide(s) : s; }
-  const FONT_DEF* Bold17() const { return Wide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr; }
-  const FONT_DEF* Regular17() const { return Wide() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr; }
-  const FONT_DEF* Bold14() const { return Wide() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr; }
+  const FONT_DEF* Bold17() const {
+    return Wide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+  }
+  const FONT_DEF* Regular17() const {
+    return Wide() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+  }
+  const FONT_DEF* Bold14() const {
+    return Wide() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+  }
   int Width(const FONT_DEF* f, const std::string& s) const {
     return int(G_STRING_u32GetWidth(f, reinterpret_cast<const U8*>(s.c_str())));
   }
 };
 
-std::string LangName(const ::testing::TestParamInfo<int>& info) { return info.param >= 22 ? "Wide" : "Narrow"; }
+std::string LangName(const ::testing::TestParamInfo<int>& info) {
+  return info.param >= 22 ? "Wide" : "Narrow";
+}
 
 COLOR Slot(int n) { return gCOLOR_pcolColorTable[n]; }
 
@@ -111,9 +119,9 @@ TEST(MenuArrows, TrianglesShrinkOneLineAtATimeFromTheirBase) {
     const char* name;
     void (*fn)(BITMAP*, POINT, U32, COLOR);
     U32 size;
-    int drawn;          // the odd size drawn, 0: nothing
-    int tipDx, tipDy;   // the tip relative to the anchor, per half size
-    int baseDx, baseDy; // the base runs from the anchor this way
+    int drawn;           // the odd size drawn, 0: nothing
+    int tipDx, tipDy;    // the tip relative to the anchor, per half size
+    int baseDx, baseDy;  // the base runs from the anchor this way
   } const kCases[] = {
       {"left 10 as 9", U_MENU_vDrawArrowLeft, 10, 9, -1, 1, 0, 1},
       {"right 9", U_MENU_vDrawArrowRight, 9, 9, 1, 1, 0, 1},
@@ -140,7 +148,8 @@ TEST(MenuArrows, TrianglesShrinkOneLineAtATimeFromTheirBase) {
     EXPECT_EQ(canvas.At(a.x + (n + 1) * c.tipDx * (c.baseDx == 0) + n * c.baseDx,
                         a.y + (n + 1) * c.tipDy * (c.baseDy == 0) + n * c.baseDy),
               BG);
-    EXPECT_EQ(canvas.At(a.x - c.tipDx * (c.baseDx == 0) + n * c.baseDx, a.y - c.tipDy * (c.baseDy == 0) + n * c.baseDy),
+    EXPECT_EQ(canvas.At(a.x - c.tipDx * (c.baseDx == 0) + n * c.baseDx,
+                        a.y - c.tipDy * (c.baseDy == 0) + n * c.baseDy),
               BG);
   }
 }
@@ -153,9 +162,9 @@ TEST_P(MenuDraw, PrecisionFormatWritesTheDecimalsAskedFor) {
     U8 precision;
     const char* text;
   } const kCases[] = {
-      {2.5f, 0, "2"},       {-7.25f, 1, "-7.2"},  {3.14159f, 2, "3.14"},
-      {3.14159f, 3, "3.142"}, {3.14159f, 200, "3.142"},
-      {-3.4028235e38f, 3, "-340282346638528859811704183484516925440.000"},
+      {2.5f, 0, "2"},           {-7.25f, 1, "-7.2"},
+      {3.14159f, 2, "3.14"},    {3.14159f, 3, "3.142"},
+      {3.14159f, 200, "3.142"}, {-3.4028235e38f, 3, "-340282346638528859811704183484516925440.000"},
   };
   for (const Case& c : kCases) {
     std::array<char, U_MENU_PRECISION_BUFFER> buffer;
@@ -266,9 +275,21 @@ int FillColumns(const UiCanvas& c, POINT a) {
   return n;
 }
 
-DB_DATA_TYPE F(float f) { DB_DATA_TYPE d{}; d.fVal = f; return d; }
-DB_DATA_TYPE U(U32 u) { DB_DATA_TYPE d{}; d.u32Val = u; return d; }
-DB_DATA_TYPE S(S32 s) { DB_DATA_TYPE d{}; d.s32Val = s; return d; }
+DB_DATA_TYPE F(float f) {
+  DB_DATA_TYPE d{};
+  d.fVal = f;
+  return d;
+}
+DB_DATA_TYPE U(U32 u) {
+  DB_DATA_TYPE d{};
+  d.u32Val = u;
+  return d;
+}
+DB_DATA_TYPE S(S32 s) {
+  DB_DATA_TYPE d{};
+  d.s32Val = s;
+  return d;
+}
 
 }  // namespace
 
@@ -344,14 +365,16 @@ TEST_P(MenuDraw, NumericEntryShowsTheValueOrTheEndTextsWithArrowsTowardsMore) {
     bool leftArrow, rightArrow;
   } const kCases[] = {
       {"between", DF_SIGNED32, S(-5), S(10), S(-3), true, true, 0, 31, "-3", true, true},
-      {"at the minimum with its text", DF_SIGNED32, S(-5), S(10), S(-5), true, true, 0, 31, "Off", false, true},
+      {"at the minimum with its text", DF_SIGNED32, S(-5), S(10), S(-5), true, true, 0, 31, "Off", false,
+       true},
       {"at the minimum without text", DF_UNSIGNED32, U(1), U(10), U(1), false, true, 0, 31, "1", false, true},
-      {"at the maximum with its text", DF_UNSIGNED32, U(1), U(10), U(10), true, true, 0, 30, "Auto", true, false},
+      {"at the maximum with its text", DF_UNSIGNED32, U(1), U(10), U(10), true, true, 0, 30, "Auto", true,
+       false},
       {"at the maximum without text", DF_FLOAT, F(0), F(5), F(5), true, false, 1, 30, "5.0", true, false},
       {"float with two decimals", DF_FLOAT, F(0), F(5), F(2.5f), true, true, 2, 31, "2.50", true, true},
       {"minimum equals maximum", DF_SIGNED32, S(4), S(4), S(4), true, true, 0, 31, "Off", false, false},
-      {"large unsigned", DF_UNSIGNED32, U(0), U(4000000000u), U(3000000000u), false, false, 0, 31, "3000000000",
-       true, true},
+      {"large unsigned", DF_UNSIGNED32, U(0), U(4000000000u), U(3000000000u), false, false, 0, 31,
+       "3000000000", true, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -406,8 +429,8 @@ TEST_P(MenuDraw, NumericEntryTooTallForTheArrowCountKeepsItsBoxWithoutArrows) {
 
 namespace {
 
-Table Long0("A"), Long1("B"), Long2("C"), Long3("D"), Long4("E"), Long5("F"), Long6("G"), Long7("H"), Long8("I"),
-    Long9("J"), Long10("K"), Long11("L");
+Table Long0("A"), Long1("B"), Long2("C"), Long3("D"), Long4("E"), Long5("F"), Long6("G"), Long7("H"),
+    Long8("I"), Long9("J"), Long10("K"), Long11("L");
 const LANGUAGE_TEXT kTwelve[] = {Long0.p(), Long1.p(), Long2.p(), Long3.p(), Long4.p(),  Long5.p(),
                                  Long6.p(), Long7.p(), Long8.p(), Long9.p(), Long10.p(), Long11.p()};
 
@@ -477,11 +500,26 @@ TEST_P(MenuDraw, ClosedListsShowOnlyTheActionMarker) {
   noChoices.numberChoices = 3;
   noChoices.bIsActive = TRUE;
   const std::vector<std::pair<const char*, std::function<void(BITMAP*)>>> kCases = {
-      {"open list without choices", [&](BITMAP* b) { U_MENU_vDrawControlActionList(b, POINT{10, 10}, 0, &noChoices, 300, 54); }},
-      {"closed action list", [&](BITMAP* b) { U_MENU_vDrawControlActionList(b, POINT{10, 10}, 1, &list, 300, 54); }},
-      {"closed sub-menu", [&](BITMAP* b) { U_MENU_vDrawControlSubMenu(b, POINT{10, 10}, 1, &sub, 300, 30); }},
-      {"single choice", [&](BITMAP* b) { U_MENU_vDrawControlSubMenuWithNoArrow(b, POINT{10, 10}, 0, &single, 300, 30); }},
-      {"more choices than counted", [&](BITMAP* b) { U_MENU_vDrawControlSubMenu(b, POINT{10, 10}, 0, &tooMany, 300, 30); }},
+      {"open list without choices",
+       [&](BITMAP* b) {
+         U_MENU_vDrawControlActionList(b, POINT{10, 10}, 0, &noChoices, 300, 54);
+       }},
+      {"closed action list",
+       [&](BITMAP* b) {
+         U_MENU_vDrawControlActionList(b, POINT{10, 10}, 1, &list, 300, 54);
+       }},
+      {"closed sub-menu",
+       [&](BITMAP* b) {
+         U_MENU_vDrawControlSubMenu(b, POINT{10, 10}, 1, &sub, 300, 30);
+       }},
+      {"single choice",
+       [&](BITMAP* b) {
+         U_MENU_vDrawControlSubMenuWithNoArrow(b, POINT{10, 10}, 0, &single, 300, 30);
+       }},
+      {"more choices than counted",
+       [&](BITMAP* b) {
+         U_MENU_vDrawControlSubMenu(b, POINT{10, 10}, 0, &tooMany, 300, 30);
+       }},
   };
   for (const auto& [name, draw] : kCases) {
     SCOPED_TRACE(name);
@@ -508,7 +546,8 @@ TEST_P(MenuDraw, SubMenuRowsShareBordersAndStayInsideTheBitmap) {
       {"moved down from the top", {100, 470}, 300, 425, false},
   };
   const int B = std::max({Width(Bold17(), Text("Left")), Width(Bold17(), Text("Right")),
-                          Width(Bold17(), Text("Centre"))}) + 22;
+                          Width(Bold17(), Text("Centre"))}) +
+                22;
   for (bool bArrow : {true, false}) {
     for (const Case& c : kCases) {
       SCOPED_TRACE(std::string(c.name) + (bArrow ? "" : ", no arrow"));
@@ -517,8 +556,8 @@ TEST_P(MenuDraw, SubMenuRowsShareBordersAndStayInsideTheBitmap) {
       p.numberChoices = 3;
       p.bIsActive = TRUE;
       UiCanvas drawn(800, 480, BG);
-      (bArrow ? U_MENU_vDrawControlSubMenu : U_MENU_vDrawControlSubMenuWithNoArrow)(&drawn.bmp, c.anchor, 1, &p,
-                                                                                   c.menuWidth, 30);
+      (bArrow ? U_MENU_vDrawControlSubMenu : U_MENU_vDrawControlSubMenuWithNoArrow)(&drawn.bmp, c.anchor, 1,
+                                                                                    &p, c.menuWidth, 30);
       const int x = c.atRightEdge ? 800 - B : c.anchor.x + int(c.menuWidth) - 1;
       for (int i = 0; i < 3; i++) {
         const int y = c.firstRowY - 29 * i;
@@ -528,7 +567,8 @@ TEST_P(MenuDraw, SubMenuRowsShareBordersAndStayInsideTheBitmap) {
       }
       EXPECT_EQ(drawn.At(x - 1, c.firstRowY + 15), BG);
       const int y1 = c.firstRowY - 29, y0 = y1 + 1 + (30 - 23) / 2;
-      const bool triangle = drawn.At(x + B - 15, y0) == Slot(67) && drawn.At(x + B - 15, y0 + 22) == Slot(67) &&
+      const bool triangle = drawn.At(x + B - 15, y0) == Slot(67) &&
+                            drawn.At(x + B - 15, y0 + 22) == Slot(67) &&
                             drawn.At(x + B - 15 + 11, y0 + 11) == Slot(67);
       EXPECT_EQ(triangle, !bArrow);
     }
@@ -576,7 +616,8 @@ TEST_P(MenuDraw, LeftRightActionHighlightsTheMarkerWhoseKeyIsHeld) {
       PutIcon(expected, c.leftIcon, a.x - 6, a.y - 5);
       PutText(expected, 35, a.x - 6 + 30, a.y + 5, Bold14(), Text("Back"));
     }
-    PutText(expected, 35, a.x + W - 13 - 30 - Width(Bold14(), Text("Forward")), a.y + 5, Bold14(), Text("Forward"));
+    PutText(expected, 35, a.x + W - 13 - 30 - Width(Bold14(), Text("Forward")), a.y + 5, Bold14(),
+            Text("Forward"));
     PutIcon(expected, c.rightIcon, a.x + W - 12 - 30, a.y - 5);
     EXPECT_TRUE(drawn.SameAs(expected)) << FirstDifference(drawn, expected);
   }
@@ -634,7 +675,8 @@ TEST_P(MenuDraw, ComboBoxShowsActiveIconsForItsOwnKeyAndGreysWhenDisabled) {
     BOOLEAN active;
     U32 key;
     const ICON* icon;
-  } kCases[] = {{TRUE, 7, &arrow_left_highlight_icon}, {FALSE, 7, &CV_Tarsel_Action_Arrow_Left},
+  } kCases[] = {{TRUE, 7, &arrow_left_highlight_icon},
+                {FALSE, 7, &CV_Tarsel_Action_Arrow_Left},
                 {TRUE, 3, &CV_Tarsel_Action_Arrow_Left}};
   for (const auto& c : kCases) {
     const UiCanvas drawn = draw(c.active, c.key, FALSE), icon = iconAt(c.icon);
@@ -683,8 +725,11 @@ TEST_P(MenuDraw, TextsLongerThanTheWorkingBuffersAreCutAtWholeCharacters) {
     size_t bytes;  // the working buffer
     bool pair;
   };
-  const Case kCases[] = {{"slider", 20, false}, {"numeric entry", 20, false}, {"surrogate pair", 20, true},
-                         {"left/right action", 40, false}, {"combo box", 40, false}};
+  const Case kCases[] = {{"slider", 20, false},
+                         {"numeric entry", 20, false},
+                         {"surrogate pair", 20, true},
+                         {"left/right action", 40, false},
+                         {"combo box", 40, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const size_t keep = Wide() ? (c.pair ? 8 : c.bytes / 2 - 1) : c.bytes - 1;
@@ -716,7 +761,8 @@ TEST_P(MenuDraw, TextsLongerThanTheWorkingBuffersAreCutAtWholeCharacters) {
         cb.left.pText = text;
         cb.right.pText = text;
         cb.top.pText = text;
-        U_MENU_vDrawControlComboBox(&canvas.bmp, POINT{100, 10}, F(0), &cb, DF_FLOAT, 600, 280, FALSE, 0, FALSE);
+        U_MENU_vDrawControlComboBox(&canvas.bmp, POINT{100, 10}, F(0), &cb, DF_FLOAT, 600, 280, FALSE, 0,
+                                    FALSE);
       }
       return canvas;
     };
@@ -817,27 +863,47 @@ std::vector<Scene> Scenes() {
     return p;
   }();
   return {
-      {"action", 200, 40, [](BITMAP* b) { U_MENU_vDrawControlAction(b, POINT{4, 4}, 0, 190, 54); }},
+      {"action", 200, 40,
+       [](BITMAP* b) {
+         U_MENU_vDrawControlAction(b, POINT{4, 4}, 0, 190, 54);
+       }},
       {"check", 200, 64,
        [](BITMAP* b) {
          U_MENU_vDrawControlCheckBox(b, POINT{4, 4}, 1, 100, 54);
          U_MENU_vDrawControlCheckList(b, POINT{100, 4}, 0, 96, 54);
        }},
       {"selection", 260, 40,
-       [](BITMAP* b) { U_MENU_vDrawControlSelectionBox(b, POINT{80, 8}, 1, &selector, 100, 30, 0); }},
+       [](BITMAP* b) {
+         U_MENU_vDrawControlSelectionBox(b, POINT{80, 8}, 1, &selector, 100, 30, 0);
+       }},
       {"slider", 300, 40,
-       [](BITMAP* b) { U_MENU_vDrawControlSlider(b, POINT{80, 6}, U(7), &slider, DF_UNSIGNED32, 132, 30); }},
+       [](BITMAP* b) {
+         U_MENU_vDrawControlSlider(b, POINT{80, 6}, U(7), &slider, DF_UNSIGNED32, 132, 30);
+       }},
       {"progress", 300, 40,
-       [](BITMAP* b) { U_MENU_vDrawControlProgressBar(b, POINT{80, 6}, F(0.4f), &bar, DF_FLOAT, 132, 30); }},
+       [](BITMAP* b) {
+         U_MENU_vDrawControlProgressBar(b, POINT{80, 6}, F(0.4f), &bar, DF_FLOAT, 132, 30);
+       }},
       {"numeric", 320, 44,
-       [](BITMAP* b) { U_MENU_vDrawControlNumericEntry(b, POINT{110, 6}, F(2.5f), &number, DF_FLOAT, 80, 31); }},
+       [](BITMAP* b) {
+         U_MENU_vDrawControlNumericEntry(b, POINT{110, 6}, F(2.5f), &number, DF_FLOAT, 80, 31);
+       }},
       {"action_list", 360, 170,
-       [](BITMAP* b) { U_MENU_vDrawControlActionList(b, POINT{-60, 100}, 1, &list, 180, 54); }},
-      {"sub_menu", 300, 120, [](BITMAP* b) { U_MENU_vDrawControlSubMenu(b, POINT{-60, 40}, 2, &sub, 100, 30); }},
+       [](BITMAP* b) {
+         U_MENU_vDrawControlActionList(b, POINT{-60, 100}, 1, &list, 180, 54);
+       }},
+      {"sub_menu", 300, 120,
+       [](BITMAP* b) {
+         U_MENU_vDrawControlSubMenu(b, POINT{-60, 40}, 2, &sub, 100, 30);
+       }},
       {"sub_menu_no_arrow", 300, 120,
-       [](BITMAP* b) { U_MENU_vDrawControlSubMenuWithNoArrow(b, POINT{-60, 40}, 0, &sub, 100, 30); }},
+       [](BITMAP* b) {
+         U_MENU_vDrawControlSubMenuWithNoArrow(b, POINT{-60, 40}, 0, &sub, 100, 30);
+       }},
       {"left_right", 300, 44,
-       [](BITMAP* b) { U_MENU_vDrawLeftRightAction(b, POINT{10, 8}, &leftRight, 280, 30, TRUE, 3); }},
+       [](BITMAP* b) {
+         U_MENU_vDrawLeftRightAction(b, POINT{10, 8}, &leftRight, 280, 30, TRUE, 3);
+       }},
       {"combo", 300, 160,
        [](BITMAP* b) {
          U_MENU_vDrawControlComboBox(b, POINT{0, 0}, F(12.5f), &combo, DF_FLOAT, 300, 160, TRUE, 7, FALSE);

@@ -37,12 +37,12 @@ constexpr int kWaitMs = 10000;
 
 // One call of a test layer.
 struct DRAW_CALL {
-  U32 u32User;                 // the registration's user word (its colour)
-  LAYER_ID eCurrent;           // the current view handed over
-  SPLIT_WINDOW_TYPE ePane;     // the pane drawn
-  WINDOW_LOCATION rect;        // its rectangle
-  BOOLEAN bExpedited;          // drawn in an expedited refresh
-  U64 u64Tick;                 // when
+  U32 u32User;              // the registration's user word (its colour)
+  LAYER_ID eCurrent;        // the current view handed over
+  SPLIT_WINDOW_TYPE ePane;  // the pane drawn
+  WINDOW_LOCATION rect;     // its rectangle
+  BOOLEAN bExpedited;       // drawn in an expedited refresh
+  U64 u64Tick;              // when
 };
 
 // The record outlives the test's static objects: the view task may still
@@ -96,9 +96,9 @@ inline void HoldingFill(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER w) {
 // A menu request as the stand-in menu task received it.
 struct MENU_REQUEST {
   CMD_ID Cmd;
-  MSG_ADD_MENU_ITEM item;      // command 18
-  MSG_ADD_HOT_MENU hot;        // command 20
-  MSG_REMOVE_MENU removal;     // command 31
+  MSG_ADD_MENU_ITEM item;   // command 18
+  MSG_ADD_HOT_MENU hot;     // command 20
+  MSG_REMOVE_MENU removal;  // command 31
 };
 
 class ViewTask : public ::testing::Test {
@@ -111,10 +111,12 @@ class ViewTask : public ::testing::Test {
     L_MBOX_DefineSema(M_MMC, SEMA_MBOX_MMC);
     H_DATABASE_bUpdateEverythingU32(DBID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
     ASSERT_EQ(L_TASK_Start(VIEWTASK), 0);
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] {
-      U32 u32 = 0;
-      return H_DATABASE_bFetchU32(DBID_TVUE, &u32, nullptr, nullptr) == TRUE;
-    }, kWaitMs));
+    ASSERT_TRUE(SUPPORT_bWaitUntil(
+        [] {
+          U32 u32 = 0;
+          return H_DATABASE_bFetchU32(DBID_TVUE, &u32, nullptr, nullptr) == TRUE;
+        },
+        kWaitMs));
   }
 
   // Mails the request with an acknowledgement and returns the answer the
@@ -130,9 +132,11 @@ class ViewTask : public ::testing::Test {
 
   // A registration mailed with an acknowledgement, so that the test learns
   // the view task's answer.
-  static BOOLEAN Register(DRAW_FUNCTION* pfn, LAYER_ID layer, LAYER_ID where, U32 user = 0, FOURCHARID display = 0,
-                          BOOLEAN bDefault = TRUE, SPLIT_WINDOW_TYPE loc = SPLIT_FULL_WINDOW, FOURCHARID split = 0,
-                          BOOLEAN bHorizontal = FALSE, LANGUAGE_TEXT pSim = nullptr, LANGUAGE_TEXT pPOS = nullptr) {
+  static BOOLEAN Register(DRAW_FUNCTION* pfn, LAYER_ID layer, LAYER_ID where, U32 user = 0,
+                          FOURCHARID display = 0, BOOLEAN bDefault = TRUE,
+                          SPLIT_WINDOW_TYPE loc = SPLIT_FULL_WINDOW, FOURCHARID split = 0,
+                          BOOLEAN bHorizontal = FALSE, LANGUAGE_TEXT pSim = nullptr,
+                          LANGUAGE_TEXT pPOS = nullptr) {
     auto* p = static_cast<MSG_REGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_REGISTER_LAYER)));
     p->header.Cmd = CMD_ID_REGISTER_LAYER;
     p->layer = layer;
@@ -189,8 +193,8 @@ class ViewTask : public ::testing::Test {
 
   // TRUE once the page on display holds colour c at (x, y).
   static bool WaitShown(int x, int y, COLOR c) {
-    return SUPPORT_bWaitUntil([&] { return H_DISPLAY_psbGetFrameBufferPointer() != nullptr && Shown(x, y) == c; },
-                              kWaitMs);
+    return SUPPORT_bWaitUntil(
+        [&] { return H_DISPLAY_psbGetFrameBufferPointer() != nullptr && Shown(x, y) == c; }, kWaitMs);
   }
 
   // The menu requests the view task sent so far.

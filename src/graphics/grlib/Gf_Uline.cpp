@@ -41,7 +41,8 @@ UINT32 gf_DrawArc(GR_CONTEXT* ctx, SINT cx, SINT cy, SINT start, SINT end, SINT 
   SINT i = ((start % 12) + 12) % 12;
   const SINT nEnd = ((end % 12) + 12) % 12;
   for (int n = 0; n < 12; n++) {
-    if (!gl_bPutClipped(ctx, (int64_t)cx + s_anCircle[i][0], (int64_t)cy + s_anCircle[i][1])) u32Status = GL_CLIPPED;
+    if (!gl_bPutClipped(ctx, (int64_t)cx + s_anCircle[i][0], (int64_t)cy + s_anCircle[i][1]))
+      u32Status = GL_CLIPPED;
     if (i == nEnd) break;
     i = cw ? (i + 1) % 12 : (i + 11) % 12;
   }
@@ -55,7 +56,8 @@ static bool s_bNear(const GR_CONTEXT* ctx, int64_t xa, int64_t ya, int64_t xb, i
          std::max(ya, yb) + 4 >= ctx->cliporig.py && std::min(ya, yb) - 4 <= ctx->cliplim.py;
 }
 
-static void s_vWave(GR_CONTEXT* ctx, int64_t xa, int64_t ya, int64_t xb, int64_t yb, SINT side, UINT32* pStatus) {
+static void s_vWave(GR_CONTEXT* ctx, int64_t xa, int64_t ya, int64_t xb, int64_t yb, SINT side,
+                    UINT32* pStatus) {
   if (!s_bNear(ctx, xa, ya, xb, yb)) {
     *pStatus = GL_CLIPPED;
     return;

@@ -6,17 +6,27 @@ void gf_SetBit(UINT32* word, SINT shift, UINT32 value, UCHAR mode) {
   const UINT32 u32Mask = 0xFFFFu << shift;
   const UINT32 u32Value = (value & 0xFFFFu) << shift;
   switch (mode) {
-    case GL_MODE_COPY: *word = (*word & ~u32Mask) | u32Value; break;
-    case GL_MODE_AND: *word &= u32Value | ~u32Mask; break;
-    case GL_MODE_OR: *word |= u32Value; break;
-    case GL_MODE_XOR: *word ^= u32Value; break;
-    default: break;  // any other mode leaves the pixel
+    case GL_MODE_COPY:
+      *word = (*word & ~u32Mask) | u32Value;
+      break;
+    case GL_MODE_AND:
+      *word &= u32Value | ~u32Mask;
+      break;
+    case GL_MODE_OR:
+      *word |= u32Value;
+      break;
+    case GL_MODE_XOR:
+      *word ^= u32Value;
+      break;
+    default:
+      break;  // any other mode leaves the pixel
   }
 }
 
 UINT32 gf_GetPixel(GR_CONTEXT* ctx, SINT x, SINT y) {
   GL_CHECK(x >= 0 && x < ctx->pixdim.pw && y >= 0 && y < ctx->pixdim.ph, "pixel read outside the buffer");
   if (x < 0 || x >= ctx->pixdim.pw || y < 0 || y >= ctx->pixdim.ph) return 0;
-  const UINT32 u32Word = reinterpret_cast<const UINT32*>(ctx->vsptr)[(int64_t)ctx->scrdim.rowsize * y + (x >> 1)];
+  const UINT32 u32Word =
+      reinterpret_cast<const UINT32*>(ctx->vsptr)[(int64_t)ctx->scrdim.rowsize * y + (x >> 1)];
   return (x & 1) ? u32Word >> 16 : u32Word & 0xFFFFu;
 }

@@ -28,11 +28,20 @@ void gl_vRunH(GR_CONTEXT* ctx, int64_t xa, int64_t xb, int64_t y) {
   const UINT32 u32Pair = (ctx->colour & 0xFFFFu) * 0x10001u;
   for (int64_t i = xa >> 1; i <= (xb >> 1) && xa <= xb; i++) {
     switch (ctx->mode) {
-      case GL_MODE_COPY: pRow[i] = u32Pair; break;
-      case GL_MODE_AND: pRow[i] &= u32Pair; break;
-      case GL_MODE_OR: pRow[i] |= u32Pair; break;
-      case GL_MODE_XOR: pRow[i] ^= u32Pair; break;
-      default: return;
+      case GL_MODE_COPY:
+        pRow[i] = u32Pair;
+        break;
+      case GL_MODE_AND:
+        pRow[i] &= u32Pair;
+        break;
+      case GL_MODE_OR:
+        pRow[i] |= u32Pair;
+        break;
+      case GL_MODE_XOR:
+        pRow[i] ^= u32Pair;
+        break;
+      default:
+        return;
     }
   }
 }

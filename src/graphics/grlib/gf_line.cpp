@@ -40,8 +40,14 @@ void gl_vWalkInit(GL_WALK* w, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
 static void s_vDivMod(const GL_WALK* w, int64_t k, int64_t* pq, int64_t* pr) {
   int64_t q = (int64_t)std::floor((double)w->m * (double)k / (double)w->M);
   int64_t r = (int64_t)((uint64_t)w->m * (uint64_t)k - (uint64_t)w->M * (uint64_t)q);
-  while (r < 0) { q--; r += w->M; }
-  while (r >= w->M) { q++; r -= w->M; }
+  while (r < 0) {
+    q--;
+    r += w->M;
+  }
+  while (r >= w->M) {
+    q++;
+    r -= w->M;
+  }
   *pq = q;
   *pr = r;
 }
@@ -99,8 +105,8 @@ static int s_nOutcode(const GR_CONTEXT* ctx, int64_t x, int64_t y) {
 
 // The intersection of the segment's line with one edge line, when the edge
 // crosses the segment's span and the other coordinate lies within the clip.
-static bool s_bEdge(const GR_CONTEXT* ctx, int nEdge, int64_t x1, int64_t y1, int64_t x2, int64_t y2, int64_t* px,
-                    int64_t* py) {
+static bool s_bEdge(const GR_CONTEXT* ctx, int nEdge, int64_t x1, int64_t y1, int64_t x2, int64_t y2,
+                    int64_t* px, int64_t* py) {
   const double dx = (double)(x2 - x1);
   const double dy = (double)(y2 - y1);
   if (nEdge == OUT_TOP || nEdge == OUT_BOTTOM) {
@@ -173,13 +179,25 @@ UINT32 gf_ClipLine(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT
     const int64_t e = bVertical ? by : bx;
     int64_t from, to;
     if (bStartOut) {
-      if (s < lo) { from = e - 1; to = lo; } else { from = e + 1; to = hi; }
+      if (s < lo) {
+        from = e - 1;
+        to = lo;
+      } else {
+        from = e + 1;
+        to = hi;
+      }
       if (from < lo || from > hi) return GL_CLIPPED;
     } else {
       from = s;
       to = e < lo ? lo : hi;
     }
-    if (bVertical) { *y1 = (SINT)from; *y2 = (SINT)to; } else { *x1 = (SINT)from; *x2 = (SINT)to; }
+    if (bVertical) {
+      *y1 = (SINT)from;
+      *y2 = (SINT)to;
+    } else {
+      *x1 = (SINT)from;
+      *x2 = (SINT)to;
+    }
     return GL_OK;
   }
   for (int i = 0; i < 4; i++) {
@@ -198,8 +216,8 @@ UINT32 gf_ClipLine(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT
   return GL_CLIPPED;
 }
 
-static UINT32 s_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag, SINT* clipped,
-                                SINT* reversed) {
+static UINT32 s_u32ClipSegment(GR_CONTEXT* ctx, SINT* x1, SINT* y1, SINT* x2, SINT* y2, SINT clipflag,
+                               SINT* clipped, SINT* reversed) {
   if (!clipflag) {
     GL_CHECK(gl_bInBuffer(ctx, *x1, *y1) && gl_bInBuffer(ctx, *x2, *y2), "unclipped line outside the buffer");
   }
@@ -395,4 +413,6 @@ UINT32 gf_DrawRelLine(GR_CONTEXT* ctx, SINT dx, SINT dy) {
   return s_u32Line(ctx, gl_nSat((int64_t)ctx->cp.px + dx), gl_nSat((int64_t)ctx->cp.py + dy), 1);
 }
 
-UINT32 gl_u32LineWithFlag(GR_CONTEXT* ctx, SINT x, SINT y, SINT clipflag) { return s_u32Line(ctx, x, y, clipflag); }
+UINT32 gl_u32LineWithFlag(GR_CONTEXT* ctx, SINT x, SINT y, SINT clipflag) {
+  return s_u32Line(ctx, x, y, clipflag);
+}

@@ -13,10 +13,22 @@ UINT32 gr_SetClipArea(GR_CONTEXT* ctx, SINT x, SINT y, SINT width, SINT height) 
   if (top > bottom) std::swap(top, bottom);
 
   bool bLimited = false;
-  if (right > ctx->pixdim.pw - 1) { right = ctx->pixdim.pw - 1; bLimited = true; }
-  if (bottom > ctx->pixdim.ph - 1) { bottom = ctx->pixdim.ph - 1; bLimited = true; }
-  if (left < 0) { left = 0; bLimited = true; }
-  if (top < 0) { top = 0; bLimited = true; }
+  if (right > ctx->pixdim.pw - 1) {
+    right = ctx->pixdim.pw - 1;
+    bLimited = true;
+  }
+  if (bottom > ctx->pixdim.ph - 1) {
+    bottom = ctx->pixdim.ph - 1;
+    bLimited = true;
+  }
+  if (left < 0) {
+    left = 0;
+    bLimited = true;
+  }
+  if (top < 0) {
+    top = 0;
+    bLimited = true;
+  }
 
   // A rectangle wholly outside the buffer ends up empty (left > right or
   // top > bottom) and lets nothing through.

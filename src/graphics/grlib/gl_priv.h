@@ -10,8 +10,8 @@
 #include "graphics/grlib/gp_gl.h"
 
 #if defined(SH_CHECKS)
-#define GL_CHECK(cond, text) \
-  do {                       \
+#define GL_CHECK(cond, text)                                \
+  do {                                                      \
     if (!(cond)) gl_vCheckFailed(__FILE__, __LINE__, text); \
   } while (0)
 #else
@@ -90,13 +90,13 @@ void gl_vRunV(GR_CONTEXT* ctx, int64_t x, int64_t ya, int64_t yb);
 // minor steps (m, M the minor and major extents), which lets a caller jump
 // to any step without walking the ones before.
 struct GL_WALK {
-  int64_t x0, y0;       // start
-  int64_t sx, sy;       // unit steps toward the end (0 when that extent is 0)
-  int64_t M, m;         // major and minor extents
-  bool bXMajor;         // x is the major axis
-  int64_t k;            // steps taken
-  int64_t x, y;         // position after k steps
-  int64_t d;            // decision variable before the next step
+  int64_t x0, y0;  // start
+  int64_t sx, sy;  // unit steps toward the end (0 when that extent is 0)
+  int64_t M, m;    // major and minor extents
+  bool bXMajor;    // x is the major axis
+  int64_t k;       // steps taken
+  int64_t x, y;    // position after k steps
+  int64_t d;       // decision variable before the next step
 };
 
 void gl_vWalkInit(GL_WALK* w, int64_t x1, int64_t y1, int64_t x2, int64_t y2);

@@ -20,19 +20,19 @@
 
 // ---------------------------------------------------------------- statuses
 
-constexpr uint32_t GL_OK = 0x80000000u;          // done
-constexpr uint32_t GL_CLIPPED = 0x10000401u;     // something lay outside the clip rectangle
-constexpr uint32_t GL_XOR_BRUSH = 0x10000404u;   // XOR mode set while the brush is the tool
-constexpr uint32_t GL_BRUSH_XOR = 0x10000405u;   // brush set while XOR is the mode
+constexpr uint32_t GL_OK = 0x80000000u;         // done
+constexpr uint32_t GL_CLIPPED = 0x10000401u;    // something lay outside the clip rectangle
+constexpr uint32_t GL_XOR_BRUSH = 0x10000404u;  // XOR mode set while the brush is the tool
+constexpr uint32_t GL_BRUSH_XOR = 0x10000405u;  // brush set while XOR is the mode
 // A registry index outside its registry (fonts 0-69, bitmaps 0-99, patterns
 // 0-49, palette entries), or a bitmap that was never registered. Nothing
 // changes.
 constexpr uint32_t GL_BAD_INDEX = 0x404u;
-constexpr uint32_t GL_BAD_PIXEL_SIZE = 0x419u;   // pixel size below 1
+constexpr uint32_t GL_BAD_PIXEL_SIZE = 0x419u;  // pixel size below 1
 // A bitmap or pattern registration whose sizes cannot describe its data
 // (no data, no rows, rows shorter than the width). Nothing changes.
 constexpr uint32_t GL_BAD_SIZE = 0x41Au;
-constexpr uint32_t GL_BAD_DIRECTION = 0x41Du;    // printing direction 360 or more
+constexpr uint32_t GL_BAD_DIRECTION = 0x41Du;  // printing direction 360 or more
 
 // ---------------------------------------------------------------- basic types
 
@@ -99,8 +99,8 @@ typedef struct font_tag {
 } FONT;
 
 typedef struct {
-  FONTINDEX Ftyp;    // index into the fonts rack
-  FONT* Fptr;        // the rack's entry
+  FONTINDEX Ftyp;  // index into the fonts rack
+  FONT* Fptr;      // the rack's entry
   PRINTDIR fntdir;
   ZOOMFACTOR zx;
   ZOOMFACTOR zy;
@@ -109,65 +109,65 @@ typedef struct {
 } FONTATTRIB;
 
 typedef struct {
-  BMAPTYPE type;            // registered bitmap
-  BMAPTABLENDX index;       // image within it
-  const UCHAR* ptr;         // the image's data
-  PRINTDIR bmpdir;          // 0-3: direction of printing
-  ZOOMFACTOR zx;            // each pixel repeated zx times along a row
-  ZOOMFACTOR zy;            // each row repeated zy times
-  GL_COLOUR transpcolour;   // nibble value that is transparent when transpflag is set
+  BMAPTYPE type;           // registered bitmap
+  BMAPTABLENDX index;      // image within it
+  const UCHAR* ptr;        // the image's data
+  PRINTDIR bmpdir;         // 0-3: direction of printing
+  ZOOMFACTOR zx;           // each pixel repeated zx times along a row
+  ZOOMFACTOR zy;           // each row repeated zy times
+  GL_COLOUR transpcolour;  // nibble value that is transparent when transpflag is set
 } BITMAPATTRIB;
 
 typedef struct {
-  BOOL status;              // patterned lines on or off
-  PTTRNTYPE type;           // registered pattern table
-  PTTRNTABLENDX index;      // pattern within it
-  const UCHAR* ptr;         // the pattern's bytes (none for an unregistered table)
-  UCHAR curbyte;            // position in the pattern
+  BOOL status;          // patterned lines on or off
+  PTTRNTYPE type;       // registered pattern table
+  PTTRNTABLENDX index;  // pattern within it
+  const UCHAR* ptr;     // the pattern's bytes (none for an unregistered table)
+  UCHAR curbyte;        // position in the pattern
   UCHAR curbit;
-  ZOOMFACTOR zx;            // each pattern bit used zx times (0 counts as 1)
+  ZOOMFACTOR zx;  // each pattern bit used zx times (0 counts as 1)
   ZOOMFACTOR zy;
-  ZOOMFACTOR zycounter;     // repetition counters
+  ZOOMFACTOR zycounter;  // repetition counters
   ZOOMFACTOR zxcounter;
 } PATTERNATTRIB;
 
 typedef struct {
-  VSCREENPTR vsptr;         // the pixel buffer
-  SINT npix;                // bytes per pixel
-  UINT32 nbytes;            // buffer size in bytes
-  PIXELPOS cp;              // pen position, physical
-  UCHAR mode;               // GL_MODE_COPY, _AND, _OR or _XOR
-  GL_COLOUR colour;         // current colour, RGB 5-6-5
-  PIXELDIM pixdim;          // width and height in pixels
-  SCREENDIM scrdim;         // words per row and rows
-  PIXELPOS cliporig;        // clip rectangle's top-left corner, physical, inclusive
-  PIXELPOS cliplim;         // clip rectangle's bottom-right corner, physical, inclusive
+  VSCREENPTR vsptr;   // the pixel buffer
+  SINT npix;          // bytes per pixel
+  UINT32 nbytes;      // buffer size in bytes
+  PIXELPOS cp;        // pen position, physical
+  UCHAR mode;         // GL_MODE_COPY, _AND, _OR or _XOR
+  GL_COLOUR colour;   // current colour, RGB 5-6-5
+  PIXELDIM pixdim;    // width and height in pixels
+  SCREENDIM scrdim;   // words per row and rows
+  PIXELPOS cliporig;  // clip rectangle's top-left corner, physical, inclusive
+  PIXELPOS cliplim;   // clip rectangle's bottom-right corner, physical, inclusive
   FONTATTRIB fntattrib;
   BITMAPATTRIB bmpattrib;
   PATTERNATTRIB ptrnattrib;
-  GCSTATUS status;          // recorded only
-  SINT transpflag;          // bitmap transparency on (non-zero)
-  SINT PixelSize;           // brush size s >= 1: a square of 2s - 1 pixels
-  DRAWING_TOOL DrTool;      // STD_PEN or BRUSH
-  SINT PrintDir;            // 0-359; recorded only
+  GCSTATUS status;      // recorded only
+  SINT transpflag;      // bitmap transparency on (non-zero)
+  SINT PixelSize;       // brush size s >= 1: a square of 2s - 1 pixels
+  DRAWING_TOOL DrTool;  // STD_PEN or BRUSH
+  SINT PrintDir;        // 0-359; recorded only
 } GR_CONTEXT;
 typedef GR_CONTEXT* GRCONTEXTPTR;
 
 // Registries, shared by every context.
 typedef struct {
-  const UCHAR* BmapPtr;     // one or more 4-bit images of the same size
+  const UCHAR* BmapPtr;  // one or more 4-bit images of the same size
   SINT PixWidth;
   SINT PixHeight;
   SINT Reserved;
-  SINT BlockSize;           // bytes of one image
-  SINT RowSize;             // bytes of one row
+  SINT BlockSize;  // bytes of one image
+  SINT RowSize;    // bytes of one row
 } BMAPINFO;
 
 typedef struct {
-  const UCHAR* PttrnPtr;    // one or more patterns
-  SINT PixWidth;            // bits of a pattern row
-  SINT PixHeight;           // rows of a pattern
-  SINT BlockSize;           // bytes of one pattern
+  const UCHAR* PttrnPtr;  // one or more patterns
+  SINT PixWidth;          // bits of a pattern row
+  SINT PixHeight;         // rows of a pattern
+  SINT BlockSize;         // bytes of one pattern
 } PTTRNINFO;
 
 extern BMAPINFO BitmapInfo[GL_BITMAP_ENTRIES];
@@ -180,12 +180,12 @@ extern const COLOR_SLOT* gl_pucPalette;
 
 // The rotation context.
 typedef struct gp_rotcontext_tag {
-  DOUBLE AngleRad;          // rotation angle, radians
-  DOUBLE AngleNorm;         // the angle within its quadrant (-45 to 45 degrees), radians
-  SINT Quadrant;            // 1-4
+  DOUBLE AngleRad;   // rotation angle, radians
+  DOUBLE AngleNorm;  // the angle within its quadrant (-45 to 45 degrees), radians
+  SINT Quadrant;     // 1-4
   SINT CenterX;
   SINT CenterY;
-  SINT CurrX;               // working coordinates of the caller
+  SINT CurrX;  // working coordinates of the caller
   SINT CurrY;
   SINT PrevRotX;
   SINT PrevRotY;
@@ -193,14 +193,14 @@ typedef struct gp_rotcontext_tag {
   SINT y;
   SINT xrot;
   SINT yrot;
-  GRCONTEXTPTR pSrcGC;      // source of a rotated area
+  GRCONTEXTPTR pSrcGC;  // source of a rotated area
   PIXELPOS RotAreaSrcOrg;
   PIXELPOS RotAreaDestOrg;
-  PIXELDIM RotAreaDim;      // width - 1 and height - 1
-  SLONG IntSinAngle;        // sin(AngleRad) x 1024, truncated
-  SLONG IntCosAngle;        // cos(AngleRad) x 1024, truncated
-  SLONG IntShearX;          // -tan(AngleNorm / 2) x 1024, truncated
-  SLONG IntShearY;          // sin(AngleNorm) x 1024, truncated
+  PIXELDIM RotAreaDim;  // width - 1 and height - 1
+  SLONG IntSinAngle;    // sin(AngleRad) x 1024, truncated
+  SLONG IntCosAngle;    // cos(AngleRad) x 1024, truncated
+  SLONG IntShearX;      // -tan(AngleNorm / 2) x 1024, truncated
+  SLONG IntShearY;      // sin(AngleNorm) x 1024, truncated
 } GP_ROTCONTEXT;
 
 // ---------------------------------------------------------------- context set-up
