@@ -39,6 +39,17 @@ void U_NAV_vClearTrack(TRACK_HEADER* pTrackHeader) {
 
 void U_NAV_vAddTrackPointInRing(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGapPoint) {
   TRACK_HEADER& h = pTrack->sHeader;
+  // A point given more than half a turn round the world, or beyond the
+  // chart's northern or southern edge, is taken at the place it stands for:
+  // the long-jump split below only converges towards a point it can reach.
+  if (ptNew.x > T_NAV_MERCATOR_MAX_X || ptNew.x < -T_NAV_MERCATOR_MAX_X) {
+    S64 s64Turn = (S64{ptNew.x} + T_NAV_MERCATOR_MAX_X) % T_NAV_MERCATOR_WRAP_X;
+    if (s64Turn < 0) {
+      s64Turn += T_NAV_MERCATOR_WRAP_X;
+    }
+    ptNew.x = static_cast<S32>(s64Turn - T_NAV_MERCATOR_MAX_X);
+  }
+  ptNew.y = T_NAV_s32ClampY(ptNew.y);
   if (h.u16Count == 0) {
     h.ptFirst = ptNew;
     h.ptLast = ptNew;

@@ -328,6 +328,29 @@ TEST(TrackRing, StepsSplitsMeridianAndGaps) {
     EXPECT_EQ(p->sHeader.ptLast.x, c.ptTo.x);
   }
 
+  // Points outside the chart's range are recorded where they stand for, in
+  // a bounded number of steps (once a far jump looped for ever).
+  struct Outside {
+    POINT ptTo;
+    POINT ptLast;
+    U16 u16MaxAdded;
+  };
+  const Outside outside[] = {
+      {{3 * T_NAV_MERCATOR_WRAP_X + 100, 0}, {100, 0}, 1},
+      {{-2 * T_NAV_MERCATOR_WRAP_X - 50, 7}, {-50, 7}, 1},
+      {{T_NAV_MERCATOR_MAX_X + T_NAV_MERCATOR_WRAP_X + 10, 0}, {-T_NAV_MERCATOR_MAX_X + 10, 0}, 1024},
+      {{0, T_NAV_MERCATOR_MAX_Y + 100000}, {0, T_NAV_MERCATOR_MAX_Y}, 1024},
+      {{0, -T_NAV_MERCATOR_MAX_Y - 100000}, {0, -T_NAV_MERCATOR_MAX_Y}, 1024},
+  };
+  for (const Outside& c : outside) {
+    auto p = NAV_pNewTrack();
+    U_NAV_vAddTrackPoint(p.get(), POINT{0, 0}, 0, FALSE);
+    U_NAV_vAddTrackPoint(p.get(), c.ptTo, 0, FALSE);
+    EXPECT_LE(p->sHeader.u16Count, 1 + c.u16MaxAdded) << c.ptTo.x << " " << c.ptTo.y;
+    EXPECT_EQ(p->sHeader.ptLast.x, c.ptLast.x) << c.ptTo.x << " " << c.ptTo.y;
+    EXPECT_EQ(p->sHeader.ptLast.y, c.ptLast.y) << c.ptTo.x << " " << c.ptTo.y;
+  }
+
   U_NAV_vAddTrackPoint(pTrack.get(), POINT{110, 100}, 6, FALSE);
   U_NAV_vAddTrackPoint(pTrack.get(), POINT{120, 100}, 7, TRUE);
   EXPECT_EQ(h.u16Count, 5);
