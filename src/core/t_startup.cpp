@@ -119,8 +119,10 @@ void s_vInit() {
 void s_vStartSystem() {
   if (s_bSystemStarted) return;
   s_bSystemStarted = true;
-  H_DATABASE_bUpdateValueU32(DBID_CCST, s_eState.load(), P_NORMAL);
+  // The trace names the state before the release is written, so whoever
+  // acts on the release finds the line already there.
   log_me("[%d]%s: system state %d", __LINE__, __func__, static_cast<int>(s_eState.load()));
+  H_DATABASE_bUpdateValueU32(DBID_CCST, s_eState.load(), P_NORMAL);
   for (MBOX mbox : T_STARTUP_aRunMailboxes) {
     auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
     std::memset(pMsg, 0, sizeof(*pMsg));
