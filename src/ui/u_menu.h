@@ -999,38 +999,361 @@ typedef struct {  // CMD_ID_CLEAR_MENU, CMD_ID_HIDE_MENU, CMD_ID_RESTORE_MENU
 // acknowledgement and returns TRUE; a request the mailbox refuses is freed
 // and the call returns FALSE. TRUE only means the request was mailed: the
 // menu task drops, without reply, what it cannot place. Never block (but for
-// the heap's wait for a free block); any thread may call them.
+// the heap's wait for a free block and U_MENU_bUnregisterSubMenuItemWait);
+// any thread may call them. The void calls report nothing.
+//
+// Where the item goes is in the name: "Hot" calls into the hot (express)
+// menu of view and splitType (view -1: every view), "Quick" into the start-up
+// quick setup menu, "Info" into an info menu, "Main" into a main-menu tab,
+// "SubMenu" into a sub-menu, "Floating" into a floating menu and
+// "SingleCentered" into the one-item menu, which then opens.
 
-// A selection-box item in the main-menu tab pTabName.
-BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
-                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
-                                         const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
-                                         MENU_USER_LEVEL userLevel);
-
-// Removes the item pMenuName from the main-menu tab pTabName.
-BOOLEAN U_MENU_bUnregisterMainMenuItem(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName);
-
+// Tabs and menus.
+BOOLEAN U_MENU_bRegisterTab(LANGUAGE_TEXT pTabName, TAB_PRIORITY priority, const ICON* pTabIcon,
+                            MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bUnregisterTab(LANGUAGE_TEXT pTabName);
+// The menu task discards this request unread: sub-menus come into being with
+// the items that lead to them.
+BOOLEAN U_MENU_bRegisterSubMenu(LANGUAGE_TEXT pSubMenuName, MENU_PRIORITY priority, const ICON* pMenuIcon,
+                                MENU_USER_LEVEL userLevel);
 // Creates the hot (express) menu of a view's pane; a task that serves two
 // panes of a view registers each before their items.
 BOOLEAN U_MENU_bRegisterExpressMenu(S32 view, S32 splitType);
+BOOLEAN U_MENU_bRegisterInfoMenu(LANGUAGE_TEXT pMenuTitle);
+// pStrAltName, when given, is sent cut to 39 bytes; without it
+// bDisplayAltName is sent FALSE.
+BOOLEAN U_MENU_bRegisterFloatingMenu(LANGUAGE_TEXT pMenuTitle, MENU_ACTION_FUNCTION fnCbOnGoTo,
+                                     MENU_ACTION_FUNCTION fnCbOnExit, BOOLEAN bDisplayAltName,
+                                     const char* pStrAltName);
+BOOLEAN U_MENU_bUnregisterFloatingMenu(LANGUAGE_TEXT pFloatingMenuName);
+BOOLEAN U_MENU_bUnregisterSingleCenteredMenu(LANGUAGE_TEXT pSingleCenteredMenuName);
 
-// A selection-box item in the hot menu of view and splitType (view -1: every
-// view).
+// Hot-menu items.
+BOOLEAN U_MENU_bRegisterHotActionMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                      MENU_PRIORITY menuPriority, MENU_ACTION_FUNCTION p2Function,
+                                      BOOLEAN bConfirm, MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
+BOOLEAN U_MENU_bRegisterHotActionListMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                          MENU_PRIORITY menuPriority, const LANGUAGE_TEXT* pActionListChoices,
+                                          const MENU_ACTION_FUNCTION* pt2Function, U32 u32numActionItems,
+                                          MENU_USER_LEVEL userLevel, S32 view, S32 splitType,
+                                          FOURCHARID FourCharId, const BOOLEAN* bConfirm);
+BOOLEAN U_MENU_bRegisterHotActionListShrunkenMenu(
+    LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+    const LANGUAGE_TEXT* pActionListChoices, const MENU_ACTION_FUNCTION* pt2Function, U32 u32numActionItems,
+    MENU_USER_LEVEL userLevel, S32 view, S32 splitType, FOURCHARID FourCharId, const BOOLEAN* bConfirm);
+BOOLEAN U_MENU_bRegisterHotIconSelectorMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                            MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                            U32 numSelctions, const ICON* const* pSelectionIcons,
+                                            const U32* pSelectionValues, MENU_USER_LEVEL userLevel, S32 view,
+                                            S32 splitType);
 BOOLEAN U_MENU_bRegisterHotSelectorMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
                                         const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
                                         MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
-
-// A slider item in the hot menu of view and splitType.
+BOOLEAN U_MENU_bRegisterHotNumEntryMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                        const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
+                                        LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                        MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
+BOOLEAN U_MENU_bRegisterHotProgBarMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                       MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                       const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
+                                       LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                       MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
 BOOLEAN U_MENU_bRegisterHotSliderMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
                                       MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
                                       const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
                                       LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
                                       MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
-
+// A slider whose value is written at every press, not only on release.
+BOOLEAN U_MENU_bRegisterHotImmediateSliderMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                               MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                               const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
+                                               LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                               MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
+// A slider whose step grows to 5 and 10 increments past the thresholds of
+// pLevels (an array parallel to pLimits).
+BOOLEAN U_MENU_bRegisterHotVarStepSliderMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                             MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                             const MENU_LIMITS* pLimits, const MENU_STEP_LEVELS* pLevels,
+                                             LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight,
+                                             LANGUAGE_TEXT pValueSuffix, MENU_USER_LEVEL userLevel, S32 view,
+                                             S32 splitType);
+// Sub-menu items: label k opens the sub-menu named pSumMenuNames[k].
+BOOLEAN U_MENU_bRegisterHotSubMenu(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                   const LANGUAGE_TEXT* pSumMenuChoices, const LANGUAGE_TEXT* pSumMenuNames,
+                                   const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                   MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
+BOOLEAN U_MENU_bRegisterHotSubMenuWithNoArrow(LANGUAGE_TEXT pMenuName, const ICON* pMenuIcon,
+                                              MENU_PRIORITY menuPriority,
+                                              const LANGUAGE_TEXT* pSumMenuChoices,
+                                              const LANGUAGE_TEXT* pSumMenuNames,
+                                              const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                              MENU_USER_LEVEL userLevel, S32 view, S32 splitType);
 // Removes the item pMenuName from the hot menu of view and splitType
 // (splitType 1 matches every pane; view -1 every hot menu).
 BOOLEAN U_MENU_bUnregisterHotMenuItem(LANGUAGE_TEXT pMenuName, S32 view, S32 splitType);
+
+// Quick setup menu items.
+BOOLEAN U_MENU_bRegisterQuickSelectorMenu(LANGUAGE_TEXT pMenuName, MENU_PRIORITY menuPriority,
+                                          FOURCHARID FourCharId, U32 numSelctions,
+                                          const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
+                                          MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterQuickSliderMenu(LANGUAGE_TEXT pMenuName, MENU_PRIORITY menuPriority,
+                                        FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                        LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight,
+                                        LANGUAGE_TEXT pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterQuickVarStepSliderMenu(LANGUAGE_TEXT pMenuName, MENU_PRIORITY menuPriority,
+                                               FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                               const MENU_STEP_LEVELS* pLevels,
+                                               LANGUAGE_TEXT pControlTextLeft,
+                                               LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                               MENU_USER_LEVEL userLevel);
+// No request removes a quick-menu item: this one takes the item out of every
+// hot menu and the all-views list.
+BOOLEAN U_MENU_bUnregisterQuickMenuItem(LANGUAGE_TEXT pMenuName);
+
+// Info-menu items ("WithIcon": the icon goes beside the control).
+BOOLEAN U_MENU_bRegisterInfoActionMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pInfoMenuName,
+                                       MENU_PRIORITY menuPriority, MENU_ACTION_FUNCTION p2Function,
+                                       BOOLEAN bConfirm, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterInfoActionMenuWithIcon(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pInfoMenuName,
+                                               const ICON* pSelectorIcon, MENU_PRIORITY menuPriority,
+                                               MENU_ACTION_FUNCTION p2Function, BOOLEAN bConfirm,
+                                               MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterInfoActionListMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pInfoMenuName,
+                                           MENU_PRIORITY menuPriority,
+                                           const LANGUAGE_TEXT* pActionListChoices,
+                                           const MENU_ACTION_FUNCTION* pt2Function, U32 u32numActionItems,
+                                           MENU_USER_LEVEL userLevel, FOURCHARID fourCharId,
+                                           const BOOLEAN* bConfirm);
+BOOLEAN U_MENU_bRegisterInfoActionListMenuWithIcon(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pInfoMenuName,
+                                                   const ICON* pSelectorIcon, MENU_PRIORITY menuPriority,
+                                                   const LANGUAGE_TEXT* pActionListChoices,
+                                                   const MENU_ACTION_FUNCTION* pt2Function,
+                                                   U32 u32numActionItems, MENU_USER_LEVEL userLevel,
+                                                   FOURCHARID fourCharId, const BOOLEAN* bConfirm);
+BOOLEAN U_MENU_bRegisterInfoSliderMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pInfoMenuName,
+                                       MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                       const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
+                                       LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                       MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterInfoSliderMenuWithIcon(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pInfoMenuName,
+                                               const ICON* pSelectorIcon, MENU_PRIORITY menuPriority,
+                                               FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                               LANGUAGE_TEXT pControlTextLeft,
+                                               LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                               MENU_USER_LEVEL userLevel);
+
+// Main-menu items, in the tab pTabName.
+BOOLEAN U_MENU_bRegisterMainActionMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                       MENU_PRIORITY menuPriority, MENU_ACTION_FUNCTION p2Function,
+                                       BOOLEAN bConfirm, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainActionListMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                           MENU_PRIORITY menuPriority,
+                                           const LANGUAGE_TEXT* pActionListChoices,
+                                           const MENU_ACTION_FUNCTION* pt2Function, U32 u32numActionItems,
+                                           MENU_USER_LEVEL userLevel, FOURCHARID fourCharId,
+                                           const BOOLEAN* bConfirm);
+BOOLEAN U_MENU_bRegisterMainSelectorMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId, U32 numSelctions,
+                                         const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
+                                         MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainIconSelectorMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                             MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                             U32 numSelctions, const ICON* const* pSelectionIcons,
+                                             const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainNumEntryMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                         MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                         const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
+                                         LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                         MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainProgBarMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                        MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                        const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
+                                        LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                        MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainSliderMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                       MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                       const MENU_LIMITS* pLimits, LANGUAGE_TEXT pControlTextLeft,
+                                       LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                       MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainVarStepSliderMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                              MENU_PRIORITY menuPriority, FOURCHARID FourCharId,
+                                              const MENU_LIMITS* pLimits, const MENU_STEP_LEVELS* pLevels,
+                                              LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight,
+                                              LANGUAGE_TEXT pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainSubMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                    MENU_PRIORITY menuPriority, const LANGUAGE_TEXT* pSumMenuChoices,
+                                    const LANGUAGE_TEXT* pSumMenuNames, const ICON* const* pSubMenuIcons,
+                                    U32 u32numSubMenus, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterMainSubMenuWithIcon(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            const LANGUAGE_TEXT* pSumMenuChoices,
+                                            const LANGUAGE_TEXT* pSumMenuNames,
+                                            const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                            MENU_USER_LEVEL userLevel);
+// p2Function runs when the sub-menu opens.
+BOOLEAN U_MENU_bRegisterMainSubMenuWithAction(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName,
+                                              MENU_PRIORITY menuPriority,
+                                              const LANGUAGE_TEXT* pSumMenuChoices,
+                                              const LANGUAGE_TEXT* pSumMenuNames,
+                                              const ICON* const* pSubMenuIcons, U32 u32numSubMenus,
+                                              MENU_USER_LEVEL userLevel, MENU_ACTION_FUNCTION p2Function);
+// Removes the item pMenuName from the main-menu tab pTabName.
+BOOLEAN U_MENU_bUnregisterMainMenuItem(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pTabName);
+
+// Sub-menu items, in the sub-menu pSubMenuName.
+BOOLEAN U_MENU_bRegisterSubMenuActionMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                          const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                          MENU_ACTION_FUNCTION p2Function, BOOLEAN bConfirm,
+                                          MENU_USER_LEVEL userLevel);
+// An action that runs on cursor right while the hot menu's list is shown.
+BOOLEAN U_MENU_bRegisterHotSubMenuActionMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                             const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                             MENU_ACTION_FUNCTION p2Function, BOOLEAN bConfirm,
+                                             MENU_USER_LEVEL userLevel);
+// No choice asks for confirmation (the request carries no confirmation
+// array, which the menu task reads as all FALSE).
+BOOLEAN U_MENU_bRegisterSubMenuActionListMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                              const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                              const LANGUAGE_TEXT* pActionListChoices,
+                                              const MENU_ACTION_FUNCTION* pt2Function, U32 u32numActionItems,
+                                              MENU_USER_LEVEL userLevel, FOURCHARID FourCharId);
+BOOLEAN U_MENU_bRegisterSubMenuSelectorMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            FOURCHARID FourCharId, U32 numSelctions,
+                                            const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
+                                            MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuIconSelectorMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                                const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                                FOURCHARID FourCharId, U32 numSelctions,
+                                                const ICON* const* pSelectionIcons,
+                                                const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuNumEntryMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                            FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                            LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight,
+                                            LANGUAGE_TEXT pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuProgBarMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                           const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                           FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                           LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight,
+                                           LANGUAGE_TEXT pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuSliderMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                          const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                          FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                          LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight,
+                                          LANGUAGE_TEXT pValueSuffix, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuCheckListMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                             const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                             U32 u32Context, GET_CHECK_FUNC getCheck, SET_CHECK_FUNC setCheck,
+                                             MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuCheckBoxMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                            const ICON* pMenuIcon, MENU_PRIORITY menuPriority, U32 u32Context,
+                                            GET_CHECK_FUNC getCheck, SET_CHECK_FUNC setCheck,
+                                            MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterSubMenuSubMenu(LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName,
+                                       const ICON* pMenuIcon, MENU_PRIORITY menuPriority,
+                                       const LANGUAGE_TEXT* pSumMenuChoices,
+                                       const LANGUAGE_TEXT* pSumMenuNames, const ICON* const* pSubMenuIcons,
+                                       U32 u32numSubMenus, MENU_USER_LEVEL userLevel);
+// Cursor left and right run the press and release callbacks of their side;
+// a side without text is absent.
+BOOLEAN U_MENU_bRegisterSubMenuLeftRightActionMenu(
+    LANGUAGE_TEXT pMenuName, LANGUAGE_TEXT pSubMenuName, const ICON* pMenuIcon, LANGUAGE_TEXT pLeftOption,
+    MENU_ACTION_FUNCTION pLeftPressFunction, MENU_ACTION_FUNCTION pLeftReleaseFunction,
+    LANGUAGE_TEXT pRightOption, MENU_ACTION_FUNCTION pRightPressFunction,
+    MENU_ACTION_FUNCTION pRightReleaseFunction, MENU_PRIORITY menuPriority, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bUnregisterSubMenuItem(LANGUAGE_TEXT pSubMenuName, LANGUAGE_TEXT pSubMenuItemName);
+// As U_MENU_bUnregisterSubMenuItem, but waits without limit until the menu
+// task has handled the request (acknowledged on semaphore), then frees it.
+// FALSE, with nothing sent, without the menu task's mailbox or a semaphore,
+// or when the request could not be mailed. Never from the menu task.
+BOOLEAN U_MENU_bUnregisterSubMenuItemWait(LANGUAGE_TEXT pSubMenuName, LANGUAGE_TEXT pSubMenuItemName,
+                                          SEMA semaphore);
+
+// Floating-menu items.
+BOOLEAN U_MENU_bRegisterFloatingActionMenu(LANGUAGE_TEXT pFloatingMenuName,
+                                           LANGUAGE_TEXT pFloatingMenuItemName, const ICON* pFloatingMenuIcon,
+                                           MENU_PRIORITY menuPriority, MENU_ACTION_FUNCTION p2Function,
+                                           BOOLEAN bConfirm, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterFloatingMenuActionExtItem(
+    LANGUAGE_TEXT pFloatingMenuName, LANGUAGE_TEXT pFloatingMenuItemName, const ICON* pFloatingMenuItemIcon,
+    const ICON* pFloatingMenuItemActiveIcon, BOOLEAN bDispIconAlways, BOOLEAN bDispIconOnly,
+    MENU_PRIORITY menuItemPriority, MENU_ACTION_FUNCTION p2Function, BOOLEAN bConfirm,
+    MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterFloatingActionListMenu(LANGUAGE_TEXT pFloatingMenuName,
+                                               LANGUAGE_TEXT pFloatingMenuItemName, const ICON* pSelectorIcon,
+                                               MENU_PRIORITY menuPriority,
+                                               const LANGUAGE_TEXT* pActionListChoices,
+                                               const MENU_ACTION_FUNCTION* pt2Function, U32 u32numActionItems,
+                                               MENU_USER_LEVEL userLevel, FOURCHARID fourCharId,
+                                               const BOOLEAN* bConfirm);
+BOOLEAN U_MENU_bRegisterFloatingSelectorMenu(LANGUAGE_TEXT pFloatingMenuName,
+                                             LANGUAGE_TEXT pFloatingMenuItemName,
+                                             const ICON* pFloatingMenuIcon, MENU_PRIORITY menuPriority,
+                                             FOURCHARID FourCharId, U32 numSelctions,
+                                             const LANGUAGE_TEXT* pSelectionList, const U32* pSelectionValues,
+                                             MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterFloatingIconSelectorMenu(LANGUAGE_TEXT pFloatingMenuName,
+                                                 LANGUAGE_TEXT pFloatingMenuItemName,
+                                                 const ICON* pFloatingMenuIcon, MENU_PRIORITY menuPriority,
+                                                 FOURCHARID FourCharId, U32 numSelctions,
+                                                 const ICON* const* pSelectionIcons,
+                                                 const U32* pSelectionValues, MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterFloatingMenuSliderItem(LANGUAGE_TEXT pFloatingMenuName, LANGUAGE_TEXT pSliderName,
+                                               const ICON* pFloatingMenuItemIcon, MENU_PRIORITY menuPriority,
+                                               FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+                                               LANGUAGE_TEXT pControlTextLeft,
+                                               LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+                                               MENU_USER_LEVEL userLevel);
+BOOLEAN U_MENU_bRegisterFloatingMenuSliderItemWithIcon(
+    LANGUAGE_TEXT pFloatingMenuName, LANGUAGE_TEXT pSliderName, const ICON* pFloatingMenuItemIcon,
+    const ICON* pSelectorIcon, MENU_PRIORITY menuPriority, FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+    LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight, LANGUAGE_TEXT pValueSuffix,
+    MENU_USER_LEVEL userLevel);
+// Takes effect only while a floating menu is open.
+BOOLEAN U_MENU_bUnregisterFloatingMenuItem(LANGUAGE_TEXT pFloatingMenuName,
+                                           LANGUAGE_TEXT pFloatingMenuItemName);
+
+// Single-centred items: priority MENU_PRIORITY_0 and level M_BASIC whatever
+// the item; the item replaces the menu's one item and the menu opens.
+BOOLEAN U_MENU_bRegisterSingleCenteredMenuSelectorMenu(LANGUAGE_TEXT pMenuName, FOURCHARID FourCharId,
+                                                       U32 u32numSelections,
+                                                       const LANGUAGE_TEXT* pSelectionList,
+                                                       const U32* pSelectionValues, BOOLEAN bDisplayMenu,
+                                                       BOOLEAN bLoopValues);
+BOOLEAN U_MENU_bRegisterSingleCenteredMenuSliderMenu(LANGUAGE_TEXT pMenuName, FOURCHARID FourCharId,
+                                                     const MENU_LIMITS* pLimits,
+                                                     LANGUAGE_TEXT pControlTextLeft,
+                                                     LANGUAGE_TEXT pControlTextRight,
+                                                     LANGUAGE_TEXT pValueSuffix, BOOLEAN bDisplayMenu,
+                                                     BOOLEAN bLoopValues);
+BOOLEAN U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(
+    LANGUAGE_TEXT pMenuName, const ICON* pIcon, FOURCHARID FourCharId, const MENU_LIMITS* pLimits,
+    const MENU_STEP_LEVELS* pLevels, LANGUAGE_TEXT pControlTextLeft, LANGUAGE_TEXT pControlTextRight,
+    LANGUAGE_TEXT pValueSuffix, BOOLEAN bDisplayMenu, BOOLEAN bLoopValues);
+
+// Opening, closing, hiding.
+// The hot menu of u32View for the current pane (or its full-window one).
+void U_MENU_vActivateSpecifiedHotMenu(U32 u32View);
+// Ignored by the menu task while a floating menu is open.
+void U_MENU_ActivateFloatingMenu(LANGUAGE_TEXT pFloatingMenuName);
+// Opens the info menu listing only the u8numActiveMenus items named in
+// pActiveMenus; the alternative title as for U_MENU_bRegisterFloatingMenu.
+void U_MENU_ActivateInfoMenu(LANGUAGE_TEXT pInfoMenuName, const LANGUAGE_TEXT* pActiveMenus,
+                             U8 u8numActiveMenus, BOOLEAN bDisplayAltName, const char* pStrAltName);
+// Copies the item pMenuName out of the tab pMenuLocation, else the hot menu
+// of eCurrentView, else the sub-menu pMenuLocation, into the single-centred
+// menu and opens it.
+void U_MENU_vActivateSingleCenteredMenu(LANGUAGE_TEXT pMenuName, S32 eCurrentView, BOOLEAN bDisplayMenu,
+                                        BOOLEAN bLoopValues, LANGUAGE_TEXT pMenuLocation);
+// Close every menu (unless the quick setup menu is open), hide and show them
+// again.
+void U_MENU_vClearMenus(void);
+void U_MENU_vHideMenus(void);
+void U_MENU_vRestoreMenus(void);
 
 // --- control drawing -------------------------------------------------------
 // Each draws one control of the selected menu item into the bitmap at once
