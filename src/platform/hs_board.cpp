@@ -1,6 +1,7 @@
-// Stand-ins of the buzzer and the paddle-wheel counter.
+// Stand-ins of the buzzer, the paddle-wheel counter and the keypad.
 #include "platform/hs_board.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,4 +52,21 @@ int HS_BOARD_nReadPulseCount(int fd, U32* pu32Count) {
   // The device's counter is 32 bits wide and wraps; so does the stand-in's.
   *pu32Count = static_cast<U32>(ullCount);
   return 4;
+}
+
+int HS_BOARD_nOpenKeypadFifo(const char* zHostPath) {
+  // A FIFO opened for reading alone waits for a writer; without blocking it
+  // opens at once, and then a writing end can be opened beside it.
+  const int fd = open(zHostPath, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const int fdWriter = open(zHostPath, O_WRONLY | O_CLOEXEC);
+  const int nFlags = fcntl(fd, F_GETFL);
+  if (fdWriter < 0 || nFlags < 0 || fcntl(fd, F_SETFL, nFlags & ~O_NONBLOCK) < 0) {
+    if (fdWriter >= 0) close(fdWriter);
+    close(fd);
+    return -1;
+  }
+  // fdWriter stays open until the process ends: it is what keeps the reader
+  // from ever seeing the FIFO without writers.
+  return fd;
 }

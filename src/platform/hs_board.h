@@ -7,7 +7,9 @@
 //   the next close;
 // - paddle-wheel counter: the file holds the running pulse count as decimal
 //   text (what a test or a person writes there), read from its start on
-//   every read, so the device never reports end of file.
+//   every read, so the device never reports end of file;
+// - keypad: a FIFO in the place of the input-event device carries native
+//   input-event records written by a test or a person.
 #pragma once
 
 #include "kernel/l_types.h"
@@ -23,3 +25,10 @@ void HS_BOARD_vRecordBuzzer(int fd, const char* zEvent, bool bValue, S32 s32Valu
 // 4 (the bytes of a count, as the device delivers), or -1 when the file
 // holds no count.
 int HS_BOARD_nReadPulseCount(int fd, U32* pu32Count);
+
+// Opens the keypad FIFO at zHostPath (a path of the host, already mapped)
+// for reading without waiting for a writer, and keeps a writing end of its
+// own open for the rest of the run, so that a writer closing it never ends
+// the reader with an end of file. The read descriptor blocks as a device
+// does; -1 when the FIFO cannot be opened.
+int HS_BOARD_nOpenKeypadFifo(const char* zHostPath);
