@@ -278,6 +278,15 @@ void H_MEMORY_vFree(const void* p) {
   L_MEM_Free(pPartition->map, const_cast<U8*>(static_cast<const U8*>(p)) - HEADER_BYTES);
 }
 
+std::array<S32, 8> H_MEMORY_FreeBlocks() {
+  setup();
+  std::array<S32, 8> free{};
+  for (U32 i = 0; i < s_u32Partitions; ++i) {
+    free[i] = L_MEM_GetFreeBlocks(s_partitions[i].map);
+  }
+  return free;
+}
+
 void H_MEMORY_vDumpMail(RTXCMSG* pMsg) {
   if (pMsg == nullptr) {
     return;

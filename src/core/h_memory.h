@@ -7,6 +7,8 @@
 // Memory handed out is aligned for any type; blocks are not cleared.
 #pragma once
 
+#include <array>
+
 #include "kernel/l_types.h"
 #include "kernel/message.h"
 
@@ -33,6 +35,10 @@ void* H_MEMORY_pvRealloc(void* p, U32 u32Size);
 // Returns the block to its partition. None, and addresses outside the heap,
 // are ignored.
 void H_MEMORY_vFree(const void* p);
+
+// The free blocks of each partition, smallest blocks first: what an
+// operation took and gave back leaves them as they were.
+std::array<S32, 8> H_MEMORY_FreeBlocks();
 
 // Disposes of a received message: a message with an acknowledge semaphore is
 // only acknowledged (it stays its sender's), any other is freed.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -207,6 +208,18 @@ S32 L_MEM_GetBlockSize(MAP map) {
     return -lsMAP_INVALID;
   }
   return static_cast<S32>(pInfo->MapParam.MParamBlockSize);
+}
+
+S32 L_MEM_GetFreeBlocks(MAP map) {
+  MAP_INFO* pInfo = partition(map);
+  if (pInfo == nullptr) {
+    return -lsMAP_INVALID;
+  }
+  S32 nFree = 0;
+  for (U32 w = 0; w < pInfo->u32Words; ++w) {
+    nFree += std::popcount(std::atomic_ref<U64>(pInfo->pFreeBits[w]).load(std::memory_order_relaxed));
+  }
+  return nFree;
 }
 
 void L_MEM_Debug() {

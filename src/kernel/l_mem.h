@@ -38,5 +38,9 @@ ERC L_MEM_Free(MAP map, void* pBlock);
 // Block size of a partition, or -24.
 S32 L_MEM_GetBlockSize(MAP map);
 
+// Blocks of a partition free at the moment of the call (a block being taken
+// or freed meanwhile counts on one side or the other), or -24.
+S32 L_MEM_GetFreeBlocks(MAP map);
+
 // The partition dump, written with the trace.
 void L_MEM_Debug();
