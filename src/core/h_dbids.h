@@ -45,6 +45,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SAGS, "operating-time copy kept by grouped waypoint management")       \
   X(SAGE, "operating time")                                                \
   X(CREV, "hardware revision")                                             \
+  X(TACC, "accessory communication task's mailbox")                        \
   /* unit header: kept in the persistent store and saved as they change */ \
   X(NVER, "format version of the persistent store (-8)")                   \
   X(FFST, "persistent special record")                                     \
