@@ -2,6 +2,7 @@
 
 #include "core/version.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 
@@ -33,6 +34,15 @@ BOOLEAN s_bFetchValid(FOURCHARID Id, U32* pu32Value) {
 
 }  // namespace
 
+const char* VERSION_pcVersionText() {
+  static const std::array<char, 16> s_acText = [] {
+    std::array<char, 16> a{};
+    std::snprintf(a.data(), a.size(), "%1d.%03d", VERSION_MAJOR, VERSION_MINOR);
+    return a;
+  }();
+  return s_acText.data();
+}
+
 const VERSION_INFO* VERSION_pversion_infoGetCurrentVersion() {
   char zText[32];
   std::snprintf(zText, sizeof zText, "%dMhz", PROCESSOR_MHZ);
@@ -46,8 +56,7 @@ const VERSION_INFO* VERSION_pversion_infoGetCurrentVersion() {
   }
   s_vFill(s_VersionInfo.rev, zText);
 
-  std::snprintf(zText, sizeof zText, "%1d.%03d", VERSION_MAJOR, VERSION_MINOR);
-  s_vFill(s_VersionInfo.version, zText);
+  s_vFill(s_VersionInfo.version, VERSION_pcVersionText());
   s_vFill(s_VersionInfo.date, BUILD_DATE);
   return &s_VersionInfo;
 }

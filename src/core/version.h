@@ -16,6 +16,9 @@ struct VERSION_INFO {
   char rev[20];      // hardware revision "CREV", or "---"
 };
 
+// The version "2.000" as 8-bit text, whatever the language.
+const char* VERSION_pcVersionText();
+
 // Refills and returns the record. Each thread has a record of its own, so
 // the view task and the service link may ask at the same time.
 const VERSION_INFO* VERSION_pversion_infoGetCurrentVersion();
