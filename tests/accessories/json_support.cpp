@@ -121,18 +121,6 @@ void appendValue(std::string& s, JSON_decoder jo, std::string* pProblems) {
   }
 }
 
-std::string quoted(const std::string& s) {
-  std::string sOut = "'";
-  for (char c : s) {
-    if (c == '\'') {
-      sOut += "'\\''";
-    } else {
-      sOut += c;
-    }
-  }
-  return sOut + "'";
-}
-
 }  // namespace
 
 std::string SUPPORT_JsonFromTree(JSON_decoder root, std::string* pProblems) {
@@ -162,30 +150,6 @@ std::string SUPPORT_TempDir::write(const std::string& sName, const std::string& 
   const std::string sPath = m_sPath + "/" + sName;
   std::ofstream(sPath, std::ios::binary | std::ios::trunc) << sBytes;
   return sPath;
-}
-
-std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::vector<std::string>& args) {
-  std::string sCommand = "python3 " + quoted(std::string(SH_SOURCE_DIR) + "/" + sScript);
-  for (const std::string& s : args) {
-    sCommand += " " + quoted(s);
-  }
-  std::vector<std::string> lines;
-  FILE* fp = popen(sCommand.c_str(), "r");
-  if (fp == nullptr) {
-    return lines;
-  }
-  char ac[4096];
-  while (fgets(ac, sizeof ac, fp) != nullptr) {
-    std::string s = ac;
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) {
-      s.pop_back();
-    }
-    lines.push_back(s);
-  }
-  if (pclose(fp) != 0) {
-    lines.clear();
-  }
-  return lines;
 }
 
 std::vector<std::string> SUPPORT_JsonOracle(const std::string& sMode, const std::vector<std::string>& files) {

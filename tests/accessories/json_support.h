@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "accessories/u_json.h"
+#include "support/python.h"
 
 // The decoded tree below root written back as compact JSON: the inverse of the
 // decoder's tree layout (integers unsigned, reals with 17 digits). Adds to
@@ -28,10 +29,6 @@ class SUPPORT_TempDir {
  private:
   std::string m_sPath;
 };
-
-// Runs a Python script of the repository (path from its top) with the
-// arguments and returns its output lines; empty when it cannot run or fails.
-std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::vector<std::string>& args);
 
 // Runs the oracle with the mode ("verdict" or "equal") over the files and
 // returns its output lines (one per file or pair); empty when it cannot run.
