@@ -211,6 +211,10 @@ U8* U_ACCESSORY_pu8GetTxMessageBuffer(int nWriteRegisterCount, MBOX mboxDestinat
 
 void U_ACCESSORY_vSendTransmitMessage(U8* pu8Buffer, U32 u32Response1, U32 u32Response2, MBOX mboxDestination,
                                       MBOX mboxReply) {
+  // The buffer of a refused request: there is nothing to send.
+  if (pu8Buffer == nullptr) {
+    return;
+  }
   MSG_SEND_2_ACCESSORY* pMsg = newMessage();
   pMsg->pu8Transmit = pu8Buffer;
   pMsg->pu8Receive = pu8Buffer;

@@ -79,7 +79,7 @@ void U_ACCESSORY_vStuffBuffer(U8* pu8Dest, const U8* pu8Source, int nStart, int 
 // count filled; NULL for n outside 0-127.
 U8* U_ACCESSORY_pu8GetTxMessageBuffer(int nWriteRegisterCount, MBOX mboxDestination);
 // Mails the preset request in pu8Buffer (it travels with the message, which
-// the receiver disposes of).
+// the receiver disposes of); nothing for no buffer (a refused request).
 void U_ACCESSORY_vSendTransmitMessage(U8* pu8Buffer, U32 u32Response1, U32 u32Response2, MBOX mboxDestination,
                                       MBOX mboxReply);
 // Builds and mails a read request for n registers (n from 0 to 127;

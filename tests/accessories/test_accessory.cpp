@@ -115,9 +115,13 @@ TEST(AccessoryBus, RequestBuffersAndMessages) {
     H_MEMORY_vFree(pMsg->pu8Receive);
     H_MEMORY_vFree(pMsg);
   }
-  // A count that the byte count cannot hold, or a negative one.
+  // A count that the byte count cannot hold, or a negative one; its refused
+  // buffer sends nothing.
   for (int n : {128, 255, 1000, -1, -4}) {
-    EXPECT_EQ(U_ACCESSORY_pu8GetTxMessageBuffer(n, 0x11), nullptr) << n;
+    U8* pu8 = U_ACCESSORY_pu8GetTxMessageBuffer(n, 0x11);
+    EXPECT_EQ(pu8, nullptr) << n;
+    U_ACCESSORY_vSendTransmitMessage(pu8, 7, 8, M_ACC_COMM, M_ACC_REPLY);
+    EXPECT_EQ(L_MBOX_Receive(M_ACC_COMM), nullptr) << n;
   }
 
   // Read requests: the 6-byte request, room for the whole answer.
@@ -180,12 +184,13 @@ struct PAUSE {
 };
 
 std::mutex s_guard;
-std::deque<ANSWER> s_answers;     // scripted answers, GOOD when none is left
-std::vector<REQUEST> s_requests;  // what the stand-in received
-std::vector<PAUSE> s_pauses;      // the module's sleeps
-std::atomic<int> s_nHandled{0};   // answers handed to the download
-bool s_bKeepRequests = true;      // record the bytes of each request
-std::function<void()> s_onPause;  // run at each pause
+std::deque<ANSWER> s_answers;                // scripted answers, GOOD when none is left
+std::vector<REQUEST> s_requests;             // what the stand-in received
+std::vector<PAUSE> s_pauses;                 // the module's sleeps
+std::atomic<int> s_nHandled{0};              // answers handed to the download
+bool s_bKeepRequests = true;                 // record the bytes of each request
+std::function<void()> s_onPause;             // run at each pause
+std::function<bool(const BYTES&)> s_refuse;  // refuses a request when no answer is scripted
 
 void reset() {
   {
@@ -193,6 +198,7 @@ void reset() {
     s_requests.clear();
     s_answers.clear();
     s_bKeepRequests = true;
+    s_refuse = nullptr;
   }
   s_pauses.clear();
   s_nHandled = 0;
@@ -226,6 +232,8 @@ void standIn() {
       if (!s_answers.empty()) {
         eAnswer = s_answers.front();
         s_answers.pop_front();
+      } else if (s_refuse && s_refuse(BYTES(pMsg->pu8Transmit, pMsg->pu8Transmit + pMsg->u32TxCount))) {
+        eAnswer = REFUSED;
       }
     }
     EXPECT_EQ(pMsg->header.Cmd, CMD_ID_SEND_2_ACCESSORY);
@@ -438,6 +446,57 @@ TEST_F(Download, ImagesOfOtherSizesAreRefusedBeforeAnythingIsSent) {
       nullptr);
   EXPECT_TRUE(requests().empty());
   EXPECT_TRUE(s_pauses.empty());
+}
+
+// Downloads share nothing: two at once, told apart by their response codes,
+// each goes its own way through a failure of the other.
+TEST_F(Download, DownloadsRunSideBySide) {
+  const BYTES first = counting(126, 1);
+  const BYTES second = counting(60, 2);
+  {
+    std::lock_guard<std::mutex> lock(s_guard);
+    // The first accessory refuses its block 0 every time.
+    s_refuse = [](const BYTES& request) { return request[0] == 0x31 && request[3] == 0x10; };
+  }
+  void* pvFirst = U_ACCESSORY_pvStartCodeDownload(0x31, const_cast<U8*>(first.data()), 126, M_ACC_REPLY, 0,
+                                                  RESPONSE, DESTINATION_BIG_ENDIAN);
+  void* pvSecond = U_ACCESSORY_pvStartCodeDownload(0x32, const_cast<U8*>(second.data()), 60, M_ACC_REPLY,
+                                                   0x0A0B0C0D, RESPONSE + 1, DESTINATION_LITTLE_ENDIAN);
+  ASSERT_NE(pvFirst, nullptr);
+  ASSERT_NE(pvSecond, nullptr);
+  E_STATUS eFirst = DOWNLOAD_RUNNING;
+  E_STATUS eSecond = DOWNLOAD_RUNNING;
+  while (eFirst == DOWNLOAD_RUNNING || eSecond == DOWNLOAD_RUNNING) {
+    auto* pMsg = reinterpret_cast<MSG_SEND_2_ACCESSORY*>(L_MBOX_ReceiveWaitTicks(M_ACC_REPLY, WAIT_MS));
+    ASSERT_NE(pMsg, nullptr) << "no answer came back";
+    if (pMsg->private1 == RESPONSE) {
+      ASSERT_EQ(eFirst, DOWNLOAD_RUNNING);
+      eFirst = U_ACCESSORY_eProcessProgramming(pvFirst, pMsg);
+    } else {
+      ASSERT_EQ(pMsg->private1, RESPONSE + 1);
+      ASSERT_EQ(eSecond, DOWNLOAD_RUNNING);
+      eSecond = U_ACCESSORY_eProcessProgramming(pvSecond, pMsg);
+    }
+  }
+  EXPECT_EQ(eFirst, DOWNLOAD_FAIL);
+  EXPECT_EQ(eSecond, DOWNLOAD_SUCCESS);
+  // The second's requests: its own address, byte order and first word.
+  std::vector<BYTES> got;
+  for (const REQUEST& r : requests()) {
+    if (r.private1 == RESPONSE + 1) {
+      got.push_back(r.bytes);
+    }
+  }
+  BYTES swapped;
+  for (size_t i = 0; i < 60; i += 2) {
+    swapped.push_back(second[i + 1]);
+    swapped.push_back(second[i]);
+  }
+  BYTES block0 = {0x32, 0x10, 0x00, 0x10, 0x00, 0x21, 0x42, 0x00, 0x00, 0x0C, 0x0D, 0x0A, 0x0B};
+  block0.insert(block0.end(), swapped.begin(), swapped.end());
+  EXPECT_EQ(got, (std::vector<BYTES>{{0x32, 0x10, 0x00, 0x05, 0x00, 0x01, 0x02, 0x00, 0x02},
+                                     block0,
+                                     {0x32, 0x10, 0x00, 0x10, 0x00, 0x01, 0x02, 0x80, 0x01}}));
 }
 
 TEST_F(Download, LargestImageEndsWithSequence0xFFFF) {
