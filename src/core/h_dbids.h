@@ -83,6 +83,26 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(CKCK, "key clicks on")                                                 \
   X(CMNU, "kind of menu open (ACTIVE_MENU)")                               \
   X(CUSR, "menu user mode")                                                \
+  X(SUSR, "menu user mode kept across starts")                             \
+  X(SBMO, "phone-app link on")                                             \
+  X(SRDF, "restore the factory defaults at the next start")                \
+  X(SSRD, "restore the sonar defaults at the next start")                  \
+  X(TNAV, "mailbox of the navigation task")                                \
+  X(ICWP, "waypoint under the cursor (slot, 0xFFFF none)")                 \
+  X(SO01, "NMEA port 1 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO02, "NMEA port 2 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO03, "NMEA port 3 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO04, "NMEA port 4 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO05, "NMEA port 5 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO06, "NMEA port 6 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO07, "NMEA port 7 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO08, "NMEA port 8 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO09, "NMEA port 9 output: choice in bits 0-1, kept bits 2-4")         \
+  X(SO10, "NMEA port 10 output: choice in bits 0-1, kept bits 2-4")        \
+  X(SO11, "NMEA port 11 output: choice in bits 0-1, kept bits 2-4")        \
+  X(SO12, "NMEA port 12 output: choice in bits 0-1, kept bits 2-4")        \
+  X(SO13, "NMEA port 13 output: choice in bits 0-1, kept bits 2-4")        \
+  X(SO14, "NMEA port 14 output: choice in bits 0-1, kept bits 2-4")        \
   X(CNVR, "the persistent store is ready")                                 \
   X(CSBM, "standby: back-light off, keys captured")                        \
   X(CZLV, "zoom level")                                                    \

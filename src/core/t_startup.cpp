@@ -19,6 +19,9 @@
 #include "kernel/lsvc.h"
 #include "kernel/message.h"
 #include "platform/u_reset.h"
+#include "ui/layer_id.h"
+#include "ui/t_view.h"
+#include "ui/u_keyboard.h"
 
 std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
 
@@ -106,11 +109,12 @@ void s_vInit() {
     }
   }
 
-  // The keyboard and menu tasks are started at their places; until their
-  // modules exist nothing waits for "TKBD" or "TMNU". The state is the
-  // simulator's until the transducer can be detected.
+  // The keyboard and menu tasks are started at their places; the menu
+  // task's mailbox is waited for, since the first menus are built through
+  // it. The state is the simulator's until the transducer can be detected.
   s_vStartTask(KBDTASK);
   s_vStartTask(MENUTASK);
+  s_vWaitForMailbox(MENUTASK, DBID_TMNU);
   s_eState.store(STATE_SIMULATION);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
@@ -177,4 +181,11 @@ void T_STARTUP_vMain(void) {
 
 BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void) {
   return s_eState.load() == STATE_BURN_IN ? TRUE : s_bTransducerConnected.load();
+}
+
+void T_STARTUP_vRemoveQuickConfigMenu(void) {
+  U_KEYBOARD_bUnregisterKeys(M_MENU, KEY_ALL_BUT_POWER);
+  U_VIEW_bUnRegisterLayer(QUICK_CONFIGURE_LAYER);
+  H_DATABASE_bUpdateValueU32(DBID_SRDF, FALSE, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(DBID_SQCD, TRUE, P_NORMAL);
 }

@@ -21,3 +21,8 @@ void T_STARTUP_vMain(void);
 
 // TRUE in the burn-in state, else whether a transducer was detected.
 BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void);
+
+// Takes the start-up quick setup menu down (EXIT in it): the menu task's
+// keys and the quick menu's layer are given back, and the quick set-up is
+// recorded as done ("SQCD") with no reset of the defaults pending ("SRDF").
+void T_STARTUP_vRemoveQuickConfigMenu(void);

@@ -1,9 +1,15 @@
 // The navigation task's view tests.
 #include "nav/t_nav.h"
 
+#include <atomic>
+
 #include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "ui/t_menu.h"
 
 namespace {
+
+std::atomic<BOOLEAN> s_bGoToMenuShown{FALSE};  // the go-to floating menu is up
 
 // The view asked about, or the current one.
 LAYER_ID s_eView(LAYER_ID eView) {
@@ -35,4 +41,14 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) 
     return s_eSplit(eSplit) == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
   }
   return FALSE;
+}
+
+void T_NAV_vClearGoToMenu(void) { s_bGoToMenuShown.store(FALSE); }
+
+void T_NAV_vGoToWaypointInMenu(void) {
+  U32 u32Waypoint = 0xFFFF;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(DBID_ICWP, &u32Waypoint, &bValid, nullptr) || !bValid || u32Waypoint == 0xFFFF)
+    return;
+  T_MENU_vRemoveMenus();
 }

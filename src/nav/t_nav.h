@@ -14,3 +14,9 @@ BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID eView);
 // chart-plus-bird's-eye views (54 and 55). UNKNOWN_VIEW and UNKNOWN_SPLIT
 // ask about the current view ("CVEW") and pane ("CVAS").
 BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+
+// Clears the flag that the navigation task's go-to floating menu is shown.
+void T_NAV_vClearGoToMenu(void);
+// Goes to the waypoint under the cursor ("ICWP", when valid and not 0xFFFF):
+// the menus close. The navigation itself comes with the navigation task.
+void T_NAV_vGoToWaypointInMenu(void);

@@ -1,15 +1,3070 @@
-// The menu task's state that other tasks read. The task itself, with its
-// hot-menu slots, comes with the menu registry.
+// The menu task: the registry of every menu, the open menu with its visible
+// list, key navigation and value editing, and the value texts.
 #include "ui/t_menu.h"
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "core/error.h"
+#include "core/h_dbids.h"
+#include "core/h_memory.h"
+#include "core/model.h"
+#include "core/t_startup.h"
+#include "graphics/g_truetype.h"
+#include "graphics/u_wstring.h"
+#include "kernel/l_clock.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_mutex.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_timer.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "manager/t_nav_group.h"
+#include "nav/t_nav.h"
+#include "platform/u_reset.h"
+#include "ui/layer_id.h"
+#include "ui/t_messagebox.h"
 
 namespace {
 
-// The view of the hot menu open or last opened; written by the menu task,
-// read by the view task while it draws.
-std::atomic<U32> s_u32HotMenuView{0};
+// --- constants -------------------------------------------------------------------
+
+constexpr int kTabs = NUM_TAB_PRIORITIES;  // main-menu tab slots
+constexpr int kHotMenus = 80;              // X-press menu slots
+constexpr int kSubMenus = 100;             // sub-menu slots
+constexpr int kInfoMenus = 4;
+constexpr int kFloatingMenus = 4;
+constexpr int kLevels = 4;  // sub-menu levels
+
+constexpr S32 kSetupTab = SETUP_TAB_PRIORITY;
+constexpr S32 kAllViews = USED_BY_ALL;
+
+// Key masks of the menu task's registrations and give-backs.
+constexpr U32 kListKeys = 0xFB8A;         // VIEW, EXIT and the further bits but 0x400
+constexpr U32 kQuickKeys = 0xFFEE;        // every bit but POWER and CURSOR
+constexpr U32 kCloseKeys = 0xFB92;        // VIEW, CURSOR and the further bits
+constexpr U32 kSingleCloseKeys = 0xFB9A;  // the same and EXIT
+constexpr U32 kViewAndExit = KEY_VIEW | KEY_EXIT;
+// Keys no key of the keypad carries; floating and info menus react to them.
+constexpr U32 kKeyGoTo = 128;
+constexpr U32 kKeyGoToWaypoint = 256;
+constexpr U32 kKeyInfoClose = 512;
+
+constexpr TICKS kExitTimerMs = 400;     // EXIT stays the menu's after a close
+constexpr U64 kSideKeyHoldOffMs = 500;  // right and left ignored after opening or moving
+constexpr U32 kAccelerationStart = 19;  // repeat count above which steps multiply
+constexpr int kQuickRows = 4;
+constexpr int kQuickRowsIce = 6;
+constexpr S32 kBirdsEyeOffset = 38;  // the main menu's shift on the bird's-eye view
+
+constexpr U32 kAnglerMode = 1;
+constexpr U32 kCustomMode = 2;
+constexpr U32 kDataBoxesOn = 2;
+
+// --- types ------------------------------------------------------------------------
+
+// A singly linked list of items; the list owns them.
+struct MENU_LIST {
+  MENU_ITEM* pFirstItem;  // head
+  MENU_ITEM* pLastItem;   // tail
+  S16 numMenuItems;       // count
+};
+
+struct MENU_TAB {
+  LANGUAGE_TEXT pTabTitle;      // null: not registered
+  MENU_USER_LEVEL activeLevel;  // user mode the tab needs
+  const ICON* pTabIcon;         // icon, or null
+  BOOLEAN bTabActive;           // registered and visible at the current mode
+  MENU_LIST list;               // its items (kept while the tab is away)
+};
+
+struct HOT_MENU {
+  S32 view;              // LAYER_ID; 0: a free slot
+  S32 type;              // SPLIT_WINDOW_TYPE of the pane
+  MENU_LIST list;        // its items
+  S32 lastUsedMenuItem;  // index selected when last left
+};
+
+struct SUB_MENU {
+  LANGUAGE_TEXT pSubMenuName;  // the name the slot was taken for
+  const ICON* pHelperIcon;     // the choice's icon, or null
+  BOOLEAN menuRegistered;      // slot in use (never given back)
+  MENU_LIST list;              // its items
+  S32 lastUsedMenuItem;        // index selected when last left
+};
+
+// Alternative titles arrive as up to 39 narrow bytes and are kept widened in
+// the wide languages: two bytes a character and a two-byte end.
+constexpr U32 kAltNameBytes = 80;
+
+struct INFO_MENU_TYPE {
+  LANGUAGE_TEXT pInfoMenuName;      // null: a free slot
+  char aStrAltName[kAltNameBytes];  // title shown instead of the name
+  BOOLEAN bDisplayAltName;          // show it
+  MENU_LIST list;                   // its items
+};
+
+struct FLOATING_MENU_TYPE {
+  LANGUAGE_TEXT pFloatingMenuName;      // null: a free slot
+  char aStrAltName[kAltNameBytes];      // title shown instead of the name
+  BOOLEAN bDisplayAltName;              // show it
+  MENU_ACTION_FUNCTION GoToKeyHandler;  // key 128 and 256, or null
+  MENU_ACTION_FUNCTION ExitKeyHandler;  // run after EXIT closed it, or null
+  MENU_LIST list;                       // its items
+};
+
+struct SINGLE_CENTERED_MENU_TYPE {
+  LANGUAGE_TEXT pSingleCenteredMenuName;  // its item's title
+  MENU_LIST list;                         // the one item
+  BOOLEAN bLoopSelection;                 // right past the last choice wraps
+};
+
+// The window of a sub-menu level as its layer last drew it.
+struct MENU_ITEM_RANGE {
+  S32 s32_BottomMenuItem;
+  S32 s32_TopMenuItem;
+  S32 s32_LastActiveMenuIndex;
+};
+
+// --- the registry (all under RES_MENU) ---------------------------------------------
+
+MENU_TAB s_mainMenuTabs[kTabs];
+S32 s_lastTabIndex = -1;  // highest registered (then highest visible) tab
+HOT_MENU s_hotMenus[kHotMenus];
+MENU_LIST s_savedHotMenuItems;  // copies of the items for every view
+SUB_MENU s_subMenus[kSubMenus];
+S32 s_SubMenuIndex = 0;
+INFO_MENU_TYPE s_infoMenus[kInfoMenus];
+S32 s_InfoMenuIndex = 0;
+FLOATING_MENU_TYPE s_floatingMenus[kFloatingMenus];
+SINGLE_CENTERED_MENU_TYPE s_singleCenteredMenus[1];
+MENU_LIST s_quickMenu;
+
+// --- the open menu ------------------------------------------------------------------
+
+ACTIVE_MENU s_activeMenu = NO_MENU;
+MENU_ITEM* s_activeMenuList[T_MENU_MAX_VISIBLE];
+S16 s_numActiveMenuItems = 0;
+S32 s_activeMenuItemIndex = 0;
+BOOLEAN s_bMenuItemActive = FALSE;
+LANGUAGE_TEXT s_pActiveItemTitle = nullptr;
+S32 s_activeTab = kSetupTab;
+S32 s_activeHotMenu = 0;
+std::atomic<U32> s_u32HotMenuView{0};  // the view of slot s_activeHotMenu, read by the view task
+S32 s_activeInfoMenu = -1;             // -1: none selected
+S32 s_activeFloatingMenu = 0;
+S32 s_activeSingleCenteredMenu = 0;
+
+S32 s_menuLevel = 0;
+ACTIVE_MENU s_callingMenu[kLevels];
+S32 s_activeSubMenu[kLevels];
+MENU_ITEM* s_subMenuCallingItem[kLevels];  // compared, never read: may be gone
+S32 s_u32LastMainMenuIndex = 0;
+MENU_ITEM_RANGE MenuItemRange[kLevels + 1];  // per level shown, 0 the top menu
+MENU_ITEM* s_pReselectItem = nullptr;        // X-press: the item whose level just closed
+
+S32 s_TopMenuItem = 0;
+S32 s_BottomMenuItem = 0;
+S32 s_TopSubMenuItem = 0;
+S32 s_TopInfoMenuItem = 0;
+S32 s_BottomInfoMenuItem = 0;
+S32 s_TopFloatingMenuItem = 0;
+S32 s_TopSingleCenteredMenuItem = 0;
+S32 s_currentTopOffset = 0;
+S32 s_currentSubMenuTopOffset = 0;
+S32 s_currentInfoMenuTopOffset = 0;
+S32 s_currentFloatingMenuTopOffset = 0;
+S32 s_currentSingleCenteredMenuTopOffset = 0;
+
+BOOLEAN s_bConfirmActive = FALSE;
+BOOLEAN s_repeatActive = FALSE;
+U32 s_u32LastCursorDown = CURSOR_UP;
+BOOLEAN s_bShowMenuList = TRUE;
+BOOLEAN s_bMenuHidden = FALSE;
+BOOLEAN s_bLoopSelections = FALSE;
+BOOLEAN s_bLeftRightActionStarted = FALSE;
+BOOLEAN s_bReregisterCursorKey = FALSE;
+BOOLEAN s_bActivatingMainMenu = FALSE;
+BOOLEAN s_bQuickConfigMenuDisplayed = FALSE;
+BOOLEAN s_bJumpIntoSubMenuReady = FALSE;
+std::atomic<BOOLEAN> bSwitchingLanguage{FALSE};  // also set by the message box's thread
+BOOLEAN s_bIceModel = FALSE;
+BOOLEAN s_bBluetoothMobileOn = FALSE;
+S32 s_s32MainMenuOffset = 0;
+
+U64 s_timer = 0;                 // tick of the last opening or up/down move
+CLKBLK* s_pExitTimer = nullptr;  // the running exit timer
+
+std::atomic<U64 (*)(void)> s_pfnTicks{nullptr};
+
+// --- small services ------------------------------------------------------------------
+
+// Holds RES_MENU for a scope.
+using MenuLock = L_MUTEX_Guard;
+
+U64 s_u64Now() {
+  U64 (*pfn)(void) = s_pfnTicks.load();
+  return pfn != nullptr ? pfn() : L_CLOCK_qwGetTimeInTicks();
+}
+
+void s_vGoodClick() { L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void s_vBadClick() { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void s_vRedraw() { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
+
+void s_vSetActiveMenu(ACTIVE_MENU eKind) {
+  s_activeMenu = eKind;
+  H_DATABASE_bUpdateValueU32(DBID_CMNU, eKind, P_NORMAL);
+}
+
+bool s_bIsMainSubKind(ACTIVE_MENU e) { return e >= MAIN_SUB_MENU && e <= MAIN_SUB_MENU_3; }
+bool s_bIsSubKind(ACTIVE_MENU e) {
+  return e == EXPRESS_SUB_MENU || s_bIsMainSubKind(e) || e == INFO_SUB_MENU;
+}
+
+U32 s_u32UserMode() {
+  U32 u32Mode = kAnglerMode;
+  H_DATABASE_bFetchU32(DBID_CUSR, &u32Mode, nullptr, nullptr);
+  return u32Mode;
+}
+
+// Whether an item of this level is listed in the user mode: "Angler" lists
+// the basic levels and the Angler-only one, any other mode the levels up
+// to it.
+bool s_bLevelShown(MENU_USER_LEVEL level, U32 u32Mode) {
+  if (u32Mode == kAnglerMode) return level <= M_BASIC || level == M_EXCLUSIVE_BASIC;
+  return static_cast<U32>(level) <= u32Mode;
+}
+
+// Key registrations for the menu task's own mailbox.
+void s_vRegisterListKeys() {
+  U_KEYBOARD_bRegisterKeys(M_MENU, kListKeys, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_MENU);
+}
+void s_vRegisterCursorKey(bool bRepeat) {
+  U_KEYBOARD_bRegisterKeys(M_MENU, KEY_CURSOR, KEY_CHANGE, bRepeat ? TRUE : FALSE, bRepeat ? TRUE : FALSE,
+                           CURSOR_4, REGISTER_MENU);
+}
+void s_vRegisterQuickKeys() {
+  U_KEYBOARD_bRegisterKeys(M_MENU, kQuickKeys, KEY_DOWN, FALSE, FALSE, CURSOR_4, REGISTER_CONTRAST);
+}
+void s_vGiveBack(U32 u32Keys) { U_KEYBOARD_bUnregisterKeys(M_MENU, u32Keys); }
+
+void s_vLayerOn(LAYER_ID layer, DRAW_FUNCTION* pfn) {
+  U_VIEW_bRegisterLayer(pfn, layer, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
+}
+void s_vLayerOff(LAYER_ID layer) { U_VIEW_bUnRegisterLayer(layer); }
+
+// The text of a table in the current language.
+const char* s_pText(LANGUAGE_TEXT pTable) { return pTable != nullptr ? pTable[nCurrentLanguage()] : nullptr; }
+
+// --- lists ----------------------------------------------------------------------------
+
+MENU_ITEM* s_pNewItem() {
+  auto* p = static_cast<MENU_ITEM*>(H_MEMORY_pvCalloc(1, sizeof(MENU_ITEM)));
+  return p;
+}
+
+void s_vFreeList(MENU_LIST& list) {
+  for (MENU_ITEM* p = list.pFirstItem; p != nullptr;) {
+    MENU_ITEM* pNext = p->pNextMenu;
+    H_MEMORY_vFree(p);
+    p = pNext;
+  }
+  list = MENU_LIST{};
+}
+
+MENU_ITEM* s_pFind(const MENU_LIST& list, LANGUAGE_TEXT pTitle) {
+  for (MENU_ITEM* p = list.pFirstItem; p != nullptr; p = p->pNextMenu) {
+    if (p->pMenuTitle == pTitle) return p;
+  }
+  return nullptr;
+}
+
+// Puts an item into a list by priority. An item of the same title is
+// replaced in place (its link and place kept, the new record freed, its
+// texts refreshed) and FALSE returned; otherwise the item is linked and
+// TRUE returned, and the caller counts it. A new item goes before the items
+// of equal priority, but never before the head; NO_PRIORITY goes last.
+bool s_bInsert(MENU_LIST& list, MENU_ITEM* pItem) {
+  if (MENU_ITEM* pOld = s_pFind(list, pItem->pMenuTitle)) {
+    MENU_ITEM* pNext = pOld->pNextMenu;
+    *pOld = *pItem;
+    pOld->pNextMenu = pNext;
+    H_MEMORY_vFree(pItem);
+    T_MENU_vUpdateDisplayStrings(pOld, FALSE);
+    return false;
+  }
+  pItem->pNextMenu = nullptr;
+  MENU_ITEM* pHead = list.pFirstItem;
+  if (pHead == nullptr) {
+    list.pFirstItem = list.pLastItem = pItem;
+    return true;
+  }
+  const S32 prio = pItem->priority;
+  if (prio == NO_PRIORITY) {
+    list.pLastItem->pNextMenu = pItem;
+    list.pLastItem = pItem;
+    return true;
+  }
+  if (pHead->priority == NO_PRIORITY || prio < pHead->priority) {
+    pItem->pNextMenu = pHead;
+    list.pFirstItem = pItem;
+    return true;
+  }
+  MENU_ITEM* pPrev = pHead;
+  while (pPrev->pNextMenu != nullptr) {
+    const S32 next = pPrev->pNextMenu->priority;
+    if (next == NO_PRIORITY || next >= prio) break;
+    pPrev = pPrev->pNextMenu;
+  }
+  pItem->pNextMenu = pPrev->pNextMenu;
+  pPrev->pNextMenu = pItem;
+  if (pItem->pNextMenu == nullptr) list.pLastItem = pItem;
+  return true;
+}
+
+// Inserts and counts.
+void s_vAdd(MENU_LIST& list, MENU_ITEM* pItem) {
+  if (s_bInsert(list, pItem)) ++list.numMenuItems;
+}
+
+// Unlinks and frees the first item titled pTitle; FALSE when there is none.
+bool s_bRemove(MENU_LIST& list, LANGUAGE_TEXT pTitle) {
+  MENU_ITEM* pPrev = nullptr;
+  for (MENU_ITEM* p = list.pFirstItem; p != nullptr; pPrev = p, p = p->pNextMenu) {
+    if (p->pMenuTitle != pTitle) continue;
+    if (pPrev == nullptr) {
+      list.pFirstItem = p->pNextMenu;
+    } else {
+      pPrev->pNextMenu = p->pNextMenu;
+    }
+    if (list.pLastItem == p) list.pLastItem = pPrev;
+    H_MEMORY_vFree(p);
+    --list.numMenuItems;
+    return true;
+  }
+  return false;
+}
+
+// A copy of an item for another list.
+MENU_ITEM* s_pCopy(const MENU_ITEM* pItem) {
+  MENU_ITEM* p = s_pNewItem();
+  *p = *pItem;
+  p->pNextMenu = nullptr;
+  return p;
+}
+
+bool s_bIsExpanding(const MENU_ITEM* p) {
+  return p->control == M_SUB_MENU || p->control == M_SUB_MENU_HOT || p->control == M_ACTION_LIST ||
+         p->control == M_ACTION_LIST_SHRUNKEN;
+}
+BOOLEAN& s_bIsActiveOf(MENU_ITEM* p) {
+  return (p->control == M_SUB_MENU || p->control == M_SUB_MENU_HOT) ? p->parameters.submenu.bIsActive
+                                                                    : p->parameters.actionList.bIsActive;
+}
+bool s_bExpanded(MENU_ITEM* p) { return p != nullptr && s_bIsExpanding(p) && s_bIsActiveOf(p); }
+void s_vCollapse(MENU_ITEM* p) {
+  if (p == nullptr || !s_bIsExpanding(p)) return;
+  s_bIsActiveOf(p) = FALSE;
+  p->value.RawData = 0;
+}
+void s_vExpand(MENU_ITEM* p) {
+  s_bIsActiveOf(p) = TRUE;
+  p->value.RawData = 0;
+}
+
+// The selected entry of the visible list, or null.
+MENU_ITEM* s_pSelected() {
+  if (s_activeMenuItemIndex < 0 || s_activeMenuItemIndex >= s_numActiveMenuItems) return nullptr;
+  return s_activeMenuList[s_activeMenuItemIndex];
+}
+
+}  // namespace
+namespace {
+
+// --- item creation --------------------------------------------------------------
+
+// The sub-menu slot registered under a name, or -1.
+S32 s_s32SubMenuSlot(LANGUAGE_TEXT pName) {
+  for (S32 i = 0; i <= s_SubMenuIndex && i < kSubMenus; ++i) {
+    if (s_subMenus[i].menuRegistered && s_subMenus[i].pSubMenuName == pName) return i;
+  }
+  return -1;
+}
+
+// The slot for one choice of a sub-menu item: the one registered under its
+// name, else the first free one; -1 when all are taken under other names.
+S32 s_s32TakeSubMenuSlot(LANGUAGE_TEXT pName, const ICON* pIcon) {
+  for (S32 i = 0; i < kSubMenus; ++i) {
+    SUB_MENU& s = s_subMenus[i];
+    if (s.menuRegistered && s.pSubMenuName == pName) return i;
+    if (!s.menuRegistered) {
+      s.menuRegistered = TRUE;
+      s.pSubMenuName = pName;
+      s.pHelperIcon = pIcon;
+      s.list = MENU_LIST{};
+      s.lastUsedMenuItem = 0;
+      if (i > s_SubMenuIndex) s_SubMenuIndex = i;
+      return i;
+    }
+  }
+  return -1;
+}
+
+// Fetches an item's entry: value, and with a valid entry its kind and
+// format.
+void s_vBindEntry(MENU_ITEM* p, FOURCHARID id) {
+  DB_ATTRIBUTES attributes{};
+  BOOLEAN bValid = FALSE;
+  DB_DATA_TYPE value{};
+  if (H_DATABASE_bFetch(id, &value, &bValid, &attributes)) p->value = value;
+  if (bValid) {
+    p->DataType = attributes.DataType;
+    p->dataFormat = H_DATABASE_DataType(attributes.DataType);
+  }
+}
+
+// A new item from a request's descriptor: only the fields its control reads
+// are copied; the limits come with its texts. Null when a sub-menu item
+// finds no slot for a choice.
+MENU_ITEM* s_pCreateItem(const MENU_DESCRIPTOR& d, const ICON* pMenuIcon) {
+  MENU_ITEM* p = s_pNewItem();
+  p->pMenuTitle = d.pMenuName;
+  p->activeLevel = d.menuUserLevel;
+  p->control = d.control;
+  p->priority = d.menuPriority;
+  p->pMenuIcon = pMenuIcon;
+  const CONTROL_PARAMETERS& in = d.parameters;
+  CONTROL_PARAMETERS& out = p->parameters;
+  switch (d.control) {
+    case M_SLIDER:
+    case M_SLIDER_IMMEDIATE:
+    case M_SLIDER_VARIABLE_STEP:
+      out.slider.FourCharId = in.slider.FourCharId;
+      out.slider.pLimits = in.slider.pLimits;
+      out.slider.valueStrSuffix = in.slider.valueStrSuffix;
+      out.slider.pCtrlTextLeft = in.slider.pCtrlTextLeft;
+      out.slider.pCtrlTextRight = in.slider.pCtrlTextRight;
+      out.slider.pSelectorIcon = in.slider.pSelectorIcon;
+      if (d.control == M_SLIDER_VARIABLE_STEP) out.slider.pLevels = in.slider.pLevels;
+      s_vBindEntry(p, in.slider.FourCharId);
+      break;
+    case M_PROGRESS_BAR:
+      out.progress.FourCharId = in.progress.FourCharId;
+      out.progress.pLimits = in.progress.pLimits;
+      out.progress.valueStrSuffix = in.progress.valueStrSuffix;
+      out.progress.pCtrlTextLeft = in.progress.pCtrlTextLeft;
+      out.progress.pCtrlTextRight = in.progress.pCtrlTextRight;
+      s_vBindEntry(p, in.progress.FourCharId);
+      break;
+    case M_NUMERIC_ENTRY:
+      out.numEntry.FourCharId = in.numEntry.FourCharId;
+      out.numEntry.pLimits = in.numEntry.pLimits;
+      out.numEntry.valueStrSuffix = in.numEntry.valueStrSuffix;
+      out.numEntry.pCtrlTextLeft = in.numEntry.pCtrlTextLeft;
+      out.numEntry.pCtrlTextRight = in.numEntry.pCtrlTextRight;
+      s_vBindEntry(p, in.numEntry.FourCharId);
+      break;
+    case M_SELECTION_BOX:
+      out.selector.FourCharId = in.selector.FourCharId;
+      out.selector.pSelectionList = in.selector.pSelectionList;
+      out.selector.pSelectionIcons = in.selector.pSelectionIcons;
+      out.selector.pSelectionValueArray = in.selector.pSelectionValueArray;
+      out.selector.numberSelections = in.selector.numberSelections;
+      break;
+    case M_ACTION:
+    case M_ACTION_HOT:
+      out.action = in.action;
+      break;
+    case M_ACTION_EXT:
+      out.actionExt = in.actionExt;
+      break;
+    case M_SUB_MENU:
+    case M_SUB_MENU_HOT: {
+      const M_SUB_MENU_PARAMETERS& s = in.submenu;
+      out.submenu.pSubMenuChoices = s.pSubMenuChoices;
+      out.submenu.pSubMenuIcons = s.pSubMenuIcons;
+      out.submenu.numberChoices = s.numberChoices;
+      out.submenu.pt2Function = s.pt2Function;
+      // The names stay with the item: choice k opens the slot of its own
+      // name, which need not be subMenuID + k once a name was reused.
+      out.submenu.pSubMenuNames = s.pSubMenuNames;
+      out.submenu.subMenuID = -1;
+      for (U32 k = 0; s.pSubMenuNames != nullptr && k < s.numberChoices; ++k) {
+        const ICON* pIcon = s.pSubMenuIcons != nullptr ? s.pSubMenuIcons[k] : nullptr;
+        const S32 slot = s_s32TakeSubMenuSlot(s.pSubMenuNames[k], pIcon);
+        if (slot < 0) {
+          H_MEMORY_vFree(p);
+          return nullptr;
+        }
+        if (k == 0) out.submenu.subMenuID = slot;
+      }
+      break;
+    }
+    case M_ACTION_LIST:
+    case M_ACTION_LIST_SHRUNKEN:
+      out.actionList.pActionListChoices = in.actionList.pActionListChoices;
+      out.actionList.numberChoices = in.actionList.numberChoices;
+      out.actionList.pt2Function = in.actionList.pt2Function;
+      if (d.control == M_ACTION_LIST) out.actionList.pSelectorIcon = in.actionList.pSelectorIcon;
+      out.actionList.FourCharId = in.actionList.FourCharId;
+      out.actionList.bConfirm = in.actionList.bConfirm;
+      break;
+    case M_CHECK_LIST:
+    case M_CHECK_BOX:
+      out.checkList = in.checkList;
+      break;
+    case M_LEFT_RIGHT_ACTION:
+      out.leftRightAction.left.pText = in.leftRightAction.left.pText;
+      out.leftRightAction.left.fnSelected = in.leftRightAction.left.fnSelected;
+      out.leftRightAction.left.fnRelease = in.leftRightAction.left.fnRelease;
+      out.leftRightAction.right.pText = in.leftRightAction.right.pText;
+      out.leftRightAction.right.fnSelected = in.leftRightAction.right.fnSelected;
+      out.leftRightAction.right.fnRelease = in.leftRightAction.right.fnRelease;
+      break;
+    default:
+      break;
+  }
+  return p;
+}
+
+// --- registration requests ---------------------------------------------------------
+
+S32 s_s32TabSlot(LANGUAGE_TEXT pName) {
+  // Every slot is searched: a main-menu build lowers s_lastTabIndex to the
+  // highest visible tab, and a hidden higher tab must still take its items.
+  for (S32 i = 0; i < kTabs; ++i) {
+    if (pName != nullptr && s_mainMenuTabs[i].pTabTitle == pName) return i;
+  }
+  return -1;
+}
+
+void s_vRegisterTab(const MSG_ADD_MENU_TAB* r) {
+  if (static_cast<U32>(r->priority) >= static_cast<U32>(kTabs)) return;
+  MENU_TAB& t = s_mainMenuTabs[r->priority];
+  t.pTabTitle = r->pTabName;
+  t.activeLevel = r->menuUserLevel;
+  t.pTabIcon = r->pTabIcon;
+  t.bTabActive = TRUE;
+  if (static_cast<S32>(r->priority) > s_lastTabIndex) s_lastTabIndex = static_cast<S32>(r->priority);
+  T_MENU_vUpdateActiveMenuList();
+}
+
+// The X-press slot for a view and pane: the first free one or the one that
+// already holds them; -1 when the table is full. A new one starts with a
+// copy of every all-views item.
+S32 s_s32HotMenu(S32 view, S32 type) {
+  for (S32 i = 0; i < kHotMenus; ++i) {
+    HOT_MENU& h = s_hotMenus[i];
+    if (h.view == view && h.type == type) return i;
+    if (h.view != 0) continue;
+    h.view = view;
+    h.type = type;
+    h.lastUsedMenuItem = 0;
+    h.list = MENU_LIST{};
+    for (const MENU_ITEM* p = s_savedHotMenuItems.pFirstItem; p != nullptr; p = p->pNextMenu) {
+      s_vAdd(h.list, s_pCopy(p));
+    }
+    return i;
+  }
+  return -1;
+}
+
+bool s_bViewHasHotMenu(S32 view) {
+  for (const HOT_MENU& h : s_hotMenus) {
+    if (h.view != 0 && h.view == view) return true;
+  }
+  return false;
+}
+
+void s_vAddHotItem(const MSG_ADD_MENU_ITEM* r) {
+  if (r->view != kAllViews && !s_bViewHasHotMenu(r->view)) s_s32HotMenu(r->view, r->splitType);
+  for (HOT_MENU& h : s_hotMenus) {
+    const bool bAll = r->view == kAllViews;
+    if (!(bAll ? h.view != 0 : h.view == r->view)) continue;
+    MENU_ITEM* p = s_pCreateItem(r->descriptor, r->pMenuIcon);
+    if (p == nullptr) return;
+    if (bAll) {
+      s_vAdd(s_savedHotMenuItems, s_pCopy(p));
+    } else if (h.type != r->splitType) {
+      H_MEMORY_vFree(p);
+      continue;
+    }
+    s_vAdd(h.list, p);
+  }
+  T_MENU_vUpdateActiveMenuList();
+}
+
+void s_vAddItem(const MSG_ADD_MENU_ITEM* r) {
+  MENU_LIST* pList = nullptr;
+  bool bRebuild = true;
+  if (r->pTabName != nullptr) {
+    const S32 i = s_s32TabSlot(r->pTabName);
+    if (i < 0) return;
+    pList = &s_mainMenuTabs[i].list;
+  } else if (r->pSubMenuName != nullptr) {
+    const S32 i = s_s32SubMenuSlot(r->pSubMenuName);
+    if (i < 0) return;
+    pList = &s_subMenus[i].list;
+  } else if (r->pInfoMenuName != nullptr) {
+    S32 i = 0;
+    while (i <= s_InfoMenuIndex && i < kInfoMenus && s_infoMenus[i].pInfoMenuName != r->pInfoMenuName) ++i;
+    if (i > s_InfoMenuIndex || i >= kInfoMenus) return;
+    pList = &s_infoMenus[i].list;
+  } else if (r->splitType == SPLIT_QUICK_WINDOW) {
+    pList = &s_quickMenu;
+    bRebuild = false;
+  } else {
+    s_vAddHotItem(r);
+    return;
+  }
+  MENU_ITEM* p = s_pCreateItem(r->descriptor, r->pMenuIcon);
+  if (p == nullptr) return;
+  if (s_bInsert(*pList, p)) {
+    ++pList->numMenuItems;
+    if (bRebuild) T_MENU_vUpdateActiveMenuList();
+  }
+}
+
+// --- removals --------------------------------------------------------------------------
+
+S32 s_s32FirstActiveTabFromSetup() {
+  for (S32 i = kSetupTab; i < kTabs; ++i) {
+    if (s_mainMenuTabs[i].bTabActive) return i;
+  }
+  return 0;
+}
+
+void s_vUnregisterTab(LANGUAGE_TEXT pName) {
+  const S32 i = s_s32TabSlot(pName);
+  if (i < 0) return;
+  s_mainMenuTabs[i].bTabActive = FALSE;
+  s_mainMenuTabs[i].pTabTitle = nullptr;
+  if (s_activeTab == i) s_activeTab = s_s32FirstActiveTabFromSetup();
+  T_MENU_vUpdateActiveMenuList();
+}
+
+void s_vRemoveItem(const MSG_REMOVE_MENU* r) {
+  if (r->pTabName != nullptr) {
+    const S32 i = s_s32TabSlot(r->pTabName);
+    if (i >= 0) s_bRemove(s_mainMenuTabs[i].list, r->pMenuName);
+  } else if (r->pSubMenuName != nullptr) {
+    const S32 i = s_s32SubMenuSlot(r->pSubMenuName);
+    if (i >= 0) s_bRemove(s_subMenus[i].list, r->pMenuName);
+  } else if (r->view == kAllViews) {
+    s_bRemove(s_savedHotMenuItems, r->pMenuName);
+    for (HOT_MENU& h : s_hotMenus) {
+      if (h.view != 0) s_bRemove(h.list, r->pMenuName);
+    }
+  } else {
+    for (HOT_MENU& h : s_hotMenus) {
+      if (h.view != 0 && h.view == r->view && (h.type == r->splitType || r->splitType == SPLIT_FULL_WINDOW)) {
+        s_bRemove(h.list, r->pMenuName);
+      }
+    }
+  }
+  T_MENU_vUpdateActiveMenuList();
+}
+
+// --- floating, info and single-centred menus --------------------------------------------
+
+// Copies an alternative title, widened in the wide languages, into its
+// slot (room for 39 characters widened and the end).
+void s_vStoreAltName(char (&aDest)[kAltNameBytes], const char (&aSource)[40]) {
+  char aNarrow[40];
+  std::memcpy(aNarrow, aSource, sizeof aNarrow);
+  aNarrow[sizeof aNarrow - 1] = '\0';
+  std::memset(aDest, 0, sizeof aDest);
+  U_WSTRING_vAscii2Unicode(aDest, aNarrow, sizeof aDest - 2, FALSE);
+}
+
+S32 s_s32FloatingSlot(LANGUAGE_TEXT pName) {
+  for (S32 i = 0; i < kFloatingMenus; ++i) {
+    if (pName != nullptr && s_floatingMenus[i].pFloatingMenuName == pName) return i;
+  }
+  return -1;
+}
+
+void s_vRegisterFloatingMenu(const MSG_ADD_FLOATING_MENU* r) {
+  MenuLock lock(RES_MENU);
+  if (s_activeMenu == FLOATING_MENU) return;
+  S32 slot = -1;
+  for (S32 i = 0; i < kFloatingMenus && slot < 0; ++i) {
+    const LANGUAGE_TEXT pName = s_floatingMenus[i].pFloatingMenuName;
+    if (pName == nullptr || pName == r->pFloatingMenuName) slot = i;
+  }
+  if (slot < 0) slot = kFloatingMenus - 1;
+  FLOATING_MENU_TYPE& f = s_floatingMenus[slot];
+  s_vFreeList(f.list);
+  f.pFloatingMenuName = r->pFloatingMenuName;
+  f.GoToKeyHandler = r->GoToKeyHandler;
+  f.ExitKeyHandler = r->ExitKeyHandler;
+  f.bDisplayAltName = r->bDisplayAltName;
+  if (f.bDisplayAltName) s_vStoreAltName(f.aStrAltName, r->aStrAltName);
+}
+
+void s_vUnregisterFloatingMenu(LANGUAGE_TEXT pName) {
+  MenuLock lock(RES_MENU);
+  if (s_activeMenu != FLOATING_MENU) return;
+  const S32 slot = s_s32FloatingSlot(pName);
+  if (slot < 0 || slot == s_activeFloatingMenu) return;
+  s_vFreeList(s_floatingMenus[slot].list);
+  s_floatingMenus[slot].pFloatingMenuName = nullptr;
+}
+
+void s_vAddFloatingItem(const MSG_ADD_MENU_ITEM* r) {
+  MenuLock lock(RES_MENU);
+  const S32 slot = s_s32FloatingSlot(r->pTabName);
+  if (slot < 0) return;
+  MENU_ITEM* p = s_pCreateItem(r->descriptor, r->pMenuIcon);
+  if (p == nullptr) return;
+  p->bActive = TRUE;
+  if (s_bInsert(s_floatingMenus[slot].list, p)) {
+    ++s_floatingMenus[slot].list.numMenuItems;
+    T_MENU_vUpdateActiveMenuList();
+  }
+}
+
+void s_vRemoveFloatingItem(const MSG_REMOVE_MENU* r) {
+  if (s_activeMenu != FLOATING_MENU) return;
+  const S32 slot = s_s32FloatingSlot(r->pTabName);
+  if (slot < 0) return;
+  if (s_bRemove(s_floatingMenus[slot].list, r->pMenuName)) T_MENU_vUpdateActiveMenuList();
+}
+
+void s_vRegisterInfoMenu(LANGUAGE_TEXT pName) {
+  for (S32 i = 0; i < kInfoMenus; ++i) {
+    INFO_MENU_TYPE& m = s_infoMenus[i];
+    if (m.pInfoMenuName != nullptr && m.pInfoMenuName != pName) continue;
+    m.pInfoMenuName = pName;
+    if (i > s_InfoMenuIndex) s_InfoMenuIndex = i;
+    return;
+  }
+}
+
+// Makes pItem (a record of the caller's) the single-centred menu's one item
+// and opens the menu.
+void s_vOpenSingleCentered(const MENU_ITEM* pItem, BOOLEAN bDisplayMenu, BOOLEAN bLoopSelection) {
+  SINGLE_CENTERED_MENU_TYPE& m = s_singleCenteredMenus[0];
+  s_vFreeList(m.list);
+  m.pSingleCenteredMenuName = nullptr;
+  MENU_ITEM* pCopy = s_pCopy(pItem);
+  T_MENU_vUpdateDisplayStrings(pCopy, TRUE);
+  pCopy->bActive = TRUE;
+  m.list.pFirstItem = m.list.pLastItem = pCopy;
+  m.list.numMenuItems = 1;
+  m.pSingleCenteredMenuName = pCopy->pMenuTitle;
+  m.bLoopSelection = bLoopSelection;
+  s_menuLevel = 0;
+  s_TopSingleCenteredMenuItem = 0;
+  s_currentSingleCenteredMenuTopOffset = 0;
+  s_activeSingleCenteredMenu = 0;
+  s_vSetActiveMenu(SINGLE_CENTERED_MENU);
+  s_activeMenuItemIndex = 0;
+  s_bMenuItemActive = TRUE;
+  s_numActiveMenuItems = 0;
+  T_MENU_vUpdateActiveMenuList();
+  if (bDisplayMenu) {
+    s_vLayerOn(SUB_MENU_LAYER, T_MENU_vDrawSubMenuLayer);
+  } else if (MENU_ITEM* p = s_pSelected()) {
+    T_MENU_vUpdateDisplayStrings(p, FALSE);
+  }
+}
+
+void s_vRegisterSingleCentered(const MSG_ADD_SINGLE_CENTERED_MENU_ITEM* r) {
+  MenuLock lock(RES_MENU);
+  MENU_ITEM* p = s_pCreateItem(r->descriptor, r->pMenuIcon);
+  if (p != nullptr) {
+    s_vOpenSingleCentered(p, r->bDisplayMenu, r->bLoopSelection);
+    H_MEMORY_vFree(p);
+  }
+  s_vRedraw();
+}
+
+void s_vActivateSingleCentered(const MSG_ACTIVATE_SINGLE_CENTERED_MENU* r) {
+  MenuLock lock(RES_MENU);
+  if (s_activeMenu == SINGLE_CENTERED_MENU) return;
+  const LANGUAGE_TEXT pName = r->pSingleCenteredMenuName;
+  const MENU_ITEM* pFound = nullptr;
+  if (r->pMenuLocation != nullptr) {
+    for (const MENU_TAB& t : s_mainMenuTabs) {
+      if (pFound == nullptr && t.pTabTitle == r->pMenuLocation && t.list.numMenuItems > 0) {
+        pFound = s_pFind(t.list, pName);
+      }
+    }
+  } else {
+    for (const HOT_MENU& h : s_hotMenus) {
+      if (pFound == nullptr && h.view != 0 && h.view == r->eCurrentView && h.list.numMenuItems > 0) {
+        pFound = s_pFind(h.list, pName);
+      }
+    }
+  }
+  for (S32 i = 0; pFound == nullptr && i <= s_SubMenuIndex; ++i) {
+    const SUB_MENU& s = s_subMenus[i];
+    if (s.menuRegistered && s.pSubMenuName == r->pMenuLocation) pFound = s_pFind(s.list, pName);
+  }
+  if (pFound != nullptr) s_vOpenSingleCentered(pFound, r->bDisplayMenu, r->bLoopSelection);
+  s_vRedraw();
+}
+
+}  // namespace
+namespace {
+
+// --- the visible list ---------------------------------------------------------------
+
+// The top row of the open kind's list, as key moves and rebuilds use it.
+S32& s_rTop() {
+  if (s_activeMenu == EXPRESS_SUB_MENU || s_bIsMainSubKind(s_activeMenu)) return s_TopSubMenuItem;
+  if (s_activeMenu == FLOATING_MENU) return s_TopFloatingMenuItem;
+  return s_TopMenuItem;
+}
+
+int s_nRows() {
+  if (s_activeMenu == QUICK_SETUP_MENU) return s_bIceModel ? kQuickRowsIce : kQuickRows;
+  return T_MENU_PAGE_ROWS;
+}
+
+// The bottom row from the top row and the count: top + count - 1 with fewer
+// items than rows, else a page, pulled back to the last item.
+void s_vSetBottomRow(int nRows) {
+  S32& top = s_rTop();
+  const S32 n = s_numActiveMenuItems;
+  if (n == 0) {
+    s_BottomMenuItem = s_activeMenu == QUICK_SETUP_MENU ? 0 : top;
+    return;
+  }
+  if (n < nRows) {
+    s_BottomMenuItem = top + n - 1;
+  } else {
+    s_BottomMenuItem = top + nRows - 1;
+  }
+  if (s_BottomMenuItem > n - 1) {
+    s_BottomMenuItem = n - 1;
+    top = std::max<S32>(0, n - nRows);
+  }
+}
+
+// The user-mode test plus the flag the info, floating and single-centred
+// menus add.
+void s_vTake(const MENU_LIST& list, U32 u32Mode, bool bActiveOnly,
+             bool (*pfnFilter)(const MENU_ITEM*) = nullptr) {
+  for (MENU_ITEM* p = list.pFirstItem; p != nullptr; p = p->pNextMenu) {
+    if (s_numActiveMenuItems >= T_MENU_MAX_VISIBLE) return;
+    if (!s_bLevelShown(p->activeLevel, u32Mode)) continue;
+    if (bActiveOnly && !p->bActive) continue;
+    if (pfnFilter != nullptr && !pfnFilter(p)) continue;
+    s_activeMenuList[s_numActiveMenuItems++] = p;
+  }
+}
+
+// The view-selection menu lists the four main views and the NMEA 2000
+// entries only.
+bool s_bViewSelectionEntry(const MENU_ITEM* p) {
+  if (p->pMenuTitle == View_Sonar || p->pMenuTitle == View_Radar || p->pMenuTitle == View_Chart ||
+      p->pMenuTitle == View_System) {
+    return true;
+  }
+  const char* z = s_pText(p->pMenuTitle);
+  if (z == nullptr) return false;
+  static const char kPrefix[] = "NMEA 2000";
+  if (!U_WSTRING_bIsUnicodeLanguage()) return std::strncmp(z, kPrefix, 9) == 0;
+  for (int i = 0; i < 9; ++i) {
+    if (z[2 * i] != 0 || z[2 * i + 1] != kPrefix[i]) return false;
+  }
+  return true;
+}
+
+// The main menu's tabs: which are shown in this mode; the active tab gives
+// way to Setup when hidden; s_lastTabIndex becomes the highest shown.
+void s_vUpdateTabs(U32 u32Mode) {
+  S32 last = -1;
+  for (S32 i = 0; i < kTabs; ++i) {
+    MENU_TAB& t = s_mainMenuTabs[i];
+    t.bTabActive = (t.pTabTitle != nullptr && u32Mode >= static_cast<U32>(t.activeLevel)) ? TRUE : FALSE;
+    if (t.bTabActive) last = i;
+  }
+  if (s_activeTab < 0 || s_activeTab >= kTabs || !s_mainMenuTabs[s_activeTab].bTabActive)
+    s_activeTab = kSetupTab;
+  s_lastTabIndex = last;
+}
+
+S32 s_s32IndexOf(const MENU_ITEM* p) {
+  for (S32 i = 0; i < s_numActiveMenuItems; ++i) {
+    if (s_activeMenuList[i] == p) return i;
+  }
+  return -1;
+}
+
+// The main menu's selection after a rebuild: the item titled
+// s_pActiveItemTitle, or the shown item before it when it is hidden now;
+// -1 when it left the tab.
+S32 s_s32MainSelection(U32 u32Mode) {
+  if (s_pActiveItemTitle == nullptr) return -1;
+  const MENU_LIST& list = s_mainMenuTabs[s_activeTab].list;
+  S32 iShownBefore = -1;
+  S32 iShown = 0;
+  for (const MENU_ITEM* p = list.pFirstItem; p != nullptr && iShown < T_MENU_MAX_VISIBLE; p = p->pNextMenu) {
+    const bool bShown = s_bLevelShown(p->activeLevel, u32Mode);
+    if (p->pMenuTitle == s_pActiveItemTitle) return bShown ? iShown : std::max<S32>(iShownBefore, 0);
+    if (bShown) iShownBefore = iShown++;
+  }
+  return -1;
+}
+
+bool s_bReregisterCursorForSelection();
+void s_vRecordRange();
+
+// The selection after a rebuild of every kind but the main, quick and
+// single-centred menus: the item selected before, at its new place, with
+// the top row keeping its offset; index and top 0 when it is gone. A list
+// just opened (nothing selected before) keeps the index it was opened at.
+void s_vKeepSelection(const MENU_ITEM* pKeep, S32 prevIndex, S32 prevOffset) {
+  S32& top = s_rTop();
+  const S32 n = s_numActiveMenuItems;
+  if (pKeep == nullptr) {
+    s_activeMenuItemIndex = prevIndex >= 0 && prevIndex < n ? prevIndex : 0;
+    top = 0;
+    if (s_activeMenuItemIndex >= s_nRows()) top = s_activeMenuItemIndex - s_nRows() + 1;
+    return;
+  }
+  const S32 i = s_s32IndexOf(pKeep);
+  if (i < 0) {
+    s_activeMenuItemIndex = 0;
+    top = 0;
+    return;
+  }
+  s_activeMenuItemIndex = i;
+  top = std::max<S32>(0, i - prevOffset);
+}
+
+// A menu about to open: nothing of the list shown before is selected.
+void s_vForgetList() { s_numActiveMenuItems = 0; }
 
 }  // namespace
 
-U32 T_MENU_u32GetHotMenuView(void) { return s_u32HotMenuView.load(std::memory_order_relaxed); }
+void T_MENU_vUpdateActiveMenuList(void) {
+  MenuLock lock(RES_MENU);
+  MENU_ITEM* pPrevious = s_pSelected();
+  const S32 prevIndex = s_activeMenuItemIndex;
+  const S32 prevOffset = prevIndex - s_rTop();
+  s_numActiveMenuItems = 0;
+  s_bLoopSelections = FALSE;
+  const U32 u32Mode = s_u32UserMode();
+  switch (s_activeMenu) {
+    case NO_MENU:
+    case MAIN_GRP_MENU:
+      return;
+    case QUICK_SETUP_MENU:
+      for (MENU_ITEM* p = s_quickMenu.pFirstItem; p != nullptr && s_numActiveMenuItems < T_MENU_MAX_VISIBLE;
+           p = p->pNextMenu) {
+        s_activeMenuList[s_numActiveMenuItems++] = p;
+      }
+      break;
+    case EXPRESS_MENU:
+      if (s_activeHotMenu >= 0 && s_activeHotMenu < kHotMenus) {
+        const HOT_MENU& h = s_hotMenus[s_activeHotMenu];
+        s_vTake(h.list, u32Mode, false,
+                h.view == VIRTUAL_DISPLAY_VIEW_LAYER ? s_bViewSelectionEntry : nullptr);
+      }
+      break;
+    case MAIN_MENU:
+      s_vUpdateTabs(u32Mode);
+      s_vTake(s_mainMenuTabs[s_activeTab].list, u32Mode, false);
+      break;
+    case INFO_MENU:
+      // An info menu the task does not hold lists nothing.
+      if (s_activeInfoMenu >= 0 && s_activeInfoMenu < kInfoMenus) {
+        s_vTake(s_infoMenus[s_activeInfoMenu].list, u32Mode, true);
+      }
+      break;
+    case FLOATING_MENU:
+      s_vTake(s_floatingMenus[s_activeFloatingMenu].list, u32Mode, true);
+      break;
+    case SINGLE_CENTERED_MENU:
+      s_vTake(s_singleCenteredMenus[0].list, u32Mode, true);
+      s_bLoopSelections = s_singleCenteredMenus[0].bLoopSelection;
+      break;
+    default:
+      // A sub-menu kind: the slot of the current level. A kind forced at
+      // level 0 has no slot to show.
+      if (s_bIsSubKind(s_activeMenu) && s_menuLevel > 0) {
+        const S32 slot = s_activeSubMenu[s_menuLevel - 1];
+        if (slot >= 0 && slot < kSubMenus) s_vTake(s_subMenus[slot].list, u32Mode, false);
+      }
+      break;
+  }
+
+  S32& top = s_rTop();
+  const S32 n = s_numActiveMenuItems;
+  switch (s_activeMenu) {
+    case QUICK_SETUP_MENU:
+      top = 0;
+      break;
+    case SINGLE_CENTERED_MENU:
+      s_activeMenuItemIndex = 0;
+      top = 0;
+      break;
+    case MAIN_MENU: {
+      const S32 i = s_s32MainSelection(u32Mode);
+      if (i < 0) {
+        s_bMenuItemActive = FALSE;
+        s_pActiveItemTitle = nullptr;
+        s_activeMenuItemIndex = 0;
+        top = 0;
+        break;
+      }
+      s_activeMenuItemIndex = i;
+      if (i > s_BottomMenuItem) {
+        top += i - s_BottomMenuItem;
+      } else if (i < top) {
+        top = i;
+      }
+      s_currentTopOffset = i - top;
+      top = i - s_currentTopOffset;
+      if (top <= 0 || n <= T_MENU_PAGE_ROWS) top = 0;
+      break;
+    }
+
+    default: {
+      const MENU_ITEM* pKeep = s_pReselectItem != nullptr ? s_pReselectItem : pPrevious;
+      s_pReselectItem = nullptr;
+      s_vKeepSelection(pKeep, prevIndex, prevOffset);
+      break;
+    }
+  }
+  s_vSetBottomRow(s_nRows());
+  s_vRecordRange();
+  if (s_bIsSubKind(s_activeMenu)) s_bReregisterCursorForSelection();
+}
+
+namespace {
+
+// --- closing ----------------------------------------------------------------------------
+
+void s_vStopExitTimer() {
+  if (s_pExitTimer == nullptr) return;
+  s_vGiveBack(KEY_EXIT);
+  L_TIMER_Stop(s_pExitTimer);
+  L_TIMER_Release(s_pExitTimer);
+  s_pExitTimer = nullptr;
+  L_SEMA_SetPending(SEMA_TIMER_EXIT_KEY);
+}
+
+// What every close does to the open X-press slot and the selected item.
+void s_vKeepSelectionAndCollapse() {
+  if (s_activeMenu == EXPRESS_MENU && s_activeHotMenu >= 0 && s_activeHotMenu < kHotMenus) {
+    s_hotMenus[s_activeHotMenu].lastUsedMenuItem = s_activeMenuItemIndex;
+  }
+  MENU_ITEM* p = s_pSelected();
+  if (s_bExpanded(p)) s_vCollapse(p);
+}
+
+void s_vResetLevels() {
+  for (int i = 0; i < kLevels; ++i) {
+    s_subMenuCallingItem[i] = nullptr;
+    s_callingMenu[i] = NO_MENU;
+  }
+  s_menuLevel = 0;
+  s_pReselectItem = nullptr;
+}
+
+void s_vUnregisterMenuLayers() {
+  s_vLayerOff(CONFIRM_MENU_LAYER);
+  s_vLayerOff(SUB_MENU_LAYER);
+  s_vLayerOff(MAIN_MENU_LAYER);
+  s_vLayerOff(EXPRESS_MENU_LAYER);
+}
+
+}  // namespace
+
+void T_MENU_vDoRemoveMenus(BOOLEAN bWillPopNewMenu) {
+  MenuLock lock(RES_MENU);
+  s_vUnregisterMenuLayers();
+  s_vGiveBack(kCloseKeys);
+  // EXIT stays the menu task's for a moment, so that the press that closed
+  // the menus, or one right after, does not reach the owner below.
+  if (s_pExitTimer != nullptr) {
+    s_vGiveBack(KEY_EXIT);
+  } else {
+    s_pExitTimer = L_TIMER_Allocate();
+    if (s_pExitTimer == nullptr) {
+      s_vGiveBack(KEY_EXIT);
+    } else {
+      L_SEMA_SetPending(SEMA_TIMER_EXIT_KEY);
+      L_TIMER_Start(s_pExitTimer, kExitTimerMs, 0, SEMA_TIMER_EXIT_KEY);
+    }
+  }
+  s_vKeepSelectionAndCollapse();
+  s_repeatActive = FALSE;
+  if (!bWillPopNewMenu) s_vSetActiveMenu(NO_MENU);
+  s_bConfirmActive = FALSE;
+  s_vResetLevels();
+}
+
+void T_MENU_vRemoveMenus(void) {
+  MenuLock lock(RES_MENU);
+  if (s_activeMenu == QUICK_SETUP_MENU) return;
+  if (s_activeMenu == FLOATING_MENU) {
+    T_NAV_vClearGoToMenu();
+    if (s_activeMenu == QUICK_SETUP_MENU) return;
+  }
+  T_MENU_vDoRemoveMenus(FALSE);
+}
+
+void T_MENU_vDoRemoveSingleCenteredMenu(void) {
+  MenuLock lock(RES_MENU);
+  s_vUnregisterMenuLayers();
+  s_vGiveBack(kSingleCloseKeys);
+  s_vKeepSelectionAndCollapse();
+  s_repeatActive = FALSE;
+  s_vSetActiveMenu(NO_MENU);
+  s_bConfirmActive = FALSE;
+  s_vResetLevels();
+}
+
+void T_MENU_vUpdateActivateMenu(ACTIVE_MENU activeMenu) {
+  MenuLock lock(RES_MENU);
+  if (activeMenu != NO_MENU) T_MENU_vDoRemoveMenus(TRUE);
+  s_vSetActiveMenu(activeMenu);
+}
+
+// --- opening -----------------------------------------------------------------------------
+
+namespace {
+
+// The first X-press slot of a view for the pane or the whole window; -1.
+S32 s_s32HotSlotFor(S32 view, S32 split) {
+  for (S32 i = 0; i < kHotMenus; ++i) {
+    const HOT_MENU& h = s_hotMenus[i];
+    if (h.view != 0 && h.view == view && (h.type == split || h.type == SPLIT_FULL_WINDOW)) return i;
+  }
+  return -1;
+}
+
+void s_vSetHotMenu(S32 slot) {
+  s_activeHotMenu = slot;
+  s_u32HotMenuView.store(slot >= 0 && slot < kHotMenus ? static_cast<U32>(s_hotMenus[slot].view) : 0);
+}
+
+S32 s_s32FetchS32(FOURCHARID id, S32 s32Default) {
+  S32 v = s32Default;
+  H_DATABASE_bFetchS32(id, &v, nullptr, nullptr);
+  return v;
+}
+
+void s_vRefreshAll(const MENU_LIST& list) {
+  for (MENU_ITEM* p = list.pFirstItem; p != nullptr; p = p->pNextMenu) T_MENU_vUpdateDisplayStrings(p, TRUE);
+}
+
+// Opens the X-press slot's list when it has items; FALSE otherwise.
+bool s_bOpenHotSlot(S32 slot) {
+  if (slot < 0) return false;
+  s_vSetHotMenu(slot);
+  HOT_MENU& h = s_hotMenus[slot];
+  s_vForgetList();
+  s_activeMenuItemIndex = h.lastUsedMenuItem;
+  s_vRegisterListKeys();
+  s_vRegisterCursorKey(true);
+  if (h.list.numMenuItems <= 0) return false;
+  s_vSetActiveMenu(EXPRESS_MENU);
+  s_bMenuItemActive = TRUE;
+  T_MENU_vUpdateActiveMenuList();
+  s_vRefreshAll(h.list);
+  s_vLayerOn(EXPRESS_MENU_LAYER, T_MENU_vDrawHotMenuLayer);
+  return true;
+}
+
+void s_vOpenMainMenu() {
+  s_TopMenuItem = 0;
+  if (s_activeMenu == EXPRESS_MENU && s_activeHotMenu >= 0 && s_activeHotMenu < kHotMenus) {
+    s_hotMenus[s_activeHotMenu].lastUsedMenuItem = s_activeMenuItemIndex;
+  }
+  s_vSetActiveMenu(MAIN_MENU);
+  s_menuLevel = 0;
+  s_bActivatingMainMenu = TRUE;
+  s_vLayerOff(EXPRESS_MENU_LAYER);
+  s_bMenuItemActive = FALSE;
+  s_pActiveItemTitle = nullptr;
+  s_activeMenuItemIndex = 0;
+  s_vUpdateTabs(s_u32UserMode());
+  s_vRefreshAll(s_mainMenuTabs[s_activeTab].list);
+  // The list is built now as well as at the layer's first draw, so that a
+  // key arriving before that draw acts on the main menu's own items.
+  T_MENU_vUpdateActiveMenuList();
+  s_vLayerOn(MAIN_MENU_LAYER, T_MENU_vDrawMainMenuLayer);
+}
+
+}  // namespace
+
+void T_MENU_vActivateHotMenu(void) {
+  MenuLock lock(RES_MENU);
+  s_timer = s_u64Now();
+  const S32 view = s_s32FetchS32(DBID_CVEW, 0);
+  const S32 split = s_s32FetchS32(DBID_CVAS, SPLIT_FULL_WINDOW);
+  s_vSetHotMenu(0);
+  s_bShowMenuList = TRUE;
+  s_menuLevel = 0;
+  const S32 slot = s_s32HotSlotFor(view, split);
+  if (slot < 0) {
+    s_vRegisterListKeys();
+    s_vRegisterCursorKey(true);
+  }
+  if (!s_bOpenHotSlot(slot)) s_vOpenMainMenu();
+}
+
+void T_MENU_vActivateMainMenu(void) {
+  MenuLock lock(RES_MENU);
+  s_vOpenMainMenu();
+}
+
+void T_MENU_vActivateSubMenu(S32 subMenuID) {
+  MenuLock lock(RES_MENU);
+  // An unknown slot, an empty sub-menu and a fifth level are refused.
+  if (subMenuID < 0 || subMenuID >= kSubMenus || !s_subMenus[subMenuID].menuRegistered ||
+      s_subMenus[subMenuID].list.numMenuItems <= 0 || s_menuLevel >= kLevels) {
+    s_vBadClick();
+    return;
+  }
+  s_vRefreshAll(s_subMenus[subMenuID].list);
+  const ACTIVE_MENU eFrom = s_activeMenu;
+  MENU_ITEM* pCalling = s_pSelected();
+  s_callingMenu[s_menuLevel] = eFrom;
+  ++s_menuLevel;
+  ACTIVE_MENU eTo = eFrom;
+  switch (eFrom) {
+    case EXPRESS_MENU:
+      if (s_activeHotMenu >= 0 && s_activeHotMenu < kHotMenus) {
+        s_hotMenus[s_activeHotMenu].lastUsedMenuItem = s_activeMenuItemIndex;
+      }
+      eTo = EXPRESS_SUB_MENU;
+      break;
+    case MAIN_MENU:
+      eTo = MAIN_SUB_MENU;
+      break;
+    case INFO_MENU:
+      eTo = INFO_SUB_MENU;
+      break;
+    case MAIN_SUB_MENU:
+      eTo = MAIN_SUB_MENU_1;
+      break;
+    case MAIN_SUB_MENU_1:
+      eTo = MAIN_SUB_MENU_2;
+      break;
+    case MAIN_SUB_MENU_2:
+      eTo = MAIN_SUB_MENU_3;
+      break;
+    default:
+      break;
+  }
+  if (eFrom == EXPRESS_MENU || eFrom == MAIN_MENU || eFrom == INFO_MENU) {
+    s_vLayerOn(SUB_MENU_LAYER, T_MENU_vDrawSubMenuLayer);
+  }
+  s_currentTopOffset = s_activeMenuItemIndex - s_rTop();
+  s_vSetActiveMenu(eTo);
+  s_currentSubMenuTopOffset = 0;
+  s_activeSubMenu[s_menuLevel - 1] = subMenuID;
+  s_subMenuCallingItem[s_menuLevel - 1] = pCalling;
+  s_TopSubMenuItem = 0;
+  s_activeMenuItemIndex = 0;
+  s_vForgetList();
+  T_MENU_vUpdateActiveMenuList();
+}
+
+void T_MENU_vActivateQuickMenu(void) {
+  MenuLock lock(RES_MENU);
+  s_menuLevel = 0;
+  s_activeMenuItemIndex = 0;
+  s_vSetActiveMenu(QUICK_SETUP_MENU);
+  s_bShowMenuList = TRUE;
+  s_bQuickConfigMenuDisplayed = TRUE;
+  s_bMenuItemActive = TRUE;
+  s_vForgetList();
+  T_MENU_vUpdateActiveMenuList();
+  s_vLayerOn(QUICK_CONFIGURE_LAYER, T_MENU_vDrawQuickMenuLayer);
+  s_vRegisterQuickKeys();
+  s_vRegisterCursorKey(true);
+}
+
+namespace {
+
+void s_vActivateNamedHotMenu(U32 u32View) {
+  s_timer = s_u64Now();
+  const S32 split = s_s32FetchS32(DBID_CVAS, SPLIT_FULL_WINDOW);
+  if (s_activeMenu != NO_MENU) s_vGiveBack(kViewAndExit);
+  s_vUnregisterMenuLayers();
+  s_repeatActive = FALSE;
+  s_bConfirmActive = FALSE;
+  for (MENU_ITEM*& p : s_subMenuCallingItem) p = nullptr;
+  s_vSetHotMenu(0);
+  s_TopMenuItem = 0;
+  s_menuLevel = 0;
+  s_bShowMenuList = TRUE;
+  const S32 slot = s_s32HotSlotFor(static_cast<S32>(u32View), split);
+  if (slot < 0) {
+    s_vRegisterListKeys();
+    s_vRegisterCursorKey(true);
+    return;
+  }
+  s_bOpenHotSlot(slot);
+}
+
+void s_vActivateFloatingMenu(LANGUAGE_TEXT pName) {
+  MenuLock lock(RES_MENU);
+  if (s_activeMenu == FLOATING_MENU) return;
+  s_vStopExitTimer();
+  const S32 slot = s_s32FloatingSlot(pName);
+  if (slot < 0 || s_floatingMenus[slot].list.numMenuItems <= 0) {
+    s_vRedraw();
+    return;
+  }
+  FLOATING_MENU_TYPE& f = s_floatingMenus[slot];
+  s_vSetActiveMenu(FLOATING_MENU);
+  s_menuLevel = 0;
+  s_activeFloatingMenu = slot;
+  s_TopFloatingMenuItem = 0;
+  s_currentFloatingMenuTopOffset = 0;
+  s_TopMenuItem = 0;
+  s_activeMenuItemIndex = 0;
+  s_bMenuItemActive = TRUE;
+  s_vForgetList();
+  T_MENU_vUpdateActiveMenuList();
+  // A "Go To" menu without its own handler goes to its first item's action.
+  if (f.pFloatingMenuName == GoTo_ && f.GoToKeyHandler == nullptr) {
+    const MENU_ITEM* pFirst = f.list.pFirstItem;
+    if (pFirst->control == M_ACTION) f.GoToKeyHandler = pFirst->parameters.action.pt2Function;
+    if (pFirst->control == M_ACTION_EXT) f.GoToKeyHandler = pFirst->parameters.actionExt.pt2Function;
+  }
+  s_vRegisterListKeys();
+  s_vRegisterCursorKey(true);
+  s_vLayerOn(SUB_MENU_LAYER, T_MENU_vDrawSubMenuLayer);
+  s_vRedraw();
+}
+
+void s_vActivateInfoMenu(const MSG_ACTIVATE_INFO_MENU* r) {
+  if (s_activeMenu == INFO_MENU) return;
+  s_BottomInfoMenuItem = static_cast<S32>(r->u8numActiveMenus) - 1;
+  S32 slot = -1;
+  for (S32 i = 0; i <= s_InfoMenuIndex && i < kInfoMenus && slot < 0; ++i) {
+    if (r->pInfoMenuName != nullptr && s_infoMenus[i].pInfoMenuName == r->pInfoMenuName) slot = i;
+  }
+  // An info menu the task does not hold opens nothing.
+  if (slot < 0) return;
+  INFO_MENU_TYPE& m = s_infoMenus[slot];
+  m.bDisplayAltName = r->bDisplayAltName;
+  if (m.bDisplayAltName) s_vStoreAltName(m.aStrAltName, r->aStrAltName);
+  for (MENU_ITEM* p = m.list.pFirstItem; p != nullptr; p = p->pNextMenu) {
+    p->bActive = FALSE;
+    for (U32 k = 0; r->pActiveMenus != nullptr && k < r->u8numActiveMenus; ++k) {
+      if (r->pActiveMenus[k] == p->pMenuTitle) p->bActive = TRUE;
+    }
+  }
+  s_menuLevel = 0;
+  s_vSetActiveMenu(INFO_MENU);
+  s_activeInfoMenu = slot;
+  s_TopInfoMenuItem = 0;
+  s_currentInfoMenuTopOffset = 0;
+  s_bMenuItemActive = TRUE;
+  s_activeMenuItemIndex = 0;
+  s_vForgetList();
+  T_MENU_vUpdateActiveMenuList();
+  s_vRegisterListKeys();
+  s_vRegisterCursorKey(true);
+  s_vLayerOn(SUB_MENU_LAYER, T_MENU_vDrawSubMenuLayer);
+  s_vRedraw();
+}
+
+}  // namespace
+
+void T_MENU_vSetJumpReady(BOOLEAN bReady) {
+  MenuLock lock(RES_MENU);
+  s_bJumpIntoSubMenuReady = bReady;
+}
+
+void T_MENU_vJumpIntoSubMenu(LANGUAGE_TEXT pMenuName, BOOLEAN bKeyRegister) {
+  MenuLock lock(RES_MENU);
+  if (!s_bJumpIntoSubMenuReady) {
+    s_bJumpIntoSubMenuReady = FALSE;
+    return;
+  }
+  s_vOpenMainMenu();
+  s_bMenuItemActive = TRUE;
+  T_MENU_vUpdateActiveMenuList();
+  S32 slot = -1;
+  for (S32 i = 0; i <= s_SubMenuIndex && i < kSubMenus; ++i) {
+    if (s_subMenus[i].menuRegistered && s_subMenus[i].pSubMenuName == pMenuName) slot = i;
+  }
+  if (slot < 0) return;
+  T_MENU_vActivateSubMenu(slot);
+  if (bKeyRegister) {
+    s_vRegisterQuickKeys();
+    s_vRegisterCursorKey(true);
+  }
+  s_bJumpIntoSubMenuReady = FALSE;
+}
+// --- moving the selection ------------------------------------------------------------
+
+namespace {
+
+void s_vRecordRange() {
+  if (s_menuLevel < 0 || s_menuLevel > kLevels) return;
+  MenuItemRange[s_menuLevel] = {s_BottomMenuItem, s_rTop(), s_activeMenuItemIndex};
+}
+
+// Registers the cursor key to suit the selected item: without repeat for a
+// left/right action (its press and release are the action), with repeat
+// and acceleration again once another item is selected.
+bool s_bReregisterCursorForSelection() {
+  const MENU_ITEM* p = s_pSelected();
+  if (p != nullptr && p->control == M_LEFT_RIGHT_ACTION) {
+    if (!s_bReregisterCursorKey) {
+      s_vRegisterCursorKey(false);
+      s_bReregisterCursorKey = TRUE;
+    }
+    return true;
+  }
+  if (s_bReregisterCursorKey) {
+    s_vRegisterCursorKey(true);
+    s_bReregisterCursorKey = FALSE;
+  }
+  return false;
+}
+
+void s_vAfterMove(int nRows) {
+  if (s_activeMenu == MAIN_MENU) {
+    if (const MENU_ITEM* p = s_pSelected()) s_pActiveItemTitle = p->pMenuTitle;
+  }
+  s_vSetBottomRow(nRows);
+  s_vRecordRange();
+}
+
+}  // namespace
+
+BOOLEAN T_MENU_bMoveUpMenuList(U8 u8MaxMenuItems) {
+  MenuLock lock(RES_MENU);
+  S32& top = s_rTop();
+  BOOLEAN bMoved = FALSE;
+  if (s_activeMenuItemIndex <= 0) {
+    if (s_activeMenu == MAIN_MENU) {
+      s_bMenuItemActive = FALSE;
+      s_pActiveItemTitle = nullptr;
+      top = 0;
+      s_activeMenuItemIndex = 0;
+      bMoved = TRUE;
+    }
+  } else {
+    if (s_activeMenuItemIndex == top) --top;
+    --s_activeMenuItemIndex;
+    bMoved = TRUE;
+    s_vAfterMove(u8MaxMenuItems);
+  }
+  s_bReregisterCursorForSelection();
+  return bMoved;
+}
+
+BOOLEAN T_MENU_bMoveDownMenuList(U8 u8MaxMenuItems) {
+  MenuLock lock(RES_MENU);
+  S32& top = s_rTop();
+  BOOLEAN bMoved = FALSE;
+  if (s_activeMenuItemIndex < s_numActiveMenuItems - 1) {
+    if (s_activeMenuItemIndex == s_BottomMenuItem) ++top;
+    ++s_activeMenuItemIndex;
+    bMoved = TRUE;
+    s_vAfterMove(u8MaxMenuItems);
+  }
+  s_bReregisterCursorForSelection();
+  return bMoved;
+}
+
+void T_MENU_vRegisterCursorKeyleftRightAction(void) {
+  MenuLock lock(RES_MENU);
+  s_bReregisterCursorForSelection();
+}
+
+// --- stepping values -------------------------------------------------------------------
+
+namespace {
+
+// The new display value, through double, into the item's internal units.
+void s_vStoreInternal(DB_DATA_TYPE* value, double dDisplay, DATA_TYPE dataType, DATA_FORMAT format,
+                      UNIT_TYPE units) {
+  const double d = dConvertToInternal(dDisplay, dataType, units);
+  if (format == DF_FLOAT) {
+    value->RawData = 0;
+    value->fVal = static_cast<float>(d);
+  } else if (format == DF_UNSIGNED32) {
+    value->RawData = 0;
+    value->u32Val = d <= 0.0 ? 0u : d >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<U32>(d);
+  } else {
+    value->RawData = 0;
+    value->s32Val = d <= -2147483648.0  ? std::numeric_limits<S32>::min()
+                    : d >= 2147483647.0 ? std::numeric_limits<S32>::max()
+                                        : static_cast<S32>(d);
+  }
+}
+
+void s_vSetDisplay(DB_DATA_TYPE* p, DATA_FORMAT format, S64 n, float f) {
+  p->RawData = 0;
+  if (format == DF_FLOAT) {
+    p->fVal = f;
+  } else if (format == DF_UNSIGNED32) {
+    p->u32Val = static_cast<U32>(n);
+  } else {
+    p->s32Val = static_cast<S32>(n);
+  }
+}
+
+S64 s_n(const DB_DATA_TYPE& v, DATA_FORMAT format) {
+  return format == DF_UNSIGNED32 ? static_cast<S64>(v.u32Val) : static_cast<S64>(v.s32Val);
+}
+
+// One step series: bUp towards max, else towards min. Integer results are
+// computed wide and held inside the limits; a zero step moves nothing.
+BOOLEAN s_bStep(bool bUp, DATA_TYPE dataType, DB_DATA_TYPE* value, DB_DATA_TYPE* unitsValue,
+                DATA_FORMAT format, UNIT_TYPE units, const DB_DATA_TYPE* minValue,
+                const DB_DATA_TYPE* maxValue, const DB_DATA_TYPE* stepValue, U32 u32Count) {
+  BOOLEAN bMoved = FALSE;
+  if (format == DF_FLOAT) {
+    const float fValue = unitsValue->fVal;
+    const float fStep = stepValue->fVal;
+    const float fLimit = bUp ? maxValue->fVal : minValue->fVal;
+    float fNew = fLimit;
+    if (fStep == 0.0f || !std::isfinite(fStep)) return FALSE;
+    if (bUp ? fValue < fLimit : fValue > fLimit) {
+      const double dSteps = static_cast<double>(lrintf(fValue / fStep)) +
+                            (bUp ? static_cast<double>(u32Count) : -static_cast<double>(u32Count));
+      fNew = static_cast<float>(dSteps * fStep);
+      if (bUp ? fNew > fLimit : fNew < fLimit) fNew = fLimit;
+      bMoved = TRUE;
+    }
+    s_vSetDisplay(unitsValue, format, 0, fNew);
+    s_vStoreInternal(value, fNew, dataType, format, units);
+    return bMoved;
+  }
+  const S64 nStep = s_n(*stepValue, format);
+  if (nStep == 0) return FALSE;
+  const S64 nValue = s_n(*unitsValue, format);
+  const S64 nMin = minValue != nullptr ? s_n(*minValue, format) : 0;
+  const S64 nMax = s_n(*maxValue, format);
+  S64 nNew = bUp ? nMax : nMin;
+  if (bUp ? nValue < nMax : nValue > nMin) {
+    // A step of more than the whole range still lands on the limit; the
+    // wide arithmetic never wraps.
+    const __int128 delta = static_cast<__int128>(nStep) * u32Count;
+    const __int128 n = bUp ? nValue + delta : nValue - delta;
+    nNew =
+        bUp ? (n > nMax ? nMax : static_cast<S64>(n)) : (n < nMin || n > nMax ? nMin : static_cast<S64>(n));
+    bMoved = TRUE;
+  }
+  s_vSetDisplay(unitsValue, format, nNew, 0.0f);
+  s_vStoreInternal(value, static_cast<double>(nNew), dataType, format, units);
+  return bMoved;
+}
+
+}  // namespace
+
+BOOLEAN T_MENU_bIncrementValue(DATA_TYPE dataType, DB_DATA_TYPE* value, DB_DATA_TYPE* unitsValue,
+                               DATA_FORMAT dataFormat, UNIT_TYPE currentUnits, DB_DATA_TYPE* maxValue,
+                               DB_DATA_TYPE* stepValue, U32 u32Count) {
+  return s_bStep(true, dataType, value, unitsValue, dataFormat, currentUnits, nullptr, maxValue, stepValue,
+                 u32Count);
+}
+
+BOOLEAN T_MENU_bDecrementValue(DATA_TYPE dataType, DB_DATA_TYPE* value, DB_DATA_TYPE* unitsValue,
+                               DATA_FORMAT dataFormat, UNIT_TYPE currentUnits, DB_DATA_TYPE* minValue,
+                               DB_DATA_TYPE* maxValue, DB_DATA_TYPE* stepValue, U32 u32Count) {
+  return s_bStep(false, dataType, value, unitsValue, dataFormat, currentUnits, minValue, maxValue, stepValue,
+                 u32Count);
+}
+
+STEP_LEVEL T_MENU_eGetStepLevel(DB_DATA_TYPE val, DB_DATA_TYPE lowerStep, DB_DATA_TYPE upperStep,
+                                U32* increment, BOOLEAN bUp) {
+  MenuLock lock(RES_MENU);
+  const float v = val.fVal;
+  const float lower = lowerStep.fVal;
+  const float upper = upperStep.fVal;
+  const float count = static_cast<float>(*increment);
+  const STEP_LEVEL eRegion = v <= lower ? VAR_STEP_1 : v <= upper ? VAR_STEP_2 : VAR_STEP_3;
+  // Crossing a threshold takes one step from the threshold itself.
+  auto cross = [&](float fThreshold, STEP_LEVEL eLevel) {
+    *increment = 1;
+    if (MENU_ITEM* p = s_pSelected()) {
+      s_vStoreInternal(&p->value, fThreshold, p->DataType, p->dataFormat, p->units);
+    }
+    return eLevel;
+  };
+  if (bUp) {
+    if (eRegion == VAR_STEP_1 && v > lower - count) return cross(lower, VAR_STEP_2);
+    if (eRegion == VAR_STEP_2 && v >= upper - 5.0f * count) return cross(upper, VAR_STEP_3);
+  } else {
+    if (eRegion == VAR_STEP_3 && v < upper + 10.0f * count) return cross(upper, VAR_STEP_2);
+    if (eRegion == VAR_STEP_2 && v < lower + 5.0f * count) return cross(lower, VAR_STEP_2);
+  }
+  return eRegion;
+}
+
+// --- keys ---------------------------------------------------------------------------------
+
+namespace {
+
+// The value of a selector's choice k, or FALSE when the item has no values.
+bool s_bChoiceValue(const MENU_ITEM* p, U32 k, U32* pu32) {
+  const M_SELECTION_BOX_PARAMETERS& s = p->parameters.selector;
+  if (s.pSelectionValueArray == nullptr || k >= s.numberSelections) return false;
+  *pu32 = s.pSelectionValueArray[k];
+  return true;
+}
+
+void s_vWriteEntry(FOURCHARID id, DB_DATA_TYPE value) {
+  if (id != 0) H_DATABASE_bUpdateValue(id, value, P_NORMAL);
+}
+
+// The settings of the NMEA ports, "SO01" to "SO14".
+bool s_bIsPortEntry(FOURCHARID id) {
+  const char aName[4] = {static_cast<char>(id & 0xFF), static_cast<char>((id >> 8) & 0xFF),
+                         static_cast<char>((id >> 16) & 0xFF), static_cast<char>((id >> 24) & 0xFF)};
+  if (aName[0] != 'S' || aName[1] != 'O' || aName[2] < '0' || aName[2] > '9' || aName[3] < '0' ||
+      aName[3] > '9') {
+    return false;
+  }
+  const int n = (aName[2] - '0') * 10 + (aName[3] - '0');
+  return n >= 1 && n <= 14;
+}
+
+// A selection's value into its entry; the port entries keep bits 2 to 4 of
+// the stored word and take only the two lowest bits of the choice.
+void s_vWriteSelection(MENU_ITEM* p) {
+  const FOURCHARID id = p->parameters.selector.FourCharId;
+  DB_DATA_TYPE word = p->value;
+  if (s_bIsPortEntry(id)) {
+    U32 u32Stored = 0;
+    H_DATABASE_bFetchU32(id, &u32Stored, nullptr, nullptr);
+    word.RawData = 0;
+    word.u32Val = (p->value.u32Val & 3u) | (u32Stored & 0x1Cu);
+  }
+  s_vWriteEntry(id, word);
+}
+
+// Steps a selector to choice k and writes it.
+bool s_bSelect(MENU_ITEM* p, U32 k) {
+  U32 u32 = 0;
+  if (!s_bChoiceValue(p, k, &u32)) return false;
+  p->parameters.selector.CurSelection = static_cast<U8>(k);
+  p->value.RawData = 0;
+  p->value.u32Val = u32;
+  s_vWriteSelection(p);
+  return true;
+}
+
+FOURCHARID s_idOf(const MENU_ITEM* p) {
+  switch (p->control) {
+    case M_SLIDER:
+    case M_SLIDER_IMMEDIATE:
+    case M_SLIDER_VARIABLE_STEP:
+      return p->parameters.slider.FourCharId;
+    case M_PROGRESS_BAR:
+      return p->parameters.progress.FourCharId;
+    case M_NUMERIC_ENTRY:
+      return p->parameters.numEntry.FourCharId;
+    case M_SELECTION_BOX:
+      return p->parameters.selector.FourCharId;
+    default:
+      return 0;
+  }
+}
+
+bool s_bIsSlider(const MENU_ITEM* p) {
+  return p->control == M_SLIDER || p->control == M_SLIDER_IMMEDIATE || p->control == M_SLIDER_VARIABLE_STEP;
+}
+
+void s_vConfirmOn() {
+  s_vLayerOn(CONFIRM_MENU_LAYER, T_MENU_vDrawConfirmMenuLayer);
+  s_bConfirmActive = TRUE;
+}
+void s_vConfirmOff() {
+  s_vLayerOff(CONFIRM_MENU_LAYER);
+  s_bConfirmActive = FALSE;
+}
+
+void s_vCall(MENU_ACTION_FUNCTION pfn) {
+  if (pfn != nullptr) pfn();
+}
+
+// Opens choice k of a sub-menu item: the slot registered under its own name
+// (choice 0's slot when the item kept no names).
+void s_vOpenChoice(const MENU_ITEM* p, U32 k) {
+  const M_SUB_MENU_PARAMETERS& s = p->parameters.submenu;
+  S32 slot = -1;
+  if (k < s.numberChoices) {
+    slot = s.pSubMenuNames != nullptr ? s_s32SubMenuSlot(s.pSubMenuNames[k]) : (k == 0 ? s.subMenuID : -1);
+  }
+  T_MENU_vActivateSubMenu(slot);
+}
+
+void s_vBackToTabRow() {
+  s_bMenuItemActive = FALSE;
+  s_pActiveItemTitle = nullptr;
+  s_activeMenuItemIndex = 0;
+  s_TopMenuItem = 0;
+  s_BottomMenuItem = s_numActiveMenuItems > 0 ? std::min<S32>(6, s_numActiveMenuItems - 1) : 0;
+}
+
+// --- MENU -------------------------------------------------------------------------------
+
+void s_vMenuKey() {
+  switch (s_activeMenu) {
+    case NO_MENU:
+      T_MENU_vActivateHotMenu();
+      s_vGoodClick();
+      return;
+    case EXPRESS_MENU:
+      if (!s_bConfirmActive) {
+        s_vOpenMainMenu();
+      } else {
+        T_MENU_vRemoveMenus();
+      }
+      s_vGoodClick();
+      return;
+    case MAIN_MENU:
+    case MAIN_SUB_MENU:
+    case MAIN_SUB_MENU_1:
+    case MAIN_SUB_MENU_2:
+    case MAIN_SUB_MENU_3:
+    case EXPRESS_SUB_MENU:
+      T_MENU_vRemoveMenus();
+      s_vGoodClick();
+      return;
+    default:
+      s_vBadClick();
+      return;
+  }
+}
+
+// --- EXIT -------------------------------------------------------------------------------
+
+void s_vCloseLevel() {
+  --s_menuLevel;
+  const ACTIVE_MENU eBack = s_callingMenu[s_menuLevel];
+  s_callingMenu[s_menuLevel] = NO_MENU;
+  s_pReselectItem = s_subMenuCallingItem[s_menuLevel];
+  s_subMenuCallingItem[s_menuLevel] = nullptr;
+  s_vSetActiveMenu(eBack);
+  if (!s_bIsMainSubKind(eBack)) {
+    s_vLayerOff(SUB_MENU_LAYER);
+    s_activeMenuItemIndex = s_u32LastMainMenuIndex;
+  }
+  T_MENU_vUpdateActiveMenuList();
+  if (s_menuLevel > 0 && s_menuLevel <= kLevels) {
+    const S32 i = MenuItemRange[s_menuLevel].s32_LastActiveMenuIndex;
+    if (i >= 0 && i < s_numActiveMenuItems) s_activeMenuItemIndex = i;
+    s_vSetBottomRow(s_nRows());
+  }
+}
+
+void s_vExitKey() {
+  s_bMenuHidden = FALSE;
+  const ACTIVE_MENU eOpen = s_activeMenu;
+  if (s_bQuickConfigMenuDisplayed) {
+    T_STARTUP_vRemoveQuickConfigMenu();
+    s_bQuickConfigMenuDisplayed = FALSE;
+    s_vSetActiveMenu(NO_MENU);
+  }
+  MENU_ITEM* p = s_pSelected();
+  switch (eOpen) {
+    case EXPRESS_SUB_MENU:
+    case MAIN_SUB_MENU:
+    case MAIN_SUB_MENU_1:
+    case MAIN_SUB_MENU_2:
+    case MAIN_SUB_MENU_3:
+    case INFO_SUB_MENU:
+      if (s_bConfirmActive) {
+        s_vConfirmOff();
+      } else if (s_bExpanded(p)) {
+        s_vCollapse(p);
+      } else {
+        s_vCloseLevel();
+      }
+      break;
+    case EXPRESS_MENU:
+    case INFO_MENU:
+    case FLOATING_MENU:
+    case SINGLE_CENTERED_MENU:
+      if (s_bConfirmActive) {
+        s_vConfirmOff();
+      } else if (s_bExpanded(p)) {
+        s_vCollapse(p);
+      } else {
+        MENU_ACTION_FUNCTION pfnExit = nullptr;
+        if (eOpen == FLOATING_MENU) {
+          pfnExit = s_floatingMenus[s_activeFloatingMenu].ExitKeyHandler;
+          T_NAV_vClearGoToMenu();
+        }
+        if (s_activeMenu != QUICK_SETUP_MENU) T_MENU_vDoRemoveMenus(FALSE);
+        s_vCall(pfnExit);
+      }
+      break;
+    case MAIN_MENU:
+      if (s_bConfirmActive) {
+        s_vConfirmOff();
+      } else if (s_bMenuItemActive) {
+        if (s_bExpanded(p)) {
+          s_vCollapse(p);
+        } else {
+          s_vBackToTabRow();
+        }
+      } else {
+        T_MENU_vRemoveMenus();
+      }
+      break;
+    default:
+      break;
+  }
+  s_vGoodClick();
+}
+
+// --- up and down -------------------------------------------------------------------------
+
+void s_vWrapToLast(int nRows) {
+  const S32 n = s_numActiveMenuItems;
+  s_activeMenuItemIndex = n - 1;
+  S32& top = s_rTop();
+  if (s_activeMenu == QUICK_SETUP_MENU) {
+    top = n > nRows ? n - nRows : 0;
+  } else {
+    top = n < 8 ? 0 : n - T_MENU_PAGE_ROWS;
+  }
+  s_BottomMenuItem = n - 1;
+  s_vRecordRange();
+  s_bReregisterCursorForSelection();
+}
+
+void s_vWrapToFirst(int nRows) {
+  const S32 n = s_numActiveMenuItems;
+  s_activeMenuItemIndex = 0;
+  s_rTop() = 0;
+  s_BottomMenuItem = std::min<S32>(n, nRows) - 1;
+  s_vRecordRange();
+  s_bReregisterCursorForSelection();
+}
+
+void s_vUpDown(bool bUp) {
+  s_timer = s_u64Now();
+  if (s_bConfirmActive) {
+    s_vBadClick();
+    return;
+  }
+  s_bShowMenuList = TRUE;
+  if (s_activeMenu == SINGLE_CENTERED_MENU || s_activeMenu == NO_MENU) return;
+  const S32 n = s_numActiveMenuItems;
+  MENU_ITEM* p = s_pSelected();
+  if (s_activeMenu == MAIN_MENU && !s_bMenuItemActive) {
+    if (n <= 0) {
+      s_vBadClick();
+      return;
+    }
+    s_bMenuItemActive = TRUE;
+    if (bUp) {
+      s_activeMenuItemIndex = n;
+      s_TopMenuItem = n < 8 ? 0 : n - T_MENU_PAGE_ROWS;
+      s_BottomMenuItem = n;
+      T_MENU_bMoveUpMenuList(T_MENU_PAGE_ROWS);
+    } else {
+      s_activeMenuItemIndex = 0;
+      s_TopMenuItem = 0;
+      s_vAfterMove(T_MENU_PAGE_ROWS);
+      s_bReregisterCursorForSelection();
+    }
+    s_vGoodClick();
+    return;
+  }
+  // An expanded list steps its highlighted choice.
+  const bool bSubExpanded = s_bExpanded(p) && (p->control == M_SUB_MENU ||
+                                               (p->control == M_SUB_MENU_HOT && s_activeMenu != MAIN_MENU));
+  const bool bListExpanded =
+      s_bExpanded(p) && (p->control == M_ACTION_LIST || p->control == M_ACTION_LIST_SHRUNKEN);
+  if (bSubExpanded || bListExpanded) {
+    const U32 nChoices =
+        bSubExpanded ? p->parameters.submenu.numberChoices : p->parameters.actionList.numberChoices;
+    if (bUp) {
+      if (p->value.u32Val == 0) {
+        s_vBadClick();
+      } else {
+        --p->value.u32Val;
+        s_vGoodClick();
+      }
+    } else if (p->value.u32Val + 1 >= nChoices) {
+      s_vBadClick();
+    } else {
+      ++p->value.u32Val;
+      s_vGoodClick();
+    }
+    return;
+  }
+  if (s_activeMenu == MAIN_MENU) {
+    if (bUp) {
+      if (T_MENU_bMoveUpMenuList(T_MENU_PAGE_ROWS)) {
+        s_vGoodClick();
+      } else {
+        s_vBadClick();
+      }
+    } else if (s_activeMenuItemIndex >= n - 1) {
+      s_vBackToTabRow();
+      s_vGoodClick();
+    } else {
+      T_MENU_bMoveDownMenuList(T_MENU_PAGE_ROWS);
+      s_vGoodClick();
+    }
+    return;
+  }
+  if (n <= 0) {
+    s_vBadClick();
+    return;
+  }
+  const int nRows = s_nRows();
+  if (bUp) {
+    if (s_activeMenuItemIndex <= 0) {
+      s_vWrapToLast(nRows);
+      s_vGoodClick();
+    } else if (T_MENU_bMoveUpMenuList(T_MENU_PAGE_ROWS)) {
+      s_vGoodClick();
+    } else {
+      s_vBadClick();
+    }
+  } else if (s_activeMenuItemIndex >= n - 1) {
+    s_vWrapToFirst(nRows);
+    s_vGoodClick();
+  } else if (T_MENU_bMoveDownMenuList(static_cast<U8>(nRows))) {
+    s_vGoodClick();
+  } else {
+    s_vBadClick();
+  }
+}
+
+// --- right and left -----------------------------------------------------------------------
+
+void s_vClick(bool bFirst) {
+  if (bFirst) s_vGoodClick();
+}
+
+void s_vNextTab(bool bRight) {
+  if (s_lastTabIndex < 0) return;
+  S32 i = s_activeTab;
+  for (S32 n = 0; n <= s_lastTabIndex; ++n) {
+    i = bRight ? (i >= s_lastTabIndex ? 0 : i + 1) : (i <= 0 ? s_lastTabIndex : i - 1);
+    if (s_mainMenuTabs[i].bTabActive) {
+      s_activeTab = i;
+      break;
+    }
+  }
+  s_vGoodClick();
+  T_MENU_vUpdateActiveMenuList();
+}
+
+// Steps a slider, progress bar or numeric entry; FALSE when the value did
+// not move.
+bool s_bStepItem(MENU_ITEM* p, bool bUp, U32 u32Count) {
+  DB_DATA_TYPE* pMin = nullptr;
+  DB_DATA_TYPE* pMax = nullptr;
+  DB_DATA_TYPE* pStep = nullptr;
+  switch (p->control) {
+    case M_PROGRESS_BAR:
+      pMin = &p->parameters.progress.minValue;
+      pMax = &p->parameters.progress.maxValue;
+      pStep = &p->parameters.progress.stepValue;
+      break;
+    case M_NUMERIC_ENTRY:
+      pMin = &p->parameters.numEntry.minValue;
+      pMax = &p->parameters.numEntry.maxValue;
+      pStep = &p->parameters.numEntry.stepValue;
+      break;
+    default:
+      pMin = &p->parameters.slider.minValue;
+      pMax = &p->parameters.slider.maxValue;
+      pStep = &p->parameters.slider.stepValue;
+      break;
+  }
+  if (bUp) {
+    return T_MENU_bIncrementValue(p->DataType, &p->value, &p->unitsValue, p->dataFormat, p->units, pMax,
+                                  pStep, u32Count) == TRUE;
+  }
+  return T_MENU_bDecrementValue(p->DataType, &p->value, &p->unitsValue, p->dataFormat, p->units, pMin, pMax,
+                                pStep, u32Count) == TRUE;
+}
+
+// A variable-step slider's step for this press: the level at its value,
+// as a float of display units.
+void s_vSetVariableStep(MENU_ITEM* p, bool bUp, U32* pu32Count) {
+  M_SLIDER_PARAMETERS& s = p->parameters.slider;
+  DB_DATA_TYPE val{};
+  val.fVal =
+      p->dataFormat == DF_FLOAT ? p->unitsValue.fVal : static_cast<float>(s_n(p->unitsValue, p->dataFormat));
+  DB_DATA_TYPE lower{};
+  DB_DATA_TYPE upper{};
+  lower.fVal =
+      p->dataFormat == DF_FLOAT ? s.accelStep1.fVal : static_cast<float>(s_n(s.accelStep1, p->dataFormat));
+  upper.fVal =
+      p->dataFormat == DF_FLOAT ? s.accelStep2.fVal : static_cast<float>(s_n(s.accelStep2, p->dataFormat));
+  const STEP_LEVEL e = T_MENU_eGetStepLevel(val, lower, upper, pu32Count, bUp ? TRUE : FALSE);
+  s_vSetDisplay(&s.stepValue, p->dataFormat, static_cast<S64>(e), static_cast<float>(e));
+}
+
+void s_vActionRight(MENU_ITEM* p, MENU_ACTION_FUNCTION pfn, BOOLEAN bConfirm, bool bFirst) {
+  s_bShowMenuList = TRUE;
+  if (bConfirm) {
+    if (s_bConfirmActive) {
+      s_vConfirmOff();
+      s_vCall(pfn);
+      s_repeatActive = FALSE;
+    } else {
+      s_vConfirmOn();
+      s_vClick(bFirst);
+    }
+    return;
+  }
+  if (s_activeMenu == INFO_MENU) T_MENU_vRemoveMenus();
+  s_vCall(pfn);
+}
+
+void s_vRight(MENU_ITEM* p, U32 u32Count, bool bFirst) {
+  switch (p->control) {
+    case M_SLIDER:
+    case M_SLIDER_IMMEDIATE:
+      if (s_bStepItem(p, true, u32Count)) {
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_SLIDER_VARIABLE_STEP:
+      s_vSetVariableStep(p, true, &u32Count);
+      if (s_bStepItem(p, true, u32Count)) {
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_PROGRESS_BAR:
+      if (s_bStepItem(p, true, u32Count)) {
+        s_vWriteEntry(s_idOf(p), p->value);
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_NUMERIC_ENTRY: {
+      const bool bMoved = s_bStepItem(p, true, u32Count);
+      s_vWriteEntry(s_idOf(p), p->value);
+      if (bMoved) {
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    }
+    case M_SELECTION_BOX: {
+      M_SELECTION_BOX_PARAMETERS& s = p->parameters.selector;
+      if (s.FourCharId == DBID_CVAS) s_bShowMenuList = TRUE;
+      const U32 k = s.CurSelection;
+      if (k + 1 < s.numberSelections && s_bSelect(p, k + 1)) {
+        s_vClick(bFirst);
+      } else if (k + 1 >= s.numberSelections && s_bLoopSelections && s_bSelect(p, 0)) {
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    }
+    case M_ACTION:
+      s_vActionRight(p, p->parameters.action.pt2Function, p->parameters.action.confirm, bFirst);
+      break;
+    case M_ACTION_EXT:
+      s_vActionRight(p, p->parameters.actionExt.pt2Function, p->parameters.actionExt.confirm, bFirst);
+      break;
+    case M_SUB_MENU: {
+      s_bShowMenuList = TRUE;
+      const M_SUB_MENU_PARAMETERS& s = p->parameters.submenu;
+      if (s.numberChoices == 1) {
+        s_u32LastMainMenuIndex = s_activeMenuItemIndex;
+        s_vOpenChoice(p, 0);
+        s_vClick(bFirst);
+      } else if (s.bIsActive) {
+        s_u32LastMainMenuIndex = s_activeMenuItemIndex;
+        s_vOpenChoice(p, p->value.u32Val);
+      } else {
+        s_vExpand(p);
+        s_vClick(bFirst);
+      }
+      break;
+    }
+    case M_ACTION_LIST:
+    case M_ACTION_LIST_SHRUNKEN: {
+      M_ACTION_LIST_PARAMETERS& s = p->parameters.actionList;
+      if (p->control == M_ACTION_LIST) s_bShowMenuList = TRUE;
+      if (!s.bIsActive) {
+        s_vExpand(p);
+        s_bConfirmActive = FALSE;
+        s_vClick(bFirst);
+        break;
+      }
+      const U32 k = p->value.u32Val;
+      // A list without a confirmation array asks for none; missing
+      // callbacks are skipped.
+      const bool bConfirm = s.bConfirm != nullptr && k < s.numberChoices && s.bConfirm[k];
+      const MENU_ACTION_FUNCTION pfn =
+          s.pt2Function != nullptr && k < s.numberChoices ? s.pt2Function[k] : nullptr;
+      if (bConfirm) {
+        if (s_bConfirmActive) {
+          s_vConfirmOff();
+          const bool bRestartHot = p->control == M_ACTION_LIST && s_activeMenu == EXPRESS_MENU;
+          s_vCall(pfn);
+          if (bRestartHot) {
+            T_MENU_vRemoveMenus();
+            T_MENU_vActivateHotMenu();
+          }
+        } else {
+          s_vConfirmOn();
+          s_vClick(bFirst);
+        }
+      } else {
+        if (s_activeMenu == INFO_MENU) T_MENU_vRemoveMenus();
+        s_vCall(pfn);
+      }
+      break;
+    }
+    case M_CHECK_BOX:
+    case M_CHECK_LIST:
+      if (p->control == M_CHECK_BOX) s_vGoodClick();
+      if (p->parameters.checkList.setCheck != nullptr)
+        p->parameters.checkList.setCheck(p->parameters.checkList.context);
+      break;
+    case M_LEFT_RIGHT_ACTION:
+      if (p->parameters.leftRightAction.right.fnSelected == nullptr) {
+        s_vBadClick();
+      } else {
+        s_bLeftRightActionStarted = TRUE;
+        p->parameters.leftRightAction.right.fnSelected();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void s_vLeft(MENU_ITEM* p, U32 u32Count, bool bFirst) {
+  switch (p->control) {
+    case M_SLIDER:
+    case M_SLIDER_IMMEDIATE:
+      if (s_bStepItem(p, false, u32Count)) {
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_SLIDER_VARIABLE_STEP:
+      s_vSetVariableStep(p, false, &u32Count);
+      if (s_bStepItem(p, false, u32Count)) {
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_PROGRESS_BAR:
+    case M_NUMERIC_ENTRY:
+      if (s_bStepItem(p, false, u32Count)) {
+        s_vClick(bFirst);
+        s_vWriteEntry(s_idOf(p), p->value);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_SELECTION_BOX: {
+      M_SELECTION_BOX_PARAMETERS& s = p->parameters.selector;
+      if (s.FourCharId == DBID_CVAS) s_bShowMenuList = TRUE;
+      if (s.CurSelection > 0 && s_bSelect(p, s.CurSelection - 1u)) {
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    }
+    case M_ACTION:
+    case M_ACTION_EXT:
+      if (s_bConfirmActive) {
+        s_vConfirmOff();
+        s_bShowMenuList = TRUE;
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_SUB_MENU:
+      s_bShowMenuList = TRUE;
+      if (p->parameters.submenu.bIsActive && p->parameters.submenu.numberChoices > 1) {
+        s_vCollapse(p);
+        s_vClick(bFirst);
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_ACTION_LIST:
+    case M_ACTION_LIST_SHRUNKEN:
+      s_bShowMenuList = TRUE;
+      if (s_bConfirmActive) {
+        s_vConfirmOff();
+        s_vClick(bFirst);
+      } else if (p->parameters.actionList.bIsActive) {
+        s_vCollapse(p);
+        s_vGoodClick();
+      } else {
+        s_vBadClick();
+      }
+      break;
+    case M_LEFT_RIGHT_ACTION:
+      if (p->parameters.leftRightAction.left.fnSelected == nullptr) {
+        s_vBadClick();
+      } else {
+        s_bLeftRightActionStarted = TRUE;
+        p->parameters.leftRightAction.left.fnSelected();
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void s_vSide(bool bRight, U32 u32Count, bool bFirst) {
+  // Right and left ignored just after an opening or an up/down move.
+  if (s_u64Now() - s_timer <= kSideKeyHoldOffMs) return;
+  if (s_activeMenu == MAIN_MENU && !s_bMenuItemActive) {
+    s_vNextTab(bRight);
+    return;
+  }
+  MENU_ITEM* p = s_pSelected();
+  if (p == nullptr) {
+    s_vBadClick();
+    return;
+  }
+  if (s_activeMenu == EXPRESS_MENU && s_bShowMenuList) s_bShowMenuList = FALSE;
+  if (bRight) {
+    s_vRight(p, u32Count, bFirst);
+  } else {
+    s_vLeft(p, u32Count, bFirst);
+  }
+}
+
+// The end of a step series: sliders write their value, a left/right action
+// its release.
+void s_vEndSeries(MENU_ITEM* p) {
+  const U32 dir = s_u32LastCursorDown;
+  if (p == nullptr || (dir != CURSOR_EAST && dir != CURSOR_WEST)) return;
+  if (s_bIsSlider(p)) {
+    s_vWriteEntry(p->parameters.slider.FourCharId, p->value);
+  } else if (p->control == M_LEFT_RIGHT_ACTION && s_bLeftRightActionStarted) {
+    s_bLeftRightActionStarted = FALSE;
+    const CONTINUOUS_ACTION& side =
+        dir == CURSOR_EAST ? p->parameters.leftRightAction.right : p->parameters.leftRightAction.left;
+    s_vCall(side.fnRelease);
+  }
+}
+
+void s_vCursorKey(const MSG_KEY_CHANGE* pMsg) {
+  MENU_ITEM* p = s_pSelected();
+  const U32 dir = static_cast<U32>(pMsg->cursor);
+  const bool bSide = dir == CURSOR_EAST || dir == CURSOR_WEST;
+  if (p != nullptr && bSide && (p->control == M_ACTION_HOT || p->control == M_SUB_MENU_HOT)) {
+    if (dir != CURSOR_EAST) return;
+    if (p->control == M_ACTION_HOT) {
+      if (s_bShowMenuList) s_vCall(p->parameters.action.pt2Function);
+      return;
+    }
+    const M_SUB_MENU_PARAMETERS& s = p->parameters.submenu;
+    s_vCall(s.pt2Function);
+    s_bShowMenuList = TRUE;
+    if (s.numberChoices == 1) {
+      s_vOpenChoice(p, 0);
+    } else if (s.bIsActive) {
+      s_vOpenChoice(p, p->value.u32Val);
+    } else {
+      s_vExpand(p);
+    }
+    s_vGoodClick();
+    return;
+  }
+  const bool bRelease = pMsg->state == KEY_UP;
+  if (bRelease || (s_repeatActive && dir != s_u32LastCursorDown) ||
+      (p != nullptr && p->control == M_SLIDER_IMMEDIATE)) {
+    s_vEndSeries(p);
+    if (bRelease) {
+      s_repeatActive = FALSE;
+      return;
+    }
+  }
+  s_repeatActive = TRUE;
+  s_u32LastCursorDown = dir;
+  const U32 u32Count = pMsg->count > kAccelerationStart ? pMsg->count - kAccelerationStart : 1;
+  const bool bFirst = pMsg->count <= 1;
+  switch (dir) {
+    case CURSOR_NORTH:
+      s_vUpDown(true);
+      break;
+    case CURSOR_SOUTH:
+      s_vUpDown(false);
+      break;
+    case CURSOR_EAST:
+      s_vSide(true, u32Count, bFirst);
+      break;
+    case CURSOR_WEST:
+      s_vSide(false, u32Count, bFirst);
+      break;
+    default:
+      break;
+  }
+}
+
+void s_vOtherKey(const MSG_KEY_CHANGE* pMsg) {
+  if (pMsg->state != KEY_DOWN) return;
+  const MENU_ITEM* p = s_pSelected();
+  switch (pMsg->key) {
+    case kKeyGoTo:
+      if (s_activeMenu == FLOATING_MENU && s_floatingMenus[s_activeFloatingMenu].GoToKeyHandler != nullptr) {
+        s_floatingMenus[s_activeFloatingMenu].GoToKeyHandler();
+      } else {
+        s_vBadClick();
+      }
+      return;
+    case kKeyGoToWaypoint:
+      if (s_activeMenu == FLOATING_MENU && s_floatingMenus[s_activeFloatingMenu].GoToKeyHandler != nullptr) {
+        s_floatingMenus[s_activeFloatingMenu].GoToKeyHandler();
+      } else if (s_activeMenu == INFO_MENU && p != nullptr && p->priority >= MENU_GO_TO_WAYPOINT &&
+                 p->priority <= MENU_GOTO_ROUTE4) {
+        T_NAV_vGoToWaypointInMenu();
+        U_MENU_vClearMenus();
+      } else {
+        s_vBadClick();
+      }
+      return;
+    case kKeyInfoClose:
+      if (s_activeMenu == INFO_MENU) {
+        s_vGoodClick();
+        T_MENU_vRemoveMenus();
+      } else {
+        s_vBadClick();
+      }
+      return;
+    default:
+      s_vBadClick();
+      return;
+  }
+}
+
+}  // namespace
+
+void T_MENU_vHandleKeys(MSG_KEY_CHANGE* pMsg) {
+  MenuLock lock(RES_MENU);
+  if (s_bMenuHidden && pMsg->key != KEY_EXIT) return;
+  if (pMsg->key == KEY_MENU) {
+    if (pMsg->state == KEY_DOWN) s_vMenuKey();
+    return;
+  }
+  if (s_activeMenu == NO_MENU) return;
+  if (pMsg->key == KEY_EXIT) {
+    if (pMsg->state == KEY_DOWN) s_vExitKey();
+    return;
+  }
+  if (pMsg->key == KEY_CURSOR) {
+    s_vCursorKey(pMsg);
+    return;
+  }
+  s_vOtherKey(pMsg);
+}
+// --- value texts ------------------------------------------------------------------------
+
+namespace {
+
+constexpr U32 kTextBytes = sizeof(MENU_ITEM{}.value_string);
+constexpr U32 kLimitBytes = 24;
+
+// The limits row for the current units: the first of those units, else the
+// closing U_NONE row; -1 without a table.
+int s_nLimitsRow(const MENU_LIMITS* pLimits, UNIT_TYPE units) {
+  if (pLimits == nullptr) return -1;
+  int i = 0;
+  for (; pLimits[i].Units != U_NONE; ++i) {
+    if (pLimits[i].Units == units) return i;
+  }
+  return i;
+}
+
+bool s_bHasRow(const MENU_LIMITS* pLimits, UNIT_TYPE units) {
+  if (pLimits == nullptr) return false;
+  for (int i = 0; pLimits[i].Units != U_NONE; ++i) {
+    if (pLimits[i].Units == units) return true;
+  }
+  return false;
+}
+
+// Precision of a step: the decimals its thousandths need.
+U8 T_MENU_u8FindPrecision(float fStep) {
+  const long n = std::lround(static_cast<double>(fStep) * 1000.0);
+  if (n % 1000 == 0) return 0;
+  if (n % 100 == 0) return 1;
+  if (n % 10 == 0) return 2;
+  return 3;
+}
+
+// Bounded copies at whole characters, in the current language's text form.
+void s_vSetText(char* pDest, U32 u32Size, const char* pSource) { U_MENU_vCopyText(pDest, u32Size, pSource); }
+void s_vAppendText(char* pDest, U32 u32Size, const char* pSource) {
+  const U32 u32Used = U_WSTRING_u32w_strlen(pDest, FALSE);
+  if (u32Used < u32Size) U_MENU_vCopyText(pDest + u32Used, u32Size - u32Used, pSource);
+}
+// A number formatted narrow, then in the language's form, bounded.
+void s_vSetNumber(char* pDest, U32 u32Size, const char* zNarrow) {
+  char aWide[U_MENU_PRECISION_BUFFER];
+  std::snprintf(aWide, sizeof aWide, "%s", zNarrow);
+  U_WSTRING_vReplaceNarrowWithWide(aWide);
+  s_vSetText(pDest, u32Size, aWide);
+}
+void s_vFormatFloat(char* pDest, U32 u32Size, float f, U8 u8Precision) {
+  char aText[U_MENU_PRECISION_BUFFER];
+  U_MENU_vPrecisionFormat(aText, f, u8Precision);
+  s_vSetText(pDest, u32Size, aText);
+}
+void s_vFormatInt(char* pDest, U32 u32Size, S64 n) {
+  char aNarrow[24];
+  std::snprintf(aNarrow, sizeof aNarrow, "%lld", static_cast<long long>(n));
+  s_vSetNumber(pDest, u32Size, aNarrow);
+}
+
+// The common part of sliders, progress bars and numeric entries.
+struct RANGE_FIELDS {
+  FOURCHARID id;
+  const MENU_LIMITS* pLimits;
+  const MENU_STEP_LEVELS* pLevels;
+  LANGUAGE_TEXT pSuffix;
+  LANGUAGE_TEXT pLeft;
+  LANGUAGE_TEXT pRight;
+  DB_DATA_TYPE* pMin;
+  DB_DATA_TYPE* pMax;
+  DB_DATA_TYPE* pStep;
+  DB_DATA_TYPE* pAccel1;
+  DB_DATA_TYPE* pAccel2;
+  char* zMin;
+  char* zMax;
+  U8* pu8Precision;
+};
+
+void s_vUpdateRange(MENU_ITEM* p, const RANGE_FIELDS& f, bool bSlider, BOOLEAN bForceUpdate) {
+  const char* zSuffix = nullptr;
+  bool bHidden = false;
+  if (bSlider && f.pSuffix == Hidden) {
+    bHidden = true;
+  } else if (f.pSuffix != nullptr) {
+    zSuffix = s_pText(f.pSuffix);
+  }
+  if (bSlider) {
+    if (!s_repeatActive || bForceUpdate) H_DATABASE_bFetch(f.id, &p->value, nullptr, nullptr);
+  } else {
+    DB_DATA_TYPE v{};
+    BOOLEAN bValid = FALSE;
+    if (!H_DATABASE_bFetch(f.id, &v, &bValid, nullptr) || !bValid) return;
+    p->value = v;
+  }
+  p->units = H_DATABASE_CurrentUnits(p->DataType);
+  int iRow = s_nLimitsRow(f.pLimits, p->units);
+  if (iRow < 0) return;
+  if (bSlider && p->DataType == D_DISTANCE && !s_bHasRow(f.pLimits, p->units)) {
+    const UNIT_TYPE eDistance = p->units;
+    p->units = (eDistance == U_KM || eDistance == U_NAUT_MILES_M) ? U_METRES : U_FEET;
+    iRow = s_nLimitsRow(f.pLimits, p->units);
+  }
+  const MENU_LIMITS& row = f.pLimits[iRow];
+  const char* zUnits = p->units != U_NONE ? H_DATABASE_pcUnitsString(p->units, nCurrentLanguage()) : "";
+
+  const double dDisplay =
+      dConvertFromInternal(p->dataFormat == DF_FLOAT        ? static_cast<double>(p->value.fVal)
+                           : p->dataFormat == DF_UNSIGNED32 ? static_cast<double>(p->value.u32Val)
+                                                            : static_cast<double>(p->value.s32Val),
+                           p->DataType, p->units);
+  const U8 u8Precision = T_MENU_u8FindPrecision(row.fIncrement);
+  *f.pu8Precision = u8Precision;
+  auto set = [&](DB_DATA_TYPE* pDest, double d) {
+    if (pDest == nullptr) return;
+    pDest->RawData = 0;
+    if (p->dataFormat == DF_FLOAT) {
+      pDest->fVal = static_cast<float>(d);
+    } else if (p->dataFormat == DF_UNSIGNED32) {
+      pDest->u32Val = d <= 0.0 ? 0u : d >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<U32>(d);
+    } else {
+      pDest->s32Val = d <= -2147483648.0  ? std::numeric_limits<S32>::min()
+                      : d >= 2147483647.0 ? std::numeric_limits<S32>::max()
+                                          : static_cast<S32>(d);
+    }
+  };
+  set(&p->unitsValue, dDisplay);
+  set(f.pMin, row.fMinimum);
+  set(f.pMax, row.fMaximum);
+  set(f.pStep, row.fIncrement);
+  if (p->control == M_SLIDER_VARIABLE_STEP && f.pLevels != nullptr) {
+    set(f.pAccel1, f.pLevels[iRow].fStep1);
+    set(f.pAccel2, f.pLevels[iRow].fStep2);
+  }
+  if (p->dataFormat == DF_FLOAT) {
+    s_vFormatFloat(f.zMin, kLimitBytes, f.pMin->fVal, u8Precision);
+    s_vFormatFloat(f.zMax, kLimitBytes, f.pMax->fVal, u8Precision);
+  } else {
+    s_vFormatInt(f.zMin, kLimitBytes, s_n(*f.pMin, p->dataFormat));
+    s_vFormatInt(f.zMax, kLimitBytes, s_n(*f.pMax, p->dataFormat));
+  }
+
+  // The value held inside the limits, and its text: an end label or the
+  // number.
+  const bool bFloat = p->dataFormat == DF_FLOAT;
+  const bool bAtMin = bFloat ? p->unitsValue.fVal <= f.pMin->fVal
+                             : s_n(p->unitsValue, p->dataFormat) <= s_n(*f.pMin, p->dataFormat);
+  const bool bAtMax = bFloat ? p->unitsValue.fVal >= f.pMax->fVal
+                             : s_n(p->unitsValue, p->dataFormat) >= s_n(*f.pMax, p->dataFormat);
+  char* z = p->value_string;
+  bool bEndText = false;
+  if (bAtMin) {
+    p->unitsValue = *f.pMin;
+    if (f.pLeft != nullptr) {
+      s_vSetText(z, kTextBytes, s_pText(f.pLeft));
+      bEndText = true;
+    } else {
+      s_vSetText(z, kTextBytes, f.zMin);
+    }
+  } else if (bAtMax) {
+    p->unitsValue = *f.pMax;
+    if (f.pRight != nullptr) {
+      s_vSetText(z, kTextBytes, s_pText(f.pRight));
+      bEndText = true;
+    } else {
+      s_vSetText(z, kTextBytes, f.zMax);
+    }
+  } else if (bFloat) {
+    s_vFormatFloat(z, kTextBytes, p->unitsValue.fVal, u8Precision);
+  } else if (bSlider && p->dataFormat == DF_UNSIGNED32 && p->DataType == D_TIME) {
+    char aNarrow[32];
+    std::snprintf(aNarrow, sizeof aNarrow, "%u:%02u", p->unitsValue.u32Val / 60u, p->unitsValue.u32Val % 60u);
+    s_vSetNumber(z, kTextBytes, aNarrow);
+  } else {
+    s_vFormatInt(z, kTextBytes, s_n(p->unitsValue, p->dataFormat));
+  }
+  if (bSlider && bFloat && p->DataType == D_FREQUENCY_MHZ) {
+    char aNarrow[32];
+    std::snprintf(aNarrow, sizeof aNarrow, "%.3f ", static_cast<double>(p->unitsValue.fVal));
+    s_vSetNumber(z, kTextBytes, aNarrow);
+    s_vAppendText(z, kTextBytes, s_pText(Freq_MHz));
+  } else if (bSlider && p->dataFormat == DF_UNSIGNED32 && p->DataType == D_FREQUENCY) {
+    char aNarrow[32];
+    std::snprintf(aNarrow, sizeof aNarrow, "%u ", p->unitsValue.u32Val);
+    s_vSetNumber(z, kTextBytes, aNarrow);
+    s_vAppendText(z, kTextBytes, s_pText(Freq_kHz));
+  }
+  if (bHidden) {
+    std::memset(z, 0, kTextBytes);
+  } else if (zSuffix != nullptr) {
+    s_vAppendText(z, kTextBytes, zSuffix);
+  } else if (!bEndText) {
+    // The units never follow an end label.
+    char aUnits[kTextBytes];
+    U_WSTRING_vAscii2Unicode(aUnits, zUnits, 0, FALSE);
+    s_vAppendText(z, kTextBytes, aUnits);
+  }
+}
+
+}  // namespace
+
+void T_MENU_vUpdateDisplayStrings(MENU_ITEM* p, BOOLEAN bForceUpdate) {
+  if (p == nullptr) return;
+  MenuLock lock(RES_MENU);
+  CONTROL_PARAMETERS& c = p->parameters;
+  switch (p->control) {
+    case M_SLIDER:
+    case M_SLIDER_VARIABLE_STEP:
+    case M_SLIDER_IMMEDIATE: {
+      M_SLIDER_PARAMETERS& s = c.slider;
+      s_vUpdateRange(p,
+                     {s.FourCharId, s.pLimits, s.pLevels, s.valueStrSuffix, s.pCtrlTextLeft, s.pCtrlTextRight,
+                      &s.minValue, &s.maxValue, &s.stepValue, &s.accelStep1, &s.accelStep2, s.minString,
+                      s.maxString, &s.u8precision},
+                     true, bForceUpdate);
+      break;
+    }
+    case M_PROGRESS_BAR: {
+      M_PROGRESS_BAR_PARAMETERS& s = c.progress;
+      s_vUpdateRange(
+          p,
+          {s.FourCharId, s.pLimits, nullptr, s.valueStrSuffix, s.pCtrlTextLeft, s.pCtrlTextRight, &s.minValue,
+           &s.maxValue, &s.stepValue, nullptr, nullptr, s.minString, s.maxString, &s.u8precision},
+          false, bForceUpdate);
+      break;
+    }
+    case M_NUMERIC_ENTRY: {
+      M_NUMERIC_ENTRY_PARAMETERS& s = c.numEntry;
+      s_vUpdateRange(
+          p,
+          {s.FourCharId, s.pLimits, nullptr, s.valueStrSuffix, s.pCtrlTextLeft, s.pCtrlTextRight, &s.minValue,
+           &s.maxValue, &s.stepValue, nullptr, nullptr, s.minString, s.maxString, &s.u8precision},
+          false, bForceUpdate);
+      break;
+    }
+    case M_SELECTION_BOX: {
+      M_SELECTION_BOX_PARAMETERS& s = c.selector;
+      DB_DATA_TYPE v{};
+      BOOLEAN bValid = FALSE;
+      if (!H_DATABASE_bFetch(s.FourCharId, &v, &bValid, nullptr) || !bValid) break;
+      p->value = v;
+      U32 k = 0;
+      for (U32 i = 0; s.pSelectionValueArray != nullptr && i < s.numberSelections; ++i) {
+        if (s.pSelectionValueArray[i] == v.u32Val) {
+          k = i;
+          break;
+        }
+      }
+      s.CurSelection = static_cast<U8>(k);
+      if (s.pSelectionList != nullptr && k < s.numberSelections) {
+        s_vSetText(p->value_string, kTextBytes, s_pText(s.pSelectionList[k]));
+      } else {
+        std::memset(p->value_string, 0, kTextBytes);
+      }
+      break;
+    }
+    case M_ACTION:
+    case M_ACTION_HOT:
+    case M_ACTION_EXT:
+    case M_SUB_MENU:
+    case M_SUB_MENU_HOT:
+      std::memset(p->value_string, 0, kTextBytes);
+      break;
+    case M_CHECK_LIST:
+    case M_CHECK_BOX:
+      p->unitsValue.RawData = 0;
+      p->unitsValue.u32Val =
+          c.checkList.getCheck != nullptr ? static_cast<U32>(c.checkList.getCheck(c.checkList.context)) : 0u;
+      break;
+    default:
+      break;
+  }
+}
+// --- change notices and the user mode ------------------------------------------------------
+
+namespace {
+
+void s_vRunSystem() {
+  U32 u32State = 0;
+  H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr);
+  U32 u32Mode = kAnglerMode;
+  const bool bStored = H_DATABASE_bFetchU32(DBID_SUSR, &u32Mode, nullptr, nullptr) == TRUE;
+  if (u32State == STATE_POINT_OF_SALE || !bStored) u32Mode = kAnglerMode;
+  H_DATABASE_bUpdateValueU32(DBID_CUSR, u32Mode, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(DBID_CUSR, M_MENU, TRUE, FALSE, FALSE);
+  U_KEYBOARD_bRegisterKeys(M_MENU, KEY_MENU, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_EXCLUSIVE);
+  static const U32 s_aUserModes[] = {kAnglerMode, kCustomMode};
+  static const LANGUAGE_TEXT s_apUserModes[] = {Angler, Custom};
+  U_MENU_bRegisterMainSelectorMenu(User_Mode, Setup, MENU_USER_MODE, DBID_CUSR, 2, s_apUserModes,
+                                   s_aUserModes, M_BASIC);
+}
+
+// Closes the menus as a shutdown or a reset of the defaults does.
+void s_vCloseForShutdown() {
+  if (s_activeMenu == FLOATING_MENU) T_NAV_vClearGoToMenu();
+  if (s_activeMenu != QUICK_SETUP_MENU) T_MENU_vDoRemoveMenus(FALSE);
+}
+
+void s_vShutdown() {
+  H_DATABASE_bUpdateValueU32(DBID_SUSR, s_u32UserMode() == kCustomMode ? kCustomMode : kAnglerMode, P_NORMAL);
+  s_vCloseForShutdown();
+  s_vGiveBack(KEY_MENU);
+}
+
+void s_vResetDefaults() {
+  s_activeTab = s_s32FirstActiveTabFromSetup();
+  H_DATABASE_bUpdateValueU32(DBID_CUSR, kAnglerMode, P_NORMAL);
+  s_vCloseForShutdown();
+}
+
+void s_vViewChanged(FOURCHARID id, const DB_DATA_TYPE& value) {
+  if (id == DBID_CVEW) s_s32MainMenuOffset = value.s32Val == BIRDS_EYE_VIEW_PRIORITY ? kBirdsEyeOffset : 0;
+  if (s_activeMenu != EXPRESS_MENU) return;
+  const S32 view = s_s32FetchS32(DBID_CVEW, 0);
+  const S32 split = s_s32FetchS32(DBID_CVAS, SPLIT_FULL_WINDOW);
+  for (S32 i = 0; i < kHotMenus; ++i) {
+    if (s_hotMenus[i].view != 0 && s_hotMenus[i].view == view && s_hotMenus[i].type == split) {
+      s_vSetHotMenu(i);
+      s_numActiveMenuItems = 0;  // a new list: the selection is the slot's own
+      s_activeMenuItemIndex = s_hotMenus[i].lastUsedMenuItem;
+      s_TopMenuItem = 0;
+      s_bShowMenuList = TRUE;
+      s_bMenuItemActive = TRUE;
+      T_MENU_vUpdateActiveMenuList();
+      return;
+    }
+  }
+  s_vSetHotMenu(0);
+  T_MENU_vUpdateActiveMenuList();
+}
+
+void s_vRaiseLanguageWarning(LANGUAGE eShown, LANGUAGE_TEXT pTitle) {
+  bSwitchingLanguage.store(TRUE);
+  T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle(
+      pTitle[eShown], Change_Language_Set_Warning[eShown], T_MENU_vCancelLanguageModeChange,
+      T_MENU_vConfirmLanguageModeChange, TRUE, 0);
+}
+
+void s_vLanguageChanged() {
+  const unsigned nLanguage = nCurrentLanguage();
+  U_WSTRING_vUpdateCurrentLanguage();
+  if (!U_WSTRING_bIsUnicodeLanguage()) G_TRUETYPE_vSelectFontSet(nLanguage >= 15 && nLanguage <= 17 ? 1 : 0);
+  T_MENU_vUpdateActiveMenuList();
+  if (bSwitchingLanguage.load()) return;
+  U32 u32Set = 0;
+  H_DATABASE_bFetchU32(DBID_SLNS, &u32Set, nullptr, nullptr);
+  if (nLanguage == LANGUAGE_ENGLISH_UNICODE && u32Set == 0) {
+    s_vRaiseLanguageWarning(LANGUAGE_ENGLISH_UNICODE, Asian_Mode);
+  } else if (nLanguage == LANGUAGE_ENGLISH && u32Set == 1) {
+    s_vRaiseLanguageWarning(LANGUAGE_ENGLISH, International_Mode);
+  }
+}
+
+void s_vReadoutsChanged(const DB_DATA_TYPE& value) {
+  const MENU_USER_LEVEL level = value.u32Val == kDataBoxesOn ? M_ADVANCED : M_SUPER_USER;
+  const S32 tab = s_s32TabSlot(Setup);
+  if (tab < 0) return;
+  for (LANGUAGE_TEXT pTitle : {Select_Readouts, Select_CNavigating_Readouts}) {
+    if (MENU_ITEM* p = s_pFind(s_mainMenuTabs[tab].list, pTitle)) {
+      p->activeLevel = level;
+      T_MENU_vUpdateActiveMenuList();
+    }
+  }
+}
+
+void s_vNewData(const MESSAGE_NEW_DATA* pNew) {
+  const FOURCHARID id = pNew->FourCharId;
+  if (id == DBID_SBMO) {
+    s_bBluetoothMobileOn = static_cast<BOOLEAN>(pNew->dbValue.u32Val & 0xFF);
+  } else if (id == DBID_CVAS || id == DBID_CVEW) {
+    s_vViewChanged(id, pNew->dbValue);
+  } else if (id == DBID_CUSR) {
+    T_MENU_vUpdateActiveMenuList();
+  } else if (id == DBID_SLNG) {
+    s_vLanguageChanged();
+  } else if (id == DBID_SDBO) {
+    s_vReadoutsChanged(pNew->dbValue);
+  }
+}
+
+// --- the loop -----------------------------------------------------------------------------
+
+void s_vHandle(GENERIC_MESSAGE* pMsg) {
+  switch (pMsg->Cmd) {
+    case CMD_ID_SHUTDOWN:
+      s_vShutdown();
+      break;
+    case CMD_ID_NEW_DATA:
+      s_vNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg));
+      break;
+    case CMD_ID_RESET_POS:
+      s_vResetDefaults();
+      break;
+    case CMD_ID_REGISTER_MENU_TAB:
+      s_vRegisterTab(reinterpret_cast<const MSG_ADD_MENU_TAB*>(pMsg));
+      break;
+    case CMD_ID_REGISTER_MENU_ITEM:
+      s_vAddItem(reinterpret_cast<const MSG_ADD_MENU_ITEM*>(pMsg));
+      break;
+    case CMD_ID_REGISTER_HOT_MENU: {
+      const auto* r = reinterpret_cast<const MSG_ADD_HOT_MENU*>(pMsg);
+      s_s32HotMenu(r->view, r->type);
+      break;
+    }
+    case CMD_ID_REGISTER_INFO_MENU:
+      s_vRegisterInfoMenu(reinterpret_cast<const MSG_ADD_INFO_MENU*>(pMsg)->pInfoMenuName);
+      break;
+    case CMD_ID_REGISTER_FLOATING_MENU:
+      s_vRegisterFloatingMenu(reinterpret_cast<const MSG_ADD_FLOATING_MENU*>(pMsg));
+      break;
+    case CMD_ID_UNREGISTER_FLOATING_MENU:
+      s_vUnregisterFloatingMenu(reinterpret_cast<const MSG_REMOVE_FLOATING_MENU*>(pMsg)->pFloatingMenuName);
+      break;
+    case CMD_ID_REGISTER_FLOATING_MENU_ITEM:
+      s_vAddFloatingItem(reinterpret_cast<const MSG_ADD_MENU_ITEM*>(pMsg));
+      break;
+    case CMD_ID_UNREGISTER_FLOATING_MENU_ITEM:
+      s_vRemoveFloatingItem(reinterpret_cast<const MSG_REMOVE_MENU*>(pMsg));
+      break;
+    case CMD_ID_ACTIVATE_FLOATING_MENU:
+      s_vActivateFloatingMenu(reinterpret_cast<const MSG_ACTIVATE_FLOATING_MENU*>(pMsg)->pFloatingMenuName);
+      break;
+    case CMD_ID_UNREGISTER_SINGLE_CENTERED_MENU:
+      // Acted on only while the menu is open, and the open menu is never
+      // freed: with one slot, nothing changes (the remote closes the menu
+      // with T_MENU_vDoRemoveSingleCenteredMenu).
+      break;
+    case CMD_ID_REGISTER_SINGLE_CENTERED_MENU_ITEM:
+      s_vRegisterSingleCentered(reinterpret_cast<const MSG_ADD_SINGLE_CENTERED_MENU_ITEM*>(pMsg));
+      break;
+    case CMD_ID_ACTIVATE_SINGLE_CENTERED_MENU:
+      s_vActivateSingleCentered(reinterpret_cast<const MSG_ACTIVATE_SINGLE_CENTERED_MENU*>(pMsg));
+      break;
+    case CMD_ID_UNREGISTER_MENU_TAB:
+      s_vUnregisterTab(reinterpret_cast<const MSG_REMOVE_TAB*>(pMsg)->pTabName);
+      break;
+    case CMD_ID_UNREGISTER_MENU_ITEM:
+      s_vRemoveItem(reinterpret_cast<const MSG_REMOVE_MENU*>(pMsg));
+      break;
+    case CMD_ID_ACTIVATE_INFO_MENU:
+      s_vActivateInfoMenu(reinterpret_cast<const MSG_ACTIVATE_INFO_MENU*>(pMsg));
+      break;
+    case CMD_ID_ACTIVATE_HOT_MENU:
+      s_vActivateNamedHotMenu(reinterpret_cast<const MSG_ACTIVATE_HOT_MENU*>(pMsg)->u32view);
+      break;
+    case CMD_ID_CLEAR_MENU:
+      T_MENU_vRemoveMenus();
+      T_NAV_GROUP_vShutdown();
+      break;
+    case CMD_ID_HIDE_MENU:
+      s_bMenuHidden = TRUE;
+      break;
+    case CMD_ID_RESTORE_MENU:
+      s_bMenuHidden = FALSE;
+      break;
+    case CMD_ID_KEY_CHANGE: {
+      auto* pKey = reinterpret_cast<MSG_KEY_CHANGE*>(pMsg);
+      // Any key but EXIT ends the exit timer; an EXIT while it runs is the
+      // close's own press or its echo, and goes nowhere.
+      if (pKey->key != KEY_EXIT) {
+        s_vStopExitTimer();
+      } else if (s_pExitTimer != nullptr) {
+        break;
+      }
+      T_MENU_vHandleKeys(pKey);
+      if (pKey->state == KEY_DOWN) {
+        if (const MENU_ITEM* p = s_pSelected()) {
+          const bool bSide = pKey->cursor == CURSOR_EAST || pKey->cursor == CURSOR_WEST;
+          if (p->control == M_SLIDER || p->control == M_SLIDER_IMMEDIATE ||
+              (p->control == M_SLIDER_VARIABLE_STEP && bSide)) {
+            s_vRedraw();
+          } else {
+            T_VIEW_vRequestExpeditedViewUpdate();
+          }
+        }
+      }
+      break;
+    }
+    case CMD_ID_RUN_SYSTEM:
+      s_vRunSystem();
+      break;
+    default:
+      break;  // CMD 19 and every command the task does not serve
+  }
+}
+
+void s_vStart() {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, "T_MENU_vMain", static_cast<long>(syscall(SYS_gettid)));
+  if (H_DATABASE_bUpdateEverythingU32(DBID_TMNU, M_MENU, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
+    ERROR_error("./Working/SOURCE/t_menu", __LINE__, "Somebody else registered the Menu Task Maibox");
+    U_RESET_vReset(FALSE, FALSE);
+  }
+  MenuLock lock(RES_MENU);
+  s_activeMenu = NO_MENU;
+  s_activeMenuItemIndex = 0;
+  s_bConfirmActive = FALSE;
+  U_WSTRING_vUpdateCurrentLanguage();
+  for (FOURCHARID id : {DBID_SLNG, DBID_CVEW, DBID_CVAS}) {
+    H_DATABASE_bRegisterForDataWithConditions(id, M_MENU, TRUE, FALSE, FALSE);
+  }
+  BOOLEAN bOn = FALSE;
+  H_DATABASE_bFetchBoolean(DBID_SBMO, &bOn, nullptr, nullptr);
+  s_bBluetoothMobileOn = bOn;
+  H_DATABASE_bRegisterForDataWithConditions(DBID_SBMO, M_MENU, TRUE, FALSE, TRUE);
+  H_DATABASE_bUpdateEverythingU32(DBID_CMNU, NO_MENU, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  for (INFO_MENU_TYPE& m : s_infoMenus) {
+    s_vFreeList(m.list);
+    m.pInfoMenuName = nullptr;
+  }
+  for (FLOATING_MENU_TYPE& f : s_floatingMenus) {
+    s_vFreeList(f.list);
+    f.pFloatingMenuName = nullptr;
+  }
+  s_vFreeList(s_singleCenteredMenus[0].list);
+  s_vFreeList(s_quickMenu);
+  s_vFreeList(s_savedHotMenuItems);
+  s_SubMenuIndex = 0;
+  s_InfoMenuIndex = 0;
+  s_bActivatingMainMenu = FALSE;
+  s_s32MainMenuOffset = 0;
+  s_bIceModel = MODEL_bIceModel();
+  H_DATABASE_bRegisterForDataWithConditions(DBID_SDBO, M_MENU, TRUE, FALSE, FALSE);
+}
+
+}  // namespace
+
+void T_MENU_vMain(void) {
+  s_vStart();
+  static const SEMA s_aWaitList[] = {SEMA_TIMER_EXIT_KEY, SEMA_MBOX_MENU, 0};
+  for (;;) {
+    const SEMA fired = L_SEMA_WaitMultiple(s_aWaitList);
+    if (fired == SEMA_TIMER_EXIT_KEY) {
+      MenuLock lock(RES_MENU);
+      if (s_pExitTimer != nullptr) {
+        s_vGiveBack(KEY_EXIT);
+        L_TIMER_Stop(s_pExitTimer);
+        L_TIMER_Release(s_pExitTimer);
+        s_pExitTimer = nullptr;
+      }
+    } else if (fired == SEMA_MBOX_MENU) {
+      while (MSGHEADER* pMsg = L_MBOX_Receive(M_MENU)) {
+        {
+          MenuLock lock(RES_MENU);
+          s_vHandle(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
+        }
+        H_MEMORY_vDumpMail(pMsg);
+      }
+    }
+  }
+}
+
+// --- the language set ----------------------------------------------------------------------
+
+void T_MENU_vConfirmLanguageModeChange(void) {
+  U32 u32Set = 0;
+  H_DATABASE_bFetchU32(DBID_SLNS, &u32Set, nullptr, nullptr);
+  if (u32Set == 0) {
+    log_me("[%d]%s: PMP - Western to Asian", __LINE__, __func__);
+    H_DATABASE_bUpdateValueU32(DBID_SLNS, 1, P_NORMAL);
+  } else {
+    H_DATABASE_bUpdateValueU32(DBID_SLNS, 0, P_NORMAL);
+  }
+  H_DATABASE_bUpdateEverythingU32(DBID_SDBV, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateValueU32(DBID_SRDF, TRUE, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(DBID_SSRD, TRUE, P_NORMAL);
+  U32 u32Nav = 0;
+  BOOLEAN bValid = FALSE;
+  if (H_DATABASE_bFetchU32(DBID_TNAV, &u32Nav, &bValid, nullptr) && bValid) {
+    auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    pMsg->Cmd = CMD_ID_NAV_WIPE_FLASH;
+    // A request the mailbox refuses is still ours to free.
+    if (L_MBOX_Send(static_cast<MBOX>(u32Nav), &pMsg->msghdr, NORMAL_PRIORITY, 0) != 0) H_MEMORY_vFree(pMsg);
+  }
+}
+
+void T_MENU_vCancelLanguageModeChange(void) {
+  s_vGoodClick();
+  U32 u32Set = 0;
+  H_DATABASE_bFetchU32(DBID_SLNS, &u32Set, nullptr, nullptr);
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, u32Set != 0 ? 25 : 21, P_NORMAL);
+  bSwitchingLanguage.store(FALSE);
+}
+
+// --- direct calls ----------------------------------------------------------------------------
+
+U32 T_MENU_u32GetSelection(LANGUAGE_TEXT pMenuTitle, char* pSelection) {
+  MenuLock lock(RES_MENU);
+  if (s_activeMenu != SINGLE_CENTERED_MENU) return 0xFFFFFFFFu;
+  MENU_ITEM* p = s_pSelected();
+  if (p == nullptr || p->pMenuTitle != pMenuTitle) return 0xFFFFFFFFu;
+  if (p->control == M_SELECTION_BOX && p->parameters.selector.pSelectionList == nullptr) {
+    return p->parameters.selector.CurSelection;
+  }
+  T_MENU_vUpdateDisplayStrings(p, FALSE);
+  if (pSelection != nullptr) std::memcpy(pSelection, p->value_string, sizeof p->value_string);
+  return 0xFFFFFFFFu;
+}
+
+U32 T_MENU_u32GetHotMenuView(void) { return s_u32HotMenuView.load(); }
+
+S32 T_MENU_s32GetMenuIndex(void) {
+  MenuLock lock(RES_MENU);
+  return s_activeMenuItemIndex - s_TopMenuItem;
+}
+
+LANGUAGE_TEXT T_MENU_aGetActiveMenuTitle(void) {
+  MenuLock lock(RES_MENU);
+  switch (s_activeMenu) {
+    case EXPRESS_MENU:
+      return nullptr;
+    case MAIN_MENU:
+      return s_mainMenuTabs[s_activeTab].pTabTitle;
+    case INFO_MENU:
+      return s_activeInfoMenu >= 0 && s_activeInfoMenu < kInfoMenus
+                 ? s_infoMenus[s_activeInfoMenu].pInfoMenuName
+                 : nullptr;
+    case FLOATING_MENU:
+      return s_floatingMenus[s_activeFloatingMenu].pFloatingMenuName;
+    case SINGLE_CENTERED_MENU:
+      return s_singleCenteredMenus[0].pSingleCenteredMenuName;
+    default:
+      if (s_menuLevel <= 0) return nullptr;
+      return s_subMenus[s_activeSubMenu[s_menuLevel - 1]].pSubMenuName;
+  }
+}
+
+MENU_ACTION_FUNCTION T_MENU_pGetFloatingMenuGoToKeyHandler(void) {
+  MenuLock lock(RES_MENU);
+  return s_floatingMenus[s_activeFloatingMenu].GoToKeyHandler;
+}
+
+void T_MENU_vRemoveHotMenuListIfActive(LANGUAGE_TEXT pMenuTitle) {
+  MenuLock lock(RES_MENU);
+  const MENU_ITEM* p = s_pSelected();
+  if (s_activeMenu == EXPRESS_MENU && !s_bShowMenuList && p != nullptr && p->pMenuTitle == pMenuTitle) {
+    T_MENU_vRemoveMenus();
+  }
+}
+
+void T_MENU_vSetSubMenuFocus(LANGUAGE_TEXT pMenuName) {
+  MenuLock lock(RES_MENU);
+  for (S32 i = 0; i < s_numActiveMenuItems; ++i) {
+    if (s_activeMenuList[i]->pMenuTitle == pMenuName) s_activeMenuItemIndex = i;
+  }
+  log_me("[%d]%s: index %d", __LINE__, __func__, static_cast<int>(s_activeMenuItemIndex));
+}
+
+void T_MENU_vActiveSubMenuByMenuName(LANGUAGE_TEXT) {}
+void T_MENU_tmpFileLogMe(const char*) {}
+
+// --- layers --------------------------------------------------------------------------------
+// The layers' drawing comes with the menu layers; until then they draw
+// nothing, and the main layer does its first-draw rebuild.
+
+void T_MENU_vDrawHotMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
+void T_MENU_vDrawMainMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
+  if (s_bMenuHidden) return;
+  MenuLock lock(RES_MENU);
+  if (s_bActivatingMainMenu) {
+    T_MENU_vUpdateActiveMenuList();
+    s_bActivatingMainMenu = FALSE;
+  }
+}
+
+void T_MENU_vDrawSubMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_MENU_vDrawQuickMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_MENU_vDrawConfirmMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
+// --- test aids -------------------------------------------------------------------------------
+
+void T_MENU_vSnapshot(T_MENU_SNAPSHOT* pSnapshot) {
+  MenuLock lock(RES_MENU);
+  pSnapshot->eActiveMenu = s_activeMenu;
+  pSnapshot->nItems = s_numActiveMenuItems;
+  pSnapshot->iSelected = s_activeMenuItemIndex;
+  pSnapshot->bItemSelected = s_bMenuItemActive;
+  pSnapshot->s32Top = s_rTop();
+  pSnapshot->s32Bottom = s_BottomMenuItem;
+  pSnapshot->s32ActiveTab = s_activeTab;
+  pSnapshot->s32MenuLevel = s_menuLevel;
+  pSnapshot->bConfirmShown = s_bConfirmActive;
+  pSnapshot->bShowList = s_bShowMenuList;
+  pSnapshot->bHidden = s_bMenuHidden;
+  for (S32 i = 0; i < s_numActiveMenuItems; ++i) pSnapshot->aItems[i] = *s_activeMenuList[i];
+}
+
+void T_MENU_vSetTickSource(U64 (*pfnTicks)(void)) { s_pfnTicks.store(pfnTicks); }

@@ -76,9 +76,6 @@ constexpr S32 kMarkerInstrumentDrop = 81;
 constexpr S32 kMarkerCursorReadoutDrop = 56;
 constexpr S32 kMarkerInset = 14;
 
-// "CMNU" while the express (hot) menu is open.
-constexpr U32 kExpressMenu = 2;
-
 enum : int { EVU_DONE = 0, EVU_REQUESTED = 1, EVU_IN_PROGRESS = 2 };
 
 // --- types ----------------------------------------------------------------------
@@ -379,7 +376,7 @@ void s_vDrawPaneMarker(BITMAP* pBitmap, const LAYER_ITEM* pView) {
 void s_vDrawSplitDecorations(BITMAP* pBitmap, const LAYER_ITEM* pView, U32 u32Menu) {
   const bool bActive = s_callbackWindow.drawWindowType == s_callbackWindow.activeWindow;
   const WINDOW_LOCATION& r = s_callbackWindow.drawWindow;
-  if (u32Menu == kExpressMenu && T_MENU_u32GetHotMenuView() != static_cast<U32>(VIRTUAL_DISPLAY_VIEW_LAYER)) {
+  if (u32Menu == EXPRESS_MENU && T_MENU_u32GetHotMenuView() != static_cast<U32>(VIRTUAL_DISPLAY_VIEW_LAYER)) {
     if (!bActive) {
       const POINT anchor{r.s32ClipLeft, r.s32ClipBottom};
       G_BOX_vDrawFilledAlpha(pBitmap, s_color(kSlotDividerCore), &anchor,

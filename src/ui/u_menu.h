@@ -1427,6 +1427,12 @@ void U_MENU_vDrawArrowRight(BITMAP* pBitmap, POINT anchor, U32 arrowHeight, COLO
 void U_MENU_vDrawArrowUp(BITMAP* pBitmap, POINT anchor, U32 arrowWidth, COLOR color);
 void U_MENU_vDrawArrowDown(BITMAP* pBitmap, POINT anchor, U32 arrowWidth, COLOR color);
 
+// Copies a text of the current language into a buffer of u32Size bytes,
+// cut at whole characters so that its end (a zero byte, or a zero unit in
+// the wide languages) always fits; a wide cut never splits a surrogate pair.
+// A null source gives an empty text.
+void U_MENU_vCopyText(char* pDest, U32 u32Size, const char* pSource);
+
 // Writes the value with 0, 1 or 2 decimals (3 for any other precision) and
 // widens it in place in the wide languages. The buffer must hold the wide
 // text: U_MENU_PRECISION_BUFFER bytes hold any float.

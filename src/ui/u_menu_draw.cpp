@@ -116,39 +116,6 @@ void s_vFill(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h) {
   G_BOX_vDrawFilled(pBitmap, s_color(u32Slot), &pt, static_cast<U32>(w), static_cast<U32>(h));
 }
 
-// Copies a text of the current language into a working buffer of u32Size
-// bytes, cut at whole characters so that its terminator (one zero byte, or
-// a zero unit in the wide languages) always fits; a wide cut never splits a
-// surrogate pair. Copying a long label into the buffer as the bytes come
-// would run past it or leave it unterminated.
-void s_vWorkingText(char* pDest, U32 u32Size, const char* pSource) {
-  std::memset(pDest, 0, u32Size);
-  if (pSource == nullptr) return;
-  if (!s_bWide()) {
-    U32 i = 0;
-    while (i + 1 < u32Size && pSource[i] != '\0') {
-      pDest[i] = pSource[i];
-      ++i;
-    }
-    return;
-  }
-  U32 i = 0;
-  while (i + 4 <= u32Size) {
-    const U8 hi = static_cast<U8>(pSource[i]);
-    const U8 lo = static_cast<U8>(pSource[i + 1]);
-    if (hi == 0 && lo == 0) break;
-    if (hi >= 0xD8 && hi <= 0xDB) {  // high surrogate: the pair goes whole or not at all
-      if (i + 6 > u32Size || (pSource[i + 2] == '\0' && pSource[i + 3] == '\0')) break;
-      std::memcpy(pDest + i, pSource + i, 4);
-      i += 4;
-      continue;
-    }
-    pDest[i] = static_cast<char>(hi);
-    pDest[i + 1] = static_cast<char>(lo);
-    i += 2;
-  }
-}
-
 // A value word read in its format; the comparisons below follow the format.
 struct Value {
   DATA_FORMAT eFormat;
@@ -235,9 +202,9 @@ void s_vDrawBar(BITMAP* pBitmap, POINT a, const Value& v, DB_DATA_TYPE min, DB_D
   const S32 W = static_cast<S32>(u32Width);
   char aText[SHORT_TEXT];
   // The labels are measured in the bold face and drawn in the regular one.
-  s_vWorkingText(aText, sizeof aText, s_pLabel(pLeft, pMinString));
+  U_MENU_vCopyText(aText, sizeof aText, s_pLabel(pLeft, pMinString));
   s_vText(pBitmap, SLOT_LABEL, a.x - 5 - s_nWidth(s_pBold17(), aText), a.y + 8, s_pRegular17(), aText);
-  s_vWorkingText(aText, sizeof aText, s_pLabel(pRight, pMaxString));
+  U_MENU_vCopyText(aText, sizeof aText, s_pLabel(pRight, pMaxString));
   s_vText(pBitmap, SLOT_LABEL, a.x + W + 5, a.y + 8, s_pRegular17(), aText);
 
   s_vIcon(pBitmap, &CV_Tarsel_Slider_Tray, a.x - 3, a.y + 3);
@@ -339,6 +306,39 @@ S32 s_nCentred(S32 cx, S32 w) { return cx - w / 2; }
 
 }  // namespace
 
+// Copies a text of the current language into a working buffer of u32Size
+// bytes, cut at whole characters so that its terminator (one zero byte, or
+// a zero unit in the wide languages) always fits; a wide cut never splits a
+// surrogate pair. Copying a long label into the buffer as the bytes come
+// would run past it or leave it unterminated.
+void U_MENU_vCopyText(char* pDest, U32 u32Size, const char* pSource) {
+  std::memset(pDest, 0, u32Size);
+  if (pSource == nullptr) return;
+  if (!s_bWide()) {
+    U32 i = 0;
+    while (i + 1 < u32Size && pSource[i] != '\0') {
+      pDest[i] = pSource[i];
+      ++i;
+    }
+    return;
+  }
+  U32 i = 0;
+  while (i + 4 <= u32Size) {
+    const U8 hi = static_cast<U8>(pSource[i]);
+    const U8 lo = static_cast<U8>(pSource[i + 1]);
+    if (hi == 0 && lo == 0) break;
+    if (hi >= 0xD8 && hi <= 0xDB) {  // high surrogate: the pair goes whole or not at all
+      if (i + 6 > u32Size || (pSource[i + 2] == '\0' && pSource[i + 3] == '\0')) break;
+      std::memcpy(pDest + i, pSource + i, 4);
+      i += 4;
+      continue;
+    }
+    pDest[i] = static_cast<char>(hi);
+    pDest[i + 1] = static_cast<char>(lo);
+    i += 2;
+  }
+}
+
 void U_MENU_vDrawControlAction(BITMAP* pBitmap, POINT anchor, U32, U32 u32menuWidth, U32) {
   const ICON* pIcon = &CV_Tarsel_Action_Arrow;
   s_vIcon(pBitmap, pIcon, anchor.x + static_cast<S32>(u32menuWidth) - 2 - s_nIconWidth(pIcon), anchor.y);
@@ -414,9 +414,9 @@ void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE
 
   char aText[SHORT_TEXT];
   const S32 yLabel = anchor.y + (H - 4) / 2 + d - fh / 2 + 1;
-  s_vWorkingText(aText, sizeof aText, s_pLabel(parameters->pCtrlTextLeft, parameters->minString));
+  U_MENU_vCopyText(aText, sizeof aText, s_pLabel(parameters->pCtrlTextLeft, parameters->minString));
   s_vText(pBitmap, SLOT_NUMBER_TEXT, anchor.x - H / 2 - 8 - s_nWidth(pFont, aText), yLabel, pFont, aText);
-  s_vWorkingText(aText, sizeof aText, s_pLabel(parameters->pCtrlTextRight, parameters->maxString));
+  U_MENU_vCopyText(aText, sizeof aText, s_pLabel(parameters->pCtrlTextRight, parameters->maxString));
   s_vText(pBitmap, SLOT_NUMBER_TEXT, anchor.x + W + H / 2 + 4, yLabel, pFont, aText);
 
   // The number is formatted in a buffer that holds any value, then cut to
@@ -432,7 +432,7 @@ void U_MENU_vDrawControlNumericEntry(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE
   } else {
     s_vNumber(aNumber, v, dbValue, parameters->u8precision);
   }
-  s_vWorkingText(aText, sizeof aText, pValueText != nullptr ? pValueText : aNumber);
+  U_MENU_vCopyText(aText, sizeof aText, pValueText != nullptr ? pValueText : aNumber);
 
   // A box too tall for the unit's 8-bit line count gets no arrows.
   if (nArrow <= MAX_ARROW_SIZE) {
@@ -520,13 +520,13 @@ void U_MENU_vDrawLeftRightAction(BITMAP* pBitmap, POINT anchor,
     const ICON* pIcon = bContinuousPress && u32LastKeyPressed == KEY_LEFT ? &arrow_left_highlight_icon
                                                                           : &CV_Tarsel_Action_Arrow_Left;
     s_vIcon(pBitmap, pIcon, anchor.x - 6, anchor.y - 5);
-    s_vWorkingText(aText, sizeof aText, s_pText(parameters->left.pText));
+    U_MENU_vCopyText(aText, sizeof aText, s_pText(parameters->left.pText));
     s_vText(pBitmap, SLOT_LABEL, anchor.x - 6 + s_nIconWidth(&CV_Tarsel_Action_Arrow_Left), anchor.y + 5,
             pFont, aText);
   }
   if (parameters->right.pText != nullptr) {
     const S32 nMarker = s_nIconWidth(&CV_Tarsel_Action_Arrow);
-    s_vWorkingText(aText, sizeof aText, s_pText(parameters->right.pText));
+    U_MENU_vCopyText(aText, sizeof aText, s_pText(parameters->right.pText));
     s_vText(pBitmap, SLOT_LABEL, anchor.x + W - 13 - nMarker - s_nWidth(pFont, aText), anchor.y + 5, pFont,
             aText);
     const ICON* pIcon = bContinuousPress && u32LastKeyPressed == KEY_RIGHT ? &arrow_right_highlight_icon
@@ -555,7 +555,7 @@ void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbV
   // Draws an action's text with its left end at x(width); FALSE when it has none.
   auto text = [&](const COMBO_BOX_ACTION& action, auto x, S32 y) {
     if (action.pText == nullptr) return false;
-    s_vWorkingText(aText, sizeof aText, s_pText(action.pText));
+    U_MENU_vCopyText(aText, sizeof aText, s_pText(action.pText));
     s_vText(pBitmap, u32Slot, x(s_nWidth(pFont, aText)), y, pFont, aText);
     return true;
   };
@@ -599,20 +599,20 @@ void U_MENU_vDrawControlComboBox(BITMAP* pBitmap, POINT anchor, DB_DATA_TYPE dbV
     char aNumber[U_MENU_PRECISION_BUFFER] = {};
     std::snprintf(aNumber, sizeof aNumber / 2, "%.1f", static_cast<double>(dbValue.fVal));
     U_WSTRING_vReplaceNarrowWithWide(aNumber);
-    s_vWorkingText(aText, sizeof aText, aNumber);
+    U_MENU_vCopyText(aText, sizeof aText, aNumber);
     const FONT_DEF* pNumberFont = s_pBold38();
     const S32 nNumber = s_nWidth(pNumberFont, aText);
     if (parameters->eUnitType == U_NONE) {
       s_vText(pBitmap, u32Slot, s_nCentred(cx, nNumber), cy, pNumberFont, aText);
     } else {
       char aUnit[LONG_TEXT];
-      s_vWorkingText(aUnit, sizeof aUnit,
-                     H_DATABASE_pcUnitsString(parameters->eUnitType, nCurrentLanguage()));
+      U_MENU_vCopyText(aUnit, sizeof aUnit,
+                       H_DATABASE_pcUnitsString(parameters->eUnitType, nCurrentLanguage()));
       s_vText(pBitmap, u32Slot, s_nCentred(cx, s_nWidth(s_pBold9(), aUnit)), cy - 11, s_pBold9(), aUnit);
       s_vText(pBitmap, u32Slot, s_nCentred(cx, nNumber), cy + 3, pNumberFont, aText);
     }
   }
-  s_vWorkingText(aText, sizeof aText, s_pText(parameters->pTitle));
+  U_MENU_vCopyText(aText, sizeof aText, s_pText(parameters->pTitle));
   if (bUpDownText) {
     s_vText(pBitmap, u32Slot, s_nCentred(cx, s_nWidth(s_pRegular26(), aText)), cy - 11, s_pRegular26(),
             aText);
