@@ -2030,42 +2030,50 @@ void s_vActionRight(MENU_ITEM* p, MENU_ACTION_FUNCTION pfn, BOOLEAN bConfirm, bo
   s_vCall(pfn);
 }
 
-void s_vRight(MENU_ITEM* p, U32 u32Count, bool bFirst) {
+// The controls right and left treat alike: sliders step (written on
+// release), progress bars and numeric entries step and are written (a
+// numeric entry moving up also when it stood at its maximum), and a
+// left/right action runs its side's press. FALSE for the other controls.
+bool s_bStepOrPress(MENU_ITEM* p, bool bUp, U32 u32Count, bool bFirst) {
+  bool bMoved = false;
   switch (p->control) {
+    case M_SLIDER_VARIABLE_STEP:
+      s_vSetVariableStep(p, bUp, &u32Count);
+      [[fallthrough]];
     case M_SLIDER:
     case M_SLIDER_IMMEDIATE:
-      if (s_bStepItem(p, true, u32Count)) {
-        s_vClick(bFirst);
-      } else {
-        s_vBadClick();
-      }
-      break;
-    case M_SLIDER_VARIABLE_STEP:
-      s_vSetVariableStep(p, true, &u32Count);
-      if (s_bStepItem(p, true, u32Count)) {
-        s_vClick(bFirst);
-      } else {
-        s_vBadClick();
-      }
+      bMoved = s_bStepItem(p, bUp, u32Count);
       break;
     case M_PROGRESS_BAR:
-      if (s_bStepItem(p, true, u32Count)) {
-        s_vWriteEntry(s_idOf(p), p->value);
-        s_vClick(bFirst);
-      } else {
-        s_vBadClick();
-      }
+    case M_NUMERIC_ENTRY:
+      bMoved = s_bStepItem(p, bUp, u32Count);
+      if (bMoved || (bUp && p->control == M_NUMERIC_ENTRY)) s_vWriteEntry(s_idOf(p), p->value);
       break;
-    case M_NUMERIC_ENTRY: {
-      const bool bMoved = s_bStepItem(p, true, u32Count);
-      s_vWriteEntry(s_idOf(p), p->value);
-      if (bMoved) {
-        s_vClick(bFirst);
-      } else {
+    case M_LEFT_RIGHT_ACTION: {
+      const CONTINUOUS_ACTION& side =
+          bUp ? p->parameters.leftRightAction.right : p->parameters.leftRightAction.left;
+      if (side.fnSelected == nullptr) {
         s_vBadClick();
+      } else {
+        s_bLeftRightActionStarted = TRUE;
+        side.fnSelected();
       }
-      break;
+      return true;
     }
+    default:
+      return false;
+  }
+  if (bMoved) {
+    s_vClick(bFirst);
+  } else {
+    s_vBadClick();
+  }
+  return true;
+}
+
+void s_vRight(MENU_ITEM* p, U32 u32Count, bool bFirst) {
+  if (s_bStepOrPress(p, true, u32Count, bFirst)) return;
+  switch (p->control) {
     case M_SELECTION_BOX: {
       M_SELECTION_BOX_PARAMETERS& s = p->parameters.selector;
       if (s.FourCharId == DBID_CVAS) s_bShowMenuList = TRUE;
@@ -2142,46 +2150,14 @@ void s_vRight(MENU_ITEM* p, U32 u32Count, bool bFirst) {
       if (p->parameters.checkList.setCheck != nullptr)
         p->parameters.checkList.setCheck(p->parameters.checkList.context);
       break;
-    case M_LEFT_RIGHT_ACTION:
-      if (p->parameters.leftRightAction.right.fnSelected == nullptr) {
-        s_vBadClick();
-      } else {
-        s_bLeftRightActionStarted = TRUE;
-        p->parameters.leftRightAction.right.fnSelected();
-      }
-      break;
     default:
       break;
   }
 }
 
 void s_vLeft(MENU_ITEM* p, U32 u32Count, bool bFirst) {
+  if (s_bStepOrPress(p, false, u32Count, bFirst)) return;
   switch (p->control) {
-    case M_SLIDER:
-    case M_SLIDER_IMMEDIATE:
-      if (s_bStepItem(p, false, u32Count)) {
-        s_vClick(bFirst);
-      } else {
-        s_vBadClick();
-      }
-      break;
-    case M_SLIDER_VARIABLE_STEP:
-      s_vSetVariableStep(p, false, &u32Count);
-      if (s_bStepItem(p, false, u32Count)) {
-        s_vClick(bFirst);
-      } else {
-        s_vBadClick();
-      }
-      break;
-    case M_PROGRESS_BAR:
-    case M_NUMERIC_ENTRY:
-      if (s_bStepItem(p, false, u32Count)) {
-        s_vClick(bFirst);
-        s_vWriteEntry(s_idOf(p), p->value);
-      } else {
-        s_vBadClick();
-      }
-      break;
     case M_SELECTION_BOX: {
       M_SELECTION_BOX_PARAMETERS& s = p->parameters.selector;
       if (s.FourCharId == DBID_CVAS) s_bShowMenuList = TRUE;
@@ -2222,14 +2198,6 @@ void s_vLeft(MENU_ITEM* p, U32 u32Count, bool bFirst) {
         s_vGoodClick();
       } else {
         s_vBadClick();
-      }
-      break;
-    case M_LEFT_RIGHT_ACTION:
-      if (p->parameters.leftRightAction.left.fnSelected == nullptr) {
-        s_vBadClick();
-      } else {
-        s_bLeftRightActionStarted = TRUE;
-        p->parameters.leftRightAction.left.fnSelected();
       }
       break;
     default:
