@@ -3032,6 +3032,16 @@ void T_MENU_vSnapshot(T_MENU_SNAPSHOT* pSnapshot) {
   pSnapshot->bConfirmShown = s_bConfirmActive;
   pSnapshot->bShowList = s_bShowMenuList;
   pSnapshot->bHidden = s_bMenuHidden;
+  const char* pAlt = nullptr;
+  if (s_activeMenu == INFO_MENU && s_activeInfoMenu >= 0 && s_activeInfoMenu < kInfoMenus &&
+      s_infoMenus[s_activeInfoMenu].bDisplayAltName) {
+    pAlt = s_infoMenus[s_activeInfoMenu].aStrAltName;
+  } else if (s_activeMenu == FLOATING_MENU && s_floatingMenus[s_activeFloatingMenu].bDisplayAltName) {
+    pAlt = s_floatingMenus[s_activeFloatingMenu].aStrAltName;
+  }
+  pSnapshot->bAltTitle = pAlt != nullptr ? TRUE : FALSE;
+  std::memset(pSnapshot->aAltTitle, 0, sizeof pSnapshot->aAltTitle);
+  if (pAlt != nullptr) std::memcpy(pSnapshot->aAltTitle, pAlt, kAltNameBytes);
   for (S32 i = 0; i < s_numActiveMenuItems; ++i) pSnapshot->aItems[i] = *s_activeMenuList[i];
 }
 

@@ -185,6 +185,8 @@ struct T_MENU_SNAPSHOT {
   BOOLEAN bConfirmShown;                 // confirmation up
   BOOLEAN bShowList;                     // X-press list shown
   BOOLEAN bHidden;                       // hidden by CMD 35
+  BOOLEAN bAltTitle;                     // the open info or floating menu shows aAltTitle
+  char aAltTitle[80];                    // that title, widened in the wide languages
   MENU_ITEM aItems[T_MENU_MAX_VISIBLE];  // copies of the visible entries
 };
 void T_MENU_vSnapshot(T_MENU_SNAPSHOT* pSnapshot);

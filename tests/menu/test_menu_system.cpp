@@ -244,3 +244,64 @@ TEST_F(MenuTask, TheQuickMenuClosesOnlyThroughTheStartUp) {
   H_DATABASE_bFetchU32(DBID_SQCD, &u32Done, nullptr, nullptr);
   EXPECT_EQ(u32Done, 1u);
 }
+
+TEST_F(MenuTask, AlternativeTitlesKeepAllTheirCharactersWidened) {
+  const std::string s39(39, 'w');
+  ASSERT_TRUE(U_MENU_bRegisterInfoMenu(InfoName));
+  ASSERT_TRUE(U_MENU_bRegisterInfoActionMenu(I1, InfoName, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 22, P_NORMAL);  // a wide language
+  Barrier();
+  static const LANGUAGE_TEXT s_aShown[] = {I1};
+  U_MENU_ActivateInfoMenu(InfoName, s_aShown, 1, TRUE, s39.c_str());
+  Barrier();
+  ASSERT_EQ(Cmnu(), INFO_MENU);
+  const T_MENU_SNAPSHOT& m = Menu();
+  ASSERT_TRUE(m.bAltTitle);
+  for (int i = 0; i < 39; ++i) {
+    EXPECT_EQ(m.aAltTitle[2 * i], 0) << i;
+    EXPECT_EQ(m.aAltTitle[2 * i + 1], 'w') << i;
+  }
+  EXPECT_EQ(m.aAltTitle[78], 0);
+  EXPECT_EQ(m.aAltTitle[79], 0);
+}
+
+TEST_F(MenuTask, BrokenItemsAreRefusedNotFollowed) {
+  static const LANGUAGE_TEXT s_aChoices[] = {I1, I2};
+  static const MENU_ACTION_FUNCTION s_apActions[] = {RunAction, nullptr};
+  ASSERT_TRUE(U_MENU_bRegisterTab(::Setup, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  // A selector without values, and a sub-menu's action list (no
+  // confirmation array) with a missing callback.
+  ASSERT_TRUE(
+      U_MENU_bRegisterMainSelectorMenu(I1, ::Setup, MENU_PRIORITY_0, kPick, 2, s_aChoices, nullptr, M_BASIC));
+  static const LANGUAGE_TEXT s_aSub[] = {I3};
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(I2, ::Setup, MENU_PRIORITY_1, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterSubMenuActionListMenu(Float, I3, nullptr, MENU_PRIORITY_0, s_aChoices,
+                                                    s_apActions, 2, M_BASIC, 0));
+  Press(KEY_MENU);
+  ASSERT_EQ(Cmnu(), MAIN_MENU);
+  Cursor(CURSOR_SOUTH);
+  EXPECT_TRUE(SideAndRelease(CURSOR_EAST).bBad) << "a selector without values";
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);
+  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  g_nRuns = 0;
+  SideAndRelease(CURSOR_EAST);  // expands
+  SideAndRelease(CURSOR_EAST);  // choice 0: runs at once, no confirmation
+  EXPECT_EQ(g_nRuns, 1);
+  EXPECT_FALSE(Menu().bConfirmShown);
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);  // choice 1 has no callback: skipped
+  EXPECT_EQ(g_nRuns, 1);
+
+  // A sub-menu kind forced with no level open lists nothing.
+  T_MENU_vUpdateActivateMenu(MAIN_SUB_MENU);
+  EXPECT_EQ(Cmnu(), MAIN_SUB_MENU);
+  T_MENU_vUpdateActiveMenuList();
+  EXPECT_EQ(Menu().nItems, 0);
+}
+
+TEST(MenuTaskStart, AnotherOwnerOfTheMailboxEntryIsFatal) {
+  DB_SUPPORT_vSetUp();
+  H_DATABASE_bUpdateEverythingU32(DBID_TMNU, 40, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  DB_SUPPORT_EXPECT_FATAL(T_MENU_vMain(), "Somebody else registered the Menu Task Maibox");
+}
