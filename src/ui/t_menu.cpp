@@ -220,6 +220,9 @@ void s_vRedraw() { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
 
 void s_vSetActiveMenu(ACTIVE_MENU eKind) {
   s_activeMenu = eKind;
+  // With no menu open nothing is listed: the items listed last may be
+  // freed by later requests, and nothing must reach them then.
+  if (eKind == NO_MENU) s_numActiveMenuItems = 0;
   H_DATABASE_bUpdateValueU32(DBID_CMNU, eKind, P_NORMAL);
 }
 
@@ -3005,8 +3008,8 @@ void T_MENU_tmpFileLogMe(const char*) {}
 void T_MENU_vDrawHotMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 
 void T_MENU_vDrawMainMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
-  if (s_bMenuHidden) return;
   MenuLock lock(RES_MENU);
+  if (s_bMenuHidden) return;
   if (s_bActivatingMainMenu) {
     T_MENU_vUpdateActiveMenuList();
     s_bActivatingMainMenu = FALSE;

@@ -183,6 +183,12 @@ TEST_F(MenuTask, FloatingInfoAndSingleCentredMenus) {
   Press(KEY_EXIT);
   EXPECT_EQ(Cmnu(), NO_MENU);
   EXPECT_EQ(g_nExit, 1);
+  // Registered again once closed, it loses its items; nothing listed last
+  // is reached by the keys or closes that follow.
+  ASSERT_TRUE(U_MENU_bRegisterFloatingMenu(GoTo_, nullptr, nullptr, FALSE, nullptr));
+  Cursor(CURSOR_EAST);
+  T_MENU_vRemoveMenus();
+  EXPECT_EQ(Menu().nItems, 0);
 
   // An info menu lists only the items named, in list order; one the task
   // does not hold opens nothing.
