@@ -189,3 +189,29 @@ TEST_F(MenuTask, AListOfAHundredItemsShowsItsFirstEighty) {
   EXPECT_EQ(Menu().aItems[0].pMenuTitle, s_apText[0]);
   EXPECT_EQ(Menu().aItems[79].pMenuTitle, s_apText[79]);
 }
+
+TEST_F(MenuTask, TheViewSelectionMenuListsTheMainViewsAndNmea2000Entries) {
+  LANGUAGE_TEXT_TABLE static s_Nmea = {LANG_UNTRANSLATED("NMEA 2000 Gauges")};
+  LANGUAGE_TEXT_TABLE static s_Nmea2 = {LANG_UNTRANSLATED("NMEA 200")};
+  constexpr S32 kViewSelection = VIRTUAL_DISPLAY_VIEW_LAYER;
+  for (LANGUAGE_TEXT p : {View_Sonar, I1, View_Chart, s_Nmea, s_Nmea2, View_System}) {
+    ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(p, nullptr, NO_PRIORITY, CountAction, FALSE, M_BASIC,
+                                              kViewSelection, 1));
+  }
+  Barrier();
+  Drain();
+  U_MENU_vActivateSpecifiedHotMenu(kViewSelection);
+  Barrier();
+  EXPECT_EQ(Cmnu(), EXPRESS_MENU);
+  EXPECT_EQ(T_MENU_u32GetHotMenuView(), static_cast<U32>(kViewSelection));
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{View_Sonar, View_Chart, s_Nmea, View_System}));
+  // A view without a menu: the menu keys are taken, nothing opens.
+  Press(KEY_EXIT);
+  Drain();
+  U_MENU_vActivateSpecifiedHotMenu(31);
+  Barrier();
+  EXPECT_EQ(Cmnu(), NO_MENU);
+  bool bKeys = false;
+  for (const KEY_REQUEST& k : Keys()) bKeys |= k.bRegister && k.u32Keys == KEY_CURSOR;
+  EXPECT_TRUE(bKeys);
+}
