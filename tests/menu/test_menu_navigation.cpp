@@ -267,3 +267,83 @@ TEST_F(MenuTask, ALeftRightActionTakesTheCursorWithoutRepeatAndPairsPressAndRele
   }
   EXPECT_TRUE(bRepeat);
 }
+
+TEST_F(MenuTask, AnArmedJumpOpensTheMainMenuInsideANamedSubMenu) {
+  static const LANGUAGE_TEXT s_aSub[] = {S0};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterSubMenuActionMenu(Leaf, S0, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  Barrier();
+  T_MENU_vJumpIntoSubMenu(S0, FALSE);  // not armed: nothing
+  EXPECT_EQ(Cmnu(), NO_MENU);
+  T_MENU_vSetJumpReady(TRUE);
+  T_MENU_vJumpIntoSubMenu(S4, FALSE);  // no such sub-menu: the main menu, still armed
+  EXPECT_EQ(Cmnu(), MAIN_MENU);
+  T_MENU_vJumpIntoSubMenu(S0, TRUE);
+  EXPECT_EQ(Cmnu(), MAIN_SUB_MENU);
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{Leaf}));
+  EXPECT_EQ(T_MENU_aGetActiveMenuTitle(), S0);
+  T_MENU_vRemoveMenus();
+  T_MENU_vJumpIntoSubMenu(S0, FALSE);  // disarmed by the jump
+  EXPECT_EQ(Cmnu(), NO_MENU);
+}
+
+TEST_F(MenuTask, TheExpressMenuFollowsTheViewAndPane) {
+  for (S32 pane : {2, 3}) {
+    ASSERT_TRUE(U_MENU_bRegisterExpressMenu(29, pane));
+    ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(pane == 2 ? I1 : I2, nullptr, MENU_PRIORITY_0, RunAction, FALSE,
+                                              M_BASIC, 29, pane));
+  }
+  H_DATABASE_bUpdateValueS32(DBID_CVAS, 2, P_NORMAL);
+  Press(KEY_MENU);
+  ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{I1}));
+  H_DATABASE_bUpdateValueS32(DBID_CVAS, 3, P_NORMAL);
+  Barrier();
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{I2}));
+  EXPECT_EQ(Cmnu(), EXPRESS_MENU);
+}
+
+TEST_F(MenuTask, AnImmediateSliderWritesAtEachPress) {
+  constexpr FOURCHARID kLevel = H_DBIDS_Id("TLVL");
+  static const MENU_LIMITS s_aLimits[] = {{U_NONE, 0, 10, 1}};
+  H_DATABASE_bUpdateEverythingU32(kLevel, 4, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  ASSERT_TRUE(U_MENU_bRegisterHotImmediateSliderMenu(I1, nullptr, MENU_PRIORITY_0, kLevel, s_aLimits, nullptr,
+                                                     nullptr, nullptr, M_BASIC, 29, 1));
+  Press(KEY_MENU);
+  ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+  Watch(kLevel);
+  Side(CURSOR_EAST);       // 5
+  Cursor(CURSOR_EAST, 2);  // the repeat writes 5, steps to 6
+  EXPECT_EQ(Written(), (std::vector<U32>{5}));
+  Release(CURSOR_EAST);  // 6
+  EXPECT_EQ(Written(), (std::vector<U32>{6}));
+}
+
+TEST_F(MenuTask, ASingleCentredMenuCopiesAnItemFromItsTab) {
+  constexpr FOURCHARID kLevel = H_DBIDS_Id("TLVL");
+  static const LANGUAGE_TEXT s_aChoices[] = {I1, I2, I3};
+  static const U32 s_aValues[] = {1, 2, 3};
+  H_DATABASE_bUpdateEverythingU32(kLevel, 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSelectorMenu(Port, TabA, MENU_PRIORITY_0, kLevel, 3, s_aChoices, s_aValues,
+                                               M_BASIC));
+  U_MENU_vActivateSingleCenteredMenu(Port, 29, TRUE, FALSE, TabA);
+  Barrier();
+  ASSERT_EQ(Cmnu(), SINGLE_CENTERED_MENU);
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{Port}));
+  char aText[80] = {};
+  T_MENU_u32GetSelection(Port, aText);
+  EXPECT_STREQ(aText, "Two");
+  // Not at the last choice and no loop: right steps, then stops.
+  Watch(kLevel);
+  EXPECT_TRUE(SideAndRelease(CURSOR_EAST).bGood);
+  EXPECT_TRUE(SideAndRelease(CURSOR_EAST).bBad);
+  EXPECT_EQ(Written(), (std::vector<U32>{3}));
+  // Its unregistration changes nothing while it is open.
+  ASSERT_TRUE(U_MENU_bUnregisterSingleCenteredMenu(Port));
+  Barrier();
+  EXPECT_EQ(Cmnu(), SINGLE_CENTERED_MENU);
+  EXPECT_EQ(Menu().nItems, 1);
+}
