@@ -132,6 +132,14 @@ class MenuTask : public ::testing::Test {
     Barrier();
   }
 
+  // MENU until the main menu is open (through the X-press menu when the
+  // view has one).
+  static void OpenMain() {
+    Press(KEY_MENU);
+    if (Cmnu() == EXPRESS_MENU) Press(KEY_MENU);
+    ASSERT_EQ(Cmnu(), MAIN_MENU);
+  }
+
   static T_MENU_SNAPSHOT& Menu() {
     static T_MENU_SNAPSHOT* s = new T_MENU_SNAPSHOT;
     T_MENU_vSnapshot(s);

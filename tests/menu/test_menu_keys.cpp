@@ -51,9 +51,7 @@ void RegisterMenus(bool bExpress) {
 
 // From no menu to the main menu's first item.
 void ToFirstMainItem() {
-  MenuTask::Press(KEY_MENU);
-  if (MenuTask::Cmnu() == EXPRESS_MENU) MenuTask::Press(KEY_MENU);
-  ASSERT_EQ(MenuTask::Cmnu(), MAIN_MENU);
+  MenuTask::OpenMain();
   ASSERT_TRUE(MenuTask::Cursor(CURSOR_SOUTH).bGood);
 }
 

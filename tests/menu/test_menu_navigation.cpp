@@ -38,12 +38,6 @@ void Item(LANGUAGE_TEXT p, MENU_PRIORITY e) {
   ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(p, TabA, e, RunAction, FALSE, M_BASIC));
 }
 
-void OpenMain() {
-  MenuTask::Press(KEY_MENU);
-  if (MenuTask::Cmnu() == EXPRESS_MENU) MenuTask::Press(KEY_MENU);
-  ASSERT_EQ(MenuTask::Cmnu(), MAIN_MENU);
-}
-
 }  // namespace
 
 TEST_F(MenuTask, TheMainMenuReturnsToItsTabRowAndOtherMenusWrap) {

@@ -29,14 +29,6 @@ void MainItem(LANGUAGE_TEXT pName, LANGUAGE_TEXT pTab, MENU_PRIORITY ePriority,
   ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(pName, pTab, ePriority, CountAction, FALSE, eLevel));
 }
 
-// Opens the main menu on the tab at slot 8 (the first tab a main menu
-// shows).
-void OpenMain() {
-  MenuTask::Press(KEY_MENU);
-  if (MenuTask::Cmnu() == EXPRESS_MENU) MenuTask::Press(KEY_MENU);
-  ASSERT_EQ(MenuTask::Cmnu(), MAIN_MENU);
-}
-
 }  // namespace
 
 TEST_F(MenuTask, ItemsAreOrderedByPriorityAndReplacedInPlace) {
