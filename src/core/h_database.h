@@ -14,7 +14,7 @@
 #include "core/h_dbids.h"
 #include "kernel/message.h"
 #include "kernel/l_types.h"
-#include "lang/lang.h"
+#include "lang/language.h"
 
 // The value of an entry. On the unit it is one 32-bit word; on a 64-bit host
 // the word is wide enough for a pointer, but a value that is not a pointer

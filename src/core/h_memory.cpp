@@ -92,6 +92,19 @@ std::array<tag_MAP_LIST, PARTITIONS> s_partitions{};  // by usable size, ascendi
 U32 s_u32Partitions = 0;                              // rows of s_partitions in use
 std::once_flag s_setupOnce;
 
+// Adds a partition to the rows in use, keeping them in ascending usable
+// size (the search for the smallest that fits relies on it). At most one
+// row per partition is ever added.
+void insertBySize(const tag_MAP_LIST& partition) {
+  U32 i = s_u32Partitions;
+  if (i >= PARTITIONS) return;
+  for (; i > 0 && s_partitions[i - 1].partition_size > partition.partition_size; --i) {
+    s_partitions[i] = s_partitions[i - 1];
+  }
+  s_partitions[i] = partition;
+  ++s_u32Partitions;
+}
+
 void setup() {
   std::call_once(s_setupOnce, [] {
     MEM_Init();
@@ -104,14 +117,11 @@ void setup() {
       if (map > 0) {
         // The usable size, not the stride: the padding that aligns
         // the next block is no one's to use.
-        s_partitions[s_u32Partitions++] = tag_MAP_LIST{s_rows[i].u32Usable, map};
+        insertBySize(tag_MAP_LIST{s_rows[i].u32Usable, map});
         SH_HEAP_POISON(s_partitionData + row.partition_body,
                        static_cast<size_t>(row.partition_size) * row.partition_count);
       }
     }
-    std::sort(
-        s_partitions.begin(), s_partitions.begin() + s_u32Partitions,
-        [](const tag_MAP_LIST& a, const tag_MAP_LIST& b) { return a.partition_size < b.partition_size; });
   });
 }
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "graphics/g_types.h"
-#include "lang/lang.h"
+#include "lang/language.h"
 
 // One face at one size. For a sized font the first member points at the
 // face-and-size record the text code hands to FreeType; for the three

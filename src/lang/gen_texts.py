@@ -197,7 +197,7 @@ def header(tables):
         "",
         "#include <cstddef>",
         "",
-        '#include "lang/lang.h"',
+        '#include "lang/language.h"',
         "",
     ]
     lines += ["extern LANGUAGE_TEXT_TABLE %s;" % ident for ident in tables]

@@ -1,57 +1,13 @@
-// User-interface languages and the language text tables.
-//
-// Every text the user sees is a table of 27 pointers, one per language,
-// indexed by LANGUAGE (0 English). Languages 22-26 hold UTF-16 big-endian
-// text ended by two zero bytes, the others 8-bit text ended by one zero
-// byte. Code compares some tables by address, so each table is an object of
-// its own.
+// The language text tables: every text the user sees, each a table of 27
+// pointers, one per language (lang/language.h). Code compares some tables
+// by address, so each table is an object of its own. Include this only
+// where texts are used: a new text rebuilds every file that includes it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
-enum LANGUAGE {
-  LANGUAGE_ENGLISH = 0,
-  LANGUAGE_DANISH = 1,
-  LANGUAGE_DUTCH = 2,
-  LANGUAGE_FINNISH = 3,
-  LANGUAGE_FRENCH = 4,
-  LANGUAGE_GERMAN = 5,
-  LANGUAGE_GREEK = 6,
-  LANGUAGE_HUNGARIAN = 7,
-  LANGUAGE_ITALIAN = 8,
-  LANGUAGE_NORWEGIAN = 9,
-  LANGUAGE_POLISH = 10,
-  LANGUAGE_PORTUGUESE = 11,
-  LANGUAGE_SPANISH = 12,
-  LANGUAGE_SWEDISH = 13,
-  LANGUAGE_CZECH = 14,
-  LANGUAGE_CROATIAN = 15,
-  LANGUAGE_RUSSIAN = 16,
-  LANGUAGE_BULGARIAN = 17,
-  LANGUAGE_ESTONIAN = 18,
-  LANGUAGE_LATVIAN = 19,
-  LANGUAGE_LITHUANIAN = 20,
-  LANGUAGE_TURKISH = 21,
-  LANGUAGE_JAPANESE = 22,
-  LANGUAGE_KOREAN = 23,
-  LANGUAGE_CHINESE_SIMPLIFIED = 24,
-  LANGUAGE_CHINESE_TRADITIONAL = 25,
-  LANGUAGE_ENGLISH_UNICODE = 26,
-};
-
-constexpr int NUMBER_OF_LANGUAGES = 27;
-// The first language whose texts are UTF-16 big-endian.
-constexpr int FIRST_WIDE_LANGUAGE = LANGUAGE_JAPANESE;
-
-// A language text table: the same text in the 27 languages.
-typedef const char* const LANGUAGE_TEXT_TABLE[NUMBER_OF_LANGUAGES];
-// How code passes a table around (its first element's address).
-typedef const char* const* LANGUAGE_TEXT;
-
-// The current user-interface language: the entry "SLNG", or 0 (English) when
-// the entry is missing, stale or above 26. Takes the settings database's lock.
-unsigned nCurrentLanguage();
+#include "lang/language.h"
 
 // ---------------------------------------------------------------------------
 // A table written in code with the English text in every language (converted

@@ -15,7 +15,7 @@
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 #include "kernel/message.h"
-#include "lang/lang.h"
+#include "lang/language.h"
 #include "ui/layer_id.h"
 
 // A pane's rectangle: inclusive pixels, y upwards (so top > bottom).

@@ -19,7 +19,7 @@
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 #include "kernel/message.h"
-#include "lang/lang.h"
+#include "lang/language.h"
 
 // --- enumerations ----------------------------------------------------------
 

@@ -43,7 +43,8 @@ std::string shape(JSON_decoder jo) {
       const bool bObject = jo->type == JSON_TYPE_OBJECT;
       s += bObject ? "{" : "[";
       for (int i = 0; i < jo->iCount; i++) {
-        s += (i > 0 ? " " : "") + shape(JSON_util_get_child(jo, i));
+        if (i > 0) s += ' ';
+        s += shape(JSON_util_get_child(jo, i));
       }
       s += bObject ? "}" : "]";
       break;
@@ -155,7 +156,8 @@ TEST(JsonDecoder, RefusedTextsLeaveNoTree) {
 std::string elements(int n, const char* zElement) {
   std::string s = "[";
   for (int i = 0; i < n; i++) {
-    s += (i > 0 ? "," : "") + std::string(zElement);
+    if (i > 0) s += ',';
+    s += zElement;
   }
   return s + "]";
 }

@@ -492,10 +492,17 @@ TEST(VorrelParameterSets, MatchTheProtocolTable) {
       {vorrelMethodDisconnectPort, "port", sDevice, nullptr},
       {vorrelMethodAuthChallenge, "encryptionKey data", "data", nullptr},
   };
-  auto maskOf = [](const std::string& sNames) {
+  // Words are found whole: both sides get a blank before and after.
+  auto padded = [](const std::string& sWords) {
+    std::string s(1, ' ');
+    s += sWords;
+    s += ' ';
+    return s;
+  };
+  auto maskOf = [&](const std::string& sNames) {
     S32 s32 = 0;
     for (const ParamSample& sample : paramSamples()) {
-      if ((" " + sNames + " ").find(" " + std::string(sample.zName) + " ") != std::string::npos) {
+      if (padded(sNames).find(padded(sample.zName)) != std::string::npos) {
         s32 |= sample.s32Mask;
       }
     }

@@ -9,6 +9,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "kernel/l_mbox.h"
+#include "lang/lang.h"
 #include "support/db_support.h"
 
 namespace {

@@ -28,8 +28,9 @@ BYTES header(U8 u8Type, U16 u16Index, U32 u32Magic = T_NAV_NVRAM_FS_VERSION) {
 
 BYTES itemFile(U8 u8Type, U16 u16Index, size_t nRecord, U8 u8Fill = 0,
                U32 u32Magic = T_NAV_NVRAM_FS_VERSION) {
-  BYTES ab = header(u8Type, u16Index, u32Magic);
-  ab.resize(ab.size() + nRecord, u8Fill);
+  const BYTES head = header(u8Type, u16Index, u32Magic);
+  BYTES ab(head.size() + nRecord, u8Fill);
+  std::copy(head.begin(), head.end(), ab.begin());
   return ab;
 }
 

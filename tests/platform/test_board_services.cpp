@@ -73,7 +73,9 @@ std::vector<BUZZER_EVENT> buzzerRecord(const std::string& sPath) {
 std::string eventsText(const std::vector<BUZZER_EVENT>& events) {
   std::string s;
   for (const BUZZER_EVENT& e : events) {
-    s += e.sEvent + (e.nValue >= 0 ? " " + std::to_string(e.nValue) : "") + ";";
+    s += e.sEvent;
+    if (e.nValue >= 0) s += ' ' + std::to_string(e.nValue);
+    s += ';';
   }
   return s;
 }

@@ -75,7 +75,9 @@ TEST_F(Uart, FullRingHoldsTheReaderWithoutLosingBytes) {
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return DD_UART_u32RxCount(0) == 255; }));
   EXPECT_EQ(H_UART_u16FetchRx(0), static_cast<U8>(sIn[0]));
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return DD_UART_u32RxCount(0) == 255; }));  // the 256th came in
-  EXPECT_EQ(std::string(1, sIn[0]) + fetchAll(0, sIn.size() - 1), sIn);
+  std::string sOut(1, sIn[0]);
+  sOut += fetchAll(0, sIn.size() - 1);
+  EXPECT_EQ(sOut, sIn);
   EXPECT_EQ(H_UART_u16FetchRx(0), 255);  // empty: 255, nothing moves
   EXPECT_EQ(DD_UART_u32RxCount(0), 0u);
   H_UART_vShutdown(0);

@@ -21,7 +21,8 @@ std::string quoted(const std::string& s) {
 std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::vector<std::string>& args) {
   std::string sCommand = "python3 " + quoted(std::string(SH_SOURCE_DIR) + "/" + sScript);
   for (const std::string& s : args) {
-    sCommand += " " + quoted(s);
+    sCommand += ' ';
+    sCommand += quoted(s);
   }
   std::vector<std::string> lines;
   FILE* fp = popen(sCommand.c_str(), "r");

@@ -637,7 +637,10 @@ TEST_F(Dialogs, TextMessagePopupIsAGenericDialogWithItsIcons) {
       U_DIALOG_vDrawTextMsgPopup(&got.bmp, Z(title), lines.data(), 9, F(f), c.arrows, c.messages,
                                  c.attachment);
       // Six of the nine lines; "Close", and "(n) More" for the others.
-      const std::string more = T("(" + std::to_string(c.messages - 1) + ") ");
+      std::string sCount(1, '(');
+      sCount += std::to_string(c.messages - 1);
+      sCount += ") ";
+      const std::string more = T(sCount);
       std::string moreText = more.substr(0, more.size() - (lang >= FIRST_WIDE_LANGUAGE ? 2 : 1));
       const char* pMore = More[lang];
       moreText += std::string(pMore, U_WSTRING_u32w_strlen(pMore, FALSE));

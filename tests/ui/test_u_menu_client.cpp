@@ -16,6 +16,7 @@
 #include "core/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/lsvc.h"
+#include "lang/lang.h"
 #include "support/db_support.h"
 #include "ui/u_menu.h"
 
