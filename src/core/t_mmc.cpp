@@ -314,9 +314,10 @@ bool findValue(const char* pBuffer, const char* zKey, char (&acValue)[64]) {
 
 void T_MMC_vReadBMP16(char* pFileName, BITMAP* pFileBitmap, U32 u32RequestID, U32* pu32LatestRequestID) {
   s_eStatus = BUSY;
-  // The requester moves its counter on without a lock; only equality
-  // matters, so a relaxed read suffices.
-  if (u32RequestID != __atomic_load_n(pu32LatestRequestID, __ATOMIC_RELAXED)) {
+  // The requester moves its counter on atomically in its own thread, so it
+  // is read atomically here too; only equality matters, so a relaxed read
+  // suffices.
+  if (u32RequestID != std::atomic_ref<U32>(*pu32LatestRequestID).load(std::memory_order_relaxed)) {
     s_eStatus = SUCCESS;
     H_MEMORY_vFree(pFileName);
     return;

@@ -292,14 +292,16 @@ void PutText(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, c
   const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
   const S32 baseline = pAnchor->y;
   x = WalkText(run, reinterpret_cast<const U8*>(pText), n, x, [&](S32 gx, const Glyph& g) {
-    S32 y0 = baseline + (g.top != g.height ? g.top - g.height : 0);
-    if (S64(y0) + g.height >= pBmp->pixels_high || y0 < 0) return false;
+    // Coordinate sums in 64 bits: an anchor near the limits of S32 must
+    // fall outside the bitmap, not wrap into it.
+    const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
+    if (y0 + g.height >= pBmp->pixels_high || y0 < 0) return false;
     // Columns stay inside the bitmap whatever the kerning did to the pen.
     S32 j0 = std::max(0, -gx);
     S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
     for (S32 r = 0; r < g.height; ++r) {
       const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
-      G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, y0 + r);
+      G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
       for (S32 j = j0; j < j1; ++j) {
         U32 a = cov[j];
         if (a == 0) continue;

@@ -6,10 +6,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
+#include <string_view>
 
 bool HS_BOARD_bIsStandIn(int fd) {
   struct stat st {};
@@ -36,21 +37,43 @@ void HS_BOARD_vRecordBuzzer(int fd, const char* zEvent, bool bValue, S32 s32Valu
   }
 }
 
-int HS_BOARD_nReadPulseCount(int fd, U32* pu32Count) {
+bool HS_BOARD_bReadDecimal(int fd, U64 u64Max, U64* pu64Value) {
+  // Longer than any number's line: a file that fills the buffer is refused
+  // rather than read in part.
   std::array<char, 32> acText{};
-  ssize_t n = pread(fd, acText.data(), acText.size() - 1, 0);
-  if (n <= 0) {
-    return -1;
+  const ssize_t n = pread(fd, acText.data(), acText.size(), 0);
+  if (n <= 0 || n == static_cast<ssize_t>(acText.size())) {
+    return false;
   }
-  acText[static_cast<size_t>(n)] = '\0';
-  char* pEnd = nullptr;
-  errno = 0;
-  unsigned long long ullCount = strtoull(acText.data(), &pEnd, 10);
-  if (pEnd == acText.data() || errno != 0) {
+  std::string_view sText(acText.data(), static_cast<size_t>(n));
+  if (sText.ends_with("\r\n")) {
+    sText.remove_suffix(2);
+  } else if (sText.ends_with('\n')) {
+    sText.remove_suffix(1);
+  }
+  const size_t iFirst = sText.find_first_not_of(" \t");
+  if (iFirst == std::string_view::npos) {
+    return false;
+  }
+  sText = sText.substr(iFirst, sText.find_last_not_of(" \t") + 1 - iFirst);
+  // Digits only: from_chars takes no sign, blank or base prefix for an
+  // unsigned number, and refuses one too large for 64 bits.
+  U64 u64Value = 0;
+  const auto [pEnd, error] = std::from_chars(sText.data(), sText.data() + sText.size(), u64Value);
+  if (error != std::errc{} || pEnd != sText.data() + sText.size() || u64Value > u64Max) {
+    return false;
+  }
+  *pu64Value = u64Value;
+  return true;
+}
+
+int HS_BOARD_nReadPulseCount(int fd, U32* pu32Count) {
+  U64 u64Count = 0;
+  if (!HS_BOARD_bReadDecimal(fd, UINT64_MAX, &u64Count)) {
     return -1;
   }
   // The device's counter is 32 bits wide and wraps; so does the stand-in's.
-  *pu32Count = static_cast<U32>(ullCount);
+  *pu32Count = static_cast<U32>(u64Count);
   return 4;
 }
 

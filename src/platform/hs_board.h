@@ -21,9 +21,15 @@ bool HS_BOARD_bIsStandIn(int fd);
 // record open on fd; with bValue the value follows the event word.
 void HS_BOARD_vRecordBuzzer(int fd, const char* zEvent, bool bValue, S32 s32Value);
 
-// The running count of the pulse-counter file on fd, read from its start:
-// 4 (the bytes of a count, as the device delivers), or -1 when the file
-// holds no count.
+// Reads the decimal number the file on fd holds, from its start: digits
+// only, with blanks (spaces, tabs) before and after and one line end
+// ("\n" or "\r\n") allowed. FALSE for anything else (empty, a sign, other
+// characters, a second line, a number above u64Max or too long for a line).
+bool HS_BOARD_bReadDecimal(int fd, U64 u64Max, U64* pu64Value);
+
+// The running count of the pulse-counter file on fd (HS_BOARD_bReadDecimal,
+// taken modulo 2^32 as the device's 32-bit counter wraps): 4 (the bytes of a
+// count, as the device delivers), or -1 when the file holds no count.
 int HS_BOARD_nReadPulseCount(int fd, U32* pu32Count);
 
 // Opens the keypad FIFO at zHostPath (a path of the host, already mapped)

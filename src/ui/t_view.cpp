@@ -37,6 +37,7 @@
 #include "lang/lang_texts.h"
 #include "nav/t_nav.h"
 #include "platform/h_display.h"
+#include "platform/u_reset.h"
 #include "ui/gui.h"
 #include "ui/t_menu.h"
 #include "ui/u_dialog.h"
@@ -136,7 +137,7 @@ CLKBLK* s_pSimMessageTimer = nullptr;
 U32 u32Counter = 0;
 
 // The newest image request; the card task skips any older one.
-U32 s_u32LatestRequestID = 0;
+alignas(std::atomic_ref<U32>::required_alignment) U32 s_u32LatestRequestID = 0;
 std::atomic<bool> s_bSelectableViewsListed{false};
 
 // Menu items the task registers.
@@ -791,6 +792,7 @@ void T_VIEW_vMain(void) {
   s_callbackWindow.activeWindow = SPLIT_RIGHT_WINDOW;
   if (H_DATABASE_bUpdateEverythingU32(DBID_TVUE, M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     ERROR_error(__FILE__, __LINE__, "Somebody else registered the View Task Maibox");
+    U_RESET_vReset(FALSE, FALSE);
   }
   s_pRefreshTimer = L_TIMER_Allocate();
 

@@ -4,6 +4,8 @@
 // several tasks drawing at once.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -253,9 +255,12 @@ TEST_F(TrueType, TextStaysInsideTheBitmapWhateverItsSizeAndPlace) {
   TextBitmap bmp(120, 90);
   for (int size : {1, 9, 44, 100, 161})
     for (POINT start :
-         {POINT{0, 0}, POINT{119, 0}, POINT{60, -50}, POINT{0, 89}, POINT{30, 200}, POINT{0, 30}}) {
+         {POINT{0, 0}, POINT{119, 0}, POINT{60, -50}, POINT{0, 89}, POINT{30, 200}, POINT{0, 30},
+          // rows at the ends of S32: the glyphs above and
+          // below the baseline must not wrap into the bitmap
+          POINT{0, INT32_MAX - 1}, POINT{0, INT32_MAX}, POINT{0, INT32_MIN}}) {
       POINT anchor = start;
-      G_TRUETYPE_M_vPut(bmp.get(), "AVWAgjy\xC6\xDF\x8C WWWWWWWWWW", &anchor, kWhite, Bold(size));
+      G_TRUETYPE_M_vPut(bmp.get(), "AVWAgjy\xC6\xDF\x8C '-^ WWWWWWWWWW", &anchor, kWhite, Bold(size));
       ASSERT_TRUE(bmp.GuardIntact()) << size << " at " << start.x << "," << start.y;
     }
 }

@@ -31,6 +31,7 @@
 #include "platform/h_speed.h"
 #include "platform/h_tone.h"
 #include "platform/h_xmitpower.h"
+#include "platform/hs_board.h"
 #include "support/child_process.h"
 #include "support/scratch_root.h"
 
@@ -160,6 +161,8 @@ TEST(PulseCounter, CountsDifferencesFromTheFirstReadAndWraps) {
       {"125", 0},  // no new pulses
       {"", 0},     // nothing readable: no pulses, baseline kept
       {"not a count", 0},
+      {"-5", 0},  // a failed read, not a count of its own
+      {"127 pulses", 0},
       {"130", 5},
       {"4294967290", 4294967160u},
       {"4", 10},  // the counter wrapped at 2^32
@@ -167,6 +170,51 @@ TEST(PulseCounter, CountsDifferencesFromTheFirstReadAndWraps) {
   for (const STEP& s : steps) {
     writeFile(sFile, s.zContent);
     EXPECT_EQ(DD_SPEED_u32GetPulses(), s.u32Pulses) << s.zContent;
+  }
+}
+
+// The pulse file holds a decimal count and nothing else; any other text is
+// a failed read (no pulses that second), never a count made from a part.
+TEST(PulseCounter, FileHoldsOnlyADecimalCount) {
+  SUPPORT_ScratchRoot root;
+  const std::string sFile = root.file("/dev/paddlewheel");
+  struct CASE {
+    const char* zContent;  // what the file holds
+    int nResult;           // 4 for a count, -1 for a failed read
+    U32 u32Count;          // the count read
+  } const cases[] = {
+      {"125", 4, 125},
+      {"125\n", 4, 125},
+      {"125\r\n", 4, 125},
+      {" \t125 \t\n", 4, 125},
+      {"0", 4, 0},
+      {"4294967295", 4, 4294967295u},
+      {"4294967296\n", 4, 0},  // the 32-bit counter wraps
+      {"", -1, 0},
+      {"\n", -1, 0},
+      {"   \n", -1, 0},
+      {"-5", -1, 0},
+      {"+5", -1, 0},
+      {"12abc", -1, 0},
+      {"12 13", -1, 0},
+      {"0x10", -1, 0},
+      {"12\n\n", -1, 0},  // one line end only
+      {"12\n13\n", -1, 0},
+      {"\n12", -1, 0},
+      {"12.5", -1, 0},
+      {"18446744073709551616", -1, 0},                   // beyond 64 bits
+      {"0000000000000000000000000000000000012", -1, 0},  // longer than a line of a count
+  };
+  for (const CASE& c : cases) {
+    writeFile(sFile, c.zContent);
+    const int fd = open(sFile.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    U32 u32Count = 0xDEADBEEF;
+    EXPECT_EQ(HS_BOARD_nReadPulseCount(fd, &u32Count), c.nResult) << '"' << c.zContent << '"';
+    if (c.nResult == 4) {
+      EXPECT_EQ(u32Count, c.u32Count) << '"' << c.zContent << '"';
+    }
+    close(fd);
   }
 }
 

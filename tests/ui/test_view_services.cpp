@@ -1,6 +1,8 @@
 // Services of the view module in the caller's thread: the client requests
 // and their failures, the image request to the card task, the view lookup
 // by name, the split geometry and the stand-alone marker.
+#include <unistd.h>
+
 #include <string>
 
 #include "core/t_mmc.h"
@@ -166,6 +168,18 @@ TEST_F(ViewClient, ImageRequestThatCannotBeSentLeavesNothingPending) {
   for (U32* pPage : pages) H_DISPLAY_vFreeDisplayBuffer(pPage);
   H_DISPLAY_vFreeDisplayBuffer(pBitmap->pBuffer);
   G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+}
+
+// Another owner of "TVUE" ends the process at the task's start; a task that
+// ran on instead would wait for ever, so the child has an alarm.
+TEST_F(ViewClient, MailboxEntryTakenByAnotherIsFatal) {
+  H_DATABASE_bUpdateEverythingU32(DBID_TVUE, 99, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  DB_SUPPORT_EXPECT_FATAL(
+      {
+        alarm(30);
+        T_VIEW_vMain();
+      },
+      "Somebody else registered the View Task Maibox");
 }
 
 TEST_F(ViewClient, MarkerIsAnchoredByItsRightEdgeForTheLeftPaneAndItsLeftEdgeForTheRight) {
