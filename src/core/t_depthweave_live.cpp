@@ -1,6 +1,0 @@
-// The live depth-weave task is left out of this unit: the entry ends its own
-// task at once.
-#include "kernel/l_task.h"
-#include "kernel/lsvc.h"
-
-void T_DEPTHWEAVE_LIVE_vMain(void) { L_TASK_Terminate(0); }

@@ -1,6 +1,0 @@
-// The update over Ethernet task is left out of this unit: the entry ends its
-// own task at once.
-#include "kernel/l_task.h"
-#include "kernel/lsvc.h"
-
-void T_ETH_UPDATER_vMain(void) { L_TASK_Terminate(0); }

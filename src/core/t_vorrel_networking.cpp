@@ -1,6 +1,0 @@
-// The anchor networking task is left out of this unit: the entry ends its own
-// task at once.
-#include "kernel/l_task.h"
-#include "kernel/lsvc.h"
-
-void T_VORREL_NETWORKING_vMain(void) { L_TASK_Terminate(0); }
