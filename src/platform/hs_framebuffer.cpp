@@ -10,9 +10,13 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/h_hostpath.h"
@@ -42,13 +46,48 @@ omapfb_color_key s_colorKey{};
 int s_fd = -1;  // the stand-in file last asked about
 std::atomic<int> s_nShownOffset{-1};
 std::atomic<int> s_nPans{0};
-std::atomic<bool> s_bShotRequested{false};
 
-void onTrigger(int) { s_bShotRequested.store(true); }
+// The person's screenshot trigger. Writing a PNG is nothing a signal
+// handler may do, so the handler only writes one byte into a pipe; a
+// thread of its own, started with every signal blocked so that no handler
+// ever runs on it, reads the pipe and writes the shot.
+std::atomic<int> s_fdTriggerRead{-1};   // the server's end of the pipe
+std::atomic<int> s_fdTriggerWrite{-1};  // the handler's end, non-blocking
+std::atomic<pid_t> s_triggerPid{0};     // the process whose server runs
 
-void serveTrigger() {
-  if (s_bShotRequested.exchange(false)) {
-    HS_FRAMEBUFFER_bSnapshot(H_HOSTPATH_sMap("/tmp/screen.png").c_str());
+void onTrigger(int) {
+  const int nSaved = errno;
+  const char cRequest = 1;
+  const int fd = s_fdTriggerWrite.load(std::memory_order_relaxed);
+  if (fd >= 0 && write(fd, &cRequest, 1) < 0) {
+    // A full pipe already holds a request that is not served yet.
+  }
+  errno = nSaved;
+}
+
+// Writes the page shown to /tmp/screen.png of the scratch root: first as
+// "<name>.part", renamed when whole, so that a reader never finds half a
+// picture under the name.
+void writeScreenShot() {
+  const std::string sPath = H_HOSTPATH_sMap("/tmp/screen.png");
+  const std::string sPart = sPath + ".part";
+  if (!HS_FRAMEBUFFER_bSnapshot(sPart.c_str()) || std::rename(sPart.c_str(), sPath.c_str()) != 0) {
+    unlink(sPart.c_str());
+  }
+}
+
+void serveTrigger(int fdRead) {
+  for (;;) {
+    // Requests that came while a shot was written are served by one shot.
+    char acRequests[64];
+    const ssize_t n = read(fdRead, acRequests, sizeof acRequests);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      return;
+    }
+    writeScreenShot();
   }
 }
 
@@ -82,7 +121,6 @@ int HS_FRAMEBUFFER_nPrepare(int fd, size_t nBytes) {
 int HS_FRAMEBUFFER_nIoctl(int fd, unsigned long ulRequest, void* pArg) {
   if (ulRequest == FBIO_WAITFORVSYNC) {
     waitForFrame();
-    serveTrigger();
     return 0;
   }
   std::lock_guard<std::mutex> guard(s_lock);
@@ -164,11 +202,49 @@ bool HS_FRAMEBUFFER_bSnapshot(const char* zHostPath) {
 }
 
 void HS_FRAMEBUFFER_vInstallTrigger() {
+  static std::mutex s_installLock;
+  std::lock_guard<std::mutex> guard(s_installLock);
+  // Once per process; a child made by fork has no copy of the server.
+  const pid_t pid = getpid();
+  if (s_triggerPid.load() == pid) {
+    return;
+  }
+  int afd[2];
+  if (pipe2(afd, O_CLOEXEC) != 0) {
+    return;
+  }
+  fcntl(afd[1], F_SETFL, O_NONBLOCK);  // the handler must never block
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);  // the server inherits the mask
+  bool bStarted = true;
+  try {
+    std::thread(serveTrigger, afd[0]).detach();
+  } catch (const std::system_error&) {
+    bStarted = false;
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  if (!bStarted) {
+    close(afd[0]);
+    close(afd[1]);
+    return;
+  }
+  // The ends a forked child inherited belong to its parent's server.
+  const int fdOldRead = s_fdTriggerRead.exchange(afd[0]);
+  const int fdOldWrite = s_fdTriggerWrite.exchange(afd[1]);
+  if (fdOldRead >= 0) {
+    close(fdOldRead);
+  }
+  if (fdOldWrite >= 0) {
+    close(fdOldWrite);
+  }
   struct sigaction sa {};
   sa.sa_handler = onTrigger;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_RESTART;
   sigaction(SIGHUP, &sa, nullptr);
+  s_triggerPid.store(pid);
 }
 
 int HS_FRAMEBUFFER_nShownOffset() { return s_nShownOffset.load(); }

@@ -18,10 +18,11 @@ int HS_FRAMEBUFFER_nIoctl(int fd, unsigned long ulRequest, void* pArg);
 // Writes the page shown to zHostPath (a path of the host, not mapped) as
 // a PNG; false with no stand-in in use or when the file cannot be written.
 bool HS_FRAMEBUFFER_bSnapshot(const char* zHostPath);
-// Lets a person ask for a screenshot: SIGHUP (which the system does not
-// otherwise use) marks a request that the next vertical-sync wait serves,
-// outside the signal handler, by writing /tmp/screen.png of the scratch
-// root.
+// Lets a person ask for a screenshot: from now on SIGHUP (which the system
+// does not otherwise use) makes a thread of this module, outside the signal
+// handler, write the page shown to /tmp/screen.png of the scratch root
+// (as "/tmp/screen.png.part", renamed when whole). The surface layer calls
+// it when it maps the stand-in; once per process, later calls do nothing.
 void HS_FRAMEBUFFER_vInstallTrigger();
 // The vertical offset of the page shown (rows), -1 before any pan.
 int HS_FRAMEBUFFER_nShownOffset();

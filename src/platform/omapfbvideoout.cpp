@@ -112,6 +112,9 @@ int omapfb_start(omapfb_osal_surface_t* pS) {
   }
   pS->pMapping = static_cast<U8*>(p);
   pS->nMappingBytes = nBytes;
+  if (pS->bStandIn) {
+    HS_FRAMEBUFFER_vInstallTrigger();  // a person's screenshot of the stand-in
+  }
   for (U32 i = 0; i < PAGES; ++i) {
     pS->s.virtDisplays[i] = pS->pMapping + static_cast<size_t>(pS->s.displaySize) * i;
   }

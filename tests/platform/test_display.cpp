@@ -20,6 +20,7 @@
 #include "platform/omapfbvideoout.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
+#include "support/wait_until.h"
 
 namespace {
 constexpr int W = 800;
@@ -107,18 +108,37 @@ TEST_F(Display, FrameShownAppearsInTheSnapshotPixelForPixel) {
   G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
 }
 
-TEST_F(Display, PersonsTriggerWritesTheScreenAtTheNextFrame) {
-  HS_FRAMEBUFFER_vInstallTrigger();
+// Mapping the stand-in installs the trigger: SIGHUP has the page shown
+// written by the trigger's own thread, whole under its name, and the
+// process goes on.
+TEST_F(Display, PersonsTriggerWritesTheShownPage) {
   U32* p = H_DISPLAY_pu32GetDisplayBuffer();
+  ASSERT_NE(p, nullptr);
   std::memset(p, 0xFF, W * H * 2);
-  raise(SIGHUP);
   BITMAP* pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
   pBitmap->pBuffer = p;
-  H_DISPLAY_vDisplayBitmap(pBitmap);  // its vertical-sync wait serves the request
+  H_DISPLAY_vDisplayBitmap(pBitmap);
   G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+  const std::string sShot = m_root.file("/tmp/screen.png");
+  ASSERT_EQ(raise(SIGHUP), 0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return access(sShot.c_str(), F_OK) == 0; }, 10000));
   PNGDUMP_IMAGE image;
-  ASSERT_TRUE(PNGDUMP_bRead(m_root.file("/tmp/screen.png").c_str(), &image));
-  EXPECT_EQ(image.au16Pixels.at(0), 0xFFFF);
+  ASSERT_TRUE(PNGDUMP_bRead(sShot.c_str(), &image));
+  EXPECT_EQ(PNGDUMP_nCompare(image, W, H, reinterpret_cast<const uint16_t*>(p), W, false), 0);
+  EXPECT_NE(access((sShot + ".part").c_str(), F_OK), 0);
+
+  // A second request writes the page shown then, over the first shot.
+  U32* q = H_DISPLAY_pu32GetDisplayBuffer();
+  ASSERT_NE(q, nullptr);
+  std::memset(q, 0x00, W * H * 2);
+  pBitmap = G_BUFFERS_pCreateFullScreenBitmapHeader();
+  pBitmap->pBuffer = q;
+  H_DISPLAY_vDisplayBitmap(pBitmap);
+  G_BUFFERS_vFreeFullScreenBitmapHeader(pBitmap);
+  ASSERT_EQ(raise(SIGHUP), 0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil(
+      [&] { return PNGDUMP_bRead(sShot.c_str(), &image) && image.au16Pixels.at(0) == 0x0000; }, 10000));
+  EXPECT_EQ(PNGDUMP_nCompare(image, W, H, reinterpret_cast<const uint16_t*>(q), W, false), 0);
 }
 
 TEST_F(Display, ColourKeyIsSetAndSwitchedOff) {

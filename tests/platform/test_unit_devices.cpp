@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "support/png_dump.h"
 #include "support/scratch_root.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -132,6 +135,75 @@ TEST(UnitOnScratchRoot, RunsWithAnyOneStandInMissing) {
   if (fs::file_size(runs[0].pRoot->file("/dev/fb0")) == 800u * 480u * 2u * 4u) {
     EXPECT_NE(runs[1].sOutput.find("omapfb_open: No such file or directory"), std::string::npos);
   }
+}
+
+// TRUE once the process catches SIGHUP (its "SigCgt" mask in /proc holds
+// the signal): the trigger is installed.
+bool catchesHangup(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string sLine;
+  while (std::getline(in, sLine)) {
+    if (sLine.rfind("SigCgt:", 0) == 0) {
+      return (std::stoull(sLine.substr(7), nullptr, 16) >> (SIGHUP - 1) & 1) != 0;
+    }
+  }
+  return false;
+}
+
+bool stillRunning(pid_t pid) {
+  int nWait = 0;
+  return waitpid(pid, &nWait, WNOHANG) == 0;
+}
+
+// TRUE when the picture is, pixel for pixel, one of the four pages of the
+// frame-buffer stand-in as it holds them now.
+bool isAPage(const PNGDUMP_IMAGE& image, const std::string& sFrameBuffer) {
+  constexpr size_t kPagePixels = 800 * 480;
+  std::ifstream in(sFrameBuffer, std::ios::binary);
+  std::vector<uint16_t> pixels(4 * kPagePixels);
+  if (!in.read(reinterpret_cast<char*>(pixels.data()), std::streamsize(pixels.size() * 2))) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    if (PNGDUMP_nCompare(image, 800, 480, pixels.data() + i * kPagePixels, 800, false) == 0) return true;
+  }
+  return false;
+}
+
+// A person's screenshot of the running unit: SIGHUP gives tmp/screen.png of
+// the scratch root, an 800 x 480 picture of the page shown, and the unit runs
+// on to its timed end.
+TEST(UnitOnScratchRoot, HangupWritesTheShownPageAndTheUnitRunsOn) {
+  UNIT_RUN run;
+  start(run, "12");
+  ASSERT_GT(run.pid, 0);
+  const std::string sShot = run.pRoot->file("/tmp/screen.png");
+  // The display task maps the frame buffer early in the start-up.
+  const bool bInstalled = SUPPORT_bWaitUntil([&] { return catchesHangup(run.pid); }, 10000);
+  bool bWritten = false;
+  bool bRunning = false;
+  bool bAPage = false;
+  PNGDUMP_IMAGE image;
+  // The unit goes on drawing: a page shown at the shot may be drawn over
+  // before it is compared, so a mismatch asks again, a few times at most.
+  for (int i = 0; bInstalled && !bAPage && i < 5; ++i) {
+    std::error_code ec;
+    fs::remove(sShot, ec);
+    ASSERT_EQ(kill(run.pid, SIGHUP), 0);
+    bWritten = SUPPORT_bWaitUntil([&] { return access(sShot.c_str(), F_OK) == 0; }, 10000);
+    bRunning = stillRunning(run.pid);
+    if (!bWritten || !bRunning) break;
+    ASSERT_TRUE(PNGDUMP_bRead(sShot.c_str(), &image));
+    bAPage = isAPage(image, run.pRoot->file("/dev/fb0"));
+  }
+  finish(run);
+  ASSERT_TRUE(bInstalled) << "no screenshot trigger\n" << run.sOutput.substr(0, 4000);
+  EXPECT_TRUE(bWritten);
+  EXPECT_TRUE(bRunning) << "a screenshot must not end the unit";
+  EXPECT_EQ(image.nWidth, 800);
+  EXPECT_EQ(image.nHeight, 480);
+  EXPECT_TRUE(bAPage) << "the picture is none of the pages";
+  EXPECT_FALSE(fs::exists(sShot + ".part"));
+  EXPECT_EQ(run.nStatus, 4) << run.sOutput.substr(0, 4000);
+  EXPECT_EQ(run.fatalLog(), "");
 }
 
 TEST(UnitOnScratchRoot, MissingPulseCounterEndsTheUnitAtTheSpeedTasksStart) {
