@@ -4,10 +4,16 @@
 // beside the same map unguarded as a second figure. Counters: system_ns,
 // reference_ns (guarded) and unguarded_ns per operation, ratio = system_ns /
 // reference_ns and ratio_unguarded = system_ns / unguarded_ns.
+//
+// The reference does the lookup and the store of the value only; the
+// database's update also stamps the entry with the wall clock, applies the
+// writers' priorities and walks the entry's registrations (none here).
 
 #include <benchmark/benchmark.h>
 
+#include <barrier>
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
@@ -18,7 +24,9 @@
 namespace {
 
 constexpr int ENTRIES = 64;  // about the number of live values a view follows
-constexpr int BATCH = 256;
+// Long enough that all threads of a phase overlap for most of it (they leave
+// the phase barrier one by one), so that a phase is really contended.
+constexpr int BATCH = 4096;
 
 std::vector<FOURCHARID> s_aIds;
 std::unordered_map<FOURCHARID, U32> s_Reference;  // read unguarded, written by nobody
@@ -43,28 +51,41 @@ void SetUpOnce() {
 
 using Clock = std::chrono::steady_clock;
 
+// The threads of one run pass this between the phases, so that every thread
+// works on the same side at once. Without it a thread spends longer on the
+// slower side, more threads crowd onto that side's lock at any moment, and
+// the slower side is measured under more contention than the faster one.
+// One per thread count, used again by every run with that many threads.
+std::barrier<>& PhaseBarrier(int nThreads) {
+  static std::mutex s_Mutex;
+  static std::map<int, std::barrier<>> s_Barriers;  // built in place, never moved
+  std::lock_guard<std::mutex> Lock(s_Mutex);
+  return s_Barriers.try_emplace(nThreads, nThreads).first->second;
+}
+
 // Runs BATCH operations of the system, BATCH of the guarded reference and
-// BATCH of the unguarded one per iteration, timing each side, and reports
-// them and the ratios.
+// BATCH of the unguarded one per iteration, every thread in the same phase
+// at once, timing each thread's own batch, and reports them and the ratios.
 template <typename SYSTEM, typename REFERENCE, typename UNGUARDED>
 void RunPair(benchmark::State& State, SYSTEM System, REFERENCE Reference, UNGUARDED Unguarded) {
   SetUpOnce();
+  std::barrier<>& Phase = PhaseBarrier(State.threads());
   double dSystemNs = 0;
   double dReferenceNs = 0;
   double dUnguardedNs = 0;
   long nOps = 0;
   unsigned uNext = static_cast<unsigned>(State.thread_index()) * 7;
-  for (auto _ : State) {
+  // Each side's batch, timed from the moment every thread has arrived.
+  auto Timed = [&](auto& Operation) {
+    Phase.arrive_and_wait();
     const auto t0 = Clock::now();
-    for (int k = 0; k < BATCH; ++k) System(s_aIds[(uNext + k) % ENTRIES], k);
-    const auto t1 = Clock::now();
-    for (int k = 0; k < BATCH; ++k) Reference(s_aIds[(uNext + k) % ENTRIES], k);
-    const auto t2 = Clock::now();
-    for (int k = 0; k < BATCH; ++k) Unguarded(s_aIds[(uNext + k) % ENTRIES], k);
-    const auto t3 = Clock::now();
-    dSystemNs += std::chrono::duration<double, std::nano>(t1 - t0).count();
-    dReferenceNs += std::chrono::duration<double, std::nano>(t2 - t1).count();
-    dUnguardedNs += std::chrono::duration<double, std::nano>(t3 - t2).count();
+    for (int k = 0; k < BATCH; ++k) Operation(s_aIds[(uNext + k) % ENTRIES], k);
+    return std::chrono::duration<double, std::nano>(Clock::now() - t0).count();
+  };
+  for (auto _ : State) {
+    dSystemNs += Timed(System);
+    dReferenceNs += Timed(Reference);
+    dUnguardedNs += Timed(Unguarded);
     nOps += BATCH;
     uNext += 13;
   }

@@ -79,21 +79,25 @@ struct MAILBOX_LIST_NODE {
   MAILBOX_LIST_NODE* pNext;        // next older registration
 };
 
+// What one update or fetch touches lies in the first 64 bytes (the node
+// starts on a cache line): with many tasks writing, an entry's record moves
+// between processors as one line, not two.
 struct DATABASE_ELEMENT {
   FOURCHARID Id;                 // key
-  DB_DATA_TYPE dbValue;          // value now stored
-  DB_ATTRIBUTES ExtraData;       // kind, naming text table, time-out
-  time_t TimeStamp;              // wall-clock seconds of the last accepted write
   U32 u32Priority;               // ITEM_PRIORITY of the last accepted write
-  MAILBOX_LIST_NODE* pMboxList;  // registrations, newest first
+  DB_DATA_TYPE dbValue;          // value now stored
+  time_t TimeStamp;              // wall-clock seconds of the last accepted write
+  DB_ATTRIBUTES ExtraData;       // kind, naming text table, time-out
   DB_CONDITION_FLAGS Condition;  // what the write being reported did
   BOOLEAN bCreated;              // holds a value and was not deleted
+  MAILBOX_LIST_NODE* pMboxList;  // registrations, newest first
 };
 
-struct DATABASE_LIST_NODE {
+struct alignas(64) DATABASE_LIST_NODE {
   DATABASE_ELEMENT Element;   // the entry
   DATABASE_LIST_NODE* pNext;  // next node of the bucket, in creation order
 };
+static_assert(sizeof(DATABASE_ELEMENT) <= 64);
 
 // ---------------------------------------------------------------------------
 // static data
@@ -101,13 +105,13 @@ struct DATABASE_LIST_NODE {
 // The template of every new node.
 constexpr DATABASE_ELEMENT DefaultDatabaseElement = {
     0,                                     // Id
-    {LOW_WORD},                            // dbValue
-    {D_UNKNOWN, nullptr, DB_NEVER_STALE},  // ExtraData
-    0,                                     // TimeStamp
     P_UNOWNED,                             // u32Priority
-    nullptr,                               // pMboxList
+    {LOW_WORD},                            // dbValue
+    0,                                     // TimeStamp
+    {D_UNKNOWN, nullptr, DB_NEVER_STALE},  // ExtraData
     {FALSE, FALSE, TRUE},                  // Condition
     FALSE,                                 // bCreated
+    nullptr,                               // pMboxList
 };
 
 DATABASE_LIST_NODE* s_pDataBase[NUMBER_OF_BUCKETS];
@@ -140,8 +144,13 @@ DATABASE_ELEMENT* s_pFindOrCreate(FOURCHARID Id, const DB_ATTRIBUTES* pAttribute
   for (; *ppLink != nullptr; ppLink = &(*ppLink)->pNext) {
     if ((*ppLink)->Element.Id == Id) return &(*ppLink)->Element;
   }
-  void* pvMemory = H_MEMORY_pvMalloc(sizeof(DATABASE_LIST_NODE));
-  DATABASE_LIST_NODE* pNode = new (pvMemory) DATABASE_LIST_NODE{DefaultDatabaseElement, nullptr};
+  // The heap's blocks are aligned for any type, not to cache lines: the
+  // node starts at the first line boundary of a block large enough for both.
+  constexpr uintptr_t ALIGN = alignof(DATABASE_LIST_NODE);
+  void* pvMemory = H_MEMORY_pvMalloc(sizeof(DATABASE_LIST_NODE) + ALIGN - 1);
+  const uintptr_t uNode = (reinterpret_cast<uintptr_t>(pvMemory) + ALIGN - 1) & ~(ALIGN - 1);
+  DATABASE_LIST_NODE* pNode =
+      new (reinterpret_cast<void*>(uNode)) DATABASE_LIST_NODE{DefaultDatabaseElement, nullptr};
   DATABASE_ELEMENT* pElement = &pNode->Element;
   pElement->Id = Id;
   pElement->dbValue.RawData = 0;

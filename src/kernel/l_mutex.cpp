@@ -35,7 +35,11 @@ namespace {
 constexpr U32 FREE = 0;      // nobody holds it
 constexpr U32 HELD = 1;      // held, nobody asleep on it
 constexpr U32 SLEEPERS = 2;  // held, and a taker may be asleep on it
-constexpr int SPINS = 100;   // looks at a held word before a taker sleeps
+// Looks at a held word before a taker sleeps: about half a microsecond,
+// which covers a database update's hold. Spinning longer only takes the
+// processor from holders on a busy machine and pulls the lock's line away
+// from them.
+constexpr int SPINS = 10;
 
 // One cache line per resource: takes of different resources never slow
 // each other down.
@@ -52,12 +56,14 @@ thread_local std::array<U32, nres + 1> t_nest{};
 
 bool validResource(RESOURCE res) { return res >= 1 && res <= static_cast<RESOURCE>(nres); }
 
-// The caller already holds the resource.
+// The caller already holds the resource. A thread of task 72 without a take
+// of its own cannot hold it, whatever the owner says: that answer needs no
+// look at the owner, which the holder writes.
 bool heldByCaller(const MUTEX_INFO& mutex, RESOURCE res, TASK me) {
-  if (mutex.OwningTaskID.load(std::memory_order_relaxed) != me) {
+  if (me == MAINTHREAD_TASK && t_nest[res] == 0) {
     return false;
   }
-  return me != MAINTHREAD_TASK || t_nest[res] > 0;
+  return mutex.OwningTaskID.load(std::memory_order_relaxed) == me;
 }
 
 #ifdef SH_CHECKS
@@ -135,20 +141,22 @@ ERC take(RESOURCE res, TakeMode eMode, TICKS n) {
     return -lsMUTEX_INVALID;
   }
   MUTEX_INFO& mutex = s_mutexes.get()[res];
-  TASK me = L_TASK_GetID(0);
-  if (heldByCaller(mutex, res, me)) {
-    // Only the holder itself can find its own number here, so no guard
-    // is needed: a nested take costs no system call.
-    mutex.NestLevel.store(mutex.NestLevel.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    t_nest[res] += 1;
-    return -lsMUTEX_NESTED;
-  }
+  const TASK me = L_TASK_GetID(0);
 #ifdef SH_CHECKS
-  if (eMode != TakeMode::TRY) {
+  if (eMode != TakeMode::TRY && !heldByCaller(mutex, res, me)) {
     checkLockOrder(res);
   }
 #endif
+  // A free word means that nobody holds the resource, the caller included,
+  // so the claim comes before any look at the owner.
   if (!claimFree(mutex)) {
+    if (heldByCaller(mutex, res, me)) {
+      // Only the holder itself can find its own number here, so no guard
+      // is needed: a nested take costs no system call.
+      mutex.NestLevel.store(mutex.NestLevel.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+      t_nest[res] += 1;
+      return -lsMUTEX_NESTED;
+    }
     if (eMode == TakeMode::TRY) {
       return -lsMUTEX_BUSY;
     }
