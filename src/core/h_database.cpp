@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <new>
 
 #include "core/error.h"
@@ -79,25 +80,33 @@ struct MAILBOX_LIST_NODE {
   MAILBOX_LIST_NODE* pNext;        // next older registration
 };
 
-// What one update or fetch touches lies in the first 64 bytes (the node
-// starts on a cache line): with many tasks writing, an entry's record moves
-// between processors as one line, not two.
+// A node is laid out in two parts, each on a cache line of its own (see
+// s_pFindOrCreate): what a search reads, written only when the entry is
+// made, described, registered or deleted; and what every accepted update
+// writes. With many tasks writing, the searched lines stay in every
+// processor's cache, and an update moves one line between processors.
 struct DATABASE_ELEMENT {
   FOURCHARID Id;                 // key
-  U32 u32Priority;               // ITEM_PRIORITY of the last accepted write
-  DB_DATA_TYPE dbValue;          // value now stored
-  time_t TimeStamp;              // wall-clock seconds of the last accepted write
-  DB_ATTRIBUTES ExtraData;       // kind, naming text table, time-out
-  DB_CONDITION_FLAGS Condition;  // what the write being reported did
   BOOLEAN bCreated;              // holds a value and was not deleted
+  DB_ATTRIBUTES ExtraData;       // kind, naming text table, time-out
   MAILBOX_LIST_NODE* pMboxList;  // registrations, newest first
+  DB_DATA_TYPE dbValue;          // value now stored (first of the written part)
+  time_t TimeStamp;              // wall-clock seconds of the last accepted write
+  U32 u32Priority;               // ITEM_PRIORITY of the last accepted write
+  DB_CONDITION_FLAGS Condition;  // what the write being reported did
 };
 
-struct alignas(64) DATABASE_LIST_NODE {
-  DATABASE_ELEMENT Element;   // the entry
+struct DATABASE_LIST_NODE {
   DATABASE_LIST_NODE* pNext;  // next node of the bucket, in creation order
+  DATABASE_ELEMENT Element;   // the entry
 };
-static_assert(sizeof(DATABASE_ELEMENT) <= 64);
+
+constexpr uintptr_t CACHE_LINE = 64;
+// Where the written part begins; a node is placed so that this falls on a
+// line boundary.
+constexpr uintptr_t WRITTEN_PART =
+    offsetof(DATABASE_LIST_NODE, Element) + offsetof(DATABASE_ELEMENT, dbValue);
+static_assert(WRITTEN_PART <= CACHE_LINE && sizeof(DATABASE_LIST_NODE) - WRITTEN_PART <= CACHE_LINE);
 
 // ---------------------------------------------------------------------------
 // static data
@@ -105,16 +114,32 @@ static_assert(sizeof(DATABASE_ELEMENT) <= 64);
 // The template of every new node.
 constexpr DATABASE_ELEMENT DefaultDatabaseElement = {
     0,                                     // Id
-    P_UNOWNED,                             // u32Priority
+    FALSE,                                 // bCreated
+    {D_UNKNOWN, nullptr, DB_NEVER_STALE},  // ExtraData
+    nullptr,                               // pMboxList
     {LOW_WORD},                            // dbValue
     0,                                     // TimeStamp
-    {D_UNKNOWN, nullptr, DB_NEVER_STALE},  // ExtraData
+    P_UNOWNED,                             // u32Priority
     {FALSE, FALSE, TRUE},                  // Condition
-    FALSE,                                 // bCreated
-    nullptr,                               // pMboxList
 };
 
 DATABASE_LIST_NODE* s_pDataBase[NUMBER_OF_BUCKETS];
+
+// A second way to the nodes, for lookups only: the buckets keep the order
+// that iteration and the sweeps follow, but their hash leaves out the id's
+// last character and most of its third, so a family of ids ("xyzA" to
+// "xyzZ") shares one chain. The index is an open-addressed table of
+// (id, node) pairs under a multiplicative hash; it is filled to three
+// quarters at most, and nodes made after that are found by their chains.
+struct INDEX_SLOT {
+  FOURCHARID Id;              // key
+  DATABASE_LIST_NODE* pNode;  // the entry's node; none: the slot is empty
+};
+constexpr U32 INDEX_BITS = 10;
+constexpr U32 INDEX_SLOTS = 1u << INDEX_BITS;
+constexpr U32 INDEX_LIMIT = INDEX_SLOTS / 4 * 3;
+std::array<INDEX_SLOT, INDEX_SLOTS> s_aIndex;
+U32 s_u32Indexed = 0;  // slots in use; at INDEX_LIMIT no more nodes are added
 std::atomic<H_DATABASE_WALL_CLOCK> s_pfnWallClock{nullptr};
 
 // ---------------------------------------------------------------------------
@@ -129,34 +154,52 @@ char s_cFirst(FOURCHARID Id) { return static_cast<char>(Id & 0xFF); }
   U_RESET_vReset(FALSE, FALSE);
 }
 
+U32 s_u32Slot(FOURCHARID Id) { return (Id * 0x9E3779B1u) >> (32 - INDEX_BITS); }
+
 DATABASE_LIST_NODE* s_pFind(FOURCHARID Id) {
+  for (U32 u32Slot = s_u32Slot(Id);; u32Slot = (u32Slot + 1) & (INDEX_SLOTS - 1)) {
+    const INDEX_SLOT& Slot = s_aIndex[u32Slot];
+    if (Slot.pNode == nullptr) break;
+    if (Slot.Id == Id) return Slot.pNode;
+  }
+  // Not indexed: absent, unless the index filled up before it was made.
+  if (s_u32Indexed < INDEX_LIMIT) return nullptr;
   for (DATABASE_LIST_NODE* p = s_pDataBase[s_u32Bucket(Id)]; p != nullptr; p = p->pNext) {
     if (p->Element.Id == Id) return p;
   }
   return nullptr;
 }
 
+void s_vIndex(DATABASE_LIST_NODE* pNode) {
+  if (s_u32Indexed >= INDEX_LIMIT) return;
+  U32 u32Slot = s_u32Slot(pNode->Element.Id);
+  while (s_aIndex[u32Slot].pNode != nullptr) u32Slot = (u32Slot + 1) & (INDEX_SLOTS - 1);
+  s_aIndex[u32Slot] = INDEX_SLOT{pNode->Element.Id, pNode};
+  ++s_u32Indexed;
+}
+
 // Finds the entry, or appends a new node at the tail of its bucket: the
 // template, the id, value 0, the given attributes (if any) and the current
 // time as its time stamp.
 DATABASE_ELEMENT* s_pFindOrCreate(FOURCHARID Id, const DB_ATTRIBUTES* pAttributes) {
+  if (DATABASE_LIST_NODE* pFound = s_pFind(Id)) return &pFound->Element;
   DATABASE_LIST_NODE** ppLink = &s_pDataBase[s_u32Bucket(Id)];
-  for (; *ppLink != nullptr; ppLink = &(*ppLink)->pNext) {
-    if ((*ppLink)->Element.Id == Id) return &(*ppLink)->Element;
-  }
+  while (*ppLink != nullptr) ppLink = &(*ppLink)->pNext;
   // The heap's blocks are aligned for any type, not to cache lines: the
-  // node starts at the first line boundary of a block large enough for both.
-  constexpr uintptr_t ALIGN = alignof(DATABASE_LIST_NODE);
-  void* pvMemory = H_MEMORY_pvMalloc(sizeof(DATABASE_LIST_NODE) + ALIGN - 1);
-  const uintptr_t uNode = (reinterpret_cast<uintptr_t>(pvMemory) + ALIGN - 1) & ~(ALIGN - 1);
+  // node goes where its written part starts a line.
+  void* pvMemory = H_MEMORY_pvMalloc(sizeof(DATABASE_LIST_NODE) + CACHE_LINE - 1);
+  const uintptr_t uNode =
+      ((reinterpret_cast<uintptr_t>(pvMemory) + WRITTEN_PART + CACHE_LINE - 1) & ~(CACHE_LINE - 1)) -
+      WRITTEN_PART;
   DATABASE_LIST_NODE* pNode =
-      new (reinterpret_cast<void*>(uNode)) DATABASE_LIST_NODE{DefaultDatabaseElement, nullptr};
+      new (reinterpret_cast<void*>(uNode)) DATABASE_LIST_NODE{nullptr, DefaultDatabaseElement};
   DATABASE_ELEMENT* pElement = &pNode->Element;
   pElement->Id = Id;
   pElement->dbValue.RawData = 0;
   if (pAttributes != nullptr) pElement->ExtraData = *pAttributes;
   pElement->TimeStamp = H_DATABASE_tNow();
   *ppLink = pNode;
+  s_vIndex(pNode);
   return pElement;
 }
 
@@ -244,11 +287,15 @@ BOOLEAN s_bUpdate(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority, const DB_A
     }
     pElement->Condition.bInvalid = FALSE;
     pElement->dbValue = Value;
-    pElement->bCreated = TRUE;
+    // The searched part is written only when it changes (see DATABASE_ELEMENT).
+    if (!pElement->bCreated) pElement->bCreated = TRUE;
     if (pAttributes != nullptr) {
-      pElement->ExtraData.DataType = pAttributes->DataType;
-      pElement->ExtraData.ppcText = pAttributes->ppcText;
-      if (pAttributes->u32TimeOut != 0) pElement->ExtraData.u32TimeOut = pAttributes->u32TimeOut;
+      DB_ATTRIBUTES& Extra = pElement->ExtraData;
+      if (Extra.DataType != pAttributes->DataType) Extra.DataType = pAttributes->DataType;
+      if (Extra.ppcText != pAttributes->ppcText) Extra.ppcText = pAttributes->ppcText;
+      if (pAttributes->u32TimeOut != 0 && Extra.u32TimeOut != pAttributes->u32TimeOut) {
+        Extra.u32TimeOut = pAttributes->u32TimeOut;
+      }
     }
   }
 
@@ -320,6 +367,8 @@ BOOLEAN s_bFetchAs(FOURCHARID Id, T* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pA
 void H_DATABASE_vInit() {
   L_MUTEX_Guard Lock(RES_DATABASE);
   for (DATABASE_LIST_NODE*& pHead : s_pDataBase) pHead = nullptr;
+  s_aIndex.fill(INDEX_SLOT{0, nullptr});
+  s_u32Indexed = 0;
 }
 
 BOOLEAN H_DATABASE_bUpdateValue(FOURCHARID Id, DB_DATA_TYPE Value, U32 u32Priority) {

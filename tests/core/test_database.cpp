@@ -426,6 +426,36 @@ TEST_F(Database, IterationVisitsEveryMatchingEntryOnce) {
   }
 }
 
+// Ids of a family differ in their last characters, which the buckets' hash
+// mostly leaves out; and more entries than the lookup index takes (768) are
+// found by their chains.
+TEST_F(Database, ManyEntriesOfOneFamilyAreEachFoundAndMadeOnce) {
+  constexpr U32 ENTRIES = 800;
+  auto Id = [](U32 i) {
+    const char aName[5] = {'Q', static_cast<char>('A' + i / 100), static_cast<char>('0' + i / 10 % 10),
+                           static_cast<char>('0' + i % 10), 0};
+    return H_DBIDS_Id(aName);
+  };
+  for (U32 i = 0; i < ENTRIES; ++i) H_DATABASE_bUpdateValueU32(Id(i), i + 1, P_NORMAL);
+  for (U32 i = 0; i < ENTRIES; ++i) {
+    ASSERT_FALSE(H_DATABASE_bUpdateValueU32(Id(i), i + 2, P_NORMAL)) << i;
+    ASSERT_EQ(FetchU32(Id(i)), i + 2) << i;
+  }
+  U32 u32Missing = 0;
+  EXPECT_FALSE(H_DATABASE_bFetchU32(H_DBIDS_Id("QZ99"), &u32Missing, nullptr, nullptr));
+
+  MULTI_FETCH_CONTROL_STRUCTURE Control;
+  std::memset(&Control, 0, sizeof Control);
+  Control.cMatch = 'Q';
+  std::multiset<FOURCHARID> Seen;
+  while (H_DATABASE_bFetchNextBeginningWith(&Control)) {
+    Seen.insert(Control.id);
+    EXPECT_EQ(Control.data.u32Val, FetchU32(Control.id));
+  }
+  EXPECT_EQ(Seen.size(), ENTRIES);
+  for (U32 i = 0; i < ENTRIES; ++i) EXPECT_EQ(Seen.count(Id(i)), 1u) << i;
+}
+
 TEST_F(Database, RelinquishedEntryIsInvalidAndOpenToAnyWriter) {
   H_DATABASE_bUpdateValueU32(ID_X, 9, P_HIGHEST);
   H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, FALSE, TRUE, FALSE);
