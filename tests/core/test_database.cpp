@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -36,6 +37,16 @@ U32 FetchU32(FOURCHARID Id, U32 u32Preset = 0xDEADBEEF, BOOLEAN* pbValid = nullp
   U32 u32Value = u32Preset;
   H_DATABASE_bFetchU32(Id, &u32Value, pbValid, nullptr);
   return u32Value;
+}
+
+// Runs an iteration over the entries beginning with cMatch from a zeroed
+// cursor to its end; each step as the cursor showed it.
+std::vector<MULTI_FETCH_CONTROL_STRUCTURE> Iterate(MULTI_FETCH_CONTROL_STRUCTURE& Control, char cMatch) {
+  std::memset(&Control, 0, sizeof Control);
+  Control.cMatch = cMatch;
+  std::vector<MULTI_FETCH_CONTROL_STRUCTURE> Steps;
+  while (H_DATABASE_bFetchNextBeginningWith(&Control)) Steps.push_back(Control);
+  return Steps;
 }
 
 TEST_F(Database, FourCharIdHasItsFirstCharacterInTheLowByte) {
@@ -406,14 +417,12 @@ TEST_F(Database, IterationVisitsEveryMatchingEntryOnce) {
   H_DATABASE_bRegisterForDataWithConditions(H_DBIDS_Id("TPLH"), MB_A, TRUE, TRUE, TRUE);
 
   MULTI_FETCH_CONTROL_STRUCTURE Control;
-  std::memset(&Control, 0, sizeof Control);
-  Control.cMatch = 'T';
   std::multiset<FOURCHARID> Seen;
-  while (H_DATABASE_bFetchNextBeginningWith(&Control)) {
-    Seen.insert(Control.id);
-    EXPECT_EQ(Control.data.u32Val, 5u);
-    EXPECT_EQ(Control.extras.DataType, D_MAILBOX);
-    EXPECT_TRUE(Control.bValid);
+  for (const MULTI_FETCH_CONTROL_STRUCTURE& Step : Iterate(Control, 'T')) {
+    Seen.insert(Step.id);
+    EXPECT_EQ(Step.data.u32Val, 5u);
+    EXPECT_EQ(Step.extras.DataType, D_MAILBOX);
+    EXPECT_TRUE(Step.bValid);
   }
   EXPECT_EQ(Seen, (std::multiset<FOURCHARID>(Published.begin(), Published.end())));
   EXPECT_FALSE(H_DATABASE_bFetchNextBeginningWith(&Control));  // stays at the end
@@ -445,12 +454,10 @@ TEST_F(Database, ManyEntriesOfOneFamilyAreEachFoundAndMadeOnce) {
   EXPECT_FALSE(H_DATABASE_bFetchU32(H_DBIDS_Id("QZ99"), &u32Missing, nullptr, nullptr));
 
   MULTI_FETCH_CONTROL_STRUCTURE Control;
-  std::memset(&Control, 0, sizeof Control);
-  Control.cMatch = 'Q';
   std::multiset<FOURCHARID> Seen;
-  while (H_DATABASE_bFetchNextBeginningWith(&Control)) {
-    Seen.insert(Control.id);
-    EXPECT_EQ(Control.data.u32Val, FetchU32(Control.id));
+  for (const MULTI_FETCH_CONTROL_STRUCTURE& Step : Iterate(Control, 'Q')) {
+    Seen.insert(Step.id);
+    EXPECT_EQ(Step.data.u32Val, FetchU32(Step.id));
   }
   EXPECT_EQ(Seen.size(), ENTRIES);
   for (U32 i = 0; i < ENTRIES; ++i) EXPECT_EQ(Seen.count(Id(i)), 1u) << i;
