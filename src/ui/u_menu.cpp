@@ -229,8 +229,9 @@ void s_vAltName(char (&aStrAltName)[40], BOOLEAN* pbDisplayAltName, const char* 
     *pbDisplayAltName = FALSE;
     return;
   }
-  std::strncpy(aStrAltName, pStrAltName, sizeof aStrAltName);
-  aStrAltName[sizeof aStrAltName - 1] = '\0';
+  const size_t n = strnlen(pStrAltName, sizeof aStrAltName - 1);
+  std::memcpy(aStrAltName, pStrAltName, n);
+  aStrAltName[n] = '\0';
 }
 
 // A removal of one item (CMD 25 and 31).
