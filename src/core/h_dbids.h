@@ -77,6 +77,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   /* current state */                                                      \
   X(CCST, "system state (SYSTEM_STATE)")                                   \
   X(CVEW, "current view")                                                  \
+  X(SVEW, "view shown when the unit was last switched off")                \
   X(CDSM, "the point-of-sale demo shows its own messages")                 \
   X(SMSG, "simulation and playback banner on")                             \
   X(SMSU, "super user: offers the banner's menu item")                     \
@@ -109,6 +110,10 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SPAL, "colour palette: 1 day, 3 night")                                \
   X(SSEN, "sonar on")                                                      \
   X(SQCD, "quick set-up done")                                             \
+  X(SCDW, "cleared when factory defaults are restored")                    \
+  X(SCIW, "cleared when factory defaults are restored")                    \
+  X(CSD0, "memory-card state of slot 0")                                   \
+  X(CSD1, "memory-card state of slot 1")                                   \
   X(DSFB, "page on display at the display task's start (none)")            \
   /* views the view-selection menu offers: switched on or off */           \
   X(SVSO, "sonar view switched on")                                        \
@@ -137,6 +142,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(TDSP, "mailbox of the display task")                                   \
   X(TVUE, "mailbox of the view task")                                      \
   X(TKBD, "mailbox of the keyboard task")                                  \
+  X(TVKY, "mailbox of the view-key task")                                  \
   X(TMNU, "mailbox of the menu task")                                      \
   /* start-up */                                                           \
   X(ITXD, "transducer detected")                                           \

@@ -109,10 +109,12 @@ void s_vInit() {
     }
   }
 
-  // The keyboard and menu tasks are started at their places; the menu
-  // task's mailbox is waited for, since the first menus are built through
-  // it. The state is the simulator's until the transducer can be detected.
+  // The keyboard and menu tasks are started at their places, each waited
+  // for until it has published its mailbox (the first menus are built
+  // through the menu task). The state is the simulator's until the
+  // transducer can be detected.
   s_vStartTask(KBDTASK);
+  s_vWaitForMailbox(KBDTASK, DBID_TKBD);
   s_vStartTask(MENUTASK);
   s_vWaitForMailbox(MENUTASK, DBID_TMNU);
   s_eState.store(STATE_SIMULATION);
