@@ -207,3 +207,18 @@ TEST_F(MenuTask, TheViewSelectionMenuListsTheMainViewsAndNmea2000Entries) {
   for (const KEY_REQUEST& k : Keys()) bKeys |= k.bRegister && k.u32Keys == KEY_CURSOR;
   EXPECT_TRUE(bKeys);
 }
+
+TEST_F(MenuTask, TheWaitingRemovalReturnsWithTheItemGone) {
+  static const LANGUAGE_TEXT s_aSub[] = {SubX};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(I1, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  for (LANGUAGE_TEXT p : {I2, I3}) {
+    ASSERT_TRUE(
+        U_MENU_bRegisterSubMenuActionMenu(p, SubX, nullptr, MENU_PRIORITY_0, CountAction, FALSE, M_BASIC));
+  }
+  EXPECT_TRUE(U_MENU_bUnregisterSubMenuItemWait(SubX, I2, kAckSema));
+  // No barrier: the call itself returned after the removal.
+  T_MENU_vSetJumpReady(TRUE);
+  T_MENU_vJumpIntoSubMenu(SubX, FALSE);
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{I3}));
+}
