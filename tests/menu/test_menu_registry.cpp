@@ -222,3 +222,47 @@ TEST_F(MenuTask, TheWaitingRemovalReturnsWithTheItemGone) {
   T_MENU_vJumpIntoSubMenu(SubX, FALSE);
   EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{I3}));
 }
+
+TEST_F(MenuTask, AShownTabThatBecomesHiddenGivesWayToSetup) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabB, DATA_TAB_PRIORITY, nullptr, M_ADVANCED));
+  MainItem(I1, TabA, MENU_PRIORITY_0);
+  MainItem(I2, TabB, MENU_PRIORITY_0);
+  // The release of the system has the task follow the user mode.
+  Request<MSG_CLEAR_MENU>(CMD_ID_RUN_SYSTEM, [](MSG_CLEAR_MENU&) {});
+  H_DATABASE_bUpdateValueU32(DBID_CUSR, 2, P_NORMAL);
+  OpenMain();
+  Side(CURSOR_EAST);
+  ASSERT_EQ(Menu().s32ActiveTab, DATA_TAB_PRIORITY);
+  H_DATABASE_bUpdateValueU32(DBID_CUSR, 1, P_NORMAL);  // "Angler": tab 12 is hidden
+  Barrier();
+  EXPECT_EQ(Menu().s32ActiveTab, SETUP_TAB_PRIORITY);
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{I1}));
+}
+
+TEST_F(MenuTask, FloatingMenusAreOnlyRemovedWhileOneIsOpen) {
+  ASSERT_TRUE(U_MENU_bRegisterFloatingMenu(TabA, nullptr, nullptr, FALSE, nullptr));
+  ASSERT_TRUE(U_MENU_bRegisterFloatingMenu(TabB, nullptr, nullptr, FALSE, nullptr));
+  ASSERT_TRUE(
+      U_MENU_bRegisterFloatingActionMenu(TabA, I1, nullptr, MENU_PRIORITY_0, CountAction, FALSE, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterFloatingActionMenu(TabB, I2, nullptr, MENU_PRIORITY_0, CountAction, FALSE, M_BASIC));
+  // None open: the removals are dropped.
+  ASSERT_TRUE(U_MENU_bUnregisterFloatingMenuItem(TabA, I1));
+  ASSERT_TRUE(U_MENU_bUnregisterFloatingMenu(TabB));
+  U_MENU_ActivateFloatingMenu(TabB);
+  Barrier();
+  ASSERT_EQ(Cmnu(), FLOATING_MENU);
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{I2}));
+  // One open: the other menu and the open menu's item go; the open menu
+  // itself stays.
+  ASSERT_TRUE(U_MENU_bUnregisterFloatingMenu(TabA));
+  ASSERT_TRUE(U_MENU_bUnregisterFloatingMenu(TabB));
+  ASSERT_TRUE(U_MENU_bUnregisterFloatingMenuItem(TabB, I2));
+  Barrier();
+  EXPECT_EQ(Menu().nItems, 0);
+  Press(KEY_EXIT);
+  U_MENU_ActivateFloatingMenu(TabA);
+  Barrier();
+  EXPECT_EQ(Cmnu(), NO_MENU) << "TabA was removed";
+}
