@@ -1,23 +1,25 @@
 // The menu task in the running unit: a task registers a tab with a selector
 // and a variable-step slider and an X-press item for the current view, and
-// the keys (mailed as the keyboard task mails them) walk the menus and edit
-// the values, which reach the task as change notices.
+// keys pressed on the keypad (its FIFO) walk the menus and edit the values,
+// which reach the task as change notices.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdio>
-#include <vector>
+#include <functional>
+#include <string>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/lsvc.h"
+#include "support/keys.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "ui/h_keyboard.h"
 #include "ui/t_menu.h"
-#include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
 namespace {
@@ -53,36 +55,19 @@ bool Barrier() {
   return erc == 0;
 }
 
-// A key event as the keyboard task mails it to the menu task, handled
-// before the next.
-void Key(U32 u32Key, KEY_STATE state, CURSOR_POSITION cursor = CURSOR_UP) {
-  g_u64Now += 501;  // past the time right and left wait after a move
-  auto* p = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
-  p->header.Cmd = CMD_ID_KEY_CHANGE;
-  p->key = u32Key;
-  p->state = state;
-  p->count = state == KEY_DOWN ? 1 : 0;
-  p->cursor = cursor;
-  if (L_MBOX_Send(M_MENU, &p->header.msghdr, EXTREMELY_HIGH_PRIORITY, 0) != 0) H_MEMORY_vFree(p);
-  // Handled before the clock moves on for the next one.
-  Barrier();
-}
-void Tap(CURSOR_POSITION dir) {
-  Key(KEY_CURSOR, KEY_DOWN, dir);
-  Key(KEY_CURSOR, KEY_UP, dir);
+// The open menu as the menu task holds it.
+const T_MENU_SNAPSHOT& Menu() {
+  static T_MENU_SNAPSHOT* s_pSnapshot = new T_MENU_SNAPSHOT;
+  T_MENU_vSnapshot(s_pSnapshot);
+  return *s_pSnapshot;
 }
 
-bool WaitMenu(U32 u32Kind) {
-  return SUPPORT_bWaitUntil(
-      [u32Kind] {
-        U32 u32 = 0xFFFF;
-        return H_DATABASE_bFetchU32(DBID_CMNU, &u32, nullptr, nullptr) && u32 == u32Kind;
-      },
-      kWaitMs);
+bool MenuIs(U32 u32Kind) {
+  U32 u32 = 0xFFFF;
+  return H_DATABASE_bFetchU32(DBID_CMNU, &u32, nullptr, nullptr) && u32 == u32Kind;
 }
 
-// The next change notice of the watched entries: its value as a float or
-// a word.
+// The next change notice of an entry the test task watches.
 bool NextNotice(FOURCHARID id, DB_DATA_TYPE* pValue) {
   for (;;) {
     MSGHEADER* p = L_MBOX_ReceiveWaitTicks(kOwner, kWaitMs);
@@ -95,7 +80,31 @@ bool NextNotice(FOURCHARID id, DB_DATA_TYPE* pValue) {
   }
 }
 
-int Body() {
+// The key layer's key of a keypad key.
+HKEY_ID LayerKey(DKEY key) {
+  return key == DKEY_MENU   ? HKEY_MENU
+         : key == DKEY_EXIT ? HKEY_EXIT
+         : key == DKEY_VIEW ? HKEY_VIEW
+                            : HKEY_CURSOR;
+}
+
+// Releases a key and waits until the keyboard task's scan has seen it up,
+// so that the next press is a press of its own.
+bool Release(SUPPORT_Keypad& keypad, DKEY key) {
+  return keypad.bRelease(key) &&
+         SUPPORT_bWaitUntil([key] { return !H_KEYBOARD_bIsDown(LayerKey(key)); }, kWaitMs);
+}
+
+// A key tapped on the keypad: held until its press shows, then released;
+// the menu's clock first moves past the 500 ms that right and left wait.
+bool Tap(SUPPORT_Keypad& keypad, DKEY key, const std::function<bool()>& bPressed) {
+  g_u64Now += 501;
+  if (!keypad.bPress(key)) return false;
+  const bool bSeen = SUPPORT_bWaitUntil(bPressed, kWaitMs);
+  return Release(keypad, key) && bSeen;
+}
+
+int Body(const std::string& sRoot) {
   H_DATABASE_bUpdateEverythingU32(kPick, 10, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingFloat(kRange, 8, P_NORMAL, D_FLOAT, nullptr, DB_NEVER_STALE);
   S32 s32View = 0;
@@ -109,34 +118,40 @@ int Body() {
   H_DATABASE_bRegisterForDataWithConditions(kPick, kOwner, TRUE, FALSE, TRUE);
   H_DATABASE_bRegisterForDataWithConditions(kRange, kOwner, TRUE, FALSE, TRUE);
   if (!Barrier()) return 7;
+  SUPPORT_Keypad keypad(sRoot);
+  if (!keypad.bOpen()) return 8;
 
   // MENU three times: the X-press menu, the main menu, closed.
   const U32 aKinds[] = {EXPRESS_MENU, MAIN_MENU, NO_MENU};
   for (U32 u32Kind : aKinds) {
-    Key(KEY_MENU, KEY_DOWN);
-    if (!WaitMenu(u32Kind)) {
+    if (!Tap(keypad, DKEY_MENU, [u32Kind] { return MenuIs(u32Kind); })) {
       std::printf("MENU did not give %u\n", u32Kind);
       return 3;
     }
   }
-  Key(KEY_MENU, KEY_DOWN);
-  Key(KEY_MENU, KEY_DOWN);
-  if (!WaitMenu(MAIN_MENU)) return 4;
-  // The selector is written at each step.
-  Key(KEY_CURSOR, KEY_DOWN, CURSOR_SOUTH);
-  Key(KEY_CURSOR, KEY_UP, CURSOR_SOUTH);
+  if (!Tap(keypad, DKEY_MENU, [] { return MenuIs(EXPRESS_MENU); })) return 4;
+  if (!Tap(keypad, DKEY_MENU, [] { return MenuIs(MAIN_MENU); })) return 4;
+  if (!Tap(keypad, DKEY_CURSOR_DOWN, [] { return Menu().bItemSelected == TRUE; })) return 9;
+  // The selector is written at its step.
   DB_DATA_TYPE v{};
-  Key(KEY_CURSOR, KEY_DOWN, CURSOR_EAST);
-  if (!NextNotice(kPick, &v) || v.u32Val != 20) {
+  if (!Tap(keypad, DKEY_CURSOR_RIGHT, [&] { return NextNotice(kPick, &v); }) || v.u32Val != 20) {
     std::printf("selector wrote %u, not 20\n", v.u32Val);
     return 5;
   }
-  Key(KEY_CURSOR, KEY_UP, CURSOR_EAST);
   // The slider at each release: 9, 10, 15, 20.
-  Tap(CURSOR_SOUTH);
+  if (!Tap(keypad, DKEY_CURSOR_DOWN, [] { return Menu().iSelected == 1; })) return 10;
   for (float fExpected : {9.0f, 10.0f, 15.0f, 20.0f}) {
-    Tap(CURSOR_EAST);
-    if (!NextNotice(kRange, &v) || v.fVal != fExpected) {
+    g_u64Now += 501;
+    if (!keypad.bPress(DKEY_CURSOR_RIGHT)) return 11;
+    if (!SUPPORT_bWaitUntil([fExpected] { return Menu().aItems[1].unitsValue.fVal == fExpected; }, kWaitMs)) {
+      return 12;
+    }
+    if (MSGHEADER* pEarly = L_MBOX_Receive(kOwner)) {
+      H_MEMORY_vDumpMail(pEarly);
+      std::printf("the slider wrote while its key was down\n");
+      return 13;
+    }
+    if (!Release(keypad, DKEY_CURSOR_RIGHT) || !NextNotice(kRange, &v) || v.fVal != fExpected) {
       std::printf("slider wrote %f, not %f\n", static_cast<double>(v.fVal), static_cast<double>(fExpected));
       return 6;
     }
@@ -146,9 +161,11 @@ int Body() {
 
 }  // namespace
 
-TEST(MenuUnit, KeysWalkTheMenusAndEditedValuesReachTheirOwner) {
+TEST(MenuUnit, KeysOnTheKeypadWalkTheMenusAndEditedValuesReachTheirOwner) {
   SUPPORT_ScratchRoot root;
-  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(root.path(), Body, [] { T_MENU_vSetTickSource(Now); });
+  const std::string sRoot = root.path();
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      sRoot, [&] { return Body(sRoot); }, [] { T_MENU_vSetTickSource(Now); });
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << r.sOutput.substr(r.sOutput.size() > 4000 ? r.sOutput.size() - 4000 : 0);
 }
