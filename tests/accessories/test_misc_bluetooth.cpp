@@ -219,74 +219,74 @@ TEST(PhoneAppIdentification, LocalAddressThroughHciCalls) {
     std::array<U8, 6> address;
     BOOLEAN bRead;
     const char* zLog;  // a line the trace must hold, or null
-    std::vector<int> reads;
+    int nRead;         // the device asked for its address, or -1
     int nInfoCalls;
   } cases[] = {
-      {"one adapter", {false, false, -1, {{0, adapter(ADDRESS_A)}}}, ADDRESS_A, TRUE, nullptr, {}, 1},
+      {"one adapter", {false, false, -1, {{0, adapter(ADDRESS_A)}}}, ADDRESS_A, TRUE, nullptr, -1, 1},
       {"two adapters: the second",
        {false, false, -1, {{0, adapter(ADDRESS_B)}, {1, adapter(ADDRESS_A)}}},
        ADDRESS_A,
        TRUE,
        nullptr,
-       {},
+       -1,
        2},
       {"the second's information fails",
        {false, false, -1, {{0, adapter(ADDRESS_B)}, {3, silent(ADDRESS_A)}}},
        ADDRESS_B,
        TRUE,
        nullptr,
-       {},
+       -1,
        2},
-      {"no socket", {true, false, -1, {}}, NONE, FALSE, "PMP - Can't open HCI socket.", {}, 0},
+      {"no socket", {true, false, -1, {}}, NONE, FALSE, "PMP - Can't open HCI socket.", -1, 0},
       {"no device list",
        {false, true, -1, {{0, adapter(ADDRESS_A)}}},
        NONE,
        FALSE,
        "PMP - Can't get device list",
-       {},
+       -1,
        0},
-      {"no adapter listed", {false, false, -1, {}}, NONE, FALSE, "PMP - No Bluetooth address", {}, 0},
+      {"no adapter listed", {false, false, -1, {}}, NONE, FALSE, "PMP - No Bluetooth address", -1, 0},
       {"every adapter's information fails",
        {false, false, -1, {{0, silent(ADDRESS_A)}, {1, silent(ADDRESS_B)}}},
        NONE,
        FALSE,
        "PMP - No Bluetooth address",
-       {},
+       -1,
        2},
       {"a raw adapter is asked for its address",
        {false, false, -1, {{2, raw(NONE, ADDRESS_B)}}},
        ADDRESS_B,
        TRUE,
        nullptr,
-       {DEVICE + 2},
+       DEVICE + 2,
        1},
       {"a raw adapter that cannot tell it",
        {false, false, -1, {{2, raw(NONE, ADDRESS_B, false, true)}}},
        NONE,
        FALSE,
        "PMP - No Bluetooth address",
-       {DEVICE + 2},
+       DEVICE + 2,
        1},
       {"a raw adapter that cannot be opened",
        {false, false, -1, {{2, raw(NONE, ADDRESS_B, true)}}},
        NONE,
        FALSE,
        nullptr,
-       {},
+       -1,
        1},
       {"a raw adapter that reports its address",
        {false, false, -1, {{2, raw(ADDRESS_A, ADDRESS_B)}}},
        ADDRESS_A,
        TRUE,
        nullptr,
-       {},
+       -1,
        1},
       {"a list claiming more than it holds",
        {false, false, 40, many},
        {0x10, 0, 0, 0, 0, 15},
        TRUE,
        nullptr,
-       {},
+       -1,
        16},
   };
   for (const auto& c : cases) {
@@ -313,16 +313,18 @@ TEST(PhoneAppIdentification, LocalAddressThroughHciCalls) {
         EXPECT_EQ(bRead, c.bRead);
       } else {
         // The transport block carries the address, zeros when unread.
-        BYTES expected = {0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x0E, 0x00, 0x01, 'B',  'l',  'u',  'e',
-                          't',  'o',  'o',  't',  'h',  0x00, 0x00, 0x04, 0x00, 0x02, 0x00, 0x0A, 0x00, 0x03};
-        expected.insert(expected.end(), c.address.begin(), c.address.end());
+        const std::array<U8, 28> head = {0x00, 0x06, 0x00, 0x00, 0x00, 0x01, 0x00, 0x0E, 0x00, 0x01,
+                                         'B',  'l',  'u',  'e',  't',  'o',  'o',  't',  'h',  0x00,
+                                         0x00, 0x04, 0x00, 0x02, 0x00, 0x0A, 0x00, 0x03};
+        BYTES expected(head.size() + c.address.size());
+        std::copy(c.address.begin(), c.address.end(), std::copy(head.begin(), head.end(), expected.begin()));
         EXPECT_EQ(block, expected);
         EXPECT_EQ(block.size(), static_cast<size_t>(U_MISC_BLUETOOTH_TRANSPORT_BLOCK));
       }
       if (c.zLog != nullptr) {
         EXPECT_NE(sTrace.find(c.zLog), std::string::npos) << sTrace;
       }
-      EXPECT_EQ(s_reads, c.reads);
+      EXPECT_EQ(s_reads, c.nRead < 0 ? std::vector<int>{} : std::vector<int>{c.nRead});
       EXPECT_EQ(s_nInfoCalls, c.nInfoCalls);
       // Every descriptor closed once, the socket last.
       std::vector<int> opened = s_opened;
