@@ -109,7 +109,9 @@ class MenuTask : public ::testing::Test {
   static CLICK Cursor(CURSOR_POSITION dir, U32 u32Count = 1) {
     return Key(KEY_CURSOR, KEY_DOWN, u32Count, dir);
   }
-  static CLICK Release(CURSOR_POSITION dir) { return Key(KEY_CURSOR, KEY_UP, 0, dir); }
+  // A release carries no direction (no cursor key is down), as the keyboard
+  // task sends it.
+  static CLICK Release(CURSOR_POSITION) { return Key(KEY_CURSOR, KEY_UP, 0, CURSOR_UP); }
   // Right or left after the 500 ms that follow an opening or an up/down.
   static CLICK Side(CURSOR_POSITION dir, U32 u32Count = 1) {
     Advance(501);

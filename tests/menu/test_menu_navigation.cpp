@@ -341,3 +341,58 @@ TEST_F(MenuTask, ASingleCentredMenuCopiesAnItemFromItsTab) {
   EXPECT_EQ(Cmnu(), SINGLE_CENTERED_MENU);
   EXPECT_EQ(Menu().nItems, 1);
 }
+
+TEST_F(MenuTask, HotSubMenusAndHotActionsActAtOnceAndExitReturnsToTheirItem) {
+  static const LANGUAGE_TEXT s_aNames[] = {S0, S1};
+  ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(I1, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC, 29, 1));
+  ASSERT_TRUE(U_MENU_bRegisterHotSubMenuWithNoArrow(Open, nullptr, MENU_PRIORITY_1, s_aNames, s_aNames,
+                                                    nullptr, 2, M_BASIC, 29, 1));
+  ASSERT_TRUE(
+      U_MENU_bRegisterHotSubMenuActionMenu(Leaf, S1, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  Press(KEY_MENU);
+  ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+  Cursor(CURSOR_SOUTH);
+  ASSERT_EQ(Selected(), Open);
+  // No wait after the move: these items act on the first right.
+  EXPECT_TRUE(Cursor(CURSOR_EAST).bGood);  // expands
+  Release(CURSOR_EAST);
+  Cursor(CURSOR_SOUTH);  // the second choice
+  Cursor(CURSOR_EAST);   // opens it
+  Release(CURSOR_EAST);
+  ASSERT_EQ(Cmnu(), EXPRESS_SUB_MENU);
+  EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{Leaf}));
+  g_nRuns = 0;
+  Cursor(CURSOR_EAST);
+  EXPECT_EQ(g_nRuns, 1) << "a hot action runs while the list is shown";
+  Cursor(CURSOR_WEST);
+  EXPECT_EQ(g_nRuns, 1) << "left does nothing";
+  Press(KEY_EXIT);
+  EXPECT_EQ(Cmnu(), EXPRESS_MENU);
+  EXPECT_EQ(Selected(), Open);
+}
+
+TEST_F(MenuTask, GoToKeysInAnInfoMenuAndTheClearRequest) {
+  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("ICWP"), 3, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  ASSERT_TRUE(U_MENU_bRegisterInfoMenu(S0));
+  ASSERT_TRUE(U_MENU_bRegisterInfoActionMenu(I1, S0, MENU_GO_TO_WAYPOINT, RunAction, FALSE, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterInfoActionMenu(I2, S0, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  static const LANGUAGE_TEXT s_aShown[] = {I1, I2};
+  U_MENU_ActivateInfoMenu(S0, s_aShown, 2, FALSE, nullptr);
+  Barrier();
+  ASSERT_EQ(Cmnu(), INFO_MENU);
+  ASSERT_EQ(Selected(), I2);
+  EXPECT_TRUE(Press(256).bBad) << "not a go-to item";
+  EXPECT_TRUE(Press(128).bBad) << "no floating menu";
+  Cursor(CURSOR_SOUTH);
+  ASSERT_EQ(Selected(), I1);
+  Press(256);  // goes to the waypoint under the cursor and clears the menus
+  Barrier();
+  EXPECT_EQ(Cmnu(), NO_MENU);
+  // A clear request closes an open menu; it leaves the quick menu alone.
+  U_MENU_ActivateInfoMenu(S0, s_aShown, 2, FALSE, nullptr);
+  Barrier();
+  ASSERT_EQ(Cmnu(), INFO_MENU);
+  U_MENU_vClearMenus();
+  Barrier();
+  EXPECT_EQ(Cmnu(), NO_MENU);
+}
