@@ -59,3 +59,16 @@ inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLE
       TRACK_DELTA_DEPTH_TRIPLE{static_cast<S16>(s64Dx), static_cast<S16>(s64Dy), u16Depth};
   U_NAV_vGrowTrackBox(&h, h.ptLast);
 }
+
+// --- integer geometry ----------------------------------------------------
+
+// Sine and cosine of whole degrees (any value but the most negative),
+// scaled so that 65536 is 1.0: U_NAV_nIntSin(30) is 32768. Callers take
+// sine for the east component and cosine for the north one.
+S32 U_NAV_nIntSin(S32 nAngle);
+S32 U_NAV_nIntCos(S32 nAngle);
+
+// Mercator metres spanned by 1024 metres on the ground at a mercator
+// northing (1019 at the equator); a ground distance d becomes
+// d x value / 1024 mercator metres.
+U16 U_NAV_u16ScalingMMPerKm(S32 nLatMM);

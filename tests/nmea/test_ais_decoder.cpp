@@ -521,4 +521,23 @@ TEST(AisChecker, Sentences) {
   EXPECT_EQ(AIS_ERR_NO_SENTENCE, ais_MsgCheck(nullptr, &e));
 }
 
+// The decoder's relative-motion computation agrees with the pass on a
+// head-on target: 3 nm closing at 20 kn.
+TEST(AisRelativeMotion, HeadOn) {
+  AISPOOL pool{};
+  ais_InitStruct(&pool);
+  aisTargetINFO t{};
+  t.validTarget = TRUE, t.MMSI = 1, t.Latitude = 0, t.Longitude = 0.05, t.Cog = 270, t.Sog = 10;
+  t.validityFlag[MMSI_FLAG_INDEX] = TRUE;
+  ais_InsertTarget(&pool, &t, 0);
+  t.MMSI = 2, t.Cog = 90, t.Sog = 20;  // moving away
+  ais_InsertTarget(&pool, &t, 0);
+  const tag_position own{0, 0};
+  EXPECT_EQ(NV_OK, ais_Calculate_CollisionValue(90, 10, &own, &pool));
+  EXPECT_NEAR(9.0, pool.TargetStruct[0].aisInfo.TCPA, 1e-6);
+  EXPECT_NEAR(0.0, pool.TargetStruct[0].aisInfo.CPA, 1e-6);
+  EXPECT_EQ(0.0, pool.TargetStruct[1].aisInfo.TCPA);
+  EXPECT_NEAR(3.0, pool.TargetStruct[1].aisInfo.CPA, 1e-6);
+}
+
 }  // namespace

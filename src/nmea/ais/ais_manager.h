@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
+#include "nav/navmath.h"
 #include "nmea/ais/ais_reader.h"
 #include "nmea/ais/ais_types.h"
 
@@ -181,3 +182,10 @@ UINT ais_InsertTarget(AISPOOL* pool, aisTargetINFO* target, unsigned long receiv
 void ais_RemoveTarget(AISPOOL* pool, UINT index);
 // Copies the whole pool.
 UINT ais_CopyData(const AISPOOL* src, AISPOOL* dst);
+
+// Closest approach from the relative motion of each target (the own course
+// and speed composed with the target's): CPA in nautical miles, TCPA in
+// minutes, for every target of the pool. The result code of the last
+// navigation function called.
+UINT ais_Calculate_CollisionValue(DOUBLE ownCourse, DOUBLE ownSpeed, const tag_position* ownPosition,
+                                  AISPOOL* pool);
