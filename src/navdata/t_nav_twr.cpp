@@ -218,6 +218,18 @@ ROUTE* T_NAV_pGetRoute(U32 u32Index) {
   return &s_Route[u32Index];
 }
 
+void T_NAV_vCopyWaypoint(U32 nIndex, WAYPOINT* pWaypoint) {
+  if (pWaypoint == nullptr || nIndex >= T_NAV_MAX_WAYPOINTS) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  *pWaypoint = *T_NAV_pGetWaypoint(nIndex);
+}
+
+void T_NAV_vCopyRoute(U32 nIndex, ROUTE* pRoute) {
+  if (pRoute == nullptr || nIndex >= T_NAV_MAX_ROUTES) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  *pRoute = *T_NAV_pGetRoute(nIndex);
+}
+
 TRACK_HEADER* T_NAV_pGetTrackHeader(U32 u32Index) {
   if (u32Index >= T_NAV_MAX_TRACKS) {
     return nullptr;

@@ -325,6 +325,12 @@ BOOLEAN T_NAV_bSetTrackColor(U32 u32Slot, U32 u32Color);
 // The store's one saved-track body buffer (loaded under RES_STATIC_TRACK).
 TRACK* T_NAV_TWR_pStaticTrack();
 
+// Copies the whole record of a waypoint slot or a route into *pWaypoint or
+// *pRoute under RES_NAV_DATA; 0xFFFF (none) and any index outside the
+// tables copy nothing and leave the destination as it was.
+void T_NAV_vCopyWaypoint(U32 nIndex, WAYPOINT* pWaypoint);
+void T_NAV_vCopyRoute(U32 nIndex, ROUTE* pRoute);
+
 // The large waypoint icons by icon number; entry 71 is icon 0's picture.
 extern const ICON* const g_NAV_Icons_Large[NUM_NAV_ICONS];
 

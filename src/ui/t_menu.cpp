@@ -17,7 +17,16 @@
 #include "core/h_memory.h"
 #include "core/model.h"
 #include "core/t_startup.h"
+#include "graphics/color.h"
+#include "graphics/g_box.h"
+#include "graphics/g_fonts.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_line.h"
+#include "graphics/g_string.h"
 #include "graphics/g_truetype.h"
+#include "graphics/icon_data.h"
+#include "instruments/t_info.h"
+#include "navdata/t_nav_twr.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
@@ -3001,22 +3010,908 @@ void T_MENU_vSetSubMenuFocus(LANGUAGE_TEXT pMenuName) {
 void T_MENU_vActiveSubMenuByMenuName(LANGUAGE_TEXT) {}
 void T_MENU_tmpFileLogMe(const char*) {}
 
+// --- widths ------------------------------------------------------------------------------
+
+namespace {
+
+U32 s_minMenuWidth = 0;      // width of the open menu's body
+U32 s_minSelectorWidth = 0;  // width of the highlighted selection box
+POINT s_activeItemAnchor = {0, 0};
+
+// The navigation records whose names some rows show in place of a title.
+ROUTE s_CursoredRouteList[5];
+ROUTE s_LastSavedRoute;
+ROUTE s_CurrentTravelingRoute;
+WAYPOINT s_LastCreatedWaypoint;
+WAYPOINT s_CursorWaypoint;
+
+constexpr FOURCHARID kIdIrt0 = H_DBIDS_Id("IRT0");
+constexpr FOURCHARID kIdIrt4 = H_DBIDS_Id("IRT4");
+constexpr FOURCHARID kIdClrt = H_DBIDS_Id("CLRT");
+constexpr FOURCHARID kIdClwc = H_DBIDS_Id("CLWC");
+constexpr FOURCHARID kIdIcwp = H_DBIDS_Id("ICWP");
+constexpr FOURCHARID kIdCcrt = H_DBIDS_Id("CCRT");
+constexpr FOURCHARID kIdCpsm = H_DBIDS_Id("CPSM");
+
+bool s_bWide() { return U_WSTRING_bIsUnicodeLanguage() == TRUE; }
+constexpr auto s_pRegular17 = U_MENU_pRegular17Font;
+constexpr auto s_pBold17 = U_MENU_pBold17Font;
+constexpr auto s_pBold14 = U_MENU_pBold14Font;
+
+U32 s_u32Width(const FONT_DEF* pFont, const char* z) {
+  return z != nullptr ? G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(z)) : 0u;
+}
+U32 s_u32IconWidth(const ICON* p) { return p != nullptr ? G_ICON_u32GetWidth(p) : 0u; }
+U32 s_u32IconHeight(const ICON* p) { return p != nullptr ? G_ICON_u32GetHeight(p) : 0u; }
+
+// The title of an item in the current language, or the English text in the
+// language's form when the language has none; cut at whole characters.
+void s_vTitle(char* pDest, U32 u32Size, LANGUAGE_TEXT pTable) {
+  std::memset(pDest, 0, u32Size);
+  if (pTable == nullptr) return;
+  const char* z = pTable[nCurrentLanguage()];
+  if (z != nullptr) {
+    U_MENU_vCopyText(pDest, u32Size, z);
+    return;
+  }
+  if (pTable[0] == nullptr) return;
+  char aWide[200] = {};
+  std::snprintf(aWide, sizeof aWide / 2, "%s", pTable[0]);
+  U_WSTRING_vReplaceNarrowWithWide(aWide);
+  U_MENU_vCopyText(pDest, u32Size, aWide);
+}
+
+// A record's name (8-bit or wide, as the store keeps it for the current
+// language) copied into a text of u32Size bytes at whole characters.
+template <size_t N>
+void s_vName(char* pDest, U32 u32Size, const char (&sName)[N]) {
+  char aName[N + 2] = {};
+  std::memcpy(aName, sName, N);
+  U_MENU_vCopyText(pDest, u32Size, aName);
+}
+
+// "IRT0" ... "IRT4" (the last character is the high byte) and its index.
+bool s_bIsRouteId(FOURCHARID id) {
+  return (id & 0x00FFFFFFu) == (kIdIrt0 & 0x00FFFFFFu) && id >= kIdIrt0 && id <= kIdIrt4;
+}
+U32 s_u32RouteSlot(FOURCHARID id) { return (id >> 24) - '0'; }
+
+// Width of the "0"s a numeric entry's box holds.
+U32 s_u32Digits(DB_DATA_TYPE limit, DATA_FORMAT format) {
+  switch (format) {
+    case DF_FLOAT: {
+      const float f = limit.fVal > 0.0f ? limit.fVal : 0.0f;
+      const U32 u = static_cast<U32>(f);
+      return u == 0 ? 1u : static_cast<U32>(std::floor(std::log10(static_cast<double>(u)))) + 1u;
+    }
+    case DF_UNSIGNED32:
+      return limit.u32Val == 0
+                 ? 1u
+                 : static_cast<U32>(std::floor(std::log10(static_cast<double>(limit.u32Val)))) + 1u;
+    default:
+      return limit.s32Val <= 0
+                 ? 2u
+                 : static_cast<U32>(std::floor(std::log10(static_cast<double>(limit.s32Val)))) + 2u;
+  }
+}
+
+}  // namespace
+
+U32 T_MENU_u32FindNumericEntryBoxWidth(M_NUMERIC_ENTRY_PARAMETERS* parameters, DATA_FORMAT dataFormat) {
+  U32 u32Digits =
+      std::max(s_u32Digits(parameters->maxValue, dataFormat), s_u32Digits(parameters->minValue, dataFormat));
+  if (dataFormat == DF_FLOAT) u32Digits += parameters->u8precision;
+  u32Digits = std::clamp<U32>(u32Digits, 1u, 30u);
+  char aZeros[64] = {};
+  std::memset(aZeros, '0', u32Digits);
+  U_WSTRING_vReplaceNarrowWithWide(aZeros);
+  return s_u32Width(s_pBold14(), aZeros) + 6;
+}
+
+S32 T_MENU_s32FindLeftMenuAnchor(void) {
+  const U32 w = s_minMenuWidth;
+  const U32 x0 = T_INFO_u32XOrigin();
+  // A menu as wide as the screen or wider starts at its left edge (the
+  // unsigned halving of a negative room would put it far off the screen).
+  if (w >= 800u) return 0;
+  S32 left = 0;
+  if (x0 < 800u - w) {
+    left = static_cast<S32>(x0) - 1 + (800 - static_cast<S32>(x0) - static_cast<S32>(w)) / 2;
+  } else {
+    left = static_cast<S32>((800u - w) / 2u) - 1;
+  }
+  return left < 0 ? 0 : left;
+}
+
+U32 T_MENU_u32GetMinMenuWidth(void) { return s_minMenuWidth + 1; }
+
+namespace {
+
+// The selection box's choice width and arrow size for the highlighted item.
+void s_vFindMinSelBoxWidth(const M_SELECTION_BOX_PARAMETERS& s, U32* pu32Arrow) {
+  U32 u32Choice = 0;
+  U32 h = 0;
+  if (s.numberSelections > 0 && s.pSelectionList != nullptr) {
+    for (U32 i = 0; i < s.numberSelections; ++i) {
+      u32Choice = std::max(u32Choice, s_u32Width(s_pBold14(), s_pText(s.pSelectionList[i])));
+    }
+    u32Choice = (u32Choice + 1) / 2 * 2 + 4;
+    h = G_FONTS_u32GetHeight(s_pBold14());
+  } else if (s.numberSelections > 0 && s.pSelectionIcons != nullptr) {
+    for (U32 i = 0; i < s.numberSelections; ++i) {
+      u32Choice = std::max(u32Choice, s_u32IconWidth(s.pSelectionIcons[i]));
+      h = s_u32IconHeight(s.pSelectionIcons[i]);
+    }
+    u32Choice += 2;
+  }
+  if (h % 2 == 0 && h > 0) h -= 1;
+  *pu32Arrow = s.numberSelections > 0 ? h / 2 + 1 : 0;
+  const U32 u32Limit = static_cast<U32>(750 - T_MENU_s32FindLeftMenuAnchor());
+  s_minSelectorWidth = std::min(std::max({s_minSelectorWidth, 148u, u32Choice}), u32Limit);
+}
+
+// The end labels of a slider, bar or entry: the tables, else the strings.
+const char* s_pEnd(LANGUAGE_TEXT pTable, const char* zFallback) {
+  const char* z = s_pText(pTable);
+  return z != nullptr ? z : zFallback;
+}
+
+// Copies the record an action list's entry names; the width of its name.
+U32 s_u32CopyListRecord(MENU_ITEM* p) {
+  const FOURCHARID id = p->parameters.actionList.FourCharId;
+  U32 u32Index = 0xFFFF;
+  H_DATABASE_bFetchU32(id, &u32Index, nullptr, nullptr);
+  const char* zName = nullptr;
+  if (s_bIsRouteId(id)) {
+    ROUTE& r = s_CursoredRouteList[s_u32RouteSlot(id)];
+    T_NAV_vCopyRoute(u32Index, &r);
+    zName = r.sName;
+  } else if (id == kIdClrt) {
+    T_NAV_vCopyRoute(u32Index, &s_LastSavedRoute);
+    zName = s_LastSavedRoute.sName;
+  } else if (id == kIdClwc || id == kIdIcwp) {
+    WAYPOINT& w = id == kIdClwc ? s_LastCreatedWaypoint : s_CursorWaypoint;
+    T_NAV_vCopyWaypoint(u32Index, &w);
+    p->pMenuIcon = w.u8Icon < NUM_NAV_ICONS ? g_NAV_Icons_Large[w.u8Icon] : nullptr;
+    zName = w.sName;
+  } else {
+    ERROR_error("./Working/SOURCE/t_menu", __LINE__, "FCID Not in menu list");
+    U_RESET_vReset(FALSE, FALSE);
+    return 0;
+  }
+  char aName[48] = {};
+  std::memcpy(aName, zName,
+              id == kIdClwc || id == kIdIcwp ? sizeof(WAYPOINT{}.sName) : sizeof(ROUTE{}.sName));
+  return s_u32Width(s_pRegular17(), aName);
+}
+
+// The widths of an item's top and bottom rows.
+void s_vItemWidths(MENU_ITEM* p, bool bHighlighted, U32* pT, U32* pB) {
+  const FONT_DEF* pReg = s_pRegular17();
+  const FONT_DEF* pBold = s_pBold17();
+  char aTitle[100];
+  s_vTitle(aTitle, sizeof aTitle, p->pMenuTitle);
+  const U32 t = s_u32Width(pReg, aTitle);
+  const CONTROL_PARAMETERS& c = p->parameters;
+  *pT = t + 20 + s_u32Width(pBold, p->value_string);
+  *pB = 0;
+  switch (p->control) {
+    case M_ACTION_EXT:
+      if (c.actionExt.bDispIconOnly) *pT = s_u32Width(pBold, p->value_string);
+      break;
+    case M_SELECTION_BOX:
+      *pT = t + 20;
+      if (bHighlighted) {
+        U32 u32Arrow = 0;
+        s_vFindMinSelBoxWidth(c.selector, &u32Arrow);
+        *pB = s_minSelectorWidth + 2 * u32Arrow + 28;
+      } else {
+        *pB = s_u32Width(pReg, p->value_string) + 20;
+      }
+      break;
+    case M_SLIDER:
+    case M_SLIDER_VARIABLE_STEP:
+    case M_SLIDER_IMMEDIATE: {
+      char aFours[sizeof p->value_string];
+      std::memcpy(aFours, p->value_string, sizeof aFours);
+      const U32 n = U_WSTRING_u32w_strlen(aFours, FALSE);
+      for (U32 i = 0; i < n && i < sizeof aFours; ++i) aFours[i] = '4';
+      *pT = t + 20 + s_u32Width(pBold, aFours) + s_u32Width(pBold, s_pText(c.slider.valueStrSuffix));
+      *pB = s_u32Width(pBold, s_pEnd(c.slider.pCtrlTextLeft, c.slider.minString)) + 4 +
+            s_u32Width(pBold, s_pEnd(c.slider.pCtrlTextRight, c.slider.maxString)) + 162;
+      break;
+    }
+    case M_PROGRESS_BAR: {
+      const M_PROGRESS_BAR_PARAMETERS& s = c.progress;
+      const char* zL = s_pEnd(s.pCtrlTextLeft, s.minString);
+      const char* zR = s_pEnd(s.pCtrlTextRight, s.maxString);
+      *pT = s_u32Width(pReg, H_DATABASE_pcUnitsString(p->units, nCurrentLanguage())) + t +
+            std::max(s_u32Width(pReg, zL), s_u32Width(pReg, zR)) + 30 +
+            s_u32Width(pReg, s_pText(s.valueStrSuffix));
+      *pB = s_u32Width(pBold, zL) + s_u32Width(pBold, zR) + 164;
+      break;
+    }
+    case M_NUMERIC_ENTRY: {
+      M_NUMERIC_ENTRY_PARAMETERS& s = p->parameters.numEntry;
+      const char* zL = s_pEnd(s.pCtrlTextLeft, s.minString);
+      const char* zR = s_pEnd(s.pCtrlTextRight, s.maxString);
+      *pT = s_u32Width(pBold, H_DATABASE_pcUnitsString(p->units, nCurrentLanguage())) + t +
+            std::max(s_u32Width(pBold, zL), s_u32Width(pBold, zR)) + 36 +
+            s_u32Width(pBold, s_pText(s.valueStrSuffix));
+      *pB = s_u32Width(pBold, zL) + s_u32Width(pBold, zR) + 4 +
+            T_MENU_u32FindNumericEntryBoxWidth(&s, p->dataFormat) + 60;
+      break;
+    }
+    case M_ACTION_LIST:
+      if (c.actionList.FourCharId != 0) {
+        *pT = t + 20 + s_u32Width(pReg, "-") + s_u32CopyListRecord(p);
+      }
+      break;
+    case M_LEFT_RIGHT_ACTION: {
+      const char* zL = s_pText(c.leftRightAction.left.pText);
+      *pT = t + 20;
+      *pB = s_u32Width(pReg, s_pText(c.leftRightAction.right.pText)) +
+            s_u32IconWidth(&CV_Tarsel_Action_Arrow) + (zL != nullptr ? s_u32Width(pReg, zL) + 20 : 20) +
+            s_u32IconWidth(&CV_Tarsel_Action_Arrow_Left);
+      break;
+    }
+    case M_CHECK_LIST:
+    case M_CHECK_BOX:
+      *pT = t + s_u32IconWidth(&Tarsel_9_10_Radio_Off) + 22;
+      break;
+    case M_ACTION:
+      if (p->priority == MENU_CURRENT_ACTIVE_ROUTE) {
+        S32 s32Route = -1;
+        if (H_DATABASE_bFetchS32(kIdCcrt, &s32Route, nullptr, nullptr) && s32Route >= 0) {
+          T_NAV_vCopyRoute(static_cast<U32>(s32Route), &s_CurrentTravelingRoute);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+U32 T_MENU_u32FindMinMenuWidths(S16 numMenuItems) {
+  MenuLock lock(RES_MENU);
+  s_minSelectorWidth = 0;
+  U32 w = 0;
+  const S16 n = std::clamp<S16>(numMenuItems, 0, s_numActiveMenuItems);
+  if (n <= 0) {
+    w = s_u32Width(s_pRegular17(), s_pText(No_Menus_Available)) + 12;
+  }
+  for (S16 i = 0; i < n; ++i) {
+    MENU_ITEM* p = s_activeMenuList[i];
+    T_MENU_vUpdateDisplayStrings(p, FALSE);
+    U32 t = 0;
+    U32 b = 0;
+    s_vItemWidths(p, i == s_activeMenuItemIndex, &t, &b);
+    w = std::max({w, t, b});
+  }
+  s_minMenuWidth = w;
+  const S32 left = T_MENU_s32FindLeftMenuAnchor();
+  if (800 - left < static_cast<S32>(w) + 2) s_minMenuWidth = static_cast<U32>(797 - left);
+  return s_minMenuWidth;
+}
+
 // --- layers --------------------------------------------------------------------------------
-// The layers' drawing comes with the menu layers; until then they draw
-// nothing, and the main layer does its first-draw rebuild.
 
-void T_MENU_vDrawHotMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+namespace {
 
-void T_MENU_vDrawMainMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {
+COLOR s_color(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
+
+constexpr auto s_vLine = U_MENU_vSlotLine;
+constexpr auto s_vFrame = U_MENU_vSlotFrame;
+constexpr auto s_vFill = U_MENU_vSlotFill;
+void s_vIcon(BITMAP* b, const ICON* p, S32 x, S32 y) {
+  if (p == nullptr) return;  // a picture not drawn yet is skipped
+  POINT pt = {x, y};
+  G_ICON_vPut(b, p, &pt);
+}
+void s_vText(BITMAP* b, U32 slot, S32 x, S32 y, const FONT_DEF* pFont, const char* z) {
+  if (z == nullptr || (z[0] == 0 && (!s_bWide() || z[1] == 0))) return;
+  POINT pt = {x, y};
+  G_STRING_vPut(b, s_color(slot), &pt, pFont, reinterpret_cast<const U8*>(z));
+}
+// A value text right-aligned to end at xEnd.
+void s_vValue(BITMAP* b, S32 xEnd, S32 y, const char* z) {
+  s_vText(b, 241, xEnd - static_cast<S32>(s_u32Width(s_pBold17(), z)), y, s_pBold17(), z);
+}
+
+S32 s_s32Rows(S32 top, S32 bottom) { return bottom - top + 1; }
+
+// The highlighted twins of the tab icons.
+const ICON* s_pOver(const ICON* p) {
+  static const struct {
+    const ICON* pIcon;
+    const ICON* pOver;
+  } kTwins[] = {
+      {&acc_icon, &acc_icon_over},           {&Alarm_icon, &Alarm_icon_over},
+      {&ChartTab_icon, &ChartTab_icon_over}, {&Corvane_Cartography_icon, &Corvane_Cartography_icon_over},
+      {&Navtab_icon, &Navtab_icon_over},     {&NetworkTab_icon, &NetworkTab_icon_over},
+      {&PlatTab_icon, &PlatTab_icon_over},   {&Setup_icon, &Setup_icon_over},
+      {&SonarTab_icon, &SonarTab_icon_over}, {&ViewTab_icon, &ViewTab_icon_over}};
+  for (const auto& t : kTwins) {
+    if (t.pIcon == p) return t.pOver;
+  }
+  return p;
+}
+
+// The selection icon shown in place of an empty value text, or null.
+const ICON* s_pSelectionIcon(const MENU_ITEM* p) {
+  const M_SELECTION_BOX_PARAMETERS& s = p->parameters.selector;
+  if (p->control != M_SELECTION_BOX || p->value_string[0] != 0 || s.pSelectionIcons == nullptr ||
+      s.CurSelection >= s.numberSelections) {
+    return nullptr;
+  }
+  return s.pSelectionIcons[s.CurSelection];
+}
+
+// A row's title with the navigation names and the list icon of the rows
+// bound to a route or waypoint; *ppListIcon null when there is none.
+void s_vRowTitle(const MENU_ITEM* p, char* pTitle, U32 u32Size, const ICON** ppListIcon) {
+  *ppListIcon = nullptr;
+  s_vTitle(pTitle, u32Size, p->pMenuTitle);
+  if (p->control == M_ACTION_EXT && p->parameters.actionExt.bDispIconOnly) pTitle[0] = pTitle[1] = 0;
+  if (p->control == M_ACTION_LIST && p->parameters.actionList.FourCharId != 0) {
+    const FOURCHARID id = p->parameters.actionList.FourCharId;
+    if (s_bIsRouteId(id)) {
+      s_vName(pTitle, u32Size, s_CursoredRouteList[s_u32RouteSlot(id)].sName);
+      *ppListIcon = &route_icon_menu;
+    } else if (id == kIdClrt) {
+      s_vName(pTitle, u32Size, s_LastSavedRoute.sName);
+      *ppListIcon = &route_icon_menu;
+    } else if (id == kIdClwc || id == kIdIcwp) {
+      const WAYPOINT& w = id == kIdClwc ? s_LastCreatedWaypoint : s_CursorWaypoint;
+      s_vName(pTitle, u32Size, w.sName);
+      *ppListIcon = w.u8Icon < NUM_NAV_ICONS ? g_NAV_Icons_Large[w.u8Icon] : nullptr;
+    }
+  } else if (p->control == M_ACTION && p->priority == MENU_CURRENT_ACTIVE_ROUTE) {
+    s_vName(pTitle, u32Size, s_CurrentTravelingRoute.sName);
+  }
+}
+
+}  // namespace
+
+void T_MENU_vDrawMaskBackground(BITMAP* pBitmap) {
+  const LAYER_ID v = U_VIEW_eCurrentView();
+  if (v == DIAGNOSTIC_SELF_TEST || v == DIAGNOSTIC_GPS_CARTOGRAPHY || v == DIAGNOSTIC_ACCESSORY_CATALOG ||
+      v == CAPTURE_REVIEW_VIEW_PRIORITY) {
+    s_vIcon(pBitmap, &CV_Tarsel_9_Mask, 0, 0);
+  }
+}
+
+void T_MENU_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, U32 width, BOOLEAN bUp, BOOLEAN bDown, BOOLEAN,
+                             BOOLEAN) {
+  const ICON* p = bUp && bDown ? &CV_Tarsel_Footer_Both
+                  : bUp        ? &CV_Tarsel_Footer_Up
+                  : bDown      ? &CV_Tarsel_Footer_Down
+                               : nullptr;
+  if (p == nullptr) return;
+  s_vIcon(pBitmap, p, pAnchor->x + static_cast<S32>((width - G_ICON_u32GetWidth(p)) / 2),
+          pAnchor->y + static_cast<S32>((24u - G_ICON_u32GetHeight(p)) / 2));
+}
+
+namespace {
+
+void s_vDrawControl(BITMAP* b, MENU_ITEM* p, POINT pt, U32 w, U32 h) {
+  const CONTROL_PARAMETERS& c = p->parameters;
+  switch (p->control) {
+    case M_SLIDER:
+    case M_SLIDER_VARIABLE_STEP:
+    case M_SLIDER_IMMEDIATE:
+      U_MENU_vDrawControlSlider(b, pt, p->unitsValue, &c.slider, p->dataFormat, w, h);
+      break;
+    case M_PROGRESS_BAR:
+      U_MENU_vDrawControlProgressBar(b, pt, p->unitsValue, &c.progress, p->dataFormat, w, h);
+      break;
+    case M_SELECTION_BOX:
+      U_MENU_vDrawControlSelectionBox(b, pt, c.selector.CurSelection, &c.selector, w, h, s_color(65));
+      break;
+    case M_NUMERIC_ENTRY:
+      U_MENU_vDrawControlNumericEntry(b, pt, p->unitsValue, &c.numEntry, p->dataFormat, w, h);
+      break;
+    case M_ACTION:
+    case M_ACTION_HOT:
+    case M_ACTION_EXT:
+      U_MENU_vDrawControlAction(b, pt, p->unitsValue.u32Val, w, h);
+      break;
+    case M_SUB_MENU:
+      U_MENU_vDrawControlSubMenu(b, pt, p->unitsValue.u32Val, &c.submenu, w, h);
+      break;
+    case M_SUB_MENU_HOT:
+      U_MENU_vDrawControlSubMenuWithNoArrow(b, pt, p->unitsValue.u32Val, &c.submenu, w, h);
+      break;
+    case M_ACTION_LIST:
+    case M_ACTION_LIST_SHRUNKEN:
+      U_MENU_vDrawControlActionList(b, pt, p->unitsValue.u32Val, &c.actionList, w, h);
+      break;
+    case M_CHECK_LIST:
+      U_MENU_vDrawControlCheckList(b, pt, p->unitsValue.u32Val, w, h);
+      break;
+    case M_CHECK_BOX:
+      U_MENU_vDrawControlCheckBox(b, pt, p->unitsValue.u32Val, w, h);
+      break;
+    case M_LEFT_RIGHT_ACTION:
+      U_MENU_vDrawLeftRightAction(b, pt, &c.leftRightAction, w, h, s_bLeftRightActionStarted,
+                                  s_u32LastCursorDown);
+      break;
+    default:
+      break;
+  }
+}
+
+POINT s_sideIconAnchor = {0, 0};  // where the highlighted item's own icon goes
+
+}  // namespace
+
+void T_MENU_vDrawMenuActiveItem(BITMAP* pBitmap) {
+  if (s_activeMenuItemIndex < 0 || s_activeMenuItemIndex >= s_numActiveMenuItems) return;
+  MENU_ITEM* p = s_activeMenuList[s_activeMenuItemIndex];
+  const POINT a = s_activeItemAnchor;
+  const S32 W = static_cast<S32>(s_minMenuWidth);
+  s_vFill(pBitmap, 237, a.x + 2, a.y + 2, W - 4, 49);
+  // The title is bounded at whole characters: a long title or an English
+  // text widened for a wide language is cut rather than overrun.
+  char aTitle[32];
+  const ICON* pListIcon = nullptr;
+  s_vRowTitle(p, aTitle, sizeof aTitle, &pListIcon);
+  S32 shift = 0;
+  if (pListIcon != nullptr) {
+    s_vIcon(pBitmap, pListIcon, a.x + 3, a.y + 55 - static_cast<S32>(s_u32IconHeight(pListIcon)));
+    shift += static_cast<S32>(s_u32IconWidth(pListIcon));
+  }
+  const M_ACTION_EXT_PARAMETERS& ext = p->parameters.actionExt;
+  if (p->control == M_ACTION_EXT && ext.bDispIconAlways && ext.pMenuActiveIcon != nullptr) {
+    shift += static_cast<S32>(s_u32IconWidth(ext.pMenuActiveIcon)) + 10;
+  }
+  s_vText(pBitmap, 35, a.x + 11 + shift, a.y + 32, s_pRegular17(), aTitle);
+
+  POINT pt = {a.x, a.y};
+  U32 w = static_cast<U32>(W);
+  U32 h = 54;
+  bool bValue = true;
+  const U32 uW = static_cast<U32>(W);
+  switch (p->control) {
+    case M_SELECTION_BOX: {
+      const M_SELECTION_BOX_PARAMETERS& s = p->parameters.selector;
+      pt = {a.x + static_cast<S32>((uW - s_minSelectorWidth) / 2), a.y + 4};
+      w = s_minSelectorWidth;
+      h = 0;
+      if (s.numberSelections > 0 && s.pSelectionList != nullptr) {
+        h = G_FONTS_u32GetHeight(s_pBold14());
+      } else if (s.numberSelections > 0 && s.pSelectionIcons != nullptr) {
+        for (U32 i = 0; i < s.numberSelections; ++i)
+          h = std::max(h, s_u32IconHeight(s.pSelectionIcons[i]) + 2);
+      }
+      bValue = false;
+      break;
+    }
+    case M_LEFT_RIGHT_ACTION:
+      pt = {a.x + 11, a.y + 4};
+      h = G_FONTS_u32GetHeight(s_pBold14());
+      bValue = false;
+      break;
+    case M_SUB_MENU:
+    case M_SUB_MENU_HOT:
+      pt = {a.x, a.y + 1};
+      h = 27;
+      p->unitsValue = p->value;
+      break;
+    case M_ACTION_LIST:
+    case M_ACTION_LIST_SHRUNKEN:
+      h = 27;
+      p->unitsValue = p->value;
+      break;
+    case M_ACTION:
+    case M_ACTION_EXT:
+    case M_ACTION_HOT:
+      pt = {a.x, a.y + 1};
+      h = 27;
+      break;
+    case M_SLIDER:
+    case M_SLIDER_IMMEDIATE:
+      pt = {a.x + 4 + static_cast<S32>((uW - 132) / 2), a.y};
+      w = 132;
+      break;
+    case M_NUMERIC_ENTRY:
+      w = T_MENU_u32FindNumericEntryBoxWidth(&p->parameters.numEntry, p->dataFormat);
+      pt = {a.x + static_cast<S32>((uW - w) / 2), a.y};
+      break;
+    case M_CHECK_LIST:
+    case M_CHECK_BOX:
+      h = p->control == M_CHECK_LIST ? 27 : 30;
+      s_vIcon(pBitmap, p->unitsValue.u32Val != 0 ? &Tarsel_9_10_Radio_On : &Tarsel_9_10_Radio_Off,
+              a.x + W - 5 - static_cast<S32>(s_u32IconWidth(&Tarsel_9_10_Radio_Off)), a.y);
+      break;
+    default:  // the progress bar and every other kind
+      pt = {a.x + static_cast<S32>((uW - 132) / 2), a.y};
+      w = 132;
+      break;
+  }
+  if (bValue) s_vValue(pBitmap, a.x + W - 10, a.y + 8, p->value_string);
+  auto frames = [&] {
+    s_vFrame(pBitmap, 241, a.x + 1, a.y, W, 54);
+    s_vFrame(pBitmap, 241, a.x + 2, a.y + 1, W - 2, 52);
+    s_vFrame(pBitmap, 241, a.x + 3, a.y + 2, W - 4, 50);
+  };
+  if (p->control == M_ACTION_LIST) frames();
+  if (p->control == M_ACTION_EXT && ext.bDispIconAlways && ext.pMenuActiveIcon != nullptr) {
+    if (ext.bDispIconOnly) {
+      s_vIcon(pBitmap, ext.pMenuActiveIcon, pt.x + 18, pt.y + 12);
+    } else {
+      s_vIcon(pBitmap, ext.pMenuActiveIcon, pt.x + 10, pt.y + 23);
+    }
+  }
+  const ICON* pSel = nullptr;
+  if (p->control == M_ACTION) pSel = p->parameters.action.pSelectorIcon;
+  if (p->control == M_ACTION_LIST) pSel = p->parameters.actionList.pSelectorIcon;
+  if (pSel != nullptr) {
+    s_vIcon(pBitmap, pSel, a.x + static_cast<S32>(w / 2) - static_cast<S32>(s_u32IconWidth(pSel) / 2), pt.y);
+  }
+  if (p->control == M_SLIDER && p->parameters.slider.pSelectorIcon != nullptr) {
+    s_vIcon(pBitmap, p->parameters.slider.pSelectorIcon, a.x + 10, pt.y);
+  }
+  s_vDrawControl(pBitmap, p, pt, w, h);
+  if (p->control != M_ACTION_LIST) frames();
+}
+
+namespace {
+
+void s_vDrawMainMenuTabs(BITMAP* b) {
+  S32 nCount = 0;
+  for (S32 i = 0; i <= s_lastTabIndex && i < kTabs; ++i) nCount += s_mainMenuTabs[i].bTabActive ? 1 : 0;
+  if (s_activeTab < 0 || s_activeTab >= kTabs || !s_mainMenuTabs[s_activeTab].bTabActive)
+    s_activeTab = kSetupTab;
+  const MENU_TAB& tab = s_mainMenuTabs[s_activeTab];
+  const FONT_DEF* pReg = s_pRegular17();
+  char aTitle[100];
+  s_vTitle(aTitle, sizeof aTitle, tab.pTabTitle);
+  const ICON* pIcon = s_pOver(tab.pTabIcon);
+  S32 T = static_cast<S32>(s_u32Width(pReg, aTitle) + s_u32IconWidth(tab.pTabIcon)) + 36;
+  S32 inner = T - 2;
+  if (T <= 184) {
+    T = 185;
+    inner = 183;
+  }
+  const S32 others = (nCount - 1) * 54;
+  s_minMenuWidth =
+      std::max(static_cast<U32>(std::max(T + others, 0)), T_MENU_u32FindMinMenuWidths(s_numActiveMenuItems));
+  const S32 W = static_cast<S32>(s_minMenuWidth);
+  const S32 left = T_MENU_s32FindLeftMenuAnchor();
+  s_vFrame(b, 32, left, 440, W + 2, 40);
+  s_vLine(b, 236, left + 1, 439, left + 1 + W, 439);
+  auto unchosen = [&](S32 x, const ICON* p, bool bBefore) {
+    s_vFrame(b, 236, x, 441, 53, 38);
+    s_vLine(b, 32, x + 53, 441, x + 53, 479);
+    s_vLine(b, 239, x + 52, 441, x + 52, 478);
+    s_vFill(b, 238, x + 1, 441, 51, 37);
+    if (p == nullptr) return;
+    const S32 iw = static_cast<S32>(s_u32IconWidth(p));
+    const S32 ih = static_cast<S32>(s_u32IconHeight(p));
+    if (bBefore) {
+      s_vIcon(b, p, x - 1 + (54 - iw) / 2, 440 + (40 - ih) / 2);
+    } else {
+      s_vIcon(b, p, x + (54 - iw) / 2, 439 + (40 - ih) / 2);
+    }
+  };
+  S32 x = left + 1;
+  for (S32 i = 0; i < s_activeTab; ++i) {
+    if (!s_mainMenuTabs[i].bTabActive) continue;
+    unchosen(x, s_mainMenuTabs[i].pTabIcon, true);
+    x += 54;
+  }
+  S32 xr = left + W - 52;
+  for (S32 i = std::min<S32>(s_lastTabIndex, kTabs - 1); i > s_activeTab; --i) {
+    if (!s_mainMenuTabs[i].bTabActive) continue;
+    unchosen(xr, s_mainMenuTabs[i].pTabIcon, false);
+    xr -= 54;
+  }
+  if (!s_bMenuItemActive) {
+    s_vFill(b, 237, x, 439, T - 1, 39);
+    s_vFrame(b, 241, x, 439, T, 40);
+    s_vFrame(b, 241, x + 1, 440, inner, 38);
+    s_vFrame(b, 241, x + 2, 441, T - 4, 36);
+    s_vLine(b, 32, x + T, 440, x + T, 478);
+  } else {
+    s_vFrame(b, 236, x, 440, T, 39);
+    s_vLine(b, 32, x + T, 479, x + T, 440);
+    s_vLine(b, 239, x + T - 1, 478, x + T - 1, 439);
+    s_vFill(b, 237, x + 1, 439, inner, 39);
+  }
+  const S32 H = static_cast<S32>(G_FONTS_u32GetHeight(pReg));
+  const S32 A = static_cast<S32>(G_FONTS_u32GetAscenderHeight(pReg));
+  const S32 D = static_cast<S32>(G_FONTS_u32GetDescenderHeight(pReg));
+  const S32 base = 438 + (40 - H) / 2 + D;
+  s_vIcon(b, pIcon, x + 9, base + 2 + (H - D - A) / 2 - static_cast<S32>(s_u32IconHeight(pIcon)) / 2);
+  s_vText(b, 35, x + static_cast<S32>(s_u32IconWidth(pIcon)) + 16, base, s_pBold17(), aTitle);
+}
+
+// The footer arrows of a list band at (x, y), width w.
+void s_vFooter(BITMAP* b, S32 x, S32 y, U32 w, bool bUp, bool bDown) {
+  POINT pt = {x, y};
+  T_MENU_vDrawMoreDownTab(b, &pt, w, bUp ? TRUE : FALSE, bDown ? TRUE : FALSE, FALSE, FALSE);
+}
+
+void s_vDrawMainMenuItems(BITMAP* b) {
+  const S32 W = static_cast<S32>(s_minMenuWidth);
+  const S32 left = T_MENU_s32FindLeftMenuAnchor();
+  const S32 n = s_numActiveMenuItems;
+  const S32 top = s_TopMenuItem;
+  const S32 bottom = n == 0 ? top : std::min<S32>(s_BottomMenuItem, n - 1);
+  const S32 rows = s_s32Rows(top, bottom);
+  const bool bUp = top > 0;
+  const bool bDown = bottom < n - 1;
+  const S32 extra = bUp || bDown ? 24 : 0;
+  const S32 yLow = 438 - 54 * rows - extra;
+  s_vLine(b, 32, left, 441, left, yLow);
+  s_vLine(b, 32, left + 1 + W, 441, left + 1 + W, yLow);
+  s_vLine(b, 32, left, yLow, left + 1 + W, yLow);
+  s_vFill(b, 237, left + 1, 439 - 54 * rows - extra, W, 54 * rows + extra);
+  if (n == 0) {
+    s_vText(b, 35, left + 11, 417, s_pRegular17(), s_pText(No_Menus_Available));
+    return;
+  }
+  MenuItemRange[s_menuLevel] = {bottom, top, s_activeMenuItemIndex};
+  for (S32 i = top; i <= bottom; ++i) {
+    const MENU_ITEM* p = s_activeMenuList[i];
+    const S32 y = 385 - 54 * (i - top);
+    if (i == s_activeMenuItemIndex) s_activeItemAnchor = {left, y};
+    if (i != bottom || extra != 0) s_vLine(b, 236, left + 11, y, left + W - 10, y);
+    char aTitle[100];
+    s_vTitle(aTitle, sizeof aTitle, p->pMenuTitle);
+    s_vText(b, 35, left + 11, y + 32, s_pRegular17(), aTitle);
+    if (const ICON* pSel = s_pSelectionIcon(p)) {
+      s_vIcon(b, pSel, left + W - 11 - static_cast<S32>(s_u32IconWidth(pSel)), y);
+    } else {
+      s_vValue(b, left + W - 10, y + 8, p->value_string);
+    }
+  }
+  if (extra != 0) {
+    s_vFooter(b, left, 440 - 54 * rows - 24, static_cast<U32>(W), bUp, bDown);
+    s_vLine(b, 239, left + 1, 439 - 54 * rows - 24, left + W, 439 - 54 * rows - 24);
+  }
+}
+
+bool s_bInTables(LANGUAGE_TEXT p, std::initializer_list<LANGUAGE_TEXT> l) {
+  return std::find(l.begin(), l.end(), p) != l.end();
+}
+
+void s_vDrawSubMenuItems(BITMAP* b) {
+  S32 top = s_TopSubMenuItem;
+  if (s_activeMenu == INFO_MENU) {
+    top = s_TopMenuItem;
+  } else if (s_activeMenu == FLOATING_MENU) {
+    top = s_TopFloatingMenuItem;
+  } else if (s_activeMenu == SINGLE_CENTERED_MENU) {
+    top = s_TopSingleCenteredMenuItem;
+  }
+  const S32 n = s_numActiveMenuItems;
+  const S32 bottom = std::min<S32>(s_BottomMenuItem, n - 1);
+  if (s_activeMenu != INFO_MENU && s_activeMenu != FLOATING_MENU && s_activeMenu != SINGLE_CENTERED_MENU) {
+    MenuItemRange[s_menuLevel] = {bottom, top, s_activeMenuItemIndex};
+  }
+  S32 W = static_cast<S32>(std::max(T_MENU_u32FindMinMenuWidths(static_cast<S16>(n)), 410u));
+  s_minMenuWidth = static_cast<U32>(W);
+  S32 left = T_MENU_s32FindLeftMenuAnchor();
+
+  // The title: the open menu's name or its alternative title.
+  char aTitle[100] = {};
+  LANGUAGE_TEXT pName = nullptr;
+  const ICON* pHelper = nullptr;
+  bool bOwnName = true;
+  bool bRegularTitle = false;
+  if (s_activeMenu == INFO_MENU && s_activeInfoMenu >= 0 && s_activeInfoMenu < kInfoMenus) {
+    const INFO_MENU_TYPE& m = s_infoMenus[s_activeInfoMenu];
+    pName = m.pInfoMenuName;
+    bOwnName = !m.bDisplayAltName;
+    if (!bOwnName) U_MENU_vCopyText(aTitle, sizeof aTitle, m.aStrAltName);
+    bRegularTitle = true;
+  } else if (s_activeMenu == FLOATING_MENU) {
+    const FLOATING_MENU_TYPE& m = s_floatingMenus[s_activeFloatingMenu];
+    pName = m.pFloatingMenuName;
+    bOwnName = !m.bDisplayAltName;
+    if (!bOwnName) U_MENU_vCopyText(aTitle, sizeof aTitle, m.aStrAltName);
+    bRegularTitle = true;
+  } else if (s_activeMenu == SINGLE_CENTERED_MENU) {
+    pName = s_singleCenteredMenus[0].pSingleCenteredMenuName;
+  } else if (s_menuLevel > 0 && s_menuLevel <= kLevels) {
+    // At level 0 (a kind forced from outside) there is no open sub-menu and
+    // so no title.
+    const S32 slot = s_activeSubMenu[s_menuLevel - 1];
+    if (slot >= 0 && slot < kSubMenus) {
+      pName = s_subMenus[slot].pSubMenuName;
+      pHelper = s_subMenus[slot].pHelperIcon;
+    }
+  }
+  if (bOwnName) s_vTitle(aTitle, sizeof aTitle, pName);
+  const S32 tw = static_cast<S32>(s_u32Width(s_pBold17(), aTitle));
+  S32 limit = W - 25;
+  if (s_activeMenu == FLOATING_MENU && bOwnName &&
+      s_bInTables(pName, {Copy_Pathel, Move_Pathel, Presentation, Harbor, Coastal, Offshore, Weather})) {
+    W = 378;
+    left = 0;
+    limit = 353;
+  } else if (s_activeMenu == FLOATING_MENU && bOwnName &&
+             s_bInTables(pName, {Depthweave, Overlay_Options, Depthweave_Options, Hardness_Options,
+                                 Vegetation_Options})) {
+    W = 410;
+    left = 0;
+    limit = 385;
+  } else if (s_activeMenu >= MAIN_SUB_MENU && s_activeMenu <= MAIN_SUB_MENU_2 &&
+             s_bInTables(pName,
+                         {Depthweave, Overlay_Options, Depthweave_Options, Hardness_Options,
+                          Vegetation_Options, CHIRP_Config, Chirp_Frequencies, CHIRP_Imaging_FV_Spectrum,
+                          CHIRP_Imaging_KW_Spectrum, CHIRP_Imaging_Spectrum})) {
+    left = 0;
+  }
+  if (tw > limit) {
+    W = tw + 25;
+    if (s_activeMenu == MAIN_SUB_MENU_2) left = 775 - tw;
+  }
+  s_minMenuWidth = static_cast<U32>(W);
+  if (s_activeMenuItemIndex >= 0 && s_activeMenuItemIndex < n) {
+    const MENU_PRIORITY pr = s_activeMenuList[s_activeMenuItemIndex]->priority;
+    if (pr >= MENU_NMEA2K_DATA_BOX1 && pr <= MENU_NMEA2K_DATA_BOX18) left = 10;
+  }
+
+  s_sideIconAnchor = {0, 0};
+  if (s_activeMenu != SINGLE_CENTERED_MENU && tw != 0) {
+    s_vFrame(b, 32, left, 440, W + 2, 40);
+    s_vFrame(b, 236, left + 1, 441, W, 38);
+    s_vFrame(b, 239, left + 2, 441, W - 1, 37);
+    s_vFill(b, 238, left + 2, 442, W - 2, 36);
+    S32 tx = left + 9;
+    if (s_activeMenu == EXPRESS_SUB_MENU) {
+      const ICON* pIcon = nullptr;
+      if (pName == View_Sonar) pIcon = &SonarTab_icon_over;
+      if (pName == View_Radar) pIcon = &Radar_icon_over;
+      if (pName == View_Chart) pIcon = &ChartTab_icon_over;
+      if (pName == View_System) pIcon = &System_icon_over;
+      const char* zName = s_pText(pName);
+      if (zName != nullptr && std::strncmp(zName, "NMEA 2000", 9) == 0) pIcon = &NMEA2K_icon_over;
+      if (pIcon != nullptr) {
+        s_vIcon(b, pIcon, tx, 441 + (40 - static_cast<S32>(s_u32IconHeight(pIcon))) / 2);
+        tx += static_cast<S32>(s_u32IconWidth(pIcon)) + 12;
+      }
+    }
+    s_vText(b, 35, tx, 452, bRegularTitle ? s_pRegular17() : s_pBold17(), aTitle);
+    if (s_activeMenu == MAIN_SUB_MENU && pName == Vorrel) {
+      U32 hi = 0;
+      U32 lo = 0;
+      BOOLEAN bHi = FALSE;
+      BOOLEAN bLo = FALSE;
+      BOOLEAN bFound = FALSE;
+      H_DATABASE_bFetchU32(H_DBIDS_Id("SBT1"), &hi, &bHi, nullptr);
+      H_DATABASE_bFetchU32(H_DBIDS_Id("SBT2"), &lo, &bLo, nullptr);
+      U32 u32Found = 0;
+      if (H_DATABASE_bFetchU32(H_DBIDS_Id("IBTT"), &u32Found, nullptr, nullptr)) bFound = u32Found != 0;
+      if (bHi && bLo && ((static_cast<U64>(hi) << 32) | lo) != 0) {
+        const ICON* pIcon = bFound ? &CV_Tbt_Icon_devicelist_Icon_paired_connected
+                                   : &CV_Tbt_Icon_devicelist_paired_notconnected;
+        s_vIcon(b, pIcon, left + W - 10 - static_cast<S32>(s_u32IconWidth(pIcon)),
+                441 + (40 - static_cast<S32>(s_u32IconHeight(pIcon))) / 2);
+      }
+    }
+    if (s_activeMenu != INFO_MENU && s_activeMenu != FLOATING_MENU && pHelper != nullptr) {
+      s_sideIconAnchor = {left + W + 10, 442 - static_cast<S32>(s_u32IconHeight(pHelper))};
+      s_vIcon(b, pHelper, s_sideIconAnchor.x, s_sideIconAnchor.y);
+    }
+  }
+
+  const S32 rows = s_s32Rows(top, bottom);
+  const bool bUp = top > 0;
+  const bool bDown = bottom < n - 1;
+  const bool bFooter = bUp || bDown;
+  S32 yb = 0;
+  S32 hb = 54 * rows;
+  if (!bFooter) {
+    yb = 439 - 54 * rows;
+    s_vFrame(b, 32, left, yb, W + 2, 54 * rows + 2);
+    s_vFill(b, 237, left + 1, 440 - 54 * rows, W, 54 * rows);
+  } else {
+    yb = 418 - 54 * rows;
+    hb += 24;
+    s_vFrame(b, 32, left, yb, W + 2, 54 * rows + 26);
+    s_vFill(b, 237, left + 1, yb + 1, W, 54 * rows + 24);
+    s_vFooter(b, left, yb + 2, static_cast<U32>(W + 2), bUp, bDown);
+  }
+  s_vLine(b, 238, left + 1, yb + 1, left + W, yb + 1);
+  s_vLine(b, 236, left + 1, yb + hb, left + W, yb + hb);
+
+  for (S32 i = top; i <= bottom; ++i) {
+    MENU_ITEM* p = s_activeMenuList[i];
+    const S32 x = left;
+    const S32 y = 386 - 54 * (i - top);
+    const M_ACTION_EXT_PARAMETERS& ext = p->parameters.actionExt;
+    const bool bExtIcon = p->control == M_ACTION_EXT && ext.bDispIconAlways && p->pMenuIcon != nullptr;
+    if (i == s_activeMenuItemIndex) {
+      s_activeItemAnchor = {x, y};
+      if (p->pMenuIcon != nullptr && !(p->control == M_ACTION_EXT && ext.bDispIconAlways)) {
+        s_vIcon(b, p->pMenuIcon, s_sideIconAnchor.x, s_sideIconAnchor.y);
+      }
+    }
+    if (p->control == M_CHECK_LIST || p->control == M_CHECK_BOX) {
+      s_vIcon(b, p->unitsValue.u32Val != 0 ? &Tarsel_9_10_Radio_On : &Tarsel_9_10_Radio_Off,
+              x + W - 5 - static_cast<S32>(s_u32IconWidth(&Tarsel_9_10_Radio_Off)), y);
+    }
+    S32 tx = x + 11;
+    if (bExtIcon) {
+      const S32 ih = static_cast<S32>(s_u32IconHeight(p->pMenuIcon));
+      const S32 h2 = ih > 24 ? 2 * ih - 25 : ih;
+      if (ext.bDispIconOnly) {
+        s_vIcon(b, p->pMenuIcon, x + 18, y + 13);
+      } else if (p->pMenuTitle == Navigate_To_Start || p->pMenuTitle == Navigate_To_End) {
+        s_vIcon(b, p->pMenuIcon, x + 10, y + 39 - h2 / 2);
+      } else {
+        s_vIcon(b, p->pMenuIcon, x + 11, y + 45 - h2 / 2);
+      }
+      tx = x + 11 + static_cast<S32>(s_u32IconWidth(p->pMenuIcon)) + 10;
+    }
+    // The title with a route's name appended is bounded at whole characters.
+    char aRow[100];
+    s_vTitle(aRow, sizeof aRow, p->pMenuTitle);
+    if (p->control == M_ACTION_LIST && s_bIsRouteId(p->parameters.actionList.FourCharId)) {
+      char aBlank[4] = {' ', 0, 0, 0};
+      U_WSTRING_vReplaceNarrowWithWide(aBlank);
+      s_vAppendText(aRow, sizeof aRow, aBlank);
+      char aName[sizeof(ROUTE{}.sName) + 2] = {};
+      std::memcpy(aName, s_CursoredRouteList[s_u32RouteSlot(p->parameters.actionList.FourCharId)].sName,
+                  sizeof(ROUTE{}.sName));
+      s_vAppendText(aRow, sizeof aRow, aName);
+    }
+    if (!(p->control == M_ACTION_EXT && ext.bDispIconOnly)) s_vText(b, 35, tx, y + 32, s_pRegular17(), aRow);
+    const ICON* pSel = p->pMenuIcon != nullptr ? s_pSelectionIcon(p) : nullptr;
+    if (pSel != nullptr) {
+      s_vIcon(b, pSel, x + W - 4 - static_cast<S32>(s_u32IconWidth(pSel)), y);
+    } else {
+      s_vValue(b, x + W - 9, y + 8, p->value_string);
+    }
+    const ICON* pSelector = p->control == M_ACTION        ? p->parameters.action.pSelectorIcon
+                            : p->control == M_ACTION_LIST ? p->parameters.actionList.pSelectorIcon
+                                                          : nullptr;
+    if (pSelector != nullptr)
+      s_vIcon(b, pSelector, x + W - 10 - static_cast<S32>(s_u32IconWidth(pSelector)), y);
+    if (p->control == M_SLIDER && p->parameters.slider.pSelectorIcon != nullptr) {
+      const ICON* pS = p->parameters.slider.pSelectorIcon;
+      s_vIcon(b, pS, x + W / 2 - 10 - static_cast<S32>(s_u32IconWidth(pS)) / 2, y);
+    }
+    if (i != bottom || bFooter) s_vLine(b, 236, x + 11, y, x + W - 10, y);
+  }
+}
+
+}  // namespace
+
+void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (s_bMenuHidden) return;
+  if (!s_bIsMainSubKind(s_activeMenu)) T_MENU_vDrawMaskBackground(pBitmap);
   MenuLock lock(RES_MENU);
   if (s_bMenuHidden) return;
   if (s_bActivatingMainMenu) {
     T_MENU_vUpdateActiveMenuList();
     s_bActivatingMainMenu = FALSE;
   }
+  if (s_bIsMainSubKind(s_activeMenu)) return;
+  s_vDrawMainMenuTabs(pBitmap);
+  s_vDrawMainMenuItems(pBitmap);
+  if (s_bMenuItemActive) T_MENU_vDrawMenuActiveItem(pBitmap);
 }
 
-void T_MENU_vDrawSubMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (s_bMenuHidden) return;
+  auto shown = [] {
+    return s_activeMenu >= EXPRESS_SUB_MENU && s_activeMenu <= INFO_SUB_MENU && s_numActiveMenuItems > 0;
+  };
+  if (shown()) T_MENU_vDrawMaskBackground(pBitmap);
+  MenuLock lock(RES_MENU);
+  if (!shown()) return;
+  s_vDrawSubMenuItems(pBitmap);
+  T_MENU_vDrawMenuActiveItem(pBitmap);
+}
+
+void T_MENU_vDrawHotMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 void T_MENU_vDrawQuickMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 void T_MENU_vDrawConfirmMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 

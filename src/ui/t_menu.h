@@ -163,7 +163,33 @@ void T_MENU_vRegisterCursorKeyleftRightAction(void);
 // held key edits it.
 void T_MENU_vUpdateDisplayStrings(MENU_ITEM* currentItem, BOOLEAN bForceUpdate);
 
+// --- widths -----------------------------------------------------------------------------
+
+// Refreshes the texts of the first numMenuItems visible items and returns
+// the open menu's width (also kept for the layers); sets the highlighted
+// selection box's width and copies the navigation records some rows name.
+// An action list bound to an entry it cannot name is a fatal error.
+U32 T_MENU_u32FindMinMenuWidths(S16 numMenuItems);
+// The width of a numeric entry's box: its digits as "0"s in the bold 14 face + 6.
+U32 T_MENU_u32FindNumericEntryBoxWidth(M_NUMERIC_ENTRY_PARAMETERS* parameters, DATA_FORMAT dataFormat);
+// The open menu's width + 1, for pop-ups placed beside it.
+U32 T_MENU_u32GetMinMenuWidth(void);
+// The left x of a menu of the current width: centred right of the readout
+// column, or on the screen when it does not fit there.
+S32 T_MENU_s32FindLeftMenuAnchor(void);
+
 // --- layers (drawn by the view task under RES_MENU) ------------------------------------
+
+// The highlighted row with its control, over what the list left at its
+// anchor; the caller holds RES_MENU.
+void T_MENU_vDrawMenuActiveItem(BITMAP* pBitmap);
+// The backdrop behind menus on the full-screen diagnostic and review views;
+// takes no lock.
+void T_MENU_vDrawMaskBackground(BITMAP* pBitmap);
+// The footer arrows centred in a band 24 pixels high at *pAnchor; nothing
+// when neither flag is set. Takes no lock.
+void T_MENU_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, U32 width, BOOLEAN bUp, BOOLEAN bDown,
+                             BOOLEAN bHotMenu, BOOLEAN bNetworkSetup);
 
 void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);

@@ -15,6 +15,7 @@
 #include "core/h_database.h"
 #include "core/h_dbids.h"
 #include "core/u_convert.h"
+#include "graphics/g_fonts.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
@@ -1366,6 +1367,17 @@ void U_MENU_vRestoreMenus(void);
 // action, check, slider, progress-bar, action-list and left/right controls,
 // the selection box's height and background and the combo box's data format
 // are not used.
+
+// The menus' faces at 17 points (regular, bold) and 14 points (bold), the
+// wide face in the wide languages.
+const FONT_DEF* U_MENU_pRegular17Font();
+const FONT_DEF* U_MENU_pBold17Font();
+const FONT_DEF* U_MENU_pBold14Font();
+// A line, an outline box or a filled box in a colour-table slot, at
+// lower-left anchors; boxes with no width or height draw nothing.
+void U_MENU_vSlotLine(BITMAP* pBitmap, U32 u32Slot, S32 x0, S32 y0, S32 x1, S32 y1);
+void U_MENU_vSlotFrame(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h);
+void U_MENU_vSlotFill(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h);
 
 // The action marker, 2 pixels inside the right end of the item.
 void U_MENU_vDrawControlAction(BITMAP* pBitmap, POINT anchor, U32 u32value, U32 u32menuWidth,

@@ -14,6 +14,37 @@
 #include "graphics/u_wstring.h"
 #include "ui/u_menu.h"
 
+const FONT_DEF* U_MENU_pRegular17Font() {
+  return U_WSTRING_bIsUnicodeLanguage() == TRUE ? arialuni_size17_font_def_ptr
+                                                : myriad_pro_size17_font_def_ptr;
+}
+const FONT_DEF* U_MENU_pBold17Font() {
+  return U_WSTRING_bIsUnicodeLanguage() == TRUE ? arialuni_size17_font_def_ptr
+                                                : myriad_pro_bold_size17_font_def_ptr;
+}
+const FONT_DEF* U_MENU_pBold14Font() {
+  return U_WSTRING_bIsUnicodeLanguage() == TRUE ? arialuni_size14_font_def_ptr
+                                                : myriad_pro_bold_size14_font_def_ptr;
+}
+
+void U_MENU_vSlotLine(BITMAP* pBitmap, U32 u32Slot, S32 x0, S32 y0, S32 x1, S32 y1) {
+  POINT a = {x0, y0};
+  POINT b = {x1, y1};
+  G_LINE_vDraw(pBitmap, gCOLOR_pcolColorTable[u32Slot], &a, &b);
+}
+
+void U_MENU_vSlotFrame(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h) {
+  if (w <= 0 || h <= 0) return;
+  POINT pt = {x, y};
+  G_BOX_vDraw(pBitmap, gCOLOR_pcolColorTable[u32Slot], &pt, static_cast<U32>(w), static_cast<U32>(h));
+}
+
+void U_MENU_vSlotFill(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h) {
+  if (w <= 0 || h <= 0) return;
+  POINT pt = {x, y};
+  G_BOX_vDrawFilled(pBitmap, gCOLOR_pcolColorTable[u32Slot], &pt, static_cast<U32>(w), static_cast<U32>(h));
+}
+
 namespace {
 
 // Colour slots of the controls.
@@ -56,15 +87,9 @@ COLOR s_color(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
 bool s_bWide() { return U_WSTRING_bIsUnicodeLanguage() == TRUE; }
 
 // The faces, narrow or wide by the current language.
-const FONT_DEF* s_pRegular17() {
-  return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
-}
-const FONT_DEF* s_pBold17() {
-  return s_bWide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
-}
-const FONT_DEF* s_pBold14() {
-  return s_bWide() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
-}
+constexpr auto s_pRegular17 = U_MENU_pRegular17Font;
+constexpr auto s_pBold17 = U_MENU_pBold17Font;
+constexpr auto s_pBold14 = U_MENU_pBold14Font;
 const FONT_DEF* s_pBold9() {
   return s_bWide() ? arialuni_size9_font_def_ptr : myriad_pro_bold_size9_font_def_ptr;
 }
@@ -99,21 +124,13 @@ S32 s_nIconWidth(const ICON* pIcon) { return static_cast<S32>(G_ICON_u32GetWidth
 S32 s_nIconHeight(const ICON* pIcon) { return static_cast<S32>(G_ICON_u32GetHeight(pIcon)); }
 
 void s_vLine(BITMAP* pBitmap, U32 u32Slot, S32 x0, S32 y0, S32 x1, S32 y1) {
-  POINT a = {x0, y0};
-  POINT b = {x1, y1};
-  G_LINE_vDraw(pBitmap, s_color(u32Slot), &a, &b);
+  U_MENU_vSlotLine(pBitmap, u32Slot, x0, y0, x1, y1);
 }
-
 void s_vFrame(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h) {
-  if (w <= 0 || h <= 0) return;
-  POINT pt = {x, y};
-  G_BOX_vDraw(pBitmap, s_color(u32Slot), &pt, static_cast<U32>(w), static_cast<U32>(h));
+  U_MENU_vSlotFrame(pBitmap, u32Slot, x, y, w, h);
 }
-
 void s_vFill(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, S32 w, S32 h) {
-  if (w <= 0 || h <= 0) return;
-  POINT pt = {x, y};
-  G_BOX_vDrawFilled(pBitmap, s_color(u32Slot), &pt, static_cast<U32>(w), static_cast<U32>(h));
+  U_MENU_vSlotFill(pBitmap, u32Slot, x, y, w, h);
 }
 
 // A value word read in its format; the comparisons below follow the format.

@@ -1,0 +1,263 @@
+// The main and sub-menu layers drawn by a running menu task: where the
+// frames, tabs, rows and footers fall, the width rules, and the footer
+// arrows and backdrop that other modules call.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "graphics/color.h"
+#include "graphics/g_fonts.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_string.h"
+#include "graphics/g_truetype.h"
+#include "graphics/icon_data.h"
+#include "menu_fixture.h"
+#include "navdata/t_nav_twr.h"
+#include "support/child_process.h"
+
+using namespace menutest;
+
+namespace {
+
+LANGUAGE_TEXT_TABLE TabA = {LANG_UNTRANSLATED("Tab A")};
+LANGUAGE_TEXT_TABLE TabB = {LANG_UNTRANSLATED("Before")};
+LANGUAGE_TEXT_TABLE TabC = {LANG_UNTRANSLATED("After")};
+LANGUAGE_TEXT_TABLE TabD = {LANG_UNTRANSLATED("Last")};
+LANGUAGE_TEXT_TABLE I1 = {LANG_UNTRANSLATED("One")};
+LANGUAGE_TEXT_TABLE I2 = {LANG_UNTRANSLATED("Two")};
+LANGUAGE_TEXT_TABLE I3 = {LANG_UNTRANSLATED("Three")};
+LANGUAGE_TEXT_TABLE Open = {LANG_UNTRANSLATED("Open")};
+LANGUAGE_TEXT_TABLE Sub = {LANG_UNTRANSLATED("Sub")};
+LANGUAGE_TEXT_TABLE Long = {LANG_UNTRANSLATED(
+    "A title far too long for any menu of this screen, which has only eight hundred pixels across it, "
+    "so that the menu must stop at the right edge")};
+LANGUAGE_TEXT_TABLE LongSub = {
+    LANG_UNTRANSLATED("A sub-menu title long enough to pass 385 pixels in width!")};
+void RunAction() {}
+
+// Colour slots made distinguishable (several start alike).
+constexpr COLOR kBackground = 0x1082;
+void SetPalette() {
+  const struct {
+    int slot;
+    COLOR colour;
+  } kSlots[] = {{32, 0x0000},  {35, 0xFFFF},  {65, 0x3A08},  {236, 0x8410},
+                {237, 0x5ACB}, {238, 0x2A69}, {239, 0x2104}, {241, 0xFEA0}};
+  for (const auto& s : kSlots) gCOLOR_pcolColorTable[s.slot] = s.colour;
+}
+
+// The screen: 800 x 480, y upwards.
+struct Screen {
+  std::unique_ptr<U16[]> px{new U16[800 * 480]};
+  BITMAP bmp{};
+  Screen() {
+    std::fill(px.get(), px.get() + 800 * 480, kBackground);
+    bmp.pBuffer = reinterpret_cast<U32*>(px.get());
+    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
+    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
+    bmp.__u32PixelWidthOfBuffer = 800;
+    bmp.__u32PixelHeightOfBuffer = 480;
+    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
+    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
+  }
+  COLOR At(int x, int y) const { return px[(479 - y) * 800 + x]; }
+};
+
+COLOR Slot(int n) { return gCOLOR_pcolColorTable[n]; }
+
+class MenuLayers : public MenuTask {
+ public:
+  void SetUp() override {
+    MenuTask::SetUp();
+    ASSERT_TRUE(G_TRUETYPE_bInit());
+    SetPalette();
+  }
+  static void Main(Screen& s) { T_MENU_vDrawMainMenuLayer(&s.bmp, nullptr); }
+};
+
+}  // namespace
+
+TEST_F(MenuLayers, TheMainMenuHangsFromTheTopWithItsTabsRowsAndSeparators) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabB, ALARM_TAB_PRIORITY, &Alarm_icon, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, &Setup_icon, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabC, SELECT_VIEWS_TAB_PRIORITY, &ViewTab_icon, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabD, ACCESSORY_TAB_PRIORITY, &acc_icon, M_BASIC));
+  for (auto [p, e] : {std::pair{I1, MENU_PRIORITY_0}, {I2, MENU_PRIORITY_1}, {I3, MENU_PRIORITY_2}}) {
+    ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(p, TabA, e, RunAction, FALSE, M_BASIC));
+  }
+  OpenMain();
+  ASSERT_EQ(Menu().s32ActiveTab, SETUP_TAB_PRIORITY);
+  Screen s;
+  Main(s);
+  // Narrow titles: the chosen tab is 185 wide, the three others 54 each.
+  const U32 W = T_MENU_u32GetMinMenuWidth() - 1;
+  ASSERT_EQ(W, 185u + 3 * 54);
+  const int left = -1 + (800 - int(W)) / 2;
+  struct PROBE {
+    const char* what;
+    int x, y, slot;
+  };
+  const PROBE aProbes[] = {
+      {"outer frame, left edge", left, 460, 32},
+      {"outer frame, right edge", left + int(W) + 1, 460, 32},
+      {"strip line", left + int(W) - 20, 439, 236},
+      {"tab before the chosen one (slot 0), fill", left + 1 + 2, 450, 238},
+      {"chosen tab's outer highlight", left + 1 + 54, 460, 241},
+      {"tab after it, packed right (slot 10)", left + int(W) - 52 + 2, 450, 238},
+      {"second tab after it (slot 9)", left + int(W) - 106 + 2, 450, 238},
+      {"separator under row 0", left + 12, 385, 236},
+      {"separator under row 1", left + 12, 331, 236},
+      {"no separator under the last row", left + 12, 277, 237},
+      {"body fill", left + 5, 300, 237},
+      {"frame's bottom line", left + 50, 438 - 3 * 54, 32},
+      {"nothing below the frame", left + 50, 437 - 3 * 54, -1},
+  };
+  for (const PROBE& p : aProbes) {
+    EXPECT_EQ(s.At(p.x, p.y), p.slot < 0 ? kBackground : Slot(p.slot)) << p.what;
+  }
+
+  // With an item highlighted the tab loses its amber frame and the row
+  // gets three.
+  Cursor(CURSOR_SOUTH);
+  Screen s2;
+  Main(s2);
+  EXPECT_NE(s2.At(left + 1 + 54, 460), Slot(241));
+  EXPECT_EQ(s2.At(left + 1, 385 + 20), Slot(241)) << "the highlighted row's frame";
+  EXPECT_EQ(s2.At(left + 3, 385 + 20), Slot(241));
+}
+
+TEST_F(MenuLayers, WidthsFollowTheirTitlesAndStopAtTheScreenEdge) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(I1, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(Long, TabA, MENU_PRIORITY_1, RunAction, FALSE, M_BASIC));
+  OpenMain();
+  Screen s;
+  Main(s);
+  // The long title would pass the right edge: the menu ends at x = 797.
+  const int W = int(T_MENU_u32GetMinMenuWidth()) - 1;
+  const int left = T_MENU_s32FindLeftMenuAnchor();
+  EXPECT_EQ(left + W, 797);
+  // The highlighted long title is cut inside its row buffer (an overrun
+  // would stop the sanitizers here).
+  Cursor(CURSOR_SOUTH);
+  Cursor(CURSOR_SOUTH);
+  Screen s2;
+  Main(s2);
+  EXPECT_EQ(s2.At(left + 1, 331 + 20), Slot(241));
+}
+
+TEST_F(MenuLayers, SubMenusAreAtLeast410WideAndWidenForALongTitle) {
+  static const LANGUAGE_TEXT s_aShort[] = {Sub};
+  static const LANGUAGE_TEXT s_aLong[] = {LongSub};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aShort, s_aShort, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(I2, TabA, MENU_PRIORITY_1, s_aLong, s_aLong, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterSubMenuActionMenu(I1, Sub, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterSubMenuActionMenu(I3, LongSub, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  OpenMain();
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);
+  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  Screen s;
+  T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+  EXPECT_EQ(T_MENU_u32GetMinMenuWidth() - 1, 410u);
+  const int left = -1 + (800 - 410) / 2;
+  EXPECT_EQ(s.At(left, 460), Slot(32)) << "title bar frame";
+  EXPECT_EQ(s.At(left + 20, 445), Slot(238)) << "title bar fill";
+  EXPECT_EQ(s.At(left + 1, 386 + 20), Slot(241)) << "the highlighted row";
+  EXPECT_EQ(s.At(left, 386 + 20), Slot(32)) << "body frame";
+  // The main layer leaves the sub-menu to its own layer.
+  Screen none;
+  Main(none);
+  EXPECT_EQ(none.At(left, 460), kBackground);
+
+  Press(KEY_EXIT);
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);
+  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  Screen s2;
+  T_MENU_vDrawSubMenuLayer(&s2.bmp, nullptr);
+  const U32 tw =
+      G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, reinterpret_cast<const U8*>(LongSub[0]));
+  ASSERT_GT(tw, 385u);
+  EXPECT_EQ(T_MENU_u32GetMinMenuWidth() - 1, tw + 25);
+}
+
+TEST_F(MenuLayers, FooterArrowsAreCentredInTheirBandAndAbsentWithoutFlags) {
+  const struct {
+    BOOLEAN bUp, bDown;
+    const ICON* pIcon;
+  } aCases[] = {{FALSE, FALSE, nullptr},
+                {TRUE, FALSE, &CV_Tarsel_Footer_Up},
+                {FALSE, TRUE, &CV_Tarsel_Footer_Down},
+                {TRUE, TRUE, &CV_Tarsel_Footer_Both}};
+  for (const auto& c : aCases) {
+    Screen s;
+    POINT at = {100, 50};
+    T_MENU_vDrawMoreDownTab(&s.bmp, &at, 300, c.bUp, c.bDown, FALSE, FALSE);
+    Screen want;
+    if (c.pIcon != nullptr) {
+      POINT pt = {100 + int(300 - G_ICON_u32GetWidth(c.pIcon)) / 2,
+                  50 + int(24 - G_ICON_u32GetHeight(c.pIcon)) / 2};
+      G_ICON_vPut(&want.bmp, c.pIcon, &pt);
+    }
+    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0) << int(c.bUp) << int(c.bDown);
+  }
+  // The backdrop only on the full-screen diagnostic views: the menu test's
+  // view (29) draws none.
+  Screen s;
+  T_MENU_vDrawMaskBackground(&s.bmp);
+  EXPECT_EQ(s.At(400, 240), kBackground);
+}
+
+namespace {
+
+LANGUAGE_TEXT_TABLE GoTo = {LANG_UNTRANSLATED("Go To")};
+const LANGUAGE_TEXT GoToChoices[] = {GoTo};
+const MENU_ACTION_FUNCTION GoToActions[] = {RunAction};
+
+// A main menu holding one action list bound to the entry id.
+void OpenActionList(FOURCHARID id) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionListMenu(I1, TabA, MENU_PRIORITY_0, GoToChoices, GoToActions, 1,
+                                                 M_BASIC, id, nullptr));
+  MenuTask::OpenMain();
+}
+
+}  // namespace
+
+TEST_F(MenuLayers, AnActionListShowsTheWaypointItNamesWithItsLargeIcon) {
+  T_NAV_TWR_vResetForTest();
+  WAYPOINT* p = T_NAV_pGetWaypoint(5);
+  p->u8Status = T_NAV_SLOT_WAYPOINT;
+  p->u8Icon = FISH1_ICON;
+  std::strcpy(p->sName, "Reef");
+  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("ICWP"), 5, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+  OpenActionList(H_DBIDS_Id("ICWP"));
+  Screen s;
+  Main(s);
+  ASSERT_EQ(Menu().nItems, 1);
+  EXPECT_EQ(Menu().aItems[0].pMenuIcon, g_NAV_Icons_Large[FISH1_ICON]);
+  // The width counts the title, a dash and the waypoint's name.
+  const FONT_DEF* pFont = myriad_pro_size17_font_def_ptr;
+  auto width = [&](const char* z) { return G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(z)); };
+  EXPECT_EQ(T_MENU_u32FindMinMenuWidths(1), width("One") + 20 + width("-") + width("Reef"));
+}
+
+TEST(MenuLayersFatal, AnActionListBoundToAnUnknownEntryEndsTheProcess) {
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] {
+    struct Run : MenuLayers {
+      void TestBody() override {}
+    } run;
+    run.SetUp();
+    OpenActionList(H_DBIDS_Id("ZZZZ"));
+    T_MENU_u32FindMinMenuWidths(1);
+  });
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 10);
+  EXPECT_NE(r.sOutput.find("FCID Not in menu list"), std::string::npos) << r.sOutput;
+}
