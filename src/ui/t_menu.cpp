@@ -40,6 +40,7 @@
 #include "platform/u_reset.h"
 #include "ui/layer_id.h"
 #include "ui/t_messagebox.h"
+#include "ui/u_dialog.h"
 
 namespace {
 
@@ -3911,9 +3912,224 @@ void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   T_MENU_vDrawMenuActiveItem(pBitmap);
 }
 
-void T_MENU_vDrawHotMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
-void T_MENU_vDrawQuickMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
-void T_MENU_vDrawConfirmMenuLayer(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+namespace {
+
+BOOLEAN s_bDrawHotMenuWithTitle = FALSE;  // the open X-press menu is the view-selection menu
+
+// The title band of the X-press and quick setup frames, 40 pixels at the top.
+void s_vTitleBand(BITMAP* b, S32 left, S32 W, S32 yLeftTop) {
+  s_vFill(b, 238, left + 2, 441, W - 2, 37);
+  s_vLine(b, 236, left + 1, 440, left + 1, yLeftTop);
+  s_vLine(b, 32, left + 1, 440, left + 1 + W, 440);
+  s_vLine(b, 239, left + 2, 441, left + W, 441);
+  s_vLine(b, 236, left + 2, 478, left + W, 478);
+}
+
+S32 s_s32TitleBaseline() {
+  const FONT_DEF* pReg = s_pRegular17();
+  return 438 + (40 - static_cast<S32>(G_FONTS_u32GetHeight(pReg))) / 2 +
+         static_cast<S32>(G_FONTS_u32GetDescenderHeight(pReg));
+}
+
+// A row's value, or the icon of its choice when the value is shown as one.
+void s_vRowValue(BITMAP* b, const MENU_ITEM* p, S32 left, S32 W, S32 y) {
+  if (const ICON* pSel = s_pSelectionIcon(p)) {
+    const S32 lift = p->parameters.selector.FourCharId == kIdCpsm ? 6 : 0;
+    s_vIcon(b, pSel, left + W - 11 - static_cast<S32>(s_u32IconWidth(pSel)), y + lift);
+  } else {
+    s_vValue(b, left + W - 9, y + 8, p->value_string);
+  }
+}
+
+void s_vDrawHotMenuItems(BITMAP* b) {
+  const S32 n = s_numActiveMenuItems;
+  if (n <= 6) {
+    s_TopMenuItem = 0;
+    s_BottomMenuItem = n;
+  }
+  S32 W = static_cast<S32>(std::max(T_MENU_u32FindMinMenuWidths(static_cast<S16>(n)), 378u));
+  if (s_activeMenuItemIndex == 0) {
+    s_TopMenuItem = 0;
+    s_BottomMenuItem = 6;
+  }
+  s_BottomMenuItem = std::min<S32>(s_BottomMenuItem, n - 1);
+  if (s_activeMenuItemIndex > s_BottomMenuItem) {
+    s_BottomMenuItem = s_activeMenuItemIndex;
+    if (n > 7) s_TopMenuItem = s_activeMenuItemIndex - 6;
+  }
+  const S32 top = s_TopMenuItem;
+  const S32 bottom = s_BottomMenuItem;
+  const S32 R = std::min<S32>(n, 7);
+  const S32 t = s_bDrawHotMenuWithTitle ? 40 : 0;
+  if (s_bDrawHotMenuWithTitle) W = std::max<S32>(W, 410);
+  s_minMenuWidth = static_cast<U32>(W);
+  const bool bUp = top > 0;
+  const bool bDown = bottom < n - 1;
+  const S32 f = bUp || bDown ? 24 : 0;
+  const S32 left = T_MENU_s32FindLeftMenuAnchor();
+  const S32 y0 = 478 - 54 * R - t - f;
+  s_vFill(b, 237, left, y0, W + 2, t + 54 * R + f + 1);
+  s_vFrame(b, 32, left, y0, W + 2, t + 54 * R + f + 2);
+  s_vLine(b, 239, left + 1, y0 + 1, left + W, y0 + 1);
+  if (t != 0) {
+    s_vTitleBand(b, left, W, 477);
+    s_vLine(b, 239, left + W, 477, left + W, 440);
+    const S32 ih = static_cast<S32>(s_u32IconHeight(&ViewTab_icon_over));
+    s_vIcon(b, &ViewTab_icon_over, left + 11, 439 + (40 - ih) / 2);
+    s_vText(b, 35, left + 11 + static_cast<S32>(s_u32IconWidth(&ViewTab_icon_over)) + 12,
+            s_s32TitleBaseline(), s_pBold17(), s_pText(Views));
+  }
+  if (f != 0) s_vFooter(b, left, y0, static_cast<U32>(W), bUp, bDown);
+  const S32 ys = t != 0 ? 439 : 478;
+  s_vLine(b, 236, left + 1, ys, left + W, ys);
+  S32 y = t != 0 ? 386 : 425;
+  for (S32 i = top; i <= bottom; ++i, y -= 54) {
+    const MENU_ITEM* p = s_activeMenuList[i];
+    if (i == s_activeMenuItemIndex) s_activeItemAnchor = {left, y};
+    char aTitle[100];
+    const ICON* pListIcon = nullptr;
+    s_vRowTitle(p, aTitle, sizeof aTitle, &pListIcon);
+    S32 shift = 0;
+    if (pListIcon != nullptr) {
+      s_vIcon(b, pListIcon, left + 3, y + 55 - static_cast<S32>(s_u32IconHeight(pListIcon)));
+      shift = static_cast<S32>(s_u32IconWidth(pListIcon));
+    }
+    if (p->control == M_ACTION_LIST) {
+      const FOURCHARID id = p->parameters.actionList.FourCharId;
+      const ICON* pMarker = id == kIdClwc || id == kIdClrt                   ? &CV_Tarsel_Last_Saved_Wpt
+                            : id == kIdIcwp || (id != 0 && s_bIsRouteId(id)) ? &CV_Tarsel_Cursor_Wpt
+                                                                             : nullptr;
+      if (pMarker != nullptr)
+        s_vIcon(b, pMarker, left + W - 2 - static_cast<S32>(s_u32IconWidth(pMarker)), y + 1);
+    }
+    s_vText(b, 35, left + 11 + shift, y + 32, s_pRegular17(), aTitle);
+    s_vRowValue(b, p, left, W, y);
+    if (i != bottom || f != 0) s_vLine(b, 236, left + 10, y, left + W - 11, y);
+  }
+}
+
+// The one row being edited, with bands that show which way the list goes on.
+void s_vDrawExpressMenuTabs(BITMAP* b) {
+  const S32 x = s_activeItemAnchor.x;
+  const S32 y = s_activeItemAnchor.y;
+  const S32 W = static_cast<S32>(s_minMenuWidth);
+  const S32 n = s_numActiveMenuItems;
+  const S32 k = s_activeMenuItemIndex;
+  if (n > 1) {
+    if (k == 0) {
+      s_vFrame(b, 32, x, y - 24, W + 2, 79);
+    } else if (k == n - 1) {
+      s_vFrame(b, 32, x, y - 1, W + 2, 79);
+    } else {
+      s_vFrame(b, 32, x, y - 24, W + 2, 102);
+    }
+  }
+  if (k >= 0 && k < n) T_MENU_vUpdateDisplayStrings(s_activeMenuList[k], FALSE);
+  if (!(k == 0 && n > 1)) {
+    s_vFill(b, 237, x + 1, y + 54, W, 23);
+    s_vLine(b, 236, x + 1, y + 76, x + W, y + 76);
+    if (k > 0) {
+      s_vIcon(b, &CV_Tarsel_Footer_Up, x + (W - static_cast<S32>(s_u32IconWidth(&CV_Tarsel_Footer_Up))) / 2,
+              y + 55);
+    }
+  }
+  if (k != n - 1 && n != 1) {
+    s_vFill(b, 237, x + 1, y - 23, W, 23);
+    s_vLine(b, 239, x + 1, y - 23, x + W, y - 23);
+    if (k < n - 1) {
+      s_vIcon(b, &CV_Tarsel_Footer_Down,
+              x + (W - static_cast<S32>(s_u32IconWidth(&CV_Tarsel_Footer_Down))) / 2, y - 22);
+    }
+  }
+}
+
+void s_vDrawQuickMenuItems(BITMAP* b) {
+  const S32 n = s_numActiveMenuItems;
+  const S32 W = static_cast<S32>(std::max(T_MENU_u32FindMinMenuWidths(static_cast<S16>(n)), 418u));
+  s_minMenuWidth = static_cast<U32>(W);
+  const S32 left = T_MENU_s32FindLeftMenuAnchor();
+  const S32 y0 = 438 - 54 * n;
+  s_vFill(b, 237, left, y0, W + 2, 54 * n + 41);
+  s_vFrame(b, 32, left, y0, W + 2, 54 * n + 42);
+  s_vLine(b, 239, left + 1, y0 + 1, left + W, y0 + 1);
+  s_vTitleBand(b, left, W, 478);
+  s_vLine(b, 239, left + W, 477, left + W, 441);
+  s_vText(b, 35, left + 11, s_s32TitleBaseline(), s_pBold17(), s_pText(Quick_Setup));
+  char aNotice[200];
+  U_MENU_vCopyText(aNotice, sizeof aNotice, s_pText(Choose_Settings));
+  U_DIALOG_vDrawDialogGenericNotification(b, aNotice);
+  const S32 rows = s_bIceModel ? kQuickRowsIce : kQuickRows;
+  if (s_activeMenuItemIndex > s_BottomMenuItem) {
+    s_BottomMenuItem = s_activeMenuItemIndex;
+    if (n > rows) s_TopMenuItem = s_activeMenuItemIndex + 1 - rows;
+  }
+  const S32 bottom = std::min<S32>(s_BottomMenuItem, n - 1);
+  S32 y = 386;
+  for (S32 i = std::max<S32>(s_TopMenuItem, 0); i <= bottom; ++i, y -= 54) {
+    const MENU_ITEM* p = s_activeMenuList[i];
+    if (i == s_activeMenuItemIndex) s_activeItemAnchor = {left, y};
+    char aTitle[100];
+    s_vTitle(aTitle, sizeof aTitle, p->pMenuTitle);
+    s_vText(b, 35, left + 11, y + 32, s_pRegular17(), aTitle);
+    s_vRowValue(b, p, left, W, y);
+    if (i != bottom) s_vLine(b, 236, left + 10, y, left + W - 11, y);
+  }
+}
+
+}  // namespace
+
+void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (s_bMenuHidden || s_activeMenu != EXPRESS_MENU) return;
+  T_MENU_vDrawMaskBackground(pBitmap);
+  MenuLock lock(RES_MENU);
+  if (s_activeHotMenu < 0 || s_activeHotMenu >= kHotMenus ||
+      s_hotMenus[s_activeHotMenu].list.numMenuItems == 0) {
+    // An X-press menu whose items were all removed closes here, under the
+    // lock, as a close request would.
+    T_MENU_vRemoveMenus();
+    return;
+  }
+  if (s_activeMenu != EXPRESS_MENU || s_numActiveMenuItems <= 0) return;
+  s_bDrawHotMenuWithTitle = s_hotMenus[s_activeHotMenu].view == VIRTUAL_DISPLAY_VIEW_LAYER ? TRUE : FALSE;
+  if (s_bShowMenuList) {
+    s_vDrawHotMenuItems(pBitmap);
+  } else {
+    s_vDrawExpressMenuTabs(pBitmap);
+  }
+  T_MENU_vDrawMenuActiveItem(pBitmap);
+}
+
+void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (s_quickMenu.numMenuItems > 0) T_MENU_vDrawMaskBackground(pBitmap);
+  MenuLock lock(RES_MENU);
+  if (s_quickMenu.numMenuItems <= 0 || s_numActiveMenuItems <= 0) return;
+  s_vDrawQuickMenuItems(pBitmap);
+  T_MENU_vDrawMenuActiveItem(pBitmap);
+}
+
+void T_MENU_vDrawConfirmMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  MenuLock lock(RES_MENU);
+  if (s_activeMenuItemIndex < 0 || s_activeMenuItemIndex >= s_numActiveMenuItems) return;
+  const MENU_ITEM* p = s_activeMenuList[s_activeMenuItemIndex];
+  // The question is built in a bounded text: the choice, a blank and the
+  // title, cut at whole characters.
+  char aQuestion[200] = {};
+  char aTitle[100];
+  s_vTitle(aTitle, sizeof aTitle, p->pMenuTitle);
+  const M_ACTION_LIST_PARAMETERS& l = p->parameters.actionList;
+  if (p->control == M_ACTION_LIST && l.pActionListChoices != nullptr && p->value.u32Val < l.numberChoices) {
+    s_vTitle(aQuestion, sizeof aQuestion, l.pActionListChoices[p->value.u32Val]);
+    char aBlank[4] = {' ', 0, 0, 0};
+    U_WSTRING_vReplaceNarrowWithWide(aBlank);
+    s_vAppendText(aQuestion, sizeof aQuestion, aBlank);
+    s_vAppendText(aQuestion, sizeof aQuestion, aTitle);
+  } else {
+    U_MENU_vCopyText(aQuestion, sizeof aQuestion, aTitle);
+  }
+  U_DIALOG_vDrawDialogWithConfirm(pBitmap, s_pText(Confirm), aQuestion, const_cast<FONT_DEF*>(s_pRegular17()),
+                                  s_pText(No), s_pText(Yes), JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE,
+                                  TRUE, FALSE, 0);
+}
 
 // --- test aids -------------------------------------------------------------------------------
 

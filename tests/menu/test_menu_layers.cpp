@@ -15,6 +15,7 @@
 #include "menu_fixture.h"
 #include "navdata/t_nav_twr.h"
 #include "support/child_process.h"
+#include "ui/u_dialog.h"
 
 using namespace menutest;
 
@@ -236,7 +237,7 @@ TEST_F(MenuLayers, AnActionListShowsTheWaypointItNamesWithItsLargeIcon) {
   p->u8Status = T_NAV_SLOT_WAYPOINT;
   p->u8Icon = FISH1_ICON;
   std::strcpy(p->sName, "Reef");
-  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("ICWP"), 5, P_NORMAL, D_UNSIGNED32, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("ICWP"), 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   OpenActionList(H_DBIDS_Id("ICWP"));
   Screen s;
   Main(s);
@@ -260,4 +261,170 @@ TEST(MenuLayersFatal, AnActionListBoundToAnUnknownEntryEndsTheProcess) {
   EXPECT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 10);
   EXPECT_NE(r.sOutput.find("FCID Not in menu list"), std::string::npos) << r.sOutput;
+}
+
+namespace {
+
+// The names of nine X-press items, one table each.
+const char* g_aNames[9][NUMBER_OF_LANGUAGES];
+LANGUAGE_TEXT HotItem(int i) {
+  for (const char*& z : g_aNames[i]) z = "Item";
+  return g_aNames[i];
+}
+
+constexpr S32 kView = 29;  // the view the fixture shows
+
+}  // namespace
+
+TEST_F(MenuLayers, TheXPressListShowsSevenRowsAndScrollsWithTheHighlight) {
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(HotItem(i), nullptr,
+                                              static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i), RunAction,
+                                              FALSE, M_BASIC, kView, SPLIT_FULL_WINDOW));
+  }
+  Press(KEY_MENU);
+  ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+  ASSERT_EQ(Menu().nItems, 9);
+  struct STEP {
+    CURSOR_POSITION move;  // CURSOR_UP: none
+    int nMoves;
+    S32 top, bottom;
+  } aSteps[] = {
+      {CURSOR_UP, 0, 0, 6},                              // first item: rows 0-6
+      {CURSOR_SOUTH, 6, 0, 6},                           // the seventh row: no scroll yet
+      {CURSOR_SOUTH, 1, 1, 7},                           // below it: the highlighted row is the last shown
+      {CURSOR_SOUTH, 1, 2, 8}, {CURSOR_SOUTH, 1, 0, 6},  // wrapped to the first: back to rows 0-6
+  };
+  for (const STEP& st : aSteps) {
+    for (int i = 0; i < st.nMoves; ++i) Cursor(st.move);
+    Screen s;
+    T_MENU_vDrawHotMenuLayer(&s.bmp, nullptr);
+    EXPECT_EQ(Menu().s32Top, st.top) << "after " << st.nMoves << " moves";
+    EXPECT_EQ(Menu().s32Bottom, st.bottom);
+    // 378 wide, seven rows and a footer band hanging from the top.
+    EXPECT_EQ(T_MENU_u32GetMinMenuWidth() - 1, 378u);
+    const int left = -1 + (800 - 378) / 2;
+    const int y0 = 478 - 54 * 7 - 24;
+    EXPECT_EQ(s.At(left, y0), Slot(32)) << "frame's lower-left corner";
+    EXPECT_EQ(s.At(left, y0 - 1), kBackground);
+    if (Menu().iSelected != st.top) {
+      EXPECT_EQ(s.At(left + 200, 478), Slot(236)) << "top line";
+    }
+  }
+}
+
+TEST_F(MenuLayers, TheViewSelectionMenuHasAViewsTitleAndIsAtLeast410Wide) {
+  constexpr S32 kViewSelection = VIRTUAL_DISPLAY_VIEW_LAYER;
+  ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(View_Sonar, nullptr, NO_PRIORITY, RunAction, FALSE, M_BASIC,
+                                            kViewSelection, 1));
+  Barrier();
+  U_MENU_vActivateSpecifiedHotMenu(kViewSelection);
+  Barrier();
+  ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+  Screen s;
+  T_MENU_vDrawHotMenuLayer(&s.bmp, nullptr);
+  EXPECT_EQ(T_MENU_u32GetMinMenuWidth() - 1, 410u);
+  const int left = -1 + (800 - 410) / 2;
+  EXPECT_EQ(s.At(left + 200, 441 + 2), Slot(238)) << "title band";
+  EXPECT_EQ(s.At(left + 1, 386 + 20), Slot(241)) << "the first row under the title";
+}
+
+TEST_F(MenuLayers, AnEmptiedXPressMenuClosesAtItsNextDraw) {
+  ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(I1, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC, kView,
+                                            SPLIT_FULL_WINDOW));
+  Press(KEY_MENU);
+  ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+  ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(I1, kView, SPLIT_FULL_WINDOW));
+  Barrier();
+  Screen s;
+  T_MENU_vDrawHotMenuLayer(&s.bmp, nullptr);
+  EXPECT_EQ(Cmnu(), NO_MENU);
+}
+
+namespace {
+
+constexpr FOURCHARID kLevel = H_DBIDS_Id("TLVL");
+const MENU_LIMITS kTen[] = {{U_NONE, 0, 10, 1}};
+
+}  // namespace
+
+TEST_F(MenuLayers, TheOneRowFormShowsBandsTowardsTheOtherItems) {
+  H_DATABASE_bUpdateEverythingU32(kLevel, 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(U_MENU_bRegisterHotSliderMenu(HotItem(i), nullptr,
+                                              static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i), kLevel, kTen,
+                                              nullptr, nullptr, nullptr, M_BASIC, kView, SPLIT_FULL_WINDOW));
+  }
+  const int left = -1 + (800 - 378) / 2;
+  struct CASE {
+    int k;
+    bool bUpper, bLower;
+  } aCases[] = {{0, false, true}, {1, true, true}, {2, true, false}};
+  for (const CASE& c : aCases) {
+    Press(KEY_MENU);
+    ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+    // The menu opens on the item used last: walk to item k.
+    for (int i = 0; i < 3 && Menu().iSelected != c.k; ++i) Cursor(CURSOR_SOUTH);
+    ASSERT_EQ(Menu().iSelected, c.k);
+    Screen list;
+    T_MENU_vDrawHotMenuLayer(&list.bmp, nullptr);  // the list places the row
+    SideAndRelease(CURSOR_EAST);
+    ASSERT_FALSE(Menu().bShowList);
+    Screen s;
+    T_MENU_vDrawHotMenuLayer(&s.bmp, nullptr);
+    const int y = 425 - 54 * c.k;
+    EXPECT_EQ(s.At(left + 5, std::min(y + 56, 479)) == Slot(237), c.bUpper) << "upper band, item " << c.k;
+    EXPECT_EQ(s.At(left + 5, y - 10) == Slot(237), c.bLower) << "lower band, item " << c.k;
+    EXPECT_EQ(s.At(left, y + 20), Slot(32)) << "outline, item " << c.k;
+    Press(KEY_EXIT);
+    Press(KEY_EXIT);
+    Advance(1000);
+  }
+}
+
+TEST_F(MenuLayers, TheQuickSetupShowsFourRowsInAFrameForAllItems) {
+  H_DATABASE_bUpdateEverythingU32(kLevel, 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(U_MENU_bRegisterQuickSliderMenu(HotItem(i), static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i),
+                                                kLevel, kTen, nullptr, nullptr, nullptr, M_BASIC));
+  }
+  Barrier();
+  T_MENU_vActivateQuickMenu();
+  Barrier();
+  ASSERT_EQ(Cmnu(), QUICK_SETUP_MENU);
+  Screen s;
+  T_MENU_vDrawQuickMenuLayer(&s.bmp, nullptr);
+  EXPECT_EQ(T_MENU_u32GetMinMenuWidth() - 1, 418u);
+  const int left = -1 + (800 - 418) / 2;
+  const int y0 = 438 - 54 * 5;
+  EXPECT_EQ(s.At(left, y0), Slot(32)) << "the frame holds all five items";
+  EXPECT_EQ(s.At(left, y0 - 1), kBackground);
+  EXPECT_EQ(s.At(left + 200, 441 + 2), Slot(238)) << "title band";
+  EXPECT_EQ(s.At(left + 1, 386 + 20), Slot(241)) << "the first row highlighted";
+  // Four rows: separators under rows 0-2, none under row 3 (and no fifth).
+  EXPECT_EQ(s.At(left + 12, 386 - 54 * 2), Slot(236));
+  EXPECT_EQ(s.At(left + 12, 386 - 54 * 3), Slot(237));
+}
+
+TEST_F(MenuLayers, TheConfirmationAsksWithTheChoiceBeforeTheTitle) {
+  LANGUAGE_TEXT_TABLE static s_Delete = {LANG_UNTRANSLATED("Delete")};
+  LANGUAGE_TEXT_TABLE static s_Files = {LANG_UNTRANSLATED("Files")};
+  static const LANGUAGE_TEXT s_aChoices[] = {s_Delete};
+  static const MENU_ACTION_FUNCTION s_aActions[] = {RunAction};
+  static const BOOLEAN s_aConfirm[] = {TRUE};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionListMenu(s_Files, TabA, MENU_PRIORITY_0, s_aChoices, s_aActions, 1,
+                                                 M_BASIC, 0, s_aConfirm));
+  OpenMain();
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);  // opens the list
+  SideAndRelease(CURSOR_EAST);  // asks
+  ASSERT_TRUE(Menu().bConfirmShown);
+  Screen s;
+  T_MENU_vDrawConfirmMenuLayer(&s.bmp, nullptr);
+  Screen want;
+  U_DIALOG_vDrawDialogWithConfirm(&want.bmp, "Confirm", "Delete Files",
+                                  const_cast<FONT_DEF*>(myriad_pro_size17_font_def_ptr), "No", "Yes",
+                                  JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
+  EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0);
 }
