@@ -177,6 +177,9 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SNDV, "a newly saved track is shown")                                  \
   /* task mailboxes (D_MAILBOX) */                                         \
   X(TMMC, "card task's mailbox")                                           \
+  /* AIS collision limits */                                               \
+  X(SCPA, "AIS closest-approach limit, nautical miles")                    \
+  X(STCP, "AIS time-to-closest-approach limit, seconds")                   \
   /* readouts and the navigation state they follow */                      \
   X(CVAS, "current pane of a split view (SPLIT_WINDOW_TYPE)")              \
   X(SDBO, "readout option (DATA_BOXES_OPTION)")                            \
