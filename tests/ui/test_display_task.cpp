@@ -28,6 +28,11 @@
 #include "support/scratch_root.h"
 #include "ui/t_display.h"
 #include "ui/u_keyboard.h"
+#include "ui/layer_id.h"
+#include "ui/t_view.h"
+#include "graphics/color.h"
+#include "graphics/g_truetype.h"
+#include "ui_env.h"
 
 namespace {
 
@@ -52,6 +57,15 @@ class DisplayTask : public ::testing::Test {
   static bool bSend(GENERIC_MESSAGE* pMsg) {
     if (L_MBOX_Send(M_DISPLAY, &pMsg->msghdr, NORMAL_PRIORITY, kAck) != lsSUCCESS) return false;
     return L_SEMA_WaitTicks(kAck, kWaitMs) == lsSUCCESS;
+  }
+  // A key event as the keyboard task mails it, handled once this returns.
+  static bool bKey(U32 u32Key, KEY_STATE state, CURSOR_POSITION cursor = CURSOR_UP) {
+    MSG_KEY_CHANGE k{};
+    k.header.Cmd = CMD_ID_KEY_CHANGE;
+    k.key = u32Key;
+    k.state = state;
+    k.cursor = cursor;
+    return bSend(&k.header);
   }
   static bool bCommand(CMD_ID cmd) {
     GENERIC_MESSAGE msg{};
@@ -229,14 +243,7 @@ TEST_F(DisplayTask, PageIsShownOnRequestAndTheScreenClearedAtShutdown) {
 
 TEST_F(DisplayTask, PowerPressClicksAndTheDemoFollowsEveryKeyWithItsClickSwitch) {
   vStart();
-  auto key = [](U32 u32Key, KEY_STATE state) {
-    MSG_KEY_CHANGE k{};
-    k.header.Cmd = CMD_ID_KEY_CHANGE;
-    k.key = u32Key;
-    k.state = state;
-    k.cursor = CURSOR_UP;
-    return bSend(&k.header);
-  };
+  auto key = [](U32 u32Key, KEY_STATE state) { return bKey(u32Key, state); };
   L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
   ASSERT_TRUE(key(KEY_POWER, KEY_UP));  // an up edge of POWER is dropped
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0), -lsTIMEOUT);
@@ -254,6 +261,204 @@ TEST_F(DisplayTask, PowerPressClicksAndTheDemoFollowsEveryKeyWithItsClickSwitch)
 TEST_F(DisplayTask, MailboxEntryTakenByAnotherIsFatal) {
   H_DATABASE_bUpdateEverythingU32(DBID_TDSP, 99, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
   DB_SUPPORT_EXPECT_FATAL(T_DISPLAY_vMain(), "Somebody else registered the Display Task Maibox");
+}
+
+// --- the POWER key's menu and standby -----------------------------------------------------
+
+// The clicks a key event gave.
+struct CLICK {
+  bool bGood, bBad;
+  bool operator==(const CLICK&) const = default;
+};
+
+class PowerMenu : public DisplayTask {
+ protected:
+  void SetUp() override {
+    DisplayTask::SetUp();
+    ASSERT_TRUE(G_TRUETYPE_bInit());
+    H_DATABASE_bUpdateEverythingU32(DBID_TKBD, M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(DBID_TVUE, M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(DBID_SBAK, 8, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(DBID_SSEN, 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(DBID_SQCD, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    vStart();
+    H_DATABASE_bRegisterForDataWithConditions(DBID_SBAK, M_DISPLAY, TRUE, FALSE, FALSE);
+    Drain();
+  }
+
+  // The layer requests the task mailed to the view task, in order: +342 a
+  // registration, -342 a removal.
+  static std::vector<int> Layers() {
+    std::vector<int> v;
+    while (MSGHEADER* p = L_MBOX_Receive(M_VIEW)) {
+      const auto* g = reinterpret_cast<const GENERIC_MESSAGE*>(p);
+      if (g->Cmd == CMD_ID_REGISTER_LAYER) v.push_back(reinterpret_cast<const MSG_REGISTER_LAYER*>(p)->layer);
+      if (g->Cmd == CMD_ID_UNREGISTER_LAYER)
+        v.push_back(-reinterpret_cast<const MSG_UNREGISTER_LAYER*>(p)->layer);
+      H_MEMORY_vDumpMail(p);
+    }
+    return v;
+  }
+  static void Drain() {
+    Layers();
+    while (MSGHEADER* p = L_MBOX_Receive(M_KEYB)) H_MEMORY_vDumpMail(p);
+  }
+
+  static CLICK Key(U32 u32Key, CURSOR_POSITION cursor = CURSOR_UP, KEY_STATE state = KEY_DOWN) {
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+    EXPECT_TRUE(bKey(u32Key, state, cursor));
+    return {L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0) == lsSUCCESS,
+            L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 0) == lsSUCCESS};
+  }
+
+  // The row the menu highlights, read from its drawing: the row whose
+  // left edge carries the amber frame; -1 for none.
+  static int Highlighted() {
+    UiCanvas s(800, 480);
+    T_DISPLAY_vDrawLayer(&s.bmp, nullptr);
+    const int x = Left();
+    for (int j = 0; j < 4; ++j) {
+      if (s.At(x, 479 - 54 * (j + 1) + 20) == gCOLOR_pcolColorTable[241]) return j;
+    }
+    return -1;
+  }
+  // The menu's left edge for its narrowest width, beside no readouts.
+  static int Left() { return (800 - 16 - 266) / 2 + 8; }
+
+  std::string sRun() const {
+    std::ifstream f(m_root.file(BACKLIGHT_PWM_RUN));
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+};
+
+constexpr CLICK kGood{true, false};
+constexpr CLICK kBad{false, true};
+constexpr CLICK kNone{false, false};
+
+TEST_F(PowerMenu, OpensOnlyWithQuickSetupDoneOrInTheDemo) {
+  H_DATABASE_bUpdateValueU32(DBID_SQCD, FALSE, P_NORMAL);
+  EXPECT_EQ(Key(KEY_POWER), kGood);
+  EXPECT_TRUE(Layers().empty()) << "no menu before the quick setup is done";
+  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_POINT_OF_SALE, P_NORMAL);
+  ASSERT_TRUE(bSettled());
+  EXPECT_EQ(Key(KEY_POWER), kGood);
+  EXPECT_EQ(Layers(), std::vector<int>{CONTRAST_LAYER});
+}
+
+TEST_F(PowerMenu, PowerAndExitReturnToTheFirstRowThenCloseAndRestoreTheLight) {
+  ASSERT_EQ(Key(KEY_POWER), kGood);
+  ASSERT_EQ(Layers(), std::vector<int>{CONTRAST_LAYER});
+  EXPECT_EQ(Highlighted(), 0);
+  struct STEP {
+    U32 key;
+    CURSOR_POSITION cursor;
+    CLICK click;
+    int row;
+  } aSteps[] = {
+      {KEY_CURSOR, CURSOR_SOUTH, kGood, 1},     {KEY_CURSOR, CURSOR_SOUTH, kGood, 2},
+      {KEY_EXIT, CURSOR_UP, kGood, 0},       // back to the first row, still open
+      {KEY_CURSOR, CURSOR_NORTH, kGood, 3},  // wraps to the last
+      {KEY_CURSOR, CURSOR_SOUTH, kGood, 0},  // and back to the first
+      {KEY_CURSOR, CURSOR_NORTH_EAST, kBad, 0}, {KEY_VIEW, CURSOR_UP, kBad, 0},
+      {KEY_CURSOR, CURSOR_EAST, kBad, 0},  // Sonar already on: no next choice
+  };
+  for (const STEP& st : aSteps) {
+    EXPECT_EQ(Key(st.key, st.cursor), st.click) << st.key << " " << st.cursor;
+    EXPECT_EQ(Highlighted(), st.row) << st.key << " " << st.cursor;
+  }
+  EXPECT_TRUE(Layers().empty());
+  // Light changed nothing yet: the level saved at opening comes back.
+  H_DATABASE_bUpdateValueU32(DBID_SBAK, 3, P_NORMAL);
+  EXPECT_EQ(Key(KEY_POWER), kGood);
+  EXPECT_EQ(Layers(), std::vector<int>{-CONTRAST_LAYER});
+  EXPECT_EQ(u32Fetch(DBID_SBAK), 8u);
+}
+
+TEST_F(PowerMenu, RightAndLeftStepEachItemWithinItsEnds) {
+  ASSERT_EQ(Key(KEY_POWER), kGood);
+  struct STEP {
+    int row;
+    U32 u32Light;  // "SBAK" before the step
+    CURSOR_POSITION cursor;
+    CLICK click;
+    FOURCHARID id;
+    U32 u32After;
+  } aSteps[] = {
+      {0, 8, CURSOR_WEST, kGood, DBID_SSEN, 0}, {0, 8, CURSOR_WEST, kBad, DBID_SSEN, 0},
+      {0, 8, CURSOR_EAST, kGood, DBID_SSEN, 1}, {1, 10, CURSOR_EAST, kBad, DBID_SBAK, 10},
+      {1, 0, CURSOR_WEST, kBad, DBID_SBAK, 0},  {1, 5, CURSOR_EAST, kGood, DBID_SBAK, 6},
+      {2, 6, CURSOR_WEST, kBad, DBID_SPAL, 1},  {2, 6, CURSOR_EAST, kGood, DBID_SPAL, 3},
+      {2, 6, CURSOR_EAST, kBad, DBID_SPAL, 3},  {3, 6, CURSOR_WEST, kBad, DBID_CSBM, 0},
+  };
+  int row = 0;
+  for (const STEP& st : aSteps) {
+    for (; row < st.row; ++row) Key(KEY_CURSOR, CURSOR_SOUTH);
+    H_DATABASE_bUpdateValueU32(DBID_SBAK, st.u32Light, P_NORMAL);
+    EXPECT_EQ(Key(KEY_CURSOR, st.cursor), st.click) << "row " << st.row << " cursor " << st.cursor;
+    EXPECT_EQ(u32Fetch(st.id), st.u32After) << "row " << st.row << " cursor " << st.cursor;
+  }
+  // A cursor release changes nothing and clicks nothing.
+  EXPECT_EQ(Key(KEY_CURSOR, CURSOR_WEST, KEY_UP), kNone);
+  EXPECT_EQ(u32Fetch(DBID_CSBM), 0u);
+}
+
+TEST_F(PowerMenu, NightModeSetsTheLightAtTheNextDrawAndSonarIsKeptOnOrOff) {
+  H_DATABASE_bUpdateValueU32(DBID_SSEN, 5, P_NORMAL);
+  ASSERT_EQ(Key(KEY_POWER), kGood);
+  Highlighted();  // the first draw remembers the palette
+  EXPECT_EQ(u32Fetch(DBID_SSEN), 1u) << "a value of 2 or more is written back as on";
+  Key(KEY_CURSOR, CURSOR_SOUTH);
+  Key(KEY_CURSOR, CURSOR_SOUTH);
+  const struct {
+    CURSOR_POSITION cursor;
+    U32 u32Light;
+    const char* zBrightness;  // empty: not checked
+  } aSteps[] = {{CURSOR_EAST, 6, ""}, {CURSOR_WEST, 10, "250"}};
+  for (const auto& st : aSteps) {
+    ASSERT_EQ(Key(KEY_CURSOR, st.cursor), kGood);
+    Highlighted();
+    ASSERT_TRUE(bSettled());
+    EXPECT_EQ(u32Fetch(DBID_SBAK), st.u32Light);
+    if (*st.zBrightness != 0) {
+      EXPECT_EQ(sBrightness(), st.zBrightness);
+    }
+  }
+  EXPECT_NE(sBrightness(), "") << "the light follows the level";
+  // The light was changed while open: closing keeps it.
+  Key(KEY_EXIT);
+  Key(KEY_EXIT);
+  EXPECT_EQ(u32Fetch(DBID_SBAK), 10u);
+}
+
+TEST_F(PowerMenu, StandbySwitchesTheLightOffSwallowsKeysAndPowerLeavesIt) {
+  ASSERT_EQ(Key(KEY_POWER), kGood);
+  for (int i = 0; i < 3; ++i) Key(KEY_CURSOR, CURSOR_SOUTH);
+  Layers();
+  EXPECT_EQ(Key(KEY_CURSOR, CURSOR_EAST), kGood);
+  EXPECT_EQ(u32Fetch(DBID_CSBM), 1u);
+  EXPECT_EQ(sRun(), "0");
+  EXPECT_EQ(Layers(), std::vector<int>{-CONTRAST_LAYER}) << "the menu closes";
+  EXPECT_EQ(Key(KEY_VIEW), kNone) << "swallowed without a click";
+  EXPECT_EQ(u32Fetch(DBID_CSBM), 1u);
+  EXPECT_EQ(Key(KEY_POWER), kGood);
+  EXPECT_EQ(u32Fetch(DBID_CSBM), 0u);
+  EXPECT_EQ(sRun(), "1");
+  EXPECT_TRUE(Layers().empty()) << "POWER leaves standby without opening the menu";
+  // The alarm task's call from its own thread.
+  T_DISPLAY_vStandbyMode(TRUE);
+  EXPECT_EQ(sRun(), "0");
+  T_DISPLAY_vStandbyMode(FALSE);
+  EXPECT_EQ(sRun(), "1");
+}
+
+TEST_F(PowerMenu, FactoryDefaultsCloseTheMenu) {
+  ASSERT_EQ(Key(KEY_POWER), kGood);
+  Layers();
+  ASSERT_TRUE(bCommand(CMD_ID_RESET_POS));
+  EXPECT_EQ(Layers(), std::vector<int>{-CONTRAST_LAYER});
 }
 
 }  // namespace
