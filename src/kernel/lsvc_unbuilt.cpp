@@ -10,7 +10,6 @@
   void entry(void) { log_me("[%d]%s: not built yet", __LINE__, __func__); }
 
 SH_UNBUILT_TASK(T_UART_vMain)        // 2 UARTTASK
-SH_UNBUILT_TASK(T_VIEWKEY_vMain)     // 6 VIEWKEYTASK
 SH_UNBUILT_TASK(T_ADC_vMain)         // 7 ADCTASK
 SH_UNBUILT_TASK(T_SPEED_vMain)       // 9 SPEEDTASK
 SH_UNBUILT_TASK(T_INFO_vMain)        // 10 INFOTASK

@@ -43,3 +43,8 @@ const VIEW* CViewSelectMenu::pViews() const { return viewInfo; }
 void GUI_vSetViewRegisteration(U32 LayerID, BOOLEAN bRegister) {
   CViewSelectMenu::pGetInstance()->vSetViewRegisteration(LayerID, bRegister);
 }
+
+// The menu's items join with the view-selection menu's own work; until
+// then the menu the view-key task opens is empty.
+void GUI_vUnRegisterSelectViewMenu(void) {}
+void GUI_vRegisterSelectViewMenu(void) {}

@@ -34,3 +34,10 @@ class CViewSelectMenu {
 // Called by the view task when a view with a display entry is registered
 // (TRUE) or its last pane removed (FALSE).
 void GUI_vSetViewRegisteration(U32 LayerID, BOOLEAN bRegister);
+
+// Removes the view-selection menu's items from the menu task, and builds
+// them again (the menu of view VIRTUAL_DISPLAY_VIEW_LAYER) from the views
+// registered at the moment; the view-key task calls both before it opens the
+// menu.
+void GUI_vUnRegisterSelectViewMenu(void);
+void GUI_vRegisterSelectViewMenu(void);

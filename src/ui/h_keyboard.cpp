@@ -51,6 +51,7 @@ constexpr std::array<DKEY, HKEY_CURSOR> s_driverKey = {DKEY_POWER, DKEY_MENU, DK
 std::array<H_KEY_STATE, HKEY_NUM_KEYS> s_keyState{};
 std::array<BOOLEAN, DKEY_NUM_KEYS> s_bState{};
 std::atomic<S32> s_keyType{HKEY_VIEW};  // written by the navigation task
+std::atomic<U32> s_u32Scans{0};         // read by any thread
 
 void s_vArmRepeat(HKEY_ID key) {
   H_KEY_STATE& k = s_keyState[key];
@@ -142,6 +143,7 @@ BOOLEAN H_KEYBOARD_bProcessKeys(void) {
     if (H_KEYBOARD_bCheck(key, s_bState[s_driverKey[key]] != FALSE)) bEvent = TRUE;
   }
   if (H_KEYBOARD_bProcCursor()) bEvent = TRUE;
+  s_u32Scans.fetch_add(1);
   return bEvent;
 }
 
@@ -186,3 +188,5 @@ void H_KEYBOARD_vSetupKey(HKEY_ID key, BOOLEAN bRepeat, BOOLEAN bAccelerate, CUR
 void H_KEYBOARD_vSetCursorKeyMode(HKEY_ID hKey) { s_keyType.store(hKey); }
 
 TICKS H_KEYBOARD_tNow(void) { return static_cast<TICKS>(DD_KEYBOARD_u64Now()); }
+
+U32 H_KEYBOARD_u32Scans(void) { return s_u32Scans.load(); }

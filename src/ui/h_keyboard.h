@@ -52,3 +52,6 @@ void H_KEYBOARD_vSetupKey(HKEY_ID key, BOOLEAN bRepeat, BOOLEAN bAccelerate, CUR
 void H_KEYBOARD_vSetCursorKeyMode(HKEY_ID hKey);
 // The millisecond tick the scans read (see DD_KEYBOARD_u64Now).
 TICKS H_KEYBOARD_tNow(void);
+// The number of scans so far; any thread. Lets a test know that a scan has
+// seen a key change it made.
+U32 H_KEYBOARD_u32Scans(void);

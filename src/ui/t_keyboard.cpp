@@ -191,6 +191,9 @@ void T_KEYBOARD_vProcessPowerDown() {
     s_shutdown_message.store(FIRST_SHUTDOWN_MESSAGE);
     U_VIEW_bRegisterLayer(T_KEYBOARD_vDrawShutdownMessage, SHUTDOWN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr,
                           nullptr, nullptr);
+    // The count-down shows at once, not at whatever redraw comes next; the
+    // view task takes the registration first (its mailbox fired first).
+    L_SEMA_Signal(SEMA_VIEW_UPDATE);
   } else if (elapsed >= 2 * T_KEYBOARD_POWER_PHASE_MS && keypress_time == 1) {
     keypress_time = 2;
     s_shutdown_message.store(SECOND_SHUTDOWN_MESSAGE);
@@ -214,6 +217,7 @@ void T_KEYBOARD_vPollKeys() {
         power_down_timer = H_KEYBOARD_tNow();
       } else {
         U_VIEW_bUnRegisterLayer(SHUTDOWN_LAYER);
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
       }
     }
     s_vRoute(key, state, u32Count, cursor);

@@ -918,6 +918,34 @@ void T_VIEW_vSetNextBackgroundLayer(void) {
 
 void T_VIEW_vSetBackgroundLayer(LAYER_ID layer) {
   s_vSetView(layer);
+  T_VIEW_vMarkViewChanged();
+}
+
+void T_VIEW_vSetView(LAYER_ID layer) { s_vSetView(layer); }
+
+LAYER_ID T_VIEW_ePreviousView(LAYER_ID eCurrent) {
+  L_MUTEX_Guard guard(RES_VIEW_LIST);
+  auto bQualifies = [](const LAYER_ITEM* p) {
+    return p->where_used == USED_BY_NONE && p->bCurrentDisplayMode;
+  };
+  const LAYER_ITEM* pBefore = nullptr;
+  bool bFound = false;
+  for (const LAYER_ITEM* p = s_playerHeadPointer; p != nullptr; p = p->next) {
+    if (p->layer == eCurrent) {
+      bFound = true;
+      break;
+    }
+    if (bQualifies(p)) pBefore = p;
+  }
+  if (bFound && pBefore != nullptr) return pBefore->layer;
+  const LAYER_ITEM* pLast = nullptr;
+  for (const LAYER_ITEM* p = s_playerHeadPointer; p != nullptr; p = p->next) {
+    if (bQualifies(p)) pLast = p;
+  }
+  return pLast != nullptr ? pLast->layer : NO_VIEW_PRIORITY;
+}
+
+void T_VIEW_vMarkViewChanged(void) {
   s_bViewChanged.store(TRUE);
   s_bViewUpdateCancelled.store(TRUE);
 }

@@ -132,6 +132,18 @@ S32 T_VIEW_s32RefreshesSinceLastRequest(void);
 void T_VIEW_vSetNextBackgroundLayer(void);
 // Makes the view current and abandons the refresh in progress.
 void T_VIEW_vSetBackgroundLayer(LAYER_ID layer);
+// The set-view step alone: traces and writes the view into "CVEW" at
+// P_NORMAL; the view task follows through its own change notice.
+void T_VIEW_vSetView(LAYER_ID layer);
+// The selectable, switched-on view before eCurrent in the layer list (read
+// under RES_VIEW_LIST); when there is none before it, or eCurrent is not in
+// the list, the last such view of the list (eCurrent itself may be it);
+// NO_VIEW_PRIORITY when no view qualifies. Unlike the next-view search it
+// passes over no view in the point-of-sale state.
+LAYER_ID T_VIEW_ePreviousView(LAYER_ID eCurrent);
+// A user changed the view: the refresh in progress is abandoned and long
+// draw callbacks give up early.
+void T_VIEW_vMarkViewChanged(void);
 
 // Split geometry for a screen W pixels wide and a split position p per cent.
 // X0 is the readout column's width when "SDBO" is DATA_BOXES_ON, else 0.

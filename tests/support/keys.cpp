@@ -1,5 +1,9 @@
 #include "support/keys.h"
 
+// Before the input-event header, whose key-code macros share the key
+// layer's enumerator names.
+#include "ui/h_keyboard.h"
+
 #include <fcntl.h>
 #include <linux/input.h>
 #include <unistd.h>
@@ -46,4 +50,17 @@ bool SUPPORT_Keypad::bWrite(const std::vector<U8>& bytes) {
     nDone += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool SUPPORT_Keypad::bSet(DKEY key, bool bDown) {
+  if (!(bDown ? bPress(key) : bRelease(key))) return false;
+  const bool bSeen = SUPPORT_bWaitUntil([&] {
+    BOOLEAN abFlags[DKEY_NUM_KEYS];
+    DD_KEYBOARD_vGetState(abFlags);
+    return (abFlags[key] != FALSE) == bDown;
+  });
+  // A scan under way may have copied the flags before the change: the one
+  // after it has not.
+  const U32 u32Scans = H_KEYBOARD_u32Scans();
+  return bSeen && SUPPORT_bWaitUntil([&] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; });
 }

@@ -29,6 +29,11 @@ class SUPPORT_Keypad {
   // Writes the key's record; false when the write fails.
   bool bPress(DKEY key) { return bWrite(SUPPORT_keyRecord(key, true)); }
   bool bRelease(DKEY key) { return bWrite(SUPPORT_keyRecord(key, false)); }
+  // Presses or releases the key and waits (5 s at most) until a scan of the
+  // running key layer has seen it; false when it was not seen.
+  bool bSet(DKEY key, bool bDown);
+  // Presses the key until a scan has seen it, then releases it likewise.
+  bool bTap(DKEY key) { return bSet(key, true) && bSet(key, false); }
   // Writes the bytes as they stand (a record in pieces, several records).
   bool bWrite(const std::vector<U8>& bytes);
 

@@ -13,6 +13,7 @@
 #include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "kernel/l_mbox.h"
+#include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "support/keys.h"
 #include "support/scratch_root.h"
@@ -164,8 +165,15 @@ int Body(const std::string& sRoot) {
 TEST(MenuUnit, KeysOnTheKeypadWalkTheMenusAndEditedValuesReachTheirOwner) {
   SUPPORT_ScratchRoot root;
   const std::string sRoot = root.path();
+  // Without the view-key task: its first view, which the view task then
+  // replaces while no view is registered, would move the current view
+  // whose X-press menu the test opens.
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
-      sRoot, [&] { return Body(sRoot); }, [] { T_MENU_vSetTickSource(Now); });
+      sRoot, [&] { return Body(sRoot); },
+      [] {
+        T_MENU_vSetTickSource(Now);
+        task_disabled[VIEWKEYTASK - 1] = TRUE;
+      });
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << r.sOutput.substr(r.sOutput.size() > 4000 ? r.sOutput.size() - 4000 : 0);
 }

@@ -1,0 +1,157 @@
+// The whole unit running on a scratch root, keys pressed only through the
+// keypad FIFO: VIEW and EXIT step between two views of a test, POWER held
+// shows the count-down on the screen and its release takes it away, and
+// POWER held three seconds switches the unit off once it is released, with
+// the current view saved in the persistent store.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/h_nvram.h"
+#include "graphics/g_box.h"
+#include "graphics/g_fonts.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "platform/hs_framebuffer.h"
+#include "support/keys.h"
+#include "support/png_rgba.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
+#include "support/wait_until.h"
+#include "ui/layer_id.h"
+#include "ui/t_view.h"
+#include "ui/u_dialog.h"
+#include "ui_env.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr LAYER_ID kFirst = SONAR_VIEW_PRIORITY;  // the view the unit starts with
+constexpr LAYER_ID kSecond = SONAR_ZOOM_VIEW_PRIORITY;
+
+void FillBlue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  const POINT anchor{0, 0};
+  G_BOX_vDrawFilled(pBitmap, 0x001F, &anchor, 800, 480);
+}
+void FillGreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  const POINT anchor{0, 0};
+  G_BOX_vDrawFilled(pBitmap, 0x07E0, &anchor, 800, 480);
+}
+
+S32 s32Fetch(FOURCHARID id) {
+  S32 v = -1000;
+  H_DATABASE_bFetchS32(id, &v, nullptr, nullptr);
+  return v;
+}
+
+// The count-down dialog's own pixels: drawn on two backgrounds, the pixels
+// that come out the same in both are the dialog's.
+struct DIALOG {
+  std::vector<std::pair<int, COLOR>> pixels;  // (row-major index, colour), top row first
+};
+
+DIALOG dialogOf(const char* zText) {
+  UiCanvas black(800, 480, 0x0000), white(800, 480, 0xFFFF);
+  for (UiCanvas* c : {&black, &white}) {
+    U_DIALOG_vDrawDialog(&c->bmp, zText, myriad_pro_bold_size17_font_def_ptr, nullptr, nullptr,
+                         JUSTIFICATION_CENTER, JUSTIFICATION_CENTER);
+  }
+  DIALOG d;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      if (black.At(x, y) == white.At(x, y)) d.pixels.emplace_back((479 - y) * 800 + x, black.At(x, y));
+    }
+  }
+  return d;
+}
+
+// TRUE when a screenshot taken now shows the dialog.
+bool bShown(const std::string& sRoot, const DIALOG& d) {
+  const std::string sPng = sRoot + "/tmp/check.png";
+  if (!HS_FRAMEBUFFER_bSnapshot(sPng.c_str())) return false;
+  PNGRGBA_IMAGE image;
+  if (!PNGRGBA_bRead(sPng.c_str(), &image) || image.nWidth != 800 || image.nHeight != 480) return false;
+  for (const auto& [i, c] : d.pixels) {
+    const uint8_t* p = &image.au8Rgba[size_t(i) * 4];
+    const COLOR got = COLOR((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+    if (got != c) return false;
+  }
+  return true;
+}
+
+// The value of an 'S' entry in the store files, or -1 when never written.
+S64 s64Stored(const std::string& sDir, FOURCHARID id) {
+  const U32 u32Record = H_NVRAM_u32RecordNumber(id);
+  U32 u32Word = 0, u32Value = 0;
+  const int fdBits = open((sDir + "/nvr_statbit.dat").c_str(), O_RDONLY);
+  const int fdValues = open((sDir + "/nvr_entries.dat").c_str(), O_RDONLY);
+  const bool bRead = fdBits >= 0 && fdValues >= 0 &&
+                     pread(fdBits, &u32Word, 4, off_t(u32Record / 32) * 4) == 4 &&
+                     pread(fdValues, &u32Value, 4, off_t(u32Record) * 4) == 4;
+  if (fdBits >= 0) close(fdBits);
+  if (fdValues >= 0) close(fdValues);
+  if (!bRead || (u32Word >> (u32Record % 32) & 1) == 0) return -1;
+  return u32Value;
+}
+
+TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
+  SUPPORT_ScratchRoot root;
+  const std::string sRoot = root.path();
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(sRoot, [&]() -> int {
+    // Two selectable views: the one the unit starts with and one more.
+    U_VIEW_bRegisterLayer(FillBlue, kFirst, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(FillGreen, kSecond, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kSecond) == TRUE; }, kWaitMs)) return 20;
+    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 21;
+    SUPPORT_Keypad pad(sRoot);
+    if (!pad.bOpen()) return 22;
+
+    if (!pad.bTap(DKEY_VIEW)) return 23;
+    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kSecond; }, kWaitMs)) return 30;
+    if (!pad.bTap(DKEY_EXIT)) return 24;
+    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 31;
+    if (!pad.bTap(DKEY_VIEW)) return 25;
+    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kSecond; }, kWaitMs)) return 32;
+
+    // POWER held: after a second the count-down, then its next text; the
+    // release before the third second takes it away.
+    const DIALOG two = dialogOf("Shutdown in 2 seconds");
+    const DIALOG one = dialogOf("Shutdown in 1 seconds");
+    pad.bPress(DKEY_POWER);
+    if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, two); }, kWaitMs)) return 40;
+    log_me("count-down 2 shown");
+    if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, one); }, kWaitMs)) return 41;
+    pad.bRelease(DKEY_POWER);
+    log_me("POWER released before the third second");
+    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == FALSE; }, kWaitMs))
+      return 42;
+    if (!SUPPORT_bWaitUntil([&] { return !bShown(sRoot, one) && !bShown(sRoot, two); }, kWaitMs)) return 43;
+
+    // POWER held three seconds: every task goes down (the view-key task
+    // saves the view), then the unit waits for POWER's release.
+    H_DATABASE_bUpdateValueS32(DBID_SVEW, 64, P_NORMAL);
+    pad.bPress(DKEY_POWER);
+    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_SVEW) == kSecond; }, kWaitMs)) return 50;
+    log_me("shutting down, POWER released");
+    pad.bRelease(DKEY_POWER);
+    L_SEMA_WaitTicks(SEMA_VORREL_FIRST_RX, kWaitMs);  // the unit ends the process meanwhile
+    return 51;
+  });
+  ASSERT_TRUE(r.bExited) << r.sOutput;
+  EXPECT_EQ(r.nStatus, 10) << r.sOutput;
+  const size_t nReleased = r.sOutput.find("shutting down, POWER released");
+  const size_t nOff = r.sOutput.find("T_KEYBOARD_vShutdown: power off");
+  ASSERT_NE(nReleased, std::string::npos) << r.sOutput;
+  ASSERT_NE(nOff, std::string::npos) << r.sOutput;
+  EXPECT_LT(nReleased, nOff);
+  EXPECT_EQ(s64Stored(sRoot + "/usr/varnoth", DBID_SVEW), kSecond);
+}
+
+}  // namespace
