@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/model.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_truetype.h"
 #include "kernel/l_mbox.h"
@@ -22,6 +23,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
+#include "sonar/s_detect.h"
 
 std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
 
@@ -68,6 +70,47 @@ void s_vWaitForMailbox(TASK task, FOURCHARID id) {
   while (!s_bExists(id)) usleep(100);
 }
 
+bool s_bFetchU32(FOURCHARID id, U32* pu32Value) {
+  return H_DATABASE_bFetchU32(id, pu32Value, nullptr, nullptr) == TRUE;
+}
+
+// The entry exists and holds FALSE.
+bool s_bSetFalse(FOURCHARID id) {
+  U32 u32Value = 0;
+  return s_bFetchU32(id, &u32Value) && (u32Value & 0xFF) == 0;
+}
+
+// Detects the transducer and chooses the state from it.
+SYSTEM_STATE s_eDetectAndChooseState() {
+  constexpr U32 ICE_TRANSDUCER = 27;
+  constexpr U32 FRESH_SERIAL = 0xFFFFFFFFu;
+  U32 u32Transducer = 0;
+  s_bFetchU32(H_DBIDS_Id("SSTS"), &u32Transducer);
+  SYSTEM_STATE eState = STATE_NORMAL_RUN;
+  if (u32Transducer == ICE_TRANSDUCER) {
+    U32 u32Demo = 0;
+    eState = (s_bFetchU32(DBID_SDEN, &u32Demo) && (u32Demo & 0xFF) != 0) ? STATE_PRE_POINT_OF_SALE
+                                                                         : STATE_NORMAL_RUN;
+  }
+  bool bConnected = S_DETECT_bTransducerConnected() == TRUE;
+  if (s_bSetFalse(DBID_SDEN)) bConnected = true;
+  H_DATABASE_bUpdateValueU32(DBID_ITXD, bConnected ? TRUE : FALSE, P_NORMAL);
+  s_bTransducerConnected.store(bConnected ? TRUE : FALSE);
+  if (s_bSetFalse(DBID_SSEN) || s_bSetFalse(DBID_SDEN)) return STATE_NORMAL_RUN;
+  if (u32Transducer == ICE_TRANSDUCER) return eState;
+  U32 u32Serial = FRESH_SERIAL;
+  s_bFetchU32(DBID_SENU, &u32Serial);
+  const bool bFresh = u32Serial == FRESH_SERIAL;
+  if (bFresh) bConnected = false;
+  if (bConnected) return STATE_NORMAL_RUN;
+  if (bFresh) {
+    H_DATABASE_bUpdateValueU32(DBID_ITXD, 1, P_NORMAL);
+    return STATE_BURN_IN;
+  }
+  if (!MODEL_bIceModel()) H_DATABASE_bUpdateValueU32(DBID_SICE, FALSE, P_NORMAL);
+  return STATE_POINT_OF_SALE;
+}
+
 void s_vInit() {
   if (H_DATABASE_bUpdateEverythingU32(DBID_TTAR, M_STARTUP, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     s_vFatal(__LINE__, "Somebody else registered the Startup Task Mailbox");
@@ -111,13 +154,20 @@ void s_vInit() {
 
   // The keyboard and menu tasks are started at their places, each waited
   // for until it has published its mailbox (the first menus are built
-  // through the menu task). The state is the simulator's until the
-  // transducer can be detected.
+  // through the menu task). A unit that carries a serial number ("SENU")
+  // then detects its transducer and takes the state that follows; until the
+  // unit's identity entries and the burn-in are part of the start, any other
+  // unit runs the simulator.
   s_vStartTask(KBDTASK);
   s_vWaitForMailbox(KBDTASK, DBID_TKBD);
   s_vStartTask(MENUTASK);
   s_vWaitForMailbox(MENUTASK, DBID_TMNU);
-  s_eState.store(STATE_SIMULATION);
+  U32 u32Serial = 0;
+  if (s_bFetchU32(DBID_SENU, &u32Serial) && u32Serial != 0xFFFFFFFFu) {
+    s_eState.store(s_eDetectAndChooseState());
+  } else {
+    s_eState.store(STATE_SIMULATION);
+  }
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "kernel/l_types.h"
+#include "sonar/beam.h"
 
 typedef U32 FS_U32;                           // device index of the card driver
-typedef U8 BEAM;                              // sonar beam, 255 none
 typedef void NAVIONICS_QUERY_CALLBACK(void);  // the card driver's query hook
 
 typedef enum { SONAR_AREA = 1, ASSIGNABLE_AREA = 2 } NON_CACHEABLE_AREA;

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <mutex>
 #include <span>
 #include <vector>
@@ -43,6 +44,10 @@ constexpr double DEFAULT_DEPTH = 12.0;
 constexpr double DEFAULT_DRIFT = 1.0;
 constexpr int DEFAULT_FISH = 3;
 constexpr int MAX_FISH = 8;
+// A listen this short hears the transducer's own ringing.
+constexpr U32 RINGING_SAMPLES = 32;
+constexpr double RINGING_LEVEL = 160.0;
+constexpr U32 FAULT_COUNT_VALUE = 0xFFFF;
 
 // --- types ----------------------------------------------------------------
 
@@ -63,6 +68,8 @@ struct WATER {
   double dDepth = DEFAULT_DEPTH;  // metres
   double dDrift = DEFAULT_DRIFT;  // metres either side
   int nFish = DEFAULT_FISH;
+  bool bConnected = true;                         // a transducer answers
+  HS_COPROC_FAULT eFault = HS_COPROC_FAULT_NONE;  // on every read
 };
 
 // One fish: where it swims (a share of the bottom depth), how strong its
@@ -100,6 +107,11 @@ struct timespec s_tStart {};                                  // the model's clo
 struct timespec s_tFree {};                                   // end of the last ping
 size_t s_nLastRequest = 0;                                    // bytes the last read asked for
 std::vector<U8> s_au8Block;                                   // the block being built
+std::deque<HS_COPROC_FAULT> s_queuedFaults;                   // one per read, before the file's
+std::array<U8, H_COPROC_COMMAND_SIZE> s_au8LastCommand{};     // the last command written
+bool s_bHaveCommand = false;                                  // one has been written
+size_t s_nCommands = 0;                                       // commands written
+size_t s_nReads = 0;                                          // reads that ran a ping
 
 // --- static functions -------------------------------------------------------
 
@@ -151,6 +163,20 @@ WATER readWater(int fd) {
   for (char* zLine = strtok_r(acText, "\n", &pSave); zLine != nullptr;
        zLine = strtok_r(nullptr, "\n", &pSave)) {
     char acWord[16];
+    char acName[16];
+    if (sscanf(zLine, "%15s %15s", acWord, acName) == 2 && std::strcmp(acWord, "fault") == 0) {
+      static constexpr struct {
+        const char* zName;
+        HS_COPROC_FAULT eFault;
+      } NAMES[] = {{"none", HS_COPROC_FAULT_NONE},        {"nobytes", HS_COPROC_FAULT_NO_BYTES},
+                   {"error", HS_COPROC_FAULT_READ_ERROR}, {"txfail", HS_COPROC_FAULT_TX_FAIL},
+                   {"cut", HS_COPROC_FAULT_CUT},          {"counts", HS_COPROC_FAULT_COUNTS},
+                   {"random", HS_COPROC_FAULT_RANDOM}};
+      for (const auto& row : NAMES) {
+        if (std::strcmp(acName, row.zName) == 0) water.eFault = row.eFault;
+      }
+      continue;
+    }
     double dValue = 0.0;
     if (zLine[0] == '#' || sscanf(zLine, "%15s %lf", acWord, &dValue) != 2 || !std::isfinite(dValue)) {
       continue;
@@ -161,6 +187,8 @@ WATER readWater(int fd) {
       water.dDrift = dValue;
     } else if (std::strcmp(acWord, "fish") == 0 && dValue >= 0.0 && dValue <= MAX_FISH) {
       water.nFish = static_cast<int>(dValue);
+    } else if (std::strcmp(acWord, "transducer") == 0) {
+      water.bConnected = dValue != 0.0;
     }
   }
   // The bottom never wanders above half its depth.
@@ -203,7 +231,11 @@ double bottomDepth(const WATER& water, double t) {
 // its tail and its second echo off the surface.
 void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<double>& adEcho) {
   std::fill(adEcho.begin(), adEcho.end(), 0.0);
-  if (!seq.bTransmit) {
+  if (!seq.bTransmit || !water.bConnected) {
+    return;
+  }
+  if (adEcho.size() <= RINGING_SAMPLES) {
+    std::fill(adEcho.begin(), adEcho.end(), RINGING_LEVEL);
     return;
   }
   const double dMetresPerSample = static_cast<double>(seq.u32PeriodUs) * SOUND_SPEED / 2'000'000.0;
@@ -304,6 +336,35 @@ void buildBlock(const SEQUENCE& seq, const WATER& water, double t) {
   }
 }
 
+// Spoils the block just built as the fault says; returns the bytes to
+// serve, or -1 for a failed read.
+ssize_t applyFault(HS_COPROC_FAULT eFault, size_t nBytes) {
+  const std::span<U8> block(s_au8Block);
+  switch (eFault) {
+    case HS_COPROC_FAULT_NO_BYTES:
+      return 0;
+    case HS_COPROC_FAULT_READ_ERROR:
+      return -1;
+    case HS_COPROC_FAULT_TX_FAIL:
+      block[HEADER_BYTES + TX_FAIL_OFFSET] = 1;
+      break;
+    case HS_COPROC_FAULT_CUT:
+      return static_cast<ssize_t>(std::min(nBytes, block.size() / 2));
+    case HS_COPROC_FAULT_COUNTS:
+      block[HEADER_BYTES + H_COPROC_SAMPLES_OFFSET] = static_cast<U8>(FAULT_COUNT_VALUE);
+      block[HEADER_BYTES + H_COPROC_SAMPLES_OFFSET + 1] = static_cast<U8>(FAULT_COUNT_VALUE >> 8);
+      block[HEADER_BYTES + H_COPROC_NOISE_SAMPLES_OFFSET] = static_cast<U8>(FAULT_COUNT_VALUE);
+      block[HEADER_BYTES + H_COPROC_NOISE_SAMPLES_OFFSET + 1] = static_cast<U8>(FAULT_COUNT_VALUE >> 8);
+      break;
+    case HS_COPROC_FAULT_RANDOM:
+      for (U8& b : block) b = static_cast<U8>(nextRandom());
+      break;
+    case HS_COPROC_FAULT_NONE:
+      break;
+  }
+  return static_cast<ssize_t>(std::min(nBytes, block.size()));
+}
+
 void sleepUntil(const struct timespec& tEnd) {
   while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tEnd, nullptr) == EINTR) {
   }
@@ -318,6 +379,9 @@ void HS_COPROC_vAttach(int /*fd*/) {
   s_nSequences = 0;
   s_iNextSequence = 0;
   s_u32PingCount = 0;
+  s_bHaveCommand = false;
+  s_nCommands = 0;
+  s_nReads = 0;
   clock_gettime(CLOCK_MONOTONIC, &s_tStart);
   s_tFree = s_tStart;
 }
@@ -334,6 +398,9 @@ ssize_t HS_COPROC_nWrite(int /*fd*/, const void* pvData, size_t nBytes) {
     return -1;
   }
   const std::lock_guard<std::mutex> guard(s_mutex);
+  std::copy(command.begin(), command.end(), s_au8LastCommand.begin());
+  s_bHaveCommand = true;
+  ++s_nCommands;
   for (size_t i = 0; i < nCount; ++i) {
     s_aSequences[i] = decodeSequence(command.subspan(i * H_COPROC_SEQUENCE_SIZE, H_COPROC_SEQUENCE_SIZE));
   }
@@ -344,7 +411,7 @@ ssize_t HS_COPROC_nWrite(int /*fd*/, const void* pvData, size_t nBytes) {
 
 ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes) {
   struct timespec tEnd {};
-  size_t nCopy = 0;
+  ssize_t nServed = 0;
   {
     const std::lock_guard<std::mutex> guard(s_mutex);
     s_nLastRequest = nBytes;
@@ -354,6 +421,7 @@ ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes) {
     const SEQUENCE& seq = s_aSequences[s_iNextSequence];
     s_iNextSequence = (s_iNextSequence + 1) % s_nSequences;
     ++s_u32PingCount;
+    ++s_nReads;
 
     // The ping starts when the previous one has ended, or now when the
     // co-processor has been idle since.
@@ -365,16 +433,50 @@ ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes) {
     tEnd = addNanos(tPing, PING_OVERHEAD_NS + nListenNs);
     s_tFree = tEnd;
 
-    buildBlock(seq, readWater(fd), secondsSince(s_tStart, tPing));
-    nCopy = std::min(nBytes, s_au8Block.size());
-    std::memcpy(pvData, s_au8Block.data(), nCopy);
+    const WATER water = readWater(fd);
+    buildBlock(seq, water, secondsSince(s_tStart, tPing));
+    HS_COPROC_FAULT eFault = water.eFault;
+    if (!s_queuedFaults.empty()) {
+      eFault = s_queuedFaults.front();
+      s_queuedFaults.pop_front();
+    }
+    nServed = applyFault(eFault, nBytes);
+    if (nServed > 0) {
+      std::memcpy(pvData, s_au8Block.data(), static_cast<size_t>(nServed));
+    }
   }
   // The block is only complete once the echo of its last sample is in.
   sleepUntil(tEnd);
-  return static_cast<ssize_t>(nCopy);
+  if (nServed < 0) {
+    errno = EIO;
+  }
+  return nServed;
 }
 
 size_t HS_COPROC_nLastReadRequest() {
   const std::lock_guard<std::mutex> guard(s_mutex);
   return s_nLastRequest;
+}
+
+void HS_COPROC_vQueueFaults(std::initializer_list<HS_COPROC_FAULT> faults) {
+  const std::lock_guard<std::mutex> guard(s_mutex);
+  s_queuedFaults.assign(faults.begin(), faults.end());
+}
+
+bool HS_COPROC_bLastCommand(unsigned char* pau8Command) {
+  const std::lock_guard<std::mutex> guard(s_mutex);
+  if (s_bHaveCommand && pau8Command != nullptr) {
+    std::copy(s_au8LastCommand.begin(), s_au8LastCommand.end(), pau8Command);
+  }
+  return s_bHaveCommand;
+}
+
+size_t HS_COPROC_nCommandsWritten() {
+  const std::lock_guard<std::mutex> guard(s_mutex);
+  return s_nCommands;
+}
+
+size_t HS_COPROC_nReadsServed() {
+  const std::lock_guard<std::mutex> guard(s_mutex);
+  return s_nReads;
 }

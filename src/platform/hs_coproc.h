@@ -19,10 +19,29 @@
 //   depth 12   bottom depth in metres (0.5 to 600)
 //   drift 1    how far the bottom wanders either side of it, in metres
 //   fish 3     fish in the water (0 to 8)
+//   transducer 1   0: no transducer connected (noise only, no echo)
+//   fault none     a fault on every read: nobytes, error, txfail, cut,
+//                  counts or random (HS_COPROC_FAULT below)
+//
+// A connected transducer rings strongly through a short listen: a
+// sequence of at most 32 samples (the detection's test ping) hears an echo
+// well above its noise, at any depth.
 #pragma once
 
 #include <cstddef>
+#include <initializer_list>
 #include <sys/types.h>
+
+// What a read may do wrong.
+enum HS_COPROC_FAULT {
+  HS_COPROC_FAULT_NONE = 0,
+  HS_COPROC_FAULT_NO_BYTES,    // the read returns 0
+  HS_COPROC_FAULT_READ_ERROR,  // the read fails (-1, errno EIO)
+  HS_COPROC_FAULT_TX_FAIL,     // the echoed sequence reports a failed transmission
+  HS_COPROC_FAULT_CUT,         // only the first half of the block arrives
+  HS_COPROC_FAULT_COUNTS,      // the echoed counts are rewritten far above the block's
+  HS_COPROC_FAULT_RANDOM,      // the whole block is random bytes
+};
 
 // Starts the simulated co-processor on the settings file fd: no command
 // armed yet, the model's clock starting now.
@@ -45,3 +64,17 @@ ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes);
 
 // The byte count the last read asked for (a test aid).
 size_t HS_COPROC_nLastReadRequest();
+
+// Faults for the next reads, one per read in order, ahead of the settings
+// file's (a test aid); a new call replaces those not used yet. They stay
+// queued across the attach, so a test may queue them before the unit opens
+// the device.
+void HS_COPROC_vQueueFaults(std::initializer_list<HS_COPROC_FAULT> faults);
+
+// The last 247-byte command written (a test aid): FALSE before the first.
+bool HS_COPROC_bLastCommand(unsigned char* pau8Command);
+
+// Commands written, and reads that ran a ping (faulty ones included),
+// since the attach (test aids).
+size_t HS_COPROC_nCommandsWritten();
+size_t HS_COPROC_nReadsServed();

@@ -1,0 +1,116 @@
+// The sonar history task.
+#include "sonarview/t_n_history.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_mutex.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "sonar/t_n_ping.h"
+#include "sonarview/s_transducer.h"
+
+namespace {
+
+constexpr FOURCHARID ID_SSTS = H_DBIDS_Id("SSTS");
+constexpr FOURCHARID ID_SSSV = H_DBIDS_Id("SSSV");
+constexpr FOURCHARID ID_SSSP = H_DBIDS_Id("SSSP");
+constexpr FOURCHARID ID_SSLD = H_DBIDS_Id("SSLD");
+constexpr FOURCHARID ID_TSMG = H_DBIDS_Id("TSMG");
+
+constexpr U32 DEFAULT_TRANSDUCER = 1;
+constexpr U32 DEFAULT_BEAM_SELECTION = 1;
+constexpr U32 DEFAULT_CHART_SPEED = 5;
+
+// A setting kept when stored, else written with its default.
+void registerDefault(FOURCHARID id, DB_DATA_TYPE value, DATA_TYPE type) {
+  DB_ATTRIBUTES attributes{type, nullptr, DB_NEVER_STALE};
+  H_DATABASE_vReadOrSetDefault(id, &value, P_DEFAULT_SETTING, &attributes);
+}
+
+void registerDatabaseItems() {
+  DB_DATA_TYPE value{};
+  value.u32Val = DEFAULT_TRANSDUCER;
+  registerDefault(ID_SSTS, value, D_UNKNOWN);
+  value.u32Val = DEFAULT_BEAM_SELECTION;
+  registerDefault(ID_SSSV, value, D_UNKNOWN);
+  value.u32Val = DEFAULT_CHART_SPEED;
+  registerDefault(ID_SSSP, value, D_UNKNOWN);
+  value = DB_DATA_TYPE{};
+  value.fVal = 0.0f;
+  registerDefault(ID_SSLD, value, D_DEPTH);
+  for (FOURCHARID id : std::array<FOURCHARID, 3>{ID_SSTS, ID_SSSV, DBID_SSEN}) {
+    H_DATABASE_bRegisterForDataWithConditions(id, M_HISTORY, TRUE, FALSE, FALSE);
+  }
+}
+
+U32 fetchU32(FOURCHARID id, U32 u32Default) {
+  U32 u32Value = u32Default;
+  H_DATABASE_bFetchU32(id, &u32Value, nullptr, nullptr);
+  return u32Value;
+}
+
+void handleNotice(const MESSAGE_NEW_DATA* pNotice) {
+  if (pNotice->FourCharId == ID_SSTS) {
+    S_TRANSDUCER_vEnable(static_cast<U8>(pNotice->dbValue.u32Val));
+  } else if (pNotice->FourCharId == DBID_SSEN) {
+    // The sonar off leaves no transducer; on again, the selected one.
+    S_TRANSDUCER_vEnable(pNotice->dbValue.u32Val != 0 ? static_cast<U8>(fetchU32(ID_SSTS, 0)) : 0);
+  } else if (pNotice->FourCharId != ID_SSSV) {
+    return;
+  }
+  T_N_HISTORY_vSelectPingMode();
+}
+
+}  // namespace
+
+void T_N_HISTORY_vSelectPingMode() {
+  const U32 u32Selection = fetchU32(ID_SSSV, DEFAULT_BEAM_SELECTION);
+  const U8 u8Transducer = S_TRANSDUCER_u8CurrentTransducer();
+  const L_MUTEX_Guard guard(RES_PINGLIST);
+  T_N_PING_vClearPingList(FALSE);
+  if (u32Selection == 0 || u32Selection == 5) {
+    T_N_PING_bAddBeamToPingList(0, FALSE);
+  }
+  if (u8Transducer != 19 && u8Transducer != 20) {
+    T_N_PING_bAddBeamToPingList(1, FALSE);
+  }
+}
+
+float T_N_HISTORY_fGetLowerRangeForDisplay() {
+  float fLower = 0.0f;
+  H_DATABASE_bFetchFloat(ID_SSLD, &fLower, nullptr, nullptr);
+  const UNIT_TYPE eUnits = static_cast<UNIT_TYPE>(fetchU32(DBID_SUDP, U_FEET));
+  if (!std::isfinite(fLower) || T_N_PING_bAutoDepthRange(fLower, eUnits)) {
+    return 0.0f;
+  }
+  return fLower;
+}
+
+void T_N_HISTORY_vMain(void) {
+  log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(::syscall(SYS_gettid)));
+  registerDatabaseItems();
+  S_TRANSDUCER_vEnable(static_cast<U8>(fetchU32(ID_SSTS, DEFAULT_TRANSDUCER)));
+  // The list is there before the mailbox is published, so that the ping
+  // task's first pass finds it.
+  T_N_HISTORY_vSelectPingMode();
+  H_DATABASE_bUpdateEverythingU32(ID_TSMG, M_HISTORY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  L_SEMA_Signal(SEMA_TNHIST_WAIT);
+  for (;;) {
+    MSGHEADER* pMsg = L_MBOX_ReceiveWait(M_HISTORY);
+    if (pMsg == nullptr) {
+      continue;
+    }
+    if (reinterpret_cast<const GENERIC_MESSAGE*>(pMsg)->Cmd == CMD_ID_NEW_DATA) {
+      handleNotice(reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg));
+    }
+    H_MEMORY_vDumpMail(pMsg);
+  }
+}

@@ -1,0 +1,293 @@
+// The ping task running against the simulated co-processor, with the sonar
+// history's ping list and a stand-in for the processing task that records
+// each mailed descriptor and puts it straight back.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/h_memory.h"
+#include "core/state.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_queue.h"
+#include "kernel/l_sema.h"
+#include "kernel/l_task.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "platform/hs_coproc.h"
+#include "sonar/t_n_ping.h"
+#include "support/db_support.h"
+#include "support/kernel_task.h"
+#include "support/scratch_root.h"
+#include "support/wait_until.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;    // bound of every wait for pings
+constexpr MBOX kWatcher = M_ADC;  // no ADC task runs here: the test's mailbox
+constexpr FOURCHARID ID_CSPD = H_DBIDS_Id("CSPD");
+
+using Command = std::array<unsigned char, 247>;
+
+// What the processing stand-in saw of one descriptor.
+struct SEEN {
+  BEAM beam;
+  U32 u32Samples;
+  U32 u32FrequencyHz;
+  U32 u32PeriodUs;
+  U8 u8Noise;
+  U8 u8PeakNoise;
+  U8 u8Power;
+  U8 u8Transducer;
+};
+
+// Kept past the end of the test: the tasks still run while the process
+// ends, so these are never destroyed.
+std::mutex& s_seenLock = *new std::mutex;
+std::vector<SEEN>& s_seen = *new std::vector<SEEN>;
+
+size_t seenCount() {
+  const std::lock_guard<std::mutex> guard(s_seenLock);
+  return s_seen.size();
+}
+
+std::vector<SEEN> seen() {
+  const std::lock_guard<std::mutex> guard(s_seenLock);
+  return s_seen;
+}
+
+// The processing task's place: record, put back, dispose.
+void processingStandIn() {
+  for (;;) {
+    MSGHEADER* pMsg = L_MBOX_ReceiveWait(M_PROCESS);
+    const auto* pPing = reinterpret_cast<const PING_MESSAGE*>(pMsg);
+    if (pPing->Header.Cmd == CMD_ID_SONAR_PROCESS_PING) {
+      PING_DESCRIPTOR* p = pPing->pReturnDescriptor;
+      {
+        const std::lock_guard<std::mutex> guard(s_seenLock);
+        s_seen.push_back({p->Beam, p->u32NumberOfSamples, p->u32TransmitFrequencyHertz,
+                          p->u32SamplePeriodMicroSeconds, p->u8NoiseLevel, p->u8PeakNoiseLevel,
+                          p->u8TransmitPower, p->u8Transducer});
+      }
+      L_QUEUE_Put(Q_PING, &p);
+    }
+    H_MEMORY_vDumpMail(pMsg);
+  }
+}
+
+class PingTask : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DB_SUPPORT_vSetUp();
+    opt_noadc = FALSE;
+    L_MBOX_DefineSema(M_PING, SEMA_MBOX_PING);
+    L_MBOX_DefineSema(M_HISTORY, SEMA_MBOX_HISTORY);
+    L_MBOX_DefineSema(M_PROCESS, SEMA_MBOX_PROCESS);
+    H_DATABASE_bUpdateEverythingU32(DBID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NEVER_STALE);
+  }
+
+  static void setting(const char (&z)[5], U32 v) {
+    H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id(z), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+
+  // Starts the history, the processing stand-in and the ping task, and
+  // releases the system.
+  static void start() {
+    ASSERT_EQ(SUPPORT_eStartTask(PROCESSTASK, processingStandIn), lsSUCCESS);
+    ASSERT_EQ(L_TASK_Start(HISTORYTASK), lsSUCCESS);
+    ASSERT_EQ(L_TASK_Start(PINGTASK), lsSUCCESS);
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return entry("TPNG") == M_PING; }, kWaitMs));
+    // The history has listed its beams: the first pass finds them.
+    ASSERT_EQ(L_SEMA_WaitTicks(SEMA_TNHIST_WAIT, kWaitMs), lsSUCCESS);
+    auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+    *pMsg = GENERIC_MESSAGE{};
+    pMsg->Cmd = CMD_ID_RUN_SYSTEM;
+    ASSERT_EQ(L_MBOX_Send(M_PING, &pMsg->msghdr, NORMAL_PRIORITY, 0), lsSUCCESS);
+  }
+
+  static U32 entry(const char (&z)[5]) {
+    U32 v = 0xDEADu;
+    H_DATABASE_bFetchU32(H_DBIDS_Id(z), &v, nullptr, nullptr);
+    return v;
+  }
+
+  // The first command written, caught before its ping's block is in.
+  static Command firstCommand() {
+    Command command{};
+    EXPECT_TRUE(SUPPORT_bWaitUntil([] { return HS_COPROC_nCommandsWritten() >= 1; }, kWaitMs));
+    EXPECT_TRUE(HS_COPROC_bLastCommand(command.data()));
+    return command;
+  }
+
+  static bool waitSeen(size_t n) {
+    return SUPPORT_bWaitUntil([n] { return seenCount() >= n; }, kWaitMs);
+  }
+
+  void water(const std::string& sSettings) { std::ofstream(m_root.file("/dev/sonar0")) << sSettings; }
+
+  SUPPORT_ScratchRoot m_root;
+};
+
+TEST_F(PingTask, NormalRunPingsTheTwoHundredKilohertzBeamOneCommandPerPing) {
+  H_DATABASE_bRegisterForDataWithConditions(ID_CSPD, kWatcher, TRUE, FALSE, FALSE);
+  start();
+  const Command command = firstCommand();
+  // clang-format off
+  const std::array<std::pair<size_t, unsigned char>, 14> bytes = {{
+      {0, 0xC8}, {1, 0x00}, {2, 24}, {3, 1}, {32, 26}, {33, 0x45}, {34, 0x1C}, {35, 0x32}, {36, 0x00},
+      {37, 0}, {38, 3}, {39, 0xFD}, {40, 0}, {246, 1}}};
+  // clang-format on
+  for (const auto& [i, b] : bytes) EXPECT_EQ(command[i], b) << "byte " << i;
+  for (size_t i = 41; i < 246; ++i) ASSERT_EQ(command[i], 0) << "byte " << i;
+
+  EXPECT_EQ(entry("TPNG"), static_cast<U32>(M_PING));
+  EXPECT_EQ(entry("ISEN"), 1u);
+  // The search deepens ping by ping up to the transducer's range.
+  std::vector<float> depths;
+  const bool bDeep = SUPPORT_bWaitUntil(
+      [&] {
+        for (const DB_NOTICE& n : DB_SUPPORT_Drain(kWatcher)) depths.push_back(n.Value.fVal);
+        return !depths.empty() && depths.back() == 200.0f;
+      },
+      60000);
+  ASSERT_TRUE(bDeep) << depths.size();
+  // The registration's 0 first, then one value per ping.
+  while (!depths.empty() && depths.front() == 0.0f) depths.erase(depths.begin());
+  ASSERT_EQ(depths.size(), 21u);
+  for (size_t i = 0; i < depths.size(); ++i) {
+    EXPECT_FLOAT_EQ(depths[i], 75.0f + 6.25f * static_cast<float>(i)) << i;
+  }
+
+  ASSERT_TRUE(waitSeen(3));
+  const std::vector<SEEN> pings = seen();
+  EXPECT_EQ(pings[0].u32Samples, 7237u);  // ((137.64 m x 2,000,000 / 1463) + 13) / 26
+  for (const SEEN& s : pings) {
+    EXPECT_EQ(s.beam, 1);
+    EXPECT_EQ(s.u32PeriodUs, 26u);
+    EXPECT_EQ(s.u32FrequencyHz, 200000u);
+    EXPECT_EQ(s.u8Power, 1);
+    EXPECT_EQ(s.u8Transducer, 1);
+    EXPECT_GE(s.u8Noise, 3);  // the stand-in's noise lies between 3 and 12
+    EXPECT_LE(s.u8PeakNoise, 12);
+  }
+  // Every command is answered by one block, and every block is a ping.
+  const size_t nMailed = seenCount();
+  const size_t nCommands = HS_COPROC_nCommandsWritten();
+  EXPECT_GE(nCommands, nMailed);
+  EXPECT_LE(nCommands, nMailed + 1);
+  EXPECT_NE(entry("AD05"), 0xDEADu);
+  EXPECT_NE(entry("AD02"), 0xDEADu);
+  EXPECT_NE(entry("AD00"), 0xDEADu);
+}
+
+TEST_F(PingTask, ListOfBothBeamsAlternates) {
+  setting("SSSV", 5);
+  start();
+  const Command command = firstCommand();
+  EXPECT_EQ(command[0], 0x53);  // beam 0 first, at 83 kHz
+  EXPECT_EQ(command[1], 0x00);
+  EXPECT_EQ(command[37], 1);
+  EXPECT_EQ(command[38], 1);
+  ASSERT_TRUE(waitSeen(4));
+  const std::vector<SEEN> pings = seen();
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(pings[i].beam, i % 2) << i;
+    EXPECT_EQ(pings[i].u32FrequencyHz, i % 2 == 0 ? 83000u : 200000u) << i;
+  }
+}
+
+TEST_F(PingTask, EachFaultyBlockHasOneOutcomeAndPingingGoesOn) {
+  // A maximum of 5 m: every ping listens 5 m, 263 samples.
+  H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id("SSMD"), 5.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+  constexpr U32 kFull = 263;
+  start();
+  ASSERT_TRUE(waitSeen(1));
+  const size_t nBefore = seenCount();
+  const size_t nReads = HS_COPROC_nReadsServed();
+  HS_COPROC_vQueueFaults({HS_COPROC_FAULT_NO_BYTES, HS_COPROC_FAULT_READ_ERROR, HS_COPROC_FAULT_COUNTS,
+                          HS_COPROC_FAULT_CUT, HS_COPROC_FAULT_TX_FAIL, HS_COPROC_FAULT_RANDOM});
+  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return HS_COPROC_nReadsServed() >= nReads + 10; }, kWaitMs));
+  const std::vector<SEEN> all = seen();
+  const std::vector<SEEN> pings(all.begin() + static_cast<std::ptrdiff_t>(nBefore), all.end());
+  // No bytes, a failed read and counts beyond the block are no pings; the
+  // cut block gives the samples that arrived; the failed transmission is
+  // still a ping; the random block is judged within its bytes.
+  size_t iCut = pings.size();
+  for (size_t i = 0; i < pings.size(); ++i) {
+    EXPECT_LE(pings[i].u32Samples, T_N_PING_MAX_SAMPLES);
+    if (pings[i].u32Samples > 0 && pings[i].u32Samples < kFull && iCut == pings.size()) iCut = i;
+  }
+  ASSERT_LT(iCut + 1, pings.size());
+  EXPECT_EQ(pings[iCut].beam, 1);
+  EXPECT_EQ(pings[iCut + 1].u32Samples, kFull);  // the failed transmission
+  EXPECT_EQ(pings[iCut + 1].beam, 1);
+  EXPECT_LE(pings.size(), iCut + 1 + 1 + 1 + 4);  // at most the random one and those after it
+  EXPECT_EQ(pings.back().u32Samples, kFull);      // pinging goes on
+}
+
+TEST_F(PingTask, AnEmptyListSendsTheCommandAndReadsItsBlockWithoutMailing) {
+  setting("SSTS", 19);  // no 200 kHz beam on this transducer
+  setting("SSSV", 1);   // and no low-frequency beam selected
+  start();
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return HS_COPROC_nReadsServed() >= 2; }, kWaitMs));
+  // Each command written was answered by its own read.
+  EXPECT_LE(HS_COPROC_nCommandsWritten(), HS_COPROC_nReadsServed() + 1);
+  EXPECT_EQ(seenCount(), 0u);
+  Command command{};
+  ASSERT_TRUE(HS_COPROC_bLastCommand(command.data()));
+  EXPECT_EQ(command[0], 0xC8);  // beam 1 when nothing is listed
+  // Listing the low beam: its pings follow.
+  setting("SSSV", 0);
+  ASSERT_TRUE(waitSeen(2));
+  for (const SEEN& s : seen()) EXPECT_EQ(s.beam, 0);
+}
+
+TEST_F(PingTask, SonarOffOnlyIdles) {
+  setting("SSEN", FALSE);
+  start();
+  // The idle passes keep the readings current, and nothing is sent.
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return entry("AD05") != 0xDEADu; }, kWaitMs));
+  // An idle pass holds a descriptor only for a moment.
+  EXPECT_GE(static_cast<U32>(L_QUEUE_Inquire(Q_PING)), T_N_PING_DESCRIPTORS - 1);
+  EXPECT_EQ(HS_COPROC_nCommandsWritten(), 0u);
+  // Sonar on again: pinging starts.
+  setting("SSEN", TRUE);
+  ASSERT_TRUE(waitSeen(1));
+}
+
+TEST_F(PingTask, AnIceModeChangeEndsTheProcessWithStatus25) {
+  // The child runs the test afresh: no thread of this process goes with it.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setting("SSEN", FALSE);
+        start();
+        if (!SUPPORT_bWaitUntil([] { return entry("AD05") != 0xDEADu; }, kWaitMs)) std::_Exit(3);
+        setting("CSIC", TRUE);
+        SUPPORT_bWaitUntil([] { return false; }, kWaitMs);
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(25), "");
+}
+
+TEST_F(PingTask, MaximumDepthOfTwoKilometresNeverAsksMoreThanADescriptorHolds) {
+  setting("SSSV", 0);
+  H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id("SSMD"), 2000.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id("IDEP"), 1900.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+  start();
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return HS_COPROC_nCommandsWritten() >= 1; }, kWaitMs));
+  Command command{};
+  ASSERT_TRUE(HS_COPROC_bLastCommand(command.data()));
+  EXPECT_EQ(command[0], 0x53);
+  EXPECT_EQ(command[33] | command[34] << 8, 33000);
+  ASSERT_TRUE(waitSeen(1));
+  EXPECT_EQ(seen()[0].u32Samples, 33000u);
+}
+
+}  // namespace
