@@ -106,12 +106,15 @@ U32 s_u32Random = 0x2545F491u;                                // noise generator
 struct timespec s_tStart {};                                  // the model's clock starts here
 struct timespec s_tFree {};                                   // end of the last ping
 size_t s_nLastRequest = 0;                                    // bytes the last read asked for
-std::vector<U8> s_au8Block;                                   // the block being built
-std::deque<HS_COPROC_FAULT> s_queuedFaults;                   // one per read, before the file's
-std::array<U8, H_COPROC_COMMAND_SIZE> s_au8LastCommand{};     // the last command written
-bool s_bHaveCommand = false;                                  // one has been written
-size_t s_nCommands = 0;                                       // commands written
-size_t s_nReads = 0;                                          // reads that ran a ping
+// Never destroyed: a read may still run in the ping task's thread while the
+// process ends.
+std::vector<U8>& s_au8Block = *new std::vector<U8>;  // the block being built
+std::deque<HS_COPROC_FAULT>& s_queuedFaults =
+    *new std::deque<HS_COPROC_FAULT>;                      // one per read, before the file's
+std::array<U8, H_COPROC_COMMAND_SIZE> s_au8LastCommand{};  // the last command written
+bool s_bHaveCommand = false;                               // one has been written
+size_t s_nCommands = 0;                                    // commands written
+size_t s_nReads = 0;                                       // reads that ran a ping
 
 // --- static functions -------------------------------------------------------
 

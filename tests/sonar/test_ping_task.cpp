@@ -291,3 +291,36 @@ TEST_F(PingTask, MaximumDepthOfTwoKilometresNeverAsksMoreThanADescriptorHolds) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PingTask, CyclesAndPowerSettingsShapeTheCommandAndAnUnknownPowerIsAutomatic) {
+  setting("SSTC", 7);
+  setting("SSTP", 9);  // no such power: automatic, high for the 75 m searched first
+  start();
+  const Command command = firstCommand();
+  EXPECT_EQ(command[2], 7);
+  EXPECT_EQ(command[21], 3);
+  EXPECT_EQ(command[25], 3);
+}
+
+TEST_F(PingTask, RecordedPingsThatTheSimulatorLeavesEmptyAreNotSentOn) {
+  H_DATABASE_bUpdateEverythingU32(DBID_CCST, STATE_SIMULATION, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bRegisterForDataWithConditions(ID_CSPD, kWatcher, TRUE, FALSE, FALSE);
+  start();
+  // Every pass aims its ping ("CSPD" deepens) but nothing reaches the
+  // co-processor, and the empty descriptors go back unmailed.
+  size_t nPasses = 0;
+  ASSERT_TRUE(SUPPORT_bWaitUntil(
+      [&] {
+        nPasses += DB_SUPPORT_Drain(kWatcher).size();
+        return nPasses >= 5;
+      },
+      kWaitMs));
+  EXPECT_EQ(seenCount(), 0u);
+  EXPECT_EQ(HS_COPROC_nCommandsWritten(), 0u);
+  EXPECT_EQ(entry("ISEN"), 1u);
+  EXPECT_GE(static_cast<U32>(L_QUEUE_Inquire(Q_PING)), T_N_PING_DESCRIPTORS - 1);
+}
+
+}  // namespace
