@@ -55,7 +55,8 @@ void BM_PingWorkAgainstStrideCopy(benchmark::State& state) {
   const auto system = [&] {
     MULTI_TX cmd{};
     S_COPROC_vBuildTxSequenceForSingleDown(&cmd, 24, TXPOWER_HI, 3, u32Samples, 200, 0, FALSE, 236, 200);
-    S_COPROC_vEncodeMultiTx(cmd, std::span<U8, S_COPROC_COMMAND_BYTES>(transfer.data(), S_COPROC_COMMAND_BYTES));
+    S_COPROC_vEncodeMultiTx(cmd,
+                            std::span<U8, S_COPROC_COMMAND_BYTES>(transfer.data(), S_COPROC_COMMAND_BYTES));
     if (!T_N_PING_bTakeReceiveBlock(block, &ping)) std::abort();
     auto* pMsg = static_cast<PING_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(PING_MESSAGE)));
     std::memset(pMsg, 0, sizeof *pMsg);
