@@ -153,6 +153,53 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(ILAT, "latitude, mercator metres")                                     \
   X(ILON, "longitude, mercator metres")                                    \
   X(IDEP, "best depth")                                                    \
+  /* serial channels and NMEA reception */                                 \
+  X(TURT, "mailbox of the serial task")                                    \
+  X(TNME, "mailbox of the NMEA task")                                      \
+  X(GPSE, "kind of receiver on the external GPS port (GPS_TYPE)")          \
+  X(GPSG, "kind of receiver on the gateway GPS port (GPS_TYPE)")           \
+  X(GPSX, "kind of receiver on the remote external GPS port")              \
+  X(GPSR, "kind of receiver on the remote internal GPS port")              \
+  X(GPSC, "heading-sensor connection: 5 connected, 0 lost")                \
+  X(CGPS, "position source in use (GPS_SOURCE_ID)")                        \
+  X(UGPS, "the position-fix indicator changed")                            \
+  X(IPFI, "position-fix indicator")                                        \
+  X(ISAN, "satellites in use")                                             \
+  X(IHDP, "horizontal dilution of precision")                              \
+  X(IEPE, "estimated position error")                                      \
+  X(IALT, "altitude, metres")                                              \
+  X(IDGA, "age of differential data")                                      \
+  X(IDGS, "differential station id")                                       \
+  X(SLAT, "last latitude, mercator metres")                                \
+  X(SLON, "last longitude, mercator metres")                               \
+  X(IMGV, "magnetic variation, degrees")                                   \
+  X(SDTM, "map datum of the published positions (DATUM_PLANE)")            \
+  X(ILTD, "latitude in the map datum, degrees")                            \
+  X(ILND, "longitude in the map datum, degrees")                           \
+  X(IPOS, "position in the map datum (POSITION*)")                         \
+  X(ITME, "GPS time, seconds since 1970")                                  \
+  X(IDTM, "GPS date and time, seconds since 1970")                         \
+  X(STDB, "stored date base")                                              \
+  X(ISOG, "speed over ground")                                             \
+  X(IHDG, "heading (course over ground)")                                  \
+  X(IHDM, "magnetic heading")                                              \
+  X(IHDC, "true heading of the heading sensor, smoothed")                  \
+  X(IHDT, "true heading")                                                  \
+  X(IROT, "rate of turn")                                                  \
+  X(SCHO, "heading offset added to the heading sensor's heading")          \
+  X(SCCG, "course worked out from positions")                              \
+  X(SGPP, "preferred position source (GPS_SOURCE_ID)")                     \
+  X(SNOE, "NMEA 0183 output on")                                           \
+  X(SNGE, "GPS sentences in the NMEA output")                              \
+  X(SNNE, "navigation sentences in the NMEA output")                       \
+  X(SNTP, "talker id of the NMEA output: 0 IN, 1 GP")                      \
+  X(SLBL, "AIS target labels shown")                                       \
+  X(SAIS, "AIS sentences decoded")                                         \
+  X(STCL, "AIS course-line time")                                          \
+  X(SNHL, "heading line shown")                                            \
+  X(SGSC, "GLONASS used by u-blox receivers")                              \
+  X(SITP, "in-line test of the serial port")                               \
+  X(CHDR, "heading-sensor output rate, 1-10 Hz")                           \
   /* saved tracks on the chart: one bit or four bits per track */          \
   X(SNTV, "saved tracks 0-31 shown (one bit each)")                        \
   X(SNV2, "saved tracks 32-49 shown (one bit each)")                       \

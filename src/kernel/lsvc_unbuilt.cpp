@@ -9,7 +9,6 @@
 #define SH_UNBUILT_TASK(entry) \
   void entry(void) { log_me("[%d]%s: not built yet", __LINE__, __func__); }
 
-SH_UNBUILT_TASK(T_UART_vMain)        // 2 UARTTASK
 SH_UNBUILT_TASK(T_SPEED_vMain)       // 9 SPEEDTASK
 SH_UNBUILT_TASK(T_INFO_vMain)        // 10 INFOTASK
 SH_UNBUILT_TASK(T_CHART_vMain)       // 13 CHARTTASK

@@ -81,3 +81,30 @@ std::string SUPPORT_PtyPair::receive(size_t nBytes, int nMillis) const {
   }
   return s;
 }
+
+unsigned SUPPORT_PtyPair::baud() const {
+  termios tio{};
+  if (m_fdHold < 0 || tcgetattr(m_fdHold, &tio) != 0) return 0;
+  switch (cfgetospeed(&tio)) {
+    case B300:
+      return 300;
+    case B1200:
+      return 1200;
+    case B2400:
+      return 2400;
+    case B4800:
+      return 4800;
+    case B9600:
+      return 9600;
+    case B19200:
+      return 19200;
+    case B38400:
+      return 38400;
+    case B57600:
+      return 57600;
+    case B115200:
+      return 115200;
+    default:
+      return 0;
+  }
+}

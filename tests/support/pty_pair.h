@@ -22,6 +22,9 @@ class SUPPORT_PtyPair {
   bool send(const std::string& s) const;
   // Reads what arrives within nMillis, up to nBytes bytes in all.
   std::string receive(size_t nBytes, int nMillis) const;
+  // The line speed the unit set on its end, in bits a second (0 for a speed
+  // without a number here).
+  unsigned baud() const;
 
  private:
   int m_fdMaster = -1;  // the test's end
