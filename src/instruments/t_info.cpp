@@ -67,3 +67,5 @@ U32 T_INFO_u32XOrigin() {
   }
   return 0;
 }
+
+void T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}

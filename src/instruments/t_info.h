@@ -4,6 +4,7 @@
 
 #include "core/h_dbids.h"
 #include "kernel/l_types.h"
+#include "ui/t_view.h"
 
 // What the readouts show ("SDBO").
 typedef enum : U32 {
@@ -20,3 +21,9 @@ U32 T_INFO_u32XOrigin();
 
 // TRUE when the entry exists, is valid (not timed out) and its value is not 0.
 BOOLEAN T_INFO_bFCIDNonZero(FOURCHARID fcid);
+
+// The draw function of the readout column of the chart and track views,
+// also registered over the GPS diagnostic view. The readouts are not drawn
+// yet: the layer draws nothing.
+void T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView(BITMAP* pBitmap,
+                                                          WINDOW_SPECIFICATION_POINTER pWindow);

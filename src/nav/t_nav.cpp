@@ -52,3 +52,31 @@ void T_NAV_vGoToWaypointInMenu(void) {
     return;
   T_MENU_vRemoveMenus();
 }
+
+BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView) {
+  switch (s_eView(eView)) {
+    case CHART_VIEW_PRIORITY:
+    case CHART_ICE_VIEW_PRIORITY:
+    case CHART_PLUS_2D_VIEW_PRIORITY:
+    case CHART_PLUS_2D_ICE_VIEW_PRIORITY:
+    case CHART_INSTRUMENT_VIEW_PRIORITY:
+    case CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY:
+    case CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY:
+      return TRUE;
+    case CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY:
+      return s_eSplit(UNKNOWN_SPLIT) == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
+    case CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY:
+      return s_eSplit(UNKNOWN_SPLIT) == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
+  const LAYER_ID e = s_eView(eView);
+  if (e == BIRDS_EYE_VIEW_PRIORITY || e == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY) return TRUE;
+  if (e == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) {
+    return s_eSplit(UNKNOWN_SPLIT) == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+  }
+  return FALSE;
+}

@@ -20,3 +20,13 @@ void T_NAV_vClearGoToMenu(void);
 // Goes to the waypoint under the cursor ("ICWP", when valid and not 0xFFFF):
 // the menus close. The navigation itself comes with the navigation task.
 void T_NAV_vGoToWaypointInMenu(void);
+
+// TRUE when the view shows the navigation task's chart: 52, 65, 50, 67, 53,
+// 54 and 55 in any pane, 66 with the right pane active, 40 with the left.
+// UNKNOWN_VIEW asks about the current view ("CVEW"); the pane is always the
+// current one ("CVAS").
+BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView);
+
+// TRUE when the view shows the bird's-eye picture: 56 and 54 in any pane,
+// 55 with the left pane active. UNKNOWN_VIEW as above.
+BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);

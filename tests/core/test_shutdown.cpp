@@ -28,9 +28,11 @@
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "nmea/t_nmea.h"
 #include "support/child_process.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -193,6 +195,11 @@ TEST(Shutdown, RunningUnitAcknowledgesEveryAskThenTheCallerEndsTheProcess) {
   // caller's exit ends the process with the power-off status.
   SUPPORT_ScratchRoot root;
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(root.path(), []() -> int {
+    // The NMEA task's start of work tells the receiver its rate at three
+    // rates, which holds the task for about two seconds; its first tick
+    // comes after it.
+    if (!SUPPORT_bWaitUntil([] { return T_NMEA_u32TicksHandled() > 0; }, 10000))
+      log_me("NMEA task never ticked");
     FOURCHARID aNoKill[] = {DBID_TDSP, 0};
     U_SHUTDOWN_vShutdown(aNoKill);
     auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));

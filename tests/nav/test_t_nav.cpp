@@ -46,4 +46,41 @@ TEST(NavViews, InstrumentAndBirdsEyeCursorViews) {
   EXPECT_FALSE(T_NAV_bIsMyBirdsEyeCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT));
 }
 
+// Chart and bird's-eye views, as the NMEA task asks about them: the pane is
+// always the current one.
+TEST(NavViews, ChartAndBirdsEyeViews) {
+  DB_SUPPORT_vSetUp();
+  struct Case {
+    S32 view;
+    S32 split;  // the current pane
+    bool chart;
+    bool birdsEye;
+  };
+  const Case cases[] = {
+      {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true, false},
+      {CHART_ICE_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true, false},
+      {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, true, false},
+      {CHART_PLUS_2D_ICE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, true, false},
+      {CHART_INSTRUMENT_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true, false},
+      {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true, true},
+      {CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, true, true},
+      {CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true, false},
+      {CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true, false},
+      {CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, false, false},
+      {CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, true, false},
+      {CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, false, false},
+      {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW, false, true},
+      {SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view << " pane " << c.split);
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, c.view, P_HIGHEST);
+    H_DATABASE_bUpdateValueS32(DBID_CVAS, c.split, P_HIGHEST);
+    EXPECT_EQ(T_NAV_bIsMyChartView(LAYER_ID(c.view)) != FALSE, c.chart);
+    EXPECT_EQ(T_NAV_bIsMyChartView(UNKNOWN_VIEW) != FALSE, c.chart);
+    EXPECT_EQ(T_NAV_bIsMyBirdsEyeView(LAYER_ID(c.view)) != FALSE, c.birdsEye);
+    EXPECT_EQ(T_NAV_bIsMyBirdsEyeView(UNKNOWN_VIEW) != FALSE, c.birdsEye);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,268 @@
+// The NMEA task: the unit's link to GPS receivers, the heading sensor, AIS
+// receivers and the remote's receiver on serial channel 2. It takes the
+// channel at the start of work and gives it back when the line stays silent,
+// scans baud rates, turns sentences into live entries of the settings
+// database at the port's priority with 4-s time-outs, and announces the
+// first working receiver.
+#pragma once
+
+#include "core/h_database.h"
+#include "graphics/g_types.h"
+#include "kernel/l_types.h"
+#include "kernel/message.h"
+#include "nav/navmath.h"
+#include "ui/t_view.h"
+
+// --- ports ------------------------------------------------------------------
+
+typedef enum {
+  NMEA_STATE_OFFLINE = 0,
+  NMEA_STATE_SCAN = 1,
+  NMEA_STATE_DETECT = 2,  // declared, never entered
+  NMEA_STATE_IDENT = 3,
+  NMEA_STATE_INIT = 4,   // declared, never entered
+  NMEA_STATE_RESET = 5,  // declared, never entered
+  NMEA_STATE_BAUDRATE = 6,
+  NMEA_STATE_NAVMAN_SBAS_1 = 7,
+  NMEA_STATE_NAVMAN_SBAS_2 = 8,
+  NMEA_STATE_NAVMAN_SBAS_3 = 9,
+  NMEA_STATE_ONLINE = 10,
+} NMEA_STATE;
+
+typedef enum {
+  GPS_TYPE_DISCONNECTED = 0,
+  GPS_TYPE_LEGACY = 1,
+  GPS_TYPE_UBLOX = 2,
+  GPS_TYPE_NAVMAN = 3,
+  GPS_TYPE_TESEOII = 4,
+  GPS_TYPE_COMPASS = 5,
+} GPS_TYPE;
+
+typedef enum {
+  NMEA_PORT_TYPE_SERIAL = 0,
+  NMEA_PORT_TYPE_NETWORK = 1,
+  NMEA_PORT_TYPE_GATEWAY = 2,
+  NMEA_PORT_TYPE_NMEA2K = 3,
+} NMEA_PORT_TYPE;
+
+typedef enum {
+  NMEA_SENTENCE_RATE_UNKNOWN = 0,
+  NMEA_SENTENCE_RATE_DIAG = 1,
+  NMEA_SENTENCE_RATE_TEST = 2,
+  NMEA_SENTENCE_RATE_CHART = 3,
+} NMEA_SENTENCE_RATE;
+
+// The position sources; their numbers are also the write priorities of
+// their ports (P_EXTERNAL_GPS is 6 ...).
+typedef enum {
+  ID_NETWORK_GPS = 4,
+  ID_GATEWAY_ATTACHED_GPS = 5,
+  ID_EXTERNAL_GPS = 6,
+  ID_INTERNAL_GPS = 7,
+  ID_REMOTE_EXTERNAL_GPS = 8,
+  ID_REMOTE_INTERNAL_GPS = 9,
+  ID_DEXEL_GPS = 10,
+  ID_NMEA2K_GPS = 11,
+  ID_EXTERNAL_AIS = 12,
+  ID_EXTERNAL_AIS2 = 13,
+  ID_AUTO_SELECT = 14,
+} GPS_SOURCE_ID;
+
+// Index of a port in the port table; a source without an index has no port.
+typedef enum {
+  PORT_INDEX_NETWORK_GPS = 0,
+  PORT_INDEX_GATEWAY_ATTACHED_GPS = 1,
+  PORT_INDEX_EXTERNAL_GPS = 2,
+  PORT_INDEX_INTERNAL_GPS = 3,
+  PORT_INDEX_REMOTE_EXTERNAL_GPS = 4,
+  PORT_INDEX_REMOTE_INTERNAL_GPS = 5,
+  PORT_INDEX_EXTERNAL_AIS = 6,
+  PORT_INDEX_EXTERNAL_AIS2 = 7,
+  NUMBER_OF_PORTS = 8,
+} PORT_INDEX;
+
+typedef enum {
+  NMEA_RESET_HOT = 0,
+  NMEA_RESET_WARM = 1,
+  NMEA_RESET_COLD = 2,
+} NMEA_RESET;
+
+typedef enum {
+  WAITING_DOLLAR = 0,
+  WAITING_STAR = 1,
+  WAITING_CHECKSUM1 = 2,
+  WAITING_CHECKSUM2 = 3,
+} NMEA_RECEIVE_STATE;
+
+// The longest sentence text kept: everything after '$' or '!' with '*' and
+// both checksum characters, plus its terminating zero.
+constexpr int NMEA_SENTENCE_SIZE = 150;
+
+// The receive state of one port.
+typedef struct {
+  NMEA_RECEIVE_STATE eReceiveState;    // where the sentence in progress stands
+  int nCharCount;                      // characters stored in sSentence
+  char sSentence[NMEA_SENTENCE_SIZE];  // the text after the leading character
+  U8 cGivenChecksum;                   // checksum received
+  U8 cRunningChecksum;                 // XOR of the characters before '*'
+} RX_PARSE_INFO;
+
+// The serial side of a port.
+typedef struct {
+  U8 u8Port;              // serial channel
+  U8 u8BaudRateIndex;     // next entry of the scan list
+  U8 u8BaudShiftCounter;  // scan ticks left at the current rate
+  int nBaudRate;          // rate set now
+  int nNewBaudRate;       // rate wanted
+  QUEUE RxDataQueue;      // receive queue
+  QUEUE TxDataQueue;      // transmit queue (0: none)
+} NMEA_SERIAL_INFO;
+
+typedef struct {
+  NMEA_STATE eState;                 // state of the port
+  GPS_TYPE eGPSType;                 // kind of receiver found
+  NMEA_PORT_TYPE ePortType;          // serial, network, gateway, NMEA 2000
+  NMEA_SENTENCE_RATE eSentenceRate;  // sentence set asked of the receiver
+  GPS_SOURCE_ID eSourceID;           // the position source of the port
+  ITEM_PRIORITY GPSWritePriority;    // priority of the port's database writes
+  BOOLEAN bDataReceived;             // bytes have been read from the port
+  BOOLEAN bSentenceReceived;         // a sentence was accepted since last cleared
+  BOOLEAN bBinaryMsgReceived;        // a receiver's binary reply was recognised
+  BOOLEAN bConfiguredNavmanSBAS;     // the SBAS set-up of a Navman receiver is done
+  BOOLEAN bChannelIsAIS;             // the port carries AIS sentences
+  BOOLEAN bCalculateCOG;             // course worked out from positions ("SCCG")
+  BOOLEAN bReceivedVELNED;           // the receiver sent its velocity message
+  float fLastCOG;                    // last course worked out
+  FOURCHARID fcidGPSStatus;          // entry of the receiver kind, 0 for none
+  int nDataTimeout;                  // ticks since the last accepted sentence
+  int nStateTimeout;                 // ticks in the current state
+  int nWarmStarts;                   // restarts since data were last seen
+  U32 u32PFI;                        // last position-fix indicator
+  float fPositionError;              // estimated position error
+  int* pnSatsInUse;                  // satellites in use, 24 entries (heap), or null
+  NMEA_SERIAL_INFO* pSerialInfo;     // serial side (serial ports only)
+  RX_PARSE_INFO* pRxParseInfo;       // receive state
+  double RMC_Lat, RMC_Lon;           // last RMC position, degrees
+  double RMC_pre_Lat, RMC_pre_Lon;   // the one before
+} NMEA_PORT_INFO;
+
+// CMD_ID_NMEA_GPS_DETECT: a source announces a receiver.
+typedef struct {
+  GENERIC_MESSAGE header;
+  GPS_SOURCE_ID eSourceID;
+} GPS_DETECT_MSG;
+
+// CMD_ID_NMEA_GPS_RESET: restart the receiver of a source.
+typedef struct {
+  GENERIC_MESSAGE header;
+  GPS_SOURCE_ID eSourceID;
+  NMEA_RESET eNMEAReset;
+} GPS_RESET_MSG;
+
+// CMD_ID_NMEA_GPS_RATE: the sentence set for a view (-3: the current one).
+typedef struct {
+  GENERIC_MESSAGE header;
+  S32 s32View;
+} GPS_RATE_MSG;
+
+// CMD_ID_COMPASS_*: one value for the heading sensor.
+typedef struct {
+  GENERIC_MESSAGE header;
+  U32 u32Value;
+} COMPASS_CMD_MSG;
+
+// --- the task ---------------------------------------------------------------
+
+// Task 20, mailbox 19 published as "TNME"; never returns. Fatal errors:
+// "TNME" already taken, no timer.
+void T_NMEA_vMain(void);
+
+// Creates or resets the port of a source (NULL for a source without a port
+// row or index). Re-initialising keeps the record and its serial side and
+// frees its satellite list.
+NMEA_PORT_INFO* T_NMEA_pInitPortInfo(GPS_SOURCE_ID eSourceID);
+// Writes the task's settings, at P_NORMAL when forced, else at
+// P_DEFAULT_SETTING.
+void T_NMEA_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
+// One scan step: after nMinShift to nMaxShift - 1 calls at one rate the port
+// moves on to the next of 38400, 9600, 4800. Nothing in the states 6, 8, 9
+// or on a locked channel.
+void T_NMEA_vHandleScanBaudRate(NMEA_PORT_INFO* pNMEAPortInfo, int nMinShift, int nMaxShift);
+// Moves the port's receiver (by its kind) and channel to nBaudRate: the
+// receiver's baud sentence at 4800, 9600 and 38400, then the channel to the
+// rate. Does nothing but trace when the serial task has no valid "TURT".
+void T_NMEA_vChangeBaudRate(int nBaudRate, NMEA_PORT_INFO* pNMEAPortInfo);
+// Announces a working receiver: the first time registers the GPS diagnostic
+// view and signals 109; always re-writes "IPFI" and "CGPS", the port's kind
+// and status entry; locks the external port's scan.
+void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pNMEAPortInfo);
+
+// Read-outs (nothing in the system calls them).
+U32 T_NMEA_u32GetInternalIPFI(void);
+U32 T_NMEA_u32GetExternalIPFI(void);
+U32 T_NMEA_u32GetGPSType(BOOLEAN ext_flag);
+int T_NMEA_u32GetExternalDataTimeout(void);
+LANGUAGE_TEXT T_NMEA_pGPSSource(void);
+
+// --- reception and parsing (NMEA task's thread) ------------------------------
+
+// Drains the port's receive queue into sentences; with bIgnoreInput (and not
+// simulating) the entries are dropped. At most twelve checksummed sentences
+// per call.
+void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pNMEAPortInfo);
+// Parses one accepted sentence (its text after '$' or '!').
+void T_NMEA_vParseSentence(const char* pSentence, NMEA_PORT_INFO* pNMEAPortInfo);
+// Parses latitude, N/S, longitude, E/W at *ppSentence, advancing it; stores
+// the degrees where asked and publishes the position. FALSE on a missing or
+// malformed field or a position outside the chart.
+BOOLEAN T_NMEA_bParseLatLon(const char** ppSentence, ITEM_PRIORITY GPSSourceWritePriority,
+                            double* pf_ParsedLat, double* pf_ParsedLon);
+// Publishes a position in degrees: "ILAT"/"ILON" (4 s), "SLAT"/"SLON", the
+// variation and the datum position. FALSE when it lies outside the chart.
+BOOLEAN T_NMEA_bUpdateLatLon(const POSITION* pNewPos, U32 TimeOfPos, ITEM_PRIORITY DBWritePriority);
+// Writes "IHDG" = the course when valid at speed 0.25 or more, else keeps
+// the current heading; returns the heading chosen.
+float T_NMEA_fUpdateHeading(BOOLEAN bCOGValid, float fCourseOvrGnd, float fSpeedOvrGnd,
+                            ITEM_PRIORITY GPSSourceWritePriority);
+
+// --- receiver set-up, output and diagnostic view (least versions) -----------
+
+void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vInitializeGPS(NMEA_PORT_INFO* pNMEAPortInfo, NMEA_RESET eReset);
+void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pNMEAPortInfo, S32 s32View);
+void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO* pNMEAPortInfo, NMEA_SENTENCE_RATE eRate);
+void T_NMEA_vNavmanSwitchToBinary(NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vHandleTransmit(void);
+void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+
+// --- sentences and messages the task sends ----------------------------------
+
+// Completes a sentence in place: the XOR of the characters between '$' and
+// '*' as two upper-case hexadecimal digits after the '*', then CR LF and a
+// terminating zero. The text must hold the '*' and room for four more
+// characters and the zero. Returns the sentence's length (without the zero),
+// or 0 when it has no '*'.
+int T_NMEA_nCompleteSentence(char* zSentence, size_t nSize);
+// The SiRF binary messages of the start of work and the Navman set-up, with
+// their checksums computed (the 15-bit sum of the payload).
+constexpr size_t T_NMEA_SIRF_TO_NMEA_SIZE = 32;
+constexpr size_t T_NMEA_SIRF_SBAS_SIZE = 15;
+void T_NMEA_vSirfSwitchToNmea(U8 (&au8Out)[T_NMEA_SIRF_TO_NMEA_SIZE]);
+void T_NMEA_vSirfSelectSbas(U8 (&au8Out)[T_NMEA_SIRF_SBAS_SIZE]);
+// The UBX-CFG-GNSS message, GLONASS on or off, with its Fletcher checksum.
+constexpr size_t T_NMEA_UBX_CFG_GNSS_SIZE = 52;
+void T_NMEA_vUbxCfgGnss(BOOLEAN bGlonass, U8 (&au8Out)[T_NMEA_UBX_CFG_GNSS_SIZE]);
+
+// --- test hooks -------------------------------------------------------------
+
+// The task's copy of "CCST", and setting it (parsing tests run without the
+// task).
+U32 T_NMEA_u32SystemState(void);
+void T_NMEA_vSetSystemState(U32 u32State);
+// With TRUE before the start of work, no 500-ms timer is started: the test
+// delivers each tick by signalling semaphore 81 itself.
+void T_NMEA_vSetTestTicks(BOOLEAN bTestTicks);
+// The number of 500-ms ticks the task has handled.
+U32 T_NMEA_u32TicksHandled(void);
+// The port of an index, or null.
+NMEA_PORT_INFO* T_NMEA_pGetPort(PORT_INDEX ePort);
