@@ -55,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   T_NMEA_vSetSystemState(STATE_NORMAL_RUN);
   feed(pData, nSize);
   S32 s32Lat = 0;
-  if (H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr)) check(s32Lat >= -15496980 && s32Lat <= 15496980);
+  if (H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr))
+    check(s32Lat >= -15496980 && s32Lat <= 15496980);
   float f = 0.0f;
   for (FOURCHARID id : {DBID_IHDC, DBID_IHDG}) {
     if (H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr)) check(std::isfinite(f));

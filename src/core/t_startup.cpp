@@ -35,8 +35,8 @@ constexpr PRIORITY kStartPriority = 2;  // a task runs at this level while it st
 
 std::atomic<SYSTEM_STATE> s_eState{STATE_NORMAL_RUN};  // the state to be started
 std::atomic<BOOLEAN> s_bTransducerConnected{TRUE};
-bool s_bSystemStarted = false;  // the release has happened
-CLKBLK* s_pTimer = nullptr;     // start-up timer (76), then the 2 s tick (68)
+std::atomic<bool> s_bSystemStarted{false};  // the release has happened (read by other threads)
+CLKBLK* s_pTimer = nullptr;                 // start-up timer (76), then the 2 s tick (68)
 
 // A fatal error ends the process after its log entry.
 [[noreturn]] void s_vFatal(U32 u32Line, const char* zText) {
@@ -173,8 +173,7 @@ void s_vInit() {
 
 // Writes the chosen state and sends CMD_ID_RUN_SYSTEM to the 25 mailboxes.
 void s_vStartSystem() {
-  if (s_bSystemStarted) return;
-  s_bSystemStarted = true;
+  if (s_bSystemStarted.exchange(true)) return;
   // The trace names the state before the release is written, so whoever
   // acts on the release finds the line already there.
   log_me("[%d]%s: system state %d", __LINE__, __func__, static_cast<int>(s_eState.load()));
@@ -241,3 +240,5 @@ void T_STARTUP_vRemoveQuickConfigMenu(void) {
   H_DATABASE_bUpdateValueU32(DBID_SRDF, FALSE, P_NORMAL);
   H_DATABASE_bUpdateValueU32(DBID_SQCD, TRUE, P_NORMAL);
 }
+
+BOOLEAN T_STARTUP_bSystemStarted(void) { return s_bSystemStarted.load() ? TRUE : FALSE; }

@@ -26,3 +26,7 @@ BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void);
 // keys and the quick menu's layer are given back, and the quick set-up is
 // recorded as done ("SQCD") with no reset of the defaults pending ("SRDF").
 void T_STARTUP_vRemoveQuickConfigMenu(void);
+
+// TRUE once the system has been released (the state written to "CCST" and
+// CMD_ID_RUN_SYSTEM sent). Any thread may ask.
+BOOLEAN T_STARTUP_bSystemStarted(void);

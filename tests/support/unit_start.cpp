@@ -10,6 +10,7 @@
 #include "core/h_database.h"
 #include "core/h_main.h"
 #include "core/state.h"
+#include "core/t_startup.h"
 #include "kernel/l_utils.h"
 #include "support/wait_until.h"
 
@@ -21,7 +22,7 @@ constexpr int kReleaseWaitMs = 20000;  // the release comes 8 s after the start
 }  // namespace
 
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
-                                     const std::function<void()>& beforeMain) {
+                                     const std::function<void()>& beforeMain, SYSTEM_STATE eState) {
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
     setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
@@ -29,10 +30,17 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
     L_UTILS_vInitKernel();
     if (beforeMain) beforeMain();
     std::thread(Main).detach();
+    if (eState != STATE_SIMULATION) {
+      // The start-up task follows "CCST" until it releases the system.
+      if (!SUPPORT_bWaitUntil([] { return bStartupTaskInitialized.load() == TRUE; }, kReleaseWaitMs))
+        _exit(90);
+      H_DATABASE_bUpdateValueU32(DBID_CCST, eState, P_NORMAL);
+    }
     const bool bReleased = SUPPORT_bWaitUntil(
-        [] {
+        [eState] {
           U32 u32State = 0;
-          return H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr) && u32State == STATE_SIMULATION;
+          return T_STARTUP_bSystemStarted() && H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr) &&
+                 u32State == eState;
         },
         kReleaseWaitMs);
     const int nStatus = bReleased ? body() : 90;
