@@ -12,6 +12,7 @@
 #include "core/model.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_truetype.h"
+#include "graphics/icon_data.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -19,11 +20,13 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "kernel/message.h"
+#include "lang/lang.h"
 #include "platform/u_reset.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 #include "sonar/s_detect.h"
+#include "ui/u_menu.h"
 
 std::atomic<BOOLEAN> bStartupTaskInitialized{FALSE};
 
@@ -162,6 +165,11 @@ void s_vInit() {
   s_vWaitForMailbox(KBDTASK, DBID_TKBD);
   s_vStartTask(MENUTASK);
   s_vWaitForMailbox(MENUTASK, DBID_TMNU);
+  // The main menu's own tabs; the tasks add their items to them.
+  U_MENU_bRegisterTab(Views, SELECT_VIEWS_TAB_PRIORITY, &ViewTab_icon, M_BASIC);
+  U_MENU_bRegisterTab(Alarms, ALARM_TAB_PRIORITY, &Alarm_icon, M_ADVANCED);
+  U_MENU_bRegisterTab(Setup, SETUP_TAB_PRIORITY, &Setup_icon, M_BASIC);
+  U_MENU_bRegisterTab(Accessories, ACCESSORY_TAB_PRIORITY, &acc_icon, M_BASIC);
   U32 u32Serial = 0;
   if (s_bFetchU32(DBID_SENU, &u32Serial) && u32Serial != 0xFFFFFFFFu) {
     s_eState.store(s_eDetectAndChooseState());
