@@ -19,12 +19,14 @@
 #include "core/state.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mbox.h"
+#include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_timer.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
+#include "nmea/t_nmea_ais.h"
 #include "nmea/t_uart.h"
 #include "nmea/u_uart.h"
 #include "platform/u_reset.h"
@@ -755,6 +757,7 @@ void T_NMEA_vMain(void) {
     s_vFatal(__LINE__, "Somebody else registered the NMEA Task Mailbox");
   }
   T_NMEA_vSetDefaultSettings(FALSE);
+  T_NMEA_vAisInitPool();
   for (FOURCHARID id : {DBID_SGPP, DBID_SNOE, DBID_SNTP}) {
     H_DATABASE_bRegisterForDataWithConditions(id, M_NMEA, TRUE, FALSE, TRUE);
   }
@@ -981,6 +984,9 @@ void T_NMEA_vGPSDetected(NMEA_PORT_INFO* pPort) {
   if (pPort->eGPSType == GPS_TYPE_DISCONNECTED) pPort->eGPSType = GPS_TYPE_LEGACY;
   if (pPort->fcidGPSStatus != 0) s_vSetSetting(pPort->fcidGPSStatus, pPort->eGPSType, P_NORMAL, D_UNKNOWN);
   if (pPort->eSourceID == ID_EXTERNAL_GPS) s_vLock(pPort);
+  // Every fix moves the own boat: the targets' closest approach follows it.
+  L_MUTEX_Guard guard(RES_AIS_DATA);
+  T_NMEA_vAisCalculateCollisionValue();
 }
 
 U32 T_NMEA_u32GetInternalIPFI(void) {

@@ -22,12 +22,6 @@
 
 namespace {
 
-// The live entries the NMEA reception writes.
-constexpr FOURCHARID kIdSog = H_DBIDS_Id("ISOG");  // speed over ground
-constexpr FOURCHARID kIdHdg = H_DBIDS_Id("IHDG");  // heading (course over ground)
-constexpr FOURCHARID kIdHdc = H_DBIDS_Id("IHDC");  // the heading sensor's heading
-constexpr FOURCHARID kIdDtm = H_DBIDS_Id("IDTM");  // date and time, seconds
-
 // The pool: written by the NMEA task (decoding, closest approach), thinned
 // and flagged by the navigation task, read by the chart; RES_AIS_DATA
 // guards it all.
@@ -42,11 +36,11 @@ constexpr U32 kTimeoutSeconds = 960;
 // The own boat's heading: the heading sensor's when there is one.
 bool s_bFetchHeading(float* pfHeading) {
   float f = 0;
-  if (H_DATABASE_bFetchFloat(kIdHdc, &f, nullptr, nullptr)) {
+  if (H_DATABASE_bFetchFloat(DBID_IHDC, &f, nullptr, nullptr)) {
     *pfHeading = f;
     return true;
   }
-  return H_DATABASE_bFetchFloat(kIdHdg, pfHeading, nullptr, nullptr) != FALSE;
+  return H_DATABASE_bFetchFloat(DBID_IHDG, pfHeading, nullptr, nullptr) != FALSE;
 }
 
 float s_fKnots(float fSpeed) { return static_cast<float>(dConvertFromInternal(fSpeed, D_SPEED, U_KNOTS)); }
@@ -107,7 +101,7 @@ int T_NMEA_s32GetAisIndex(ULONG nMMSI) {
 
 BOOLEAN T_NMEA_bAisCheckTimeout(ais_DeviceInfo* pAisInfo, UINT index) {
   U32 u32Now = 0;
-  if (!H_DATABASE_bFetchU32(kIdDtm, &u32Now, nullptr, nullptr)) {
+  if (!H_DATABASE_bFetchU32(DBID_IDTM, &u32Now, nullptr, nullptr)) {
     return FALSE;
   }
   // A receive time after "IDTM" (the clock stepped back) counts as long ago.
@@ -138,7 +132,7 @@ void T_NMEA_vCalFuturePos(POINT* ptCurPointMM, double speed, double cog, double 
 void T_NMEA_vAisCalculateCollisionValue() {
   float fSpeed = 0, fHeading = 0;
   S32 s32Lat = 0, s32Lon = 0;
-  if (!H_DATABASE_bFetchFloat(kIdSog, &fSpeed, nullptr, nullptr) || !s_bFetchHeading(&fHeading) ||
+  if (!H_DATABASE_bFetchFloat(DBID_ISOG, &fSpeed, nullptr, nullptr) || !s_bFetchHeading(&fHeading) ||
       !H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr) ||
       !H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, nullptr, nullptr)) {
     return;
@@ -207,7 +201,7 @@ BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo) {
     return TRUE;
   }
   float fSpeed = 0;
-  if (!bHeading || !H_DATABASE_bFetchFloat(kIdSog, &fSpeed, nullptr, nullptr)) {
+  if (!bHeading || !H_DATABASE_bFetchFloat(DBID_ISOG, &fSpeed, nullptr, nullptr)) {
     return FALSE;
   }
   POINT ptOwnThen{}, ptTargetThen{};
