@@ -6,6 +6,7 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/u_request.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_task.h"
@@ -19,39 +20,15 @@ namespace {
 constexpr TICKS kFullQueueWaitMs = 100;
 constexpr TASK kNoTask = 72;  // every thread outside the task table
 
-// The serial task's mailbox, or 0 while it has published none.
-MBOX s_mboxSerial() {
-  U32 u32Mbox = 0;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(DBID_TURT, &u32Mbox, &bValid, nullptr) || !bValid) return 0;
-  return static_cast<MBOX>(u32Mbox);
-}
-
-template <typename T>
-T* s_pNewRequest(CMD_ID cmd) {
-  T* pMsg = static_cast<T*>(H_MEMORY_pvMalloc(sizeof(T)));
-  std::memset(pMsg, 0, sizeof(T));
-  pMsg->header.Cmd = cmd;
-  return pMsg;
-}
-
-// A request the mailbox refuses was never sent: it is freed, and the caller
-// learns it.
-BOOLEAN s_bMail(MBOX mbox, GENERIC_MESSAGE* pMsg) {
-  if (L_MBOX_Send(mbox, &pMsg->msghdr, NORMAL_PRIORITY, 0) == lsSUCCESS) return TRUE;
-  H_MEMORY_vFree(pMsg);
-  return FALSE;
-}
-
 BOOLEAN s_bCapture(U8 u8Port, BYTE byteMatchChar, SEMA semaphore) {
   if (u8Port >= T_UART_CHANNELS) return FALSE;
-  const MBOX mbox = s_mboxSerial();
+  const MBOX mbox = U_REQUEST_mboxPublished(DBID_TURT);
   if (mbox == 0) return FALSE;
-  auto* pMsg = s_pNewRequest<MSG_CAPTURE_CHANNEL>(CMD_ID_CAPTURE_CHANNEL);
+  auto* pMsg = U_REQUEST_pNew<MSG_CAPTURE_CHANNEL>(CMD_ID_CAPTURE_CHANNEL);
   pMsg->uart = u8Port;
   pMsg->byteMatchCharacter = byteMatchChar;
   pMsg->semaphore = semaphore;
-  return s_bMail(mbox, &pMsg->header);
+  return U_REQUEST_bMail(mbox, &pMsg->header);
 }
 
 // Keeps a writer one step more urgent than the serial task for the length
@@ -91,25 +68,25 @@ BOOLEAN U_UART_bAllocateChannel(U8 u8Port) { return s_bCapture(u8Port, 0, 0); }
 
 BOOLEAN U_UART_bReleaseChannel(U8 u8Port, BOOLEAN bForce4800) {
   if (u8Port >= T_UART_CHANNELS) return FALSE;
-  const MBOX mbox = s_mboxSerial();
+  const MBOX mbox = U_REQUEST_mboxPublished(DBID_TURT);
   if (mbox == 0) return FALSE;
-  auto* pMsg = s_pNewRequest<MSG_DISCONNECT>(CMD_ID_DISCONNECT);
+  auto* pMsg = U_REQUEST_pNew<MSG_DISCONNECT>(CMD_ID_DISCONNECT);
   pMsg->channel = u8Port;
   pMsg->flag = bForce4800;
-  return s_bMail(mbox, &pMsg->header);
+  return U_REQUEST_bMail(mbox, &pMsg->header);
 }
 
 BOOLEAN U_UART_bChangeBaudRate(U8 u8Port, U32 u32BaudRate) {
   if (u8Port >= T_UART_CHANNELS) return FALSE;
-  const MBOX mbox = s_mboxSerial();
+  const MBOX mbox = U_REQUEST_mboxPublished(DBID_TURT);
   if (mbox == 0) return FALSE;
-  auto* pMsg = s_pNewRequest<MSG_CHANGE_BAUD_RATE>(CMD_ID_CHANGE_BAUD_RATE);
+  auto* pMsg = U_REQUEST_pNew<MSG_CHANGE_BAUD_RATE>(CMD_ID_CHANGE_BAUD_RATE);
   pMsg->baud_rate = u32BaudRate;
   pMsg->uart = u8Port;
-  return s_bMail(mbox, &pMsg->header);
+  return U_REQUEST_bMail(mbox, &pMsg->header);
 }
 
-BOOLEAN U_UART_bSerialTaskRuns(void) { return s_mboxSerial() != 0 ? TRUE : FALSE; }
+BOOLEAN U_UART_bSerialTaskRuns(void) { return U_REQUEST_mboxPublished(DBID_TURT) != 0 ? TRUE : FALSE; }
 
 BOOLEAN U_UART_bTransmitData(U8 u8Port, const char* pcData, S32 nSize) {
   const QUEUE queue = T_UART_nGetQueue(u8Port, TRUE);

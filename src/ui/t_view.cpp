@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/u_request.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "core/t_mmc.h"
@@ -164,32 +165,13 @@ bool s_bFetchMailbox(FOURCHARID id, MBOX* pMailbox) {
   return true;
 }
 
-// A request from the heap, cleared: the heap does not clear its blocks.
-template <typename T>
-T* s_pNewRequest(CMD_ID cmd) {
-  auto* pMsg = static_cast<T*>(H_MEMORY_pvMalloc(sizeof(T)));
-  std::memset(static_cast<void*>(pMsg), 0, sizeof(T));
-  pMsg->header.Cmd = cmd;
-  return pMsg;
-}
-
-// Mails a request to the view task; a request that cannot be mailed is freed
-// and reported as not sent.
-BOOLEAN s_bMailToViewTask(MBOX mailbox, GENERIC_MESSAGE* pMsg) {
-  if (L_MBOX_Send(mailbox, &pMsg->msghdr, NORMAL_PRIORITY, 0) != lsSUCCESS) {
-    H_MEMORY_vFree(pMsg);
-    return FALSE;
-  }
-  return TRUE;
-}
-
 BOOLEAN s_bSendRegister(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWhereUsed, U32 u32User,
                         FOURCHARID fcidControl, BOOLEAN bDefaultState, LANGUAGE_TEXT pPlaybackString,
                         LANGUAGE_TEXT pSimString, LANGUAGE_TEXT pPOSString, SPLIT_WINDOW_TYPE eLocation,
                         FOURCHARID fcidSplitControl, BOOLEAN bHorizontalSplit) {
   MBOX mailbox = 0;
   if (!s_bFetchMailbox(DBID_TVUE, &mailbox)) return FALSE;
-  auto* pMsg = s_pNewRequest<MSG_REGISTER_LAYER>(CMD_ID_REGISTER_LAYER);
+  auto* pMsg = U_REQUEST_pNew<MSG_REGISTER_LAYER>(CMD_ID_REGISTER_LAYER);
   pMsg->layer = layer;
   pMsg->where_used = layerWhereUsed;
   pMsg->pDrawFunction = pfnDraw;
@@ -202,16 +184,16 @@ BOOLEAN s_bSendRegister(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, LAYER_ID layerWh
   pMsg->eLocation = eLocation;
   pMsg->fcidSplitControl = fcidSplitControl;
   pMsg->bHorizontalSplit = bHorizontalSplit;
-  return s_bMailToViewTask(mailbox, &pMsg->header);
+  return U_REQUEST_bMail(mailbox, &pMsg->header);
 }
 
 BOOLEAN s_bSendUnregister(LAYER_ID layer, SPLIT_WINDOW_TYPE eLocation) {
   MBOX mailbox = 0;
   if (!s_bFetchMailbox(DBID_TVUE, &mailbox)) return FALSE;
-  auto* pMsg = s_pNewRequest<MSG_UNREGISTER_LAYER>(CMD_ID_UNREGISTER_LAYER);
+  auto* pMsg = U_REQUEST_pNew<MSG_UNREGISTER_LAYER>(CMD_ID_UNREGISTER_LAYER);
   pMsg->layer = layer;
   pMsg->eLocation = eLocation;
-  return s_bMailToViewTask(mailbox, &pMsg->header);
+  return U_REQUEST_bMail(mailbox, &pMsg->header);
 }
 
 // The first list node with this id (switched on, when asked), or none.
