@@ -206,6 +206,17 @@ void H_COPROC_vReadAdcInputs() {
   s_bAdcRead = true;
 }
 
+U32 H_COPROC_u32MilliSecondsToAdcReading() {
+  if (opt_noadc) {
+    return UINT32_MAX;
+  }
+  if (!s_bAdcRead) {
+    return 0;
+  }
+  const U32 u32Elapsed = H_TICK_u32ElapsedTime(u32LastTime, H_TICK_u32ReadFreeRunningTimerInMilliSeconds());
+  return u32Elapsed >= ADC_INTERVAL_MS ? 0 : ADC_INTERVAL_MS - u32Elapsed;
+}
+
 BOOLEAN H_COPROC_bCoprocessorReady() { return s_iSonarFileHandle >= 0 ? TRUE : FALSE; }
 
 void H_COPROC_vSimulate(const BOOLEAN /*bSimulate*/) {}

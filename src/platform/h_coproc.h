@@ -69,6 +69,12 @@ S32 H_COPROC_s32Transfer(U8* pau8Data, const U32 u32TransferSize, COPROC_DATA_DI
 // has never been read is not written.
 void H_COPROC_vReadAdcInputs();
 
+// Milliseconds until H_COPROC_vReadAdcInputs next takes a reading: 0 when
+// one is due now (none taken yet, or 500 ms have passed), UINT32_MAX while
+// the readings are switched off. Lets a caller that only polls for the
+// readings sleep until then.
+U32 H_COPROC_u32MilliSecondsToAdcReading();
+
 // TRUE when "/dev/sonar0" is open.
 BOOLEAN H_COPROC_bCoprocessorReady();
 

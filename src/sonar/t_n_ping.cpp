@@ -51,7 +51,7 @@ constexpr U32 NOISE_BYTES = S_COPROC_NOISE_SAMPLES;
 constexpr PRIORITY PRIORITY_STEP = 5;
 
 constexpr U32 HISTORY_POLL_US = 5000;
-constexpr U32 IDLE_SLEEP_US = 2000;
+constexpr U32 IDLE_LONGEST_WAIT_MS = 100;
 constexpr U32 NO_PING_SLEEP_US = 40000;
 constexpr U32 EMPTY_LIST_SLEEP_US = 100000;
 
@@ -367,16 +367,37 @@ void mail(PING_DESCRIPTOR* pPing) {
   }
 }
 
+// While the task idles it has two things to watch: the analogue readings,
+// due every 500 ms, and the conditions that end idling (the sonar enable,
+// the system state, the transducer), each of which, like a shutdown or an
+// ice-mode change, only ever changes through mail to the task. So an idle
+// pass waits for mail or for the next reading rather than waking every few
+// milliseconds to look: on a loaded machine each wake-up of a sleeping
+// thread costs tens of microseconds, and a 2 ms poll alone took 1-2.5 % of
+// a core. Mail ends the wait at once, so idling ends sooner than a poll
+// would see it. The longest wait bounds the look at the conditions all the
+// same.
 void idlePass() {
   const SYSTEM_STATE eState = U_PING_eGetSystemState();
-  if (eState == STATE_NORMAL_RUN || eState == STATE_BURN_IN) {
+  const bool bReadings = eState == STATE_NORMAL_RUN || eState == STATE_BURN_IN;
+  if (bReadings) {
     H_COPROC_vReadAdcInputs();
   }
   PING_DESCRIPTOR* pPing = nullptr;
-  if (L_QUEUE_Get(Q_PING, &pPing) == lsSUCCESS) {
-    putBack(pPing);
+  if (L_QUEUE_Get(Q_PING, &pPing) != lsSUCCESS) {
+    return;  // none free: the next put or mail starts the next pass
   }
-  sleepMicros(IDLE_SLEEP_US);
+  putBack(pPing);
+  if (s_bICEModeChanged.load()) {
+    return;  // the process ends at the top of the next pass
+  }
+  U32 u32WaitMs = IDLE_LONGEST_WAIT_MS;
+  if (bReadings) {
+    u32WaitMs = std::clamp<U32>(H_COPROC_u32MilliSecondsToAdcReading(), 1, IDLE_LONGEST_WAIT_MS);
+  }
+  // The mail that ends the wait is drained at the top of the next pass,
+  // which the descriptor just put back lets through at once.
+  L_SEMA_WaitTicks(SEMA_MBOX_PING, static_cast<TICKS>(u32WaitMs));
 }
 
 // The command buffer: the driver's transfer block, or a scratch copy while

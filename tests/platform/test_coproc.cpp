@@ -200,6 +200,24 @@ TEST_F(Coproc, FailedAnalogueReadKeepsTheLastGoodValue) {
   EXPECT_EQ(entry(ID_AD02), 0);
 }
 
+TEST_F(Coproc, TimeToTheNextReadingFollowsTheInterval) {
+  H_COPROC_vInitialize();
+  EXPECT_EQ(H_COPROC_u32MilliSecondsToAdcReading(), 0u) << "none taken yet";
+  const U64 u64Before = L_CLOCK_qwGetTimeInMillis();
+  H_COPROC_vReadAdcInputs();
+  const U32 u32Left = H_COPROC_u32MilliSecondsToAdcReading();
+  const U64 u64Took = L_CLOCK_qwGetTimeInMillis() - u64Before;
+  EXPECT_LE(u32Left, 500u);
+  EXPECT_GE(u32Left + u64Took, 499u);  // the millisecond tick may turn once
+  m_u64TickOffset += 300;
+  L_CLOCK_vSetTickOffset(m_u64TickOffset);
+  EXPECT_LE(H_COPROC_u32MilliSecondsToAdcReading(), 200u);
+  passInterval();
+  EXPECT_EQ(H_COPROC_u32MilliSecondsToAdcReading(), 0u);
+  opt_noadc = TRUE;
+  EXPECT_EQ(H_COPROC_u32MilliSecondsToAdcReading(), UINT32_MAX) << "switched off: never due";
+}
+
 // The descriptors of this process that lead to the file.
 int openCount(const std::string& sPath) {
   int n = 0;

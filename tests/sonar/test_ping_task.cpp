@@ -253,6 +253,10 @@ TEST_F(PingTask, SonarOffOnlyIdles) {
   start();
   // The idle passes keep the readings current, and nothing is sent.
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return entry("AD05") != 0xDEADu; }, kWaitMs));
+  // Not just the first: idling waits for mail, yet still wakes for each
+  // reading when none comes.
+  std::ofstream(m_root.file("/dev/ainput0")) << "1234\n";
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return entry("AD05") == 1234u * 16; }, kWaitMs));
   // An idle pass holds a descriptor only for a moment.
   EXPECT_GE(static_cast<U32>(L_QUEUE_Inquire(Q_PING)), T_N_PING_DESCRIPTORS - 1);
   EXPECT_EQ(HS_COPROC_nCommandsWritten(), 0u);
