@@ -144,6 +144,14 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(TKBD, "mailbox of the keyboard task")                                  \
   X(TVKY, "mailbox of the view-key task")                                  \
   X(TMNU, "mailbox of the menu task")                                      \
+  X(TMBX, "mailbox of the message-box task")                               \
+  /* message boxes and the view-selection menu */                          \
+  X(IBMU, "answer state of the base-map update box")                       \
+  X(SNID, "NMEA 2000 network present: 1 offers its views")                 \
+  X(IVNG, "NMEA 2000 gauge view switched on")                              \
+  X(IVN1, "NMEA 2000 one-engine view switched on")                         \
+  X(IVNE, "NMEA 2000 two-engine view switched on")                         \
+  X(IVND, "NMEA 2000 data view switched on")                               \
   /* start-up */                                                           \
   X(ITXD, "transducer detected")                                           \
   X(ECPM, "start-up counter")                                              \

@@ -3,6 +3,8 @@
 // single-centred menus, and the direct calls of other tasks.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/state.h"
 #include "menu_fixture.h"
 #include "ui/t_messagebox.h"
@@ -113,23 +115,32 @@ TEST_F(MenuTask, ReadoutItemsAreListedOnlyWhileTheReadoutsAreBoxes) {
 
 TEST_F(MenuTask, SwitchingToTheOtherLanguageSetAsksFirst) {
   H_DATABASE_bUpdateEverythingU32(DBID_SLNS, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  const U32 u32Before = T_MESSAGEBOX_LastLanguageWarning().u32Count;
+  const U32 u32Before = T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF);
   H_DATABASE_bUpdateEverythingU32(DBID_SLNG, LANGUAGE_ENGLISH_UNICODE, P_NORMAL, D_UNKNOWN, nullptr,
                                   DB_NEVER_STALE);
   Barrier();
-  const T_MESSAGEBOX_LANGUAGE_WARNING w = T_MESSAGEBOX_LastLanguageWarning();
-  ASSERT_EQ(w.u32Count, u32Before + 1) << "one box";
+  ASSERT_EQ(T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF), u32Before + 1) << "one box";
+  T_MESSAGEBOX_BOX_VIEW w{};
+  ASSERT_TRUE(T_MESSAGEBOX_bPeek(T_MESSAGEBOX_QUEUE_CONF, u32Before, &w));
+  EXPECT_EQ(w.eType, MESSAGE_BOX_TYPE_WARN_SPECIAL);
   EXPECT_EQ(w.pTitle, Asian_Mode[LANGUAGE_ENGLISH_UNICODE]);
-  EXPECT_EQ(w.pStatement, Change_Language_Set_Warning[LANGUAGE_ENGLISH_UNICODE]);
+  // The statement is the box's own copy of the wide text.
+  const char* zWarning = Change_Language_Set_Warning[LANGUAGE_ENGLISH_UNICODE];
+  size_t nWarning = 0;
+  while (zWarning[nWarning] != 0 || zWarning[nWarning + 1] != 0) nWarning += 2;
+  EXPECT_EQ(std::string(w.acStatement, nWarning + 2), std::string(zWarning, nWarning + 2));
   EXPECT_EQ(w.u32Timer, 0u);
+  // "Yes" on the left confirms, "No" on the right (and EXIT) cancels.
+  EXPECT_EQ(w.pNo, &T_MENU_vConfirmLanguageModeChange);
+  EXPECT_EQ(w.pYes, &T_MENU_vCancelLanguageModeChange);
   // Another change while it is pending raises no second box.
   H_DATABASE_bUpdateValueU32(DBID_SLNG, LANGUAGE_ENGLISH, P_NORMAL);
   H_DATABASE_bUpdateValueU32(DBID_SLNG, LANGUAGE_ENGLISH_UNICODE, P_NORMAL);
   Barrier();
-  EXPECT_EQ(T_MESSAGEBOX_LastLanguageWarning().u32Count, u32Before + 1);
+  EXPECT_EQ(T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF), u32Before + 1);
   // "No": the language before the mode entry of the list, and no longer
   // pending.
-  w.pNo();
+  w.pYes();
   U32 u32Language = 0;
   H_DATABASE_bFetchU32(DBID_SLNG, &u32Language, nullptr, nullptr);
   EXPECT_EQ(u32Language, 21u);
@@ -139,7 +150,7 @@ TEST_F(MenuTask, SwitchingToTheOtherLanguageSetAsksFirst) {
   Barrier();
   L_MBOX_DefineSema(M_NMEA, SEMA_MBOX_NMEA);
   H_DATABASE_bUpdateEverythingU32(DBID_TNAV, M_NMEA, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
-  T_MESSAGEBOX_LastLanguageWarning().pYes();
+  w.pNo();
   U32 u32Set = 0;
   H_DATABASE_bFetchU32(DBID_SLNS, &u32Set, nullptr, nullptr);
   EXPECT_EQ(u32Set, 1u);
