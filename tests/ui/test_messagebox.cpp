@@ -94,11 +94,13 @@ std::ostream& operator<<(std::ostream& os, const KEY_REQUEST& r) {
             << std::dec << " usage " << r.eUsage << " mode " << r.eMode << " repeat " << int(r.bRepeat)
             << " accelerate " << int(r.bAccelerate);
 }
-const KEY_REQUEST kConfKeys = {CMD_ID_REGISTER_FOR_KEYS, 0xFF6F, REGISTER_DIALOG_BOX, NOT_CURSOR_KEY, FALSE, FALSE};
-const KEY_REQUEST kConfPad = {CMD_ID_REGISTER_FOR_KEYS, KEY_CURSOR, REGISTER_DIALOG_BOX, CURSOR_4, TRUE, TRUE};
+const KEY_REQUEST kConfKeys = {CMD_ID_REGISTER_FOR_KEYS, 0xFF6F, REGISTER_DIALOG_BOX,
+                               NOT_CURSOR_KEY,           FALSE,  FALSE};
+const KEY_REQUEST kConfPad = {
+    CMD_ID_REGISTER_FOR_KEYS, KEY_CURSOR, REGISTER_DIALOG_BOX, CURSOR_4, TRUE, TRUE};
 const KEY_REQUEST kLocalPad = {CMD_ID_REGISTER_FOR_KEYS, KEY_CURSOR, REGISTER_VIEW, CURSOR_4, TRUE, TRUE};
-const KEY_REQUEST kGiveUp = {CMD_ID_UNREGISTER_FOR_KEYS, KEY_ALL_BUT_POWER, KEY_USAGE(0), CURSOR_MODE(0), FALSE,
-                             FALSE};
+const KEY_REQUEST kGiveUp = {
+    CMD_ID_UNREGISTER_FOR_KEYS, KEY_ALL_BUT_POWER, KEY_USAGE(0), CURSOR_MODE(0), FALSE, FALSE};
 
 std::vector<KEY_REQUEST> KeyRequests() {
   std::vector<KEY_REQUEST> out;
@@ -143,11 +145,11 @@ class MessageBox : public ::testing::Test {
 
 struct ANSWER_CASE {
   const char* zName;
-  void (*queue)();        // queues the one box of the case
-  MSG_KEY_CHANGE key;     // the key pressed
-  const char* zRan;       // the actions run
-  int nClick;             // 0 none, 1 good, 2 bad
-  bool bGone;             // the box has left its queue
+  void (*queue)();     // queues the one box of the case
+  MSG_KEY_CHANGE key;  // the key pressed
+  const char* zRan;    // the actions run
+  int nClick;          // 0 none, 1 good, 2 bad
+  bool bGone;          // the box has left its queue
 };
 
 const char* kQuestion = "Delete waypoint?";
@@ -155,87 +157,107 @@ const char* kLines[] = {"Line one", "Line two"};
 
 const ANSWER_CASE kAnswers[] = {
     // Confirmation boxes.
-    {"conf: right runs the right action", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); },
-     kRight, "R", 0, true},
-    {"conf: left runs the left action", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); },
-     kLeft, "L", 0, true},
-    {"conf: EXIT runs the left action", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); },
-     kExit, "L", 0, true},
+    {"conf: right runs the right action",
+     [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); }, kRight, "R", 0, true},
+    {"conf: left runs the left action",
+     [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); }, kLeft, "L", 0, true},
+    {"conf: EXIT runs the left action",
+     [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); }, kExit, "L", 0, true},
     {"conf without left choice: left refused",
      [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, FALSE, 0); }, kLeft, "", 2, false},
     {"conf without left choice: EXIT still runs the left action",
      [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, FALSE, 0); }, kExit, "L", 0, true},
     {"conf without actions: right closes with the good click",
-     [] { T_MESSAGEBOX_vSetupConfMessageNoTitle(kQuestion, nullptr, nullptr, TRUE, 0); }, kRight, "", 1, true},
+     [] { T_MESSAGEBOX_vSetupConfMessageNoTitle(kQuestion, nullptr, nullptr, TRUE, 0); }, kRight, "", 1,
+     true},
     {"conf without actions: left closes with the good click",
      [] { T_MESSAGEBOX_vSetupConfMessageNoTitle(kQuestion, nullptr, nullptr, TRUE, 0); }, kLeft, "", 1, true},
     {"conf without actions: EXIT closes with the good click",
      [] { T_MESSAGEBOX_vSetupConfMessageNoTitle(kQuestion, nullptr, nullptr, TRUE, 0); }, kExit, "", 1, true},
-    {"conf: up refused", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); }, kUp, "",
-     2, false},
-    {"conf: down refused", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); }, kDown,
-     "", 2, false},
-    {"conf: MENU refused", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); }, kMenu,
-     "", 2, false},
+    {"conf: up refused", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); },
+     kUp, "", 2, false},
+    {"conf: down refused", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); },
+     kDown, "", 2, false},
+    {"conf: MENU refused", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0); },
+     kMenu, "", 2, false},
     {"warning: right runs the right action",
      [] { T_MESSAGEBOX_vSetupWarnMessageWithTitle(kQuestion, Left, Right, TRUE, 0); }, kRight, "R", 0, true},
     // The language box puts the caller's "Yes" action on the left.
     {"language box: EXIT answers with the right-hand action",
-     [] { T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", kQuestion, Right, Left, TRUE, 0); },
+     [] {
+       T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", kQuestion, Right, Left, TRUE, 0);
+     },
      kExit, "R", 0, true},
     {"language box: left runs the caller's yes",
-     [] { T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", kQuestion, Right, Left, TRUE, 0); },
+     [] {
+       T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", kQuestion, Right, Left, TRUE, 0);
+     },
      kLeft, "L", 0, true},
     {"language box: right runs the caller's no",
-     [] { T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", kQuestion, Right, Left, TRUE, 0); },
+     [] {
+       T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", kQuestion, Right, Left, TRUE, 0);
+     },
      kRight, "R", 0, true},
-    {"cancel only: right refused", [] { T_MESSAGEBOX_vSetupConfMessageNoTitleWithCancel(kQuestion, Left, 0); },
-     kRight, "", 2, false},
+    {"cancel only: right refused",
+     [] { T_MESSAGEBOX_vSetupConfMessageNoTitleWithCancel(kQuestion, Left, 0); }, kRight, "", 2, false},
     {"cancel only: left cancels", [] { T_MESSAGEBOX_vSetupConfMessageNoTitleWithCancel(kQuestion, Left, 0); },
      kLeft, "L", 0, true},
     {"cancel only: EXIT cancels", [] { T_MESSAGEBOX_vSetupConfMessageNoTitleWithCancel(kQuestion, Left, 0); },
      kExit, "L", 0, true},
     {"image box: right runs the right action",
      [] {
-       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", kLines, 2, "No", "Yes", Left, Right, Icon(), 0,
-                                                            TRUE, FALSE);
+       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", kLines, 2, "No", "Yes", Left, Right, Icon(),
+                                                            0, TRUE, FALSE);
      },
      kRight, "R", 0, true},
     {"image box without right action: right refused",
      [] {
-       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", kLines, 2, "No", "Yes", Left, nullptr, Icon(), 0,
-                                                            FALSE, TRUE);
+       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", kLines, 2, "No", "Yes", Left, nullptr,
+                                                            Icon(), 0, FALSE, TRUE);
      },
      kRight, "", 2, false},
     {"image box without left action: left refused",
      [] {
-       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", kLines, 2, "No", "Yes", nullptr, Right, Icon(), 0,
-                                                            FALSE, FALSE);
+       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", kLines, 2, "No", "Yes", nullptr, Right,
+                                                            Icon(), 0, FALSE, FALSE);
      },
      kLeft, "", 2, false},
     // Local boxes: the cursor pad only.
     {"local: right runs the right action",
-     [] { T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW); },
+     [] {
+       T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
+     },
      kRight, "R", 0, true},
     {"local: left runs the left action",
-     [] { T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW); },
+     [] {
+       T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
+     },
      kLeft, "L", 0, true},
     {"local: EXIT refused",
-     [] { T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW); },
+     [] {
+       T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
+     },
      kExit, "", 2, false},
     {"local: up refused",
-     [] { T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW); },
+     [] {
+       T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
+     },
      kUp, "", 2, false},
     {"local without left choice: left refused",
-     [] { T_MESSAGEBOX_vSetupLocalConfMessageNoTitle(kQuestion, Left, Right, FALSE, 0, 0, SPLIT_FULL_WINDOW); },
+     [] {
+       T_MESSAGEBOX_vSetupLocalConfMessageNoTitle(kQuestion, Left, Right, FALSE, 0, 0, SPLIT_FULL_WINDOW);
+     },
      kLeft, "", 2, false},
     {"local without left action: left closes with the good click",
-     [] { T_MESSAGEBOX_vSetupLocalConfMessageNoTitle(kQuestion, nullptr, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW); },
+     [] {
+       T_MESSAGEBOX_vSetupLocalConfMessageNoTitle(kQuestion, nullptr, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
+     },
      kLeft, "", 1, true},
     {"local with a left icon only: left runs the left action",
      [] {
-       T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("T", kQuestion, nullptr, nullptr, Icon(), Left, "Go",
-                                                             nullptr, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
+       T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("T", kQuestion, nullptr, nullptr, Icon(), Left,
+                                                             "Go", nullptr, Right, TRUE, 0, 0,
+                                                             SPLIT_FULL_WINDOW);
      },
      kLeft, "L", 0, true},
 };
@@ -353,7 +375,9 @@ TEST_F(MessageBox, TimeOutsRunFromTheFirstDrawAcrossTheTicksWrap) {
        [] { T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 5); }},
       {"notification", T_MESSAGEBOX_QUEUE_INFO, [] { T_MESSAGEBOX_vSetupInfoMessage(kQuestion, 5); }},
       {"local", T_MESSAGEBOX_QUEUE_LOCAL,
-       [] { T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 5, 0, SPLIT_FULL_WINDOW); }},
+       [] {
+         T_MESSAGEBOX_vSetupLocalConfMessageWithTitle(kQuestion, Left, Right, TRUE, 5, 0, SPLIT_FULL_WINDOW);
+       }},
   };
   TestTick tick;
   for (const QUEUE_CASE& c : kQueues) {
@@ -405,7 +429,8 @@ TEST_F(MessageBox, AConfirmationTakesItsKeysOnceAndBoxesWithoutAnswersTakeNone) 
 TEST_F(MessageBox, ALocalBoxTakesThePadOnlyInTheActivePaneAndAConfirmationTakesItOver) {
   const FOURCHARID kSplit = H_DBIDS_Id("XSPL");
   H_DATABASE_bUpdateEverythingU32(kSplit, 40, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  T_MESSAGEBOX_vSetupLocalConfMessageWithTitle("right pane", Left, Right, TRUE, 0, kSplit, SPLIT_RIGHT_WINDOW);
+  T_MESSAGEBOX_vSetupLocalConfMessageWithTitle("right pane", Left, Right, TRUE, 0, kSplit,
+                                               SPLIT_RIGHT_WINDOW);
   Refresh();
   EXPECT_EQ(KeyRequests(), Requests{}) << "the left pane is active";
   H_DATABASE_bUpdateValueS32(DBID_CVAS, SPLIT_RIGHT_WINDOW, P_NORMAL);
@@ -438,7 +463,8 @@ TEST_F(MessageBox, ALocalBoxTakesThePadOnlyInTheActivePaneAndAConfirmationTakesI
   T_MESSAGEBOX_vSetupLocalConfMessageWithTitle("brief", Left, Right, TRUE, 1, 0, SPLIT_FULL_WINDOW);
   T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, nullptr, Right, TRUE, 0);
   Refresh();
-  EXPECT_EQ(KeyRequests(), (Requests{kLocalPad, kGiveUp, kConfKeys, kConfPad})) << "the local layer lies lower";
+  EXPECT_EQ(KeyRequests(), (Requests{kLocalPad, kGiveUp, kConfKeys, kConfPad}))
+      << "the local layer lies lower";
   TestTick tick;
   tick.Advance(1500);
   Refresh();
@@ -456,8 +482,8 @@ TEST_F(MessageBox, RemovalByTextTakesEveryMatchAndRearrangesTheKeys) {
   T_MESSAGEBOX_vSetupConfMessageWithTitle("A", Left, Right, TRUE, 0);
   // A local box queued without text never matches (nor crashes the
   // comparison).
-  T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("T", nullptr, Icon(), "No", nullptr, Left, "Yes", nullptr,
-                                                        Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
+  T_MESSAGEBOX_vSetupLocalConfMessageWithTitleAndLabels("T", nullptr, Icon(), "No", nullptr, Left, "Yes",
+                                                        nullptr, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
   T_MESSAGEBOX_vSetupLocalConfMessageWithTitle("A", Left, Right, TRUE, 0, 0, SPLIT_FULL_WINDOW);
   T_MESSAGEBOX_vSetupInfoMessage("A", 0);
   Refresh();
@@ -496,8 +522,8 @@ TEST_F(MessageBox, TextsAreCopiedAndLinesBounded) {
   // Seven lines, one far longer than a line may be: five kept, each cut.
   const std::string sLong(600, 'x');
   const char* apLines[7] = {sLong.c_str(), "2", "3", "4", "5", "6", "7"};
-  T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", apLines, 7, "No", "Yes", Left, Right, Icon(), 0, FALSE,
-                                                       FALSE);
+  T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", apLines, 7, "No", "Yes", Left, Right, Icon(), 0,
+                                                       FALSE, FALSE);
   T_MESSAGEBOX_BOX_VIEW v{};
   ASSERT_TRUE(T_MESSAGEBOX_bPeek(T_MESSAGEBOX_QUEUE_CONF, 0, &v));
   EXPECT_EQ(v.eType, MESSAGE_BOX_TYPE_CONF_VARIABLE_WITH_IMAGE_LEFT_JUSTIFIED_SCREEN_WIDE);
@@ -513,11 +539,11 @@ TEST_F(MessageBox, TextsAreCopiedAndLinesBounded) {
   for (int i = 0; i < 300; ++i) sWide += std::string{'\x4e', '\x2d'};
   sWide += std::string(2, '\0');
   const char* apWide[1] = {sWide.c_str()};
-  T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", apWide, 1, "No", "Yes", Left, Right, Icon(), 0, TRUE,
-                                                       FALSE);
+  T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("T", apWide, 1, "No", "Yes", Left, Right, Icon(), 0,
+                                                       TRUE, FALSE);
   ASSERT_TRUE(T_MESSAGEBOX_bPeek(T_MESSAGEBOX_QUEUE_CONF, 0, &v));
-  EXPECT_EQ(std::string(v.acStatement, T_MESSAGEBOX_LINE_BYTES), sWide.substr(0, T_MESSAGEBOX_LINE_BYTES - 2) +
-                                                                     std::string(2, '\0'));
+  EXPECT_EQ(std::string(v.acStatement, T_MESSAGEBOX_LINE_BYTES),
+            sWide.substr(0, T_MESSAGEBOX_LINE_BYTES - 2) + std::string(2, '\0'));
   UIENV_vSetLanguage(LANGUAGE_ENGLISH);
 }
 
@@ -565,14 +591,14 @@ U32 BaseMapStep() {
 
 TEST_F(MessageBox, TheBaseMapBoxStepsThroughItsEntry) {
   struct STEP {
-    U32 u32Step;           // "IBMU" before the key
-    MSG_KEY_CHANGE key;    //
-    U32 u32After;          // "IBMU" after it
-    int nClick;            // 1 good, 2 bad
-    bool bGone;            // the box closed
+    U32 u32Step;         // "IBMU" before the key
+    MSG_KEY_CHANGE key;  //
+    U32 u32After;        // "IBMU" after it
+    int nClick;          // 1 good, 2 bad
+    bool bGone;          // the box closed
   } const kSteps[] = {
-      {0, kRight, 1, 1, false}, {0, kLeft, 0, 1, true},  {0, kExit, 0, 1, true},  {0, kUp, 0, 2, false},
-      {1, kLeft, 2, 1, false},  {1, kRight, 0, 1, true}, {1, kExit, 0, 1, true},  {1, kMenu, 1, 2, false},
+      {0, kRight, 1, 1, false}, {0, kLeft, 0, 1, true},   {0, kExit, 0, 1, true},  {0, kUp, 0, 2, false},
+      {1, kLeft, 2, 1, false},  {1, kRight, 0, 1, true},  {1, kExit, 0, 1, true},  {1, kMenu, 1, 2, false},
       {2, kLeft, 2, 2, false},  {2, kRight, 2, 2, false}, {2, kExit, 2, 2, false},
   };
   for (const STEP& s : kSteps) {
@@ -661,7 +687,8 @@ TEST_F(MessageBox, TheTaskPublishesItsMailboxRegistersItsLayersAndAnswersKeys) {
     U32 u32 = 0;
     EXPECT_TRUE(H_DATABASE_bFetchU32(DBID_TMBX, &u32, nullptr, nullptr));
     EXPECT_EQ(u32, U32(M_MESSAGEBOX));
-    EXPECT_EQ(ViewRequests(), (V{{CMD_ID_REGISTER_LAYER, MESSAGEBOX_LAYER}, {CMD_ID_REGISTER_LAYER, SWEEP_NOTE_LAYER}}));
+    EXPECT_EQ(ViewRequests(),
+              (V{{CMD_ID_REGISTER_LAYER, MESSAGEBOX_LAYER}, {CMD_ID_REGISTER_LAYER, SWEEP_NOTE_LAYER}}));
   }
   // A key event answers in the task's thread.
   T_MESSAGEBOX_vSetupConfMessageWithTitle(kQuestion, Left, Right, TRUE, 0);

@@ -33,34 +33,41 @@ struct SCENE {
 const char* kUpdateLines[] = {"A chart update was found on the card.", "Install it now?"};
 
 const SCENE kScenes[] = {
-    {"confirm", [] { T_MESSAGEBOX_vSetupConfMessageWithTitle("Delete waypoint 001?", Nothing, Nothing, TRUE, 0); }},
+    {"confirm",
+     [] { T_MESSAGEBOX_vSetupConfMessageWithTitle("Delete waypoint 001?", Nothing, Nothing, TRUE, 0); }},
     {"confirm_no_left",
-     [] { T_MESSAGEBOX_vSetupConfMessageNoTitle("Switch to ice fishing mode?", Nothing, Nothing, FALSE, 0); }},
-    {"warning", [] { T_MESSAGEBOX_vSetupWarnMessageWithTitle("The route has no waypoints.", Nothing, Nothing, TRUE, 0); }},
+     [] {
+       T_MESSAGEBOX_vSetupConfMessageNoTitle("Switch to ice fishing mode?", Nothing, Nothing, FALSE, 0);
+     }},
+    {"warning",
+     [] {
+       T_MESSAGEBOX_vSetupWarnMessageWithTitle("The route has no waypoints.", Nothing, Nothing, TRUE, 0);
+     }},
     {"language",
      [] {
        T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle(
            "Asian Mode", "Changing the language set restarts the unit. Continue?", Nothing, Nothing, TRUE, 0);
      }},
-    {"cancel", [] { T_MESSAGEBOX_vSetupConfMessageNoTitleWithCancel("Searching for the remote...", Nothing, 0); }},
+    {"cancel",
+     [] { T_MESSAGEBOX_vSetupConfMessageNoTitleWithCancel("Searching for the remote...", Nothing, 0); }},
     {"basic", [] { T_MESSAGEBOX_vSetupBasicMessage("Saving the track to the card.", 0); }},
     {"image",
      [] {
-       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("Chart Update", kUpdateLines, 2, "No", "Yes", Nothing,
-                                                            Nothing, Icon(notify_message_attachment_icon), 0, TRUE,
-                                                            FALSE);
+       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage(
+           "Chart Update", kUpdateLines, 2, "No", "Yes", Nothing, Nothing,
+           Icon(notify_message_attachment_icon), 0, TRUE, FALSE);
      }},
     {"image_left",
      [] {
-       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("Chart Update", kUpdateLines, 2, "No", "Yes", Nothing,
-                                                            Nothing, Icon(notify_message_attachment_icon), 0, FALSE,
-                                                            TRUE);
+       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage(
+           "Chart Update", kUpdateLines, 2, "No", "Yes", Nothing, Nothing,
+           Icon(notify_message_attachment_icon), 0, FALSE, TRUE);
      }},
     {"image_screen_wide",
      [] {
-       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage("Chart Update", kUpdateLines, 2, "No", "Yes", Nothing,
-                                                            Nothing, Icon(notify_message_attachment_icon), 0, FALSE,
-                                                            FALSE);
+       T_MESSAGEBOX_vSetupVariableConfMessageWithFixedImage(
+           "Chart Update", kUpdateLines, 2, "No", "Yes", Nothing, Nothing,
+           Icon(notify_message_attachment_icon), 0, FALSE, FALSE);
      }},
     {"notification", [] { T_MESSAGEBOX_vSetupInfoMessage("Track saved to card 1", 0); }},
     {"notification_icon",
@@ -72,8 +79,8 @@ const SCENE kScenes[] = {
      }},
     {"local_whole",
      [] {
-       T_MESSAGEBOX_vSetupLocalConfMessageWithTitle("Save a waypoint at the cursor?", Nothing, Nothing, TRUE, 0, 0,
-                                                    SPLIT_FULL_WINDOW);
+       T_MESSAGEBOX_vSetupLocalConfMessageWithTitle("Save a waypoint at the cursor?", Nothing, Nothing, TRUE,
+                                                    0, 0, SPLIT_FULL_WINDOW);
      }},
     {"local_left_pane",
      [] {
@@ -86,7 +93,8 @@ const SCENE kScenes[] = {
            "Mark", "Save a waypoint here?", nullptr, "Back", Icon(notify_missed_call_icon), Nothing, "Save",
            Icon(notify_incoming_call_icon), Nothing, TRUE, 0, kSplit, SPLIT_RIGHT_WINDOW);
      }},
-    {"local_basic", [] { T_MESSAGEBOX_vSetupLocalBasicMessage("Sonar paused", 0, kSplit, SPLIT_RIGHT_WINDOW); }},
+    {"local_basic",
+     [] { T_MESSAGEBOX_vSetupLocalBasicMessage("Sonar paused", 0, kSplit, SPLIT_RIGHT_WINDOW); }},
 };
 
 class MessageBoxPictures : public ::testing::TestWithParam<bool> {};
@@ -94,15 +102,9 @@ class MessageBoxPictures : public ::testing::TestWithParam<bool> {};
 TEST_P(MessageBoxPictures, MatchTheReferences) {
   const bool bColumn = GetParam();
   UIENV_vSetLanguage(LANGUAGE_ENGLISH);
-  G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
-  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("BDEP"), DBID_IDEP, P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
-  H_DATABASE_bUpdateValueS32(DBID_IDEP, 10, P_HIGHEST);
-  H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BDEP"), P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
-  H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
+  UIENV_vSetReadoutColumn(bColumn);
   H_DATABASE_bUpdateValueS32(DBID_CVAS, SPLIT_RIGHT_WINDOW, P_HIGHEST);
-  H_DATABASE_bUpdateValueU32(DBID_SDBO, bColumn ? DATA_BOXES_ON : DATA_BOXES_OFF, P_HIGHEST);
   H_DATABASE_bUpdateEverythingU32(kSplit, 60, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  ASSERT_EQ(T_INFO_u32XOrigin(), bColumn ? 160u : 0u);
   for (const SCENE& s : kScenes) {
     SCOPED_TRACE(s.zName);
     s.queue();

@@ -154,13 +154,7 @@ class DialogPictures : public ::testing::TestWithParam<std::tuple<int, bool>> {}
 TEST_P(DialogPictures, MatchTheReferences) {
   const auto [language, column] = GetParam();
   UIENV_vSetLanguage(language);
-  G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
-  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("BDEP"), DBID_IDEP, P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
-  H_DATABASE_bUpdateValueS32(DBID_IDEP, 10, P_HIGHEST);
-  H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BDEP"), P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
-  H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
-  H_DATABASE_bUpdateValueU32(DBID_SDBO, column ? DATA_BOXES_ON : DATA_BOXES_OFF, P_HIGHEST);
-  ASSERT_EQ(T_INFO_u32XOrigin(), column ? 160u : 0u);
+  UIENV_vSetReadoutColumn(column);
   const std::string variant =
       std::string(language == LANGUAGE_ENGLISH ? "en" : "zh") + (column ? "_column" : "");
   for (const Scene& s : kScenes) {

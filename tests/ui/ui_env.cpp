@@ -6,9 +6,13 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
+#include "graphics/color.h"
+#include "graphics/g_icon.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
+#include "instruments/t_info.h"
 #include "support/db_support.h"
+#include "ui/layer_id.h"
 
 void UIENV_vSetLanguage(int nLanguage) {
   static const bool booted = [] {
@@ -20,6 +24,16 @@ void UIENV_vSetLanguage(int nLanguage) {
   ASSERT_TRUE(booted);
   H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SLNG"), U32(nLanguage), P_HIGHEST);
   U_WSTRING_vUpdateCurrentLanguage();
+}
+
+void UIENV_vSetReadoutColumn(bool bColumn) {
+  G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("BDEP"), DBID_IDEP, P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateValueS32(DBID_IDEP, 10, P_HIGHEST);
+  H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BDEP"), P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
+  H_DATABASE_bUpdateValueU32(DBID_SDBO, bColumn ? DATA_BOXES_ON : DATA_BOXES_OFF, P_HIGHEST);
+  ASSERT_EQ(T_INFO_u32XOrigin(), bColumn ? 160u : 0u);
 }
 
 std::string UIENV_sWide(const std::string& narrow) {

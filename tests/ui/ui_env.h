@@ -13,6 +13,11 @@
 // the fonts.
 void UIENV_vSetLanguage(int nLanguage);
 
+// The sonar view with one readout chosen, and the readouts shown in the
+// column at the left (bColumn: 160 pixels wide) or not at all (0); also sets
+// the icon palette the dialogs draw with.
+void UIENV_vSetReadoutColumn(bool bColumn);
+
 // An 8-bit text widened to UTF-16 big-endian with its two-byte end.
 std::string UIENV_sWide(const std::string& narrow);
 
