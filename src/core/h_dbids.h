@@ -90,6 +90,26 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SSRD, "restore the sonar defaults at the next start")                  \
   X(TNAV, "mailbox of the navigation task")                                \
   X(ICWP, "waypoint under the cursor (slot, 0xFFFF none)")                 \
+  X(CLWC, "last waypoint created (slot)")                                  \
+  X(ITWP, "go-to target waypoint (slot, 0xFFFF none)")                     \
+  X(IGWP, "waypoint the grid is drawn around (slot)")                      \
+  X(SWID, "default waypoint name counter")                                 \
+  X(CLRT, "last route saved (slot)")                                       \
+  X(SNCS, "chart scale (pixels-per-metre exponent)")                       \
+  X(IOWP, "origin waypoint of the navigation (slot, 0xFFFF none)")         \
+  X(IDWP, "destination waypoint of the navigation (slot)")                 \
+  X(ITRK, "bearing from origin to destination, degrees true")              \
+  X(IBRG, "bearing to the destination, degrees true")                      \
+  X(IXTE, "cross-track error, signed")                                     \
+  X(IDTG, "distance to go")                                                \
+  X(IDCV, "closing velocity towards the destination")                      \
+  X(IACE, "arrival circle entered")                                        \
+  X(IPPD, "perpendicular at the destination passed")                       \
+  X(SDPO, "transducer depth offset")                                       \
+  X(ITMP, "water temperature")                                             \
+  X(SLTZ, "local time zone, minutes")                                      \
+  X(SDST, "daylight saving time on")                                       \
+  X(ISPD, "boat speed (GPS or paddle wheel)")                              \
   X(SO01, "NMEA port 1 output: choice in bits 0-1, kept bits 2-4")         \
   X(SO02, "NMEA port 2 output: choice in bits 0-1, kept bits 2-4")         \
   X(SO03, "NMEA port 3 output: choice in bits 0-1, kept bits 2-4")         \

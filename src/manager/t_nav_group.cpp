@@ -1,5 +1,62 @@
-// The waypoint-group screens: none takes input yet, so there is nothing to
-// end.
+// The waypoint-group screens: the store's default names and notes. No
+// screen takes input yet, so there is nothing to end.
 #include "manager/t_nav_group.h"
 
+#include <atomic>
+#include <cstdio>
+
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "graphics/u_wstring.h"
+#include "navdata/t_nav_twr.h"
+
+namespace {
+
+// The default-name buffers: room for a wide name of the longest number.
+char s_acDefaultName[20];
+char s_acDefaultNameWide[20];
+std::atomic<char*> s_pNote{nullptr};
+std::atomic<U32> s_u32NoteCountdown{0};
+
+// The counter plus one, written to "SWID".
+S32 s_nNextNumber() {
+  const S32 n = T_NAV_s32GetMaxWayPointCounter() + 1;
+  H_DATABASE_bUpdateEverythingS32(DBID_SWID, n, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  return n;
+}
+
+}  // namespace
+
 void T_NAV_GROUP_vShutdown(void) {}
+
+char* T_NAV_GROUP_pGetDefaultWaypointName(void) {
+  BOOLEAN bIce = FALSE;
+  const bool bIceMode = H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr) && bIce;
+  std::snprintf(s_acDefaultName, sizeof s_acDefaultName, bIceMode ? "IC%03d" : "WP%03d",
+                static_cast<int>(s_nNextNumber()));
+  return s_acDefaultName;
+}
+
+char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
+  // "%03d" of a counter capped at 99999 is at most 6 characters: 14 bytes
+  // wide with its end.
+  std::snprintf(s_acDefaultNameWide, sizeof s_acDefaultNameWide / 2 - 1, "%03d",
+                static_cast<int>(s_nNextNumber()));
+  U_WSTRING_vReplaceNarrowWithWide(s_acDefaultNameWide);
+  return s_acDefaultNameWide;
+}
+
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 nUINoteCountdown) {
+  s_u32NoteCountdown.store(nUINoteCountdown);
+  s_pNote.store(pString);
+}
+
+const char* T_NAV_GROUP_pLastNote(U32* pu32Countdown) {
+  if (pu32Countdown != nullptr) *pu32Countdown = s_u32NoteCountdown.load();
+  return s_pNote.load();
+}
+
+void T_NAV_GROUP_vClearNoteForTest(void) {
+  s_pNote.store(nullptr);
+  s_u32NoteCountdown.store(0);
+}

@@ -1,7 +1,27 @@
 // The waypoint-group screens, run inside the navigation task. This much
-// serves the menu task until the screens are built.
+// serves the menu task and the navigation data store until the screens are
+// built.
 #pragma once
+
+#include "kernel/l_types.h"
 
 // When the group screen takes input, ends it: its keys and layer are given
 // back and the chart's pop-up window goes off. Otherwise nothing.
 void T_NAV_GROUP_vShutdown(void);
+
+// The next default waypoint name: the store's counter plus one as "WP%03d"
+// ("IC%03d" while "SICE" is on); that number is written to "SWID". The
+// buffer is the module's own and is overwritten by the next call.
+char* T_NAV_GROUP_pGetDefaultWaypointName(void);
+// The same number as "%03d" in the wide form of the current language.
+char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void);
+
+// Shows the text (referenced, not copied) as the manager's note for
+// nUINoteCountdown seconds. There is no manager screen yet: the note is
+// kept for whoever asks.
+void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 nUINoteCountdown);
+
+// --- test seam ---------------------------------------------------------
+// The last note shown (null for none) and its countdown.
+const char* T_NAV_GROUP_pLastNote(U32* pu32Countdown);
+void T_NAV_GROUP_vClearNoteForTest(void);

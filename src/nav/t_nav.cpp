@@ -2,6 +2,7 @@
 #include "nav/t_nav.h"
 
 #include <atomic>
+#include <mutex>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
@@ -10,6 +11,17 @@
 namespace {
 
 std::atomic<BOOLEAN> s_bGoToMenuShown{FALSE};  // the go-to floating menu is up
+
+// The store calls in from whichever task changed the data.
+std::mutex s_callsMutex;
+T_NAV_STORE_CALLS s_calls{};
+ROUTE s_CurrentRoute{};  // the route being travelled
+
+template <typename F>
+void s_vRecord(F f) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  f(s_calls);
+}
 
 // The view asked about, or the current one.
 LAYER_ID s_eView(LAYER_ID eView) {
@@ -80,3 +92,50 @@ BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView) {
   }
   return FALSE;
 }
+
+void T_NAV_vUpdateCursorWaypoint(U32 u32Slot) {
+  H_DATABASE_bUpdateValueU32(DBID_ICWP, u32Slot, P_NORMAL);
+  s_vRecord([&](T_NAV_STORE_CALLS& c) {
+    ++c.u32CursorWaypoint;
+    c.u32LastCursorSlot = u32Slot;
+  });
+}
+
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
+  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32CursorMenu; });
+}
+
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
+  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32LastRouteMenu; });
+}
+
+void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
+  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32LastWaypointMenu; });
+}
+
+void T_NAV_vRemoveTargetNow(void) {
+  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32RemoveTarget; });
+}
+
+void T_NAV_vRemoveGridNow(void) {
+  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32RemoveGrid; });
+}
+
+void T_NAV_vUpdateCurrentRouteArray(U16 u16Slot) {
+  s_vRecord([&](T_NAV_STORE_CALLS& c) {
+    ++c.u32CurrentRouteArray;
+    c.u16LastRouteArraySlot = u16Slot;
+  });
+}
+
+T_NAV_STORE_CALLS T_NAV_sGetStoreCalls(void) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  return s_calls;
+}
+
+void T_NAV_vClearStoreCalls(void) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  s_calls = T_NAV_STORE_CALLS{};
+}
+
+ROUTE* T_NAV_pGetCurrentRoute(void) { return &s_CurrentRoute; }

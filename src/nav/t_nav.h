@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
+#include "navdata/t_nav_twr.h"
 #include "ui/layer_id.h"
 
 // TRUE for the chart-plus-instrument views (53 and 55); UNKNOWN_VIEW asks
@@ -30,3 +31,44 @@ BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView);
 // TRUE when the view shows the bird's-eye picture: 56 and 54 in any pane,
 // 55 with the left pane active. UNKNOWN_VIEW as above.
 BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
+
+// --- what the navigation data store tells the navigation task --------------
+// The cursor, go-to, grid and route travel come with the navigation task;
+// until then these keep the live entries that name waypoints honest and
+// count their calls.
+
+// Sets the waypoint under the cursor ("ICWP"), 0xFFFF for none.
+void T_NAV_vUpdateCursorWaypoint(U32 u32Slot);
+// The cursor's menu entries that depend on a waypoint under it.
+void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
+// Removes the menu entry of the last saved route, of the last created
+// waypoint.
+void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
+void T_NAV_vUnregister_Last_Waypoint_Menu(void);
+// Ends the go-to navigation to "ITWP" without asking; removes the grid
+// around "IGWP".
+void T_NAV_vRemoveTargetNow(void);
+void T_NAV_vRemoveGridNow(void);
+// Drops a waypoint slot from the route being travelled.
+void T_NAV_vUpdateCurrentRouteArray(U16 u16Slot);
+
+// --- test seam ---------------------------------------------------------------
+// How often each of the calls above was made since the last clearing, and
+// the last slots they were given.
+struct T_NAV_STORE_CALLS {
+  U32 u32CursorWaypoint;
+  U32 u32LastCursorSlot;
+  U32 u32CursorMenu;
+  U32 u32LastRouteMenu;
+  U32 u32LastWaypointMenu;
+  U32 u32RemoveTarget;
+  U32 u32RemoveGrid;
+  U32 u32CurrentRouteArray;
+  U16 u16LastRouteArraySlot;
+};
+T_NAV_STORE_CALLS T_NAV_sGetStoreCalls(void);
+void T_NAV_vClearStoreCalls(void);
+
+// The route being travelled (empty until route travel comes with the
+// navigation task).
+ROUTE* T_NAV_pGetCurrentRoute(void);

@@ -3,18 +3,29 @@
 #include "navdata/t_nav_twr.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
+#include "core/u_convert.h"
+#include "core/model.h"
+#include "core/u_crc16.h"
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
+#include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "lang/language.h"
+#include "manager/t_nav_group.h"
+#include "nav/navmath.h"
+#include "nav/t_nav.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
+#include "nmea/t_nmea_ais.h"
 
 namespace {
 
@@ -91,23 +102,29 @@ class LeReader {
 
 // --- static data --------------------------------------------------------------------
 
-NAV_SLOT s_Waypoint[T_NAV_MAX_WAYPOINTS];                         // waypoint and group slots
-ROUTE s_Route[T_NAV_MAX_ROUTES];                                  // routes
-[[maybe_unused]] ROUTE s_RouteBackup[T_NAV_MAX_ROUTES];           // last saved copy of each route
-TRACK_HEADER s_TrackHeader[T_NAV_MAX_TRACKS];                     // headers of the saved tracks
-TRACK s_sTrack;                                                   // the one saved-track body loaded
-[[maybe_unused]] U16 s_WaypointHashTable[T_NAV_MAX_WAYPOINTS];    // CRC-16 per slot
-[[maybe_unused]] S32 s_bDeclutterWaypoints[T_NAV_MAX_WAYPOINTS];  // declutter room per slot
-[[maybe_unused]] double s_adDistance[T_NAV_MAX_WAYPOINTS];        // distance-sort cache
+NAV_SLOT s_Waypoint[T_NAV_MAX_WAYPOINTS];                   // waypoint and group slots
+ROUTE s_Route[T_NAV_MAX_ROUTES];                            // routes
+ROUTE s_RouteBackup[T_NAV_MAX_ROUTES];                      // last saved copy of each route
+TRACK_HEADER s_TrackHeader[T_NAV_MAX_TRACKS];               // headers of the saved tracks
+TRACK s_sTrack;                                             // the one saved-track body loaded
+U16 s_WaypointHashTable[T_NAV_MAX_WAYPOINTS];               // CRC-16 per slot
+S32 s_bDeclutterWaypoints[T_NAV_MAX_WAYPOINTS];             // declutter room per slot
+[[maybe_unused]] double s_adDistance[T_NAV_MAX_WAYPOINTS];  // distance-sort cache
 
-[[maybe_unused]] S32 s_nMaxUsedWaypointIndex = 0;       // one past the highest slot in use
+S32 s_nMaxUsedWaypointIndex = 0;                        // one past the highest slot in use
 S32 s_nMaxShareWaypointIndex = 0;                       // highest slot of a shared item
 S32 s_nMinLockWaypointIndex = T_NAV_MAX_WAYPOINTS - 1;  // lowest not-shared slot
-[[maybe_unused]] S32 s_nSeperateWaypointIndex = -1;
+S32 s_nSeperateWaypointIndex = -1;
 S16 s_nMaxShareRouteIndex = 0;
 S16 s_nMinLockRouteIndex = T_NAV_MAX_ROUTES - 1;
-[[maybe_unused]] S16 s_nSeperateRouteIndex = -1;
+S16 s_nSeperateRouteIndex = -1;
 BOOLEAN s_bDisableShareLockSeperator = FALSE;
+
+BOOLEAN s_bIsFlashHashCorrect = FALSE;
+BOOLEAN s_bMultiWaypointAddDelete = FALSE;                         // adds and deletes in bulk
+BOOLEAN s_bTemporarilyDisableDeclutterScan = FALSE;                // rebuilds skipped
+BOOLEAN s_bTemporarilyEnableCLWCUpdateForAllModels = FALSE;        // adds write "CLWC"
+[[maybe_unused]] BOOLEAN s_bTemporarilyDisableCLWCUpdate = FALSE;  // read by nothing
 
 // --- static functions -----------------------------------------------------------------
 
@@ -156,6 +173,228 @@ void putVisibility(U32 u32Slot, bool bVisible) {
 void copyName20(char* pField, const char* sName) {
   U_WSTRING_vw_strncpy(pField, sName, 20, FALSE);
   pField[19] = 0;
+}
+
+// --- waypoint helpers -----------------------------------------------------------------------
+
+constexpr U32 kLastSlot = T_NAV_MAX_WAYPOINTS - 1;  // 2999: the root's not-shared body
+constexpr S32 kAddMargin = 6;                       // slots an add keeps from the separator
+constexpr S32 kWaypointGap = 10;                    // slots a compaction leaves between partitions
+constexpr U32 kNameBytes = sizeof(WAYPOINT{}.sName);
+constexpr U16 kGroupIdBase = 0xC000;
+constexpr U16 kRouteIdBase = 0x8800;
+constexpr U16 kWideMark = 0xFDFF;  // put in front of names under languages 23-25
+constexpr const char* kSourceName = "./Working/SOURCE/t_nav_twr.c";
+constexpr S32 kCounterLimit = 9999;  // name numbers above it count as 1
+
+WAYPOINT& wpAt(U32 u32Slot) { return s_Waypoint[u32Slot].sWaypoint; }
+
+bool isWaypointStatus(U8 u8Status) {
+  return u8Status == T_NAV_SLOT_WAYPOINT || u8Status == T_NAV_SLOT_TEMPORARY || u8Status == T_NAV_SLOT_MOB;
+}
+bool isStoredStatus(U8 u8Status) { return u8Status == T_NAV_SLOT_WAYPOINT || u8Status == T_NAV_SLOT_MOB; }
+bool isGroupStatus(U8 u8Status) {
+  return u8Status == T_NAV_SLOT_GROUP_HEADER || u8Status == T_NAV_SLOT_GROUP_BODY;
+}
+
+U16 hashOf(const WAYPOINT& wp) {
+  std::array<U8, T_NAV_WAYPOINT_BYTES> ab{};
+  T_NAV_vEncodeWaypoint(&wp, ab);
+  U16 u16Crc = 0;
+  U_CRC16_vCrc16(&u16Crc, ab.data(), static_cast<U16>(ab.size()), TRUE);
+  return u16Crc;
+}
+
+// The hash a slot keeps: 0 for a free slot and for group slots.
+void rehash(U32 u32Slot) {
+  const WAYPOINT& wp = wpAt(u32Slot);
+  s_WaypointHashTable[u32Slot] = wp.u8Status == T_NAV_SLOT_FREE || isGroupStatus(wp.u8Status) ||
+                                         wp.u8Status == T_NAV_SLOT_GROUP_ALLOCATED
+                                     ? 0
+                                     : hashOf(wp);
+}
+
+void raiseMaxUsed(U32 u32Slot) {
+  s_nMaxUsedWaypointIndex = std::max(s_nMaxUsedWaypointIndex, static_cast<S32>(u32Slot + 1));
+}
+
+void lowerMaxUsed(U32 u32Slot) {
+  if (s_nMaxUsedWaypointIndex == static_cast<S32>(u32Slot + 1)) {
+    s_nMaxUsedWaypointIndex = static_cast<S32>(u32Slot);
+  }
+}
+
+U32 fetchU32Or(FOURCHARID id, U32 u32Missing) {
+  U32 u32Value = u32Missing;
+  if (!H_DATABASE_bFetchU32(id, &u32Value, nullptr, nullptr)) {
+    u32Value = u32Missing;
+  }
+  return u32Value;
+}
+
+S32 fetchS32Or(FOURCHARID id, S32 s32Missing) {
+  S32 s32Value = s32Missing;
+  if (!H_DATABASE_bFetchS32(id, &s32Value, nullptr, nullptr)) {
+    s32Value = s32Missing;
+  }
+  return s32Value;
+}
+
+void writeCounter(S32 s32Value) {
+  H_DATABASE_bUpdateEverythingS32(DBID_SWID, s32Value, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
+
+// The creation time of an undated item: "IDTM", or, while the receiver has
+// never given a time, the host clock, so that the item is not taken for a
+// dateless one (groups refuse those and the clean-up deletes them).
+U32 creationTime() {
+  U32 u32Time = 0;
+  if (H_DATABASE_bFetchU32(DBID_IDTM, &u32Time, nullptr, nullptr) && u32Time != 0) {
+    return u32Time;
+  }
+  return static_cast<U32>(std::time(nullptr));
+}
+
+// The chart scale the declutter entries are computed for.
+U32 chartScale() { return fetchU32Or(DBID_SNCS, 0); }
+
+void declutterRebuild() {
+  // The declutter table is built with the chart's overlays; nothing reads it
+  // before then.
+}
+
+// The wide form's first character (big-endian).
+U16 firstWide(const char* pName) {
+  return static_cast<U16>(static_cast<U8>(pName[0]) << 8 | static_cast<U8>(pName[1]));
+}
+
+bool nameIsEmpty(const char* pName, bool bWide) {
+  return bWide ? pName[0] == 0 && pName[1] == 0 : pName[0] == 0;
+}
+
+// An add's naming: the default name for an empty one, then the language's
+// stored form.
+void nameNewWaypoint(WAYPOINT& wp) {
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  const unsigned uLanguage = nCurrentLanguage();
+  if (nameIsEmpty(wp.sName, bWide)) {
+    const char* pDefault =
+        bWide ? T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE() : T_NAV_GROUP_pGetDefaultWaypointName();
+    std::memset(wp.sName, 0, kNameBytes);
+    if (bWide) {
+      U_WSTRING_vw_strncpy(wp.sName, pDefault, kNameBytes, TRUE);
+    } else {
+      std::strncpy(wp.sName, pDefault, kNameBytes);
+    }
+  }
+  if (uLanguage == 22) {
+    if (!nameIsEmpty(wp.sName, true)) {
+      rewriteName(wp.sName, kNameBytes);
+    }
+  } else if (uLanguage >= 23 && uLanguage <= 25) {
+    const U16 u16First = firstWide(wp.sName);
+    if (u16First < 0xFDD0 || u16First > 0xFDFF) {
+      std::memmove(wp.sName + 2, wp.sName, kNameBytes - 2);
+      wp.sName[0] = static_cast<char>(kWideMark >> 8);
+      wp.sName[1] = static_cast<char>(kWideMark & 0xFF);
+    }
+  }
+}
+
+// The first free slot in [u32From, u32To] going up, or going down from
+// u32From to u32To; -1 for none.
+S32 freeUp(S32 nFrom, S32 nTo) {
+  for (S32 i = std::max(nFrom, 0); i <= nTo && i < static_cast<S32>(T_NAV_MAX_WAYPOINTS); ++i) {
+    if (wpAt(static_cast<U32>(i)).u8Status == T_NAV_SLOT_FREE) return i;
+  }
+  return -1;
+}
+
+S32 freeDown(S32 nFrom, S32 nTo) {
+  for (S32 i = std::min(nFrom, static_cast<S32>(kLastSlot)); i >= nTo && i >= 0; --i) {
+    if (wpAt(static_cast<U32>(i)).u8Status == T_NAV_SLOT_FREE) return i;
+  }
+  return -1;
+}
+
+bool separatorOn() { return s_nSeperateWaypointIndex >= 0 && !s_bDisableShareLockSeperator; }
+
+// The slot an add of the partition would take (margin m), -1 for none.
+S32 addSlot(bool bNotShared, S32 m) {
+  if (bNotShared) {
+    return separatorOn() ? freeDown(static_cast<S32>(kLastSlot) - 1, s_nSeperateWaypointIndex + m + 1)
+                         : freeDown(static_cast<S32>(kLastSlot) - 1, 1);
+  }
+  if (separatorOn()) {
+    return freeUp(0, std::min(s_nSeperateWaypointIndex - m - 1, static_cast<S32>(kLastSlot) - 1));
+  }
+  // Slot 0 is kept for the root group: an add that would take it fails.
+  const S32 nSlot = freeUp(0, static_cast<S32>(kLastSlot) - 1);
+  return nSlot == 0 ? -1 : nSlot;
+}
+
+// Every group link naming u16Old names u16New; the bodies changed are
+// saved. Not-shared group slots lie above the highest used index: all
+// slots are looked at.
+void relinkGroups(U16 u16Old, U16 u16New) {
+  for (U32 g = 0; g < T_NAV_MAX_WAYPOINTS; ++g) {
+    NAV_SLOT& slot = s_Waypoint[g];
+    if (slot.sWaypoint.u8Status != T_NAV_SLOT_GROUP_BODY) continue;
+    bool bChanged = false;
+    for (U16& u16Item : slot.sGroup.sBody.u16Item) {
+      if (u16Item == u16Old) {
+        u16Item = u16New;
+        bChanged = true;
+      }
+    }
+    if (bChanged) T_NAV_NVRAM_vSaveWaypoint(&slot.sWaypoint, static_cast<U16>(g), FALSE);
+  }
+}
+
+// Every route point and group link naming waypoint u16Old names u16New;
+// the routes and group bodies changed are saved. Without it a move would
+// leave them naming a freed slot, and the clean-up would then drop the
+// moved item.
+void relinkWaypoint(U16 u16Old, U16 u16New) {
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    ROUTE& route = s_Route[r];
+    if (route.nCount == 0 && route.u32DateTime == 0) continue;
+    bool bChanged = false;
+    const U32 nCount = std::min<U32>(route.nCount, T_NAV_MAX_ROUTE_POINTS);
+    for (U32 i = 0; i < nCount; ++i) {
+      if (route.anWaypoint[i] == u16Old) {
+        route.anWaypoint[i] = u16New;
+        bChanged = true;
+      }
+    }
+    if (bChanged) {
+      T_NAV_NVRAM_vSaveRoute(&route, static_cast<U16>(r), FALSE);
+      s_RouteBackup[r] = route;
+    }
+  }
+  relinkGroups(u16Old, u16New);
+}
+
+// Bounds recomputed from the arrays (no moves).
+void recomputeWaypointBounds() {
+  s_nMaxShareWaypointIndex = -1;
+  s_nMinLockWaypointIndex = -1;
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    const WAYPOINT& wp = wpAt(i);
+    if (wp.u8Status == T_NAV_SLOT_FREE) continue;
+    if (wp.bWpNotShared) {
+      if (s_nMinLockWaypointIndex < 0) s_nMinLockWaypointIndex = static_cast<S32>(i);
+    } else {
+      s_nMaxShareWaypointIndex = static_cast<S32>(i);
+    }
+  }
+  if (s_nMinLockWaypointIndex < 0) s_nMinLockWaypointIndex = static_cast<S32>(kLastSlot);
+}
+
+void setWaypointSeparator() {
+  s_nSeperateWaypointIndex = s_nMaxShareWaypointIndex <= s_nMinLockWaypointIndex
+                                 ? (s_nMaxShareWaypointIndex + s_nMinLockWaypointIndex) / 2
+                                 : -1;
 }
 
 }  // namespace
@@ -577,6 +816,1139 @@ BOOLEAN T_NAV_bSetTrackColor(U32 u32Slot, U32 u32Color) {
 
 TRACK* T_NAV_TWR_pStaticTrack() { return &s_sTrack; }
 
+// --- waypoints ---------------------------------------------------------------------------------
+
+U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGateway) {
+  (void)bFromGateway;
+  if (pWaypoint == nullptr || !isWaypointStatus(pWaypoint->u8Status)) return T_NAV_NO_ID;
+  const S32 m = pWaypoint->u8Status == T_NAV_SLOT_MOB ? 0 : kAddMargin;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (separatorOn()) {
+    if (s_nSeperateWaypointIndex - m == s_nMaxShareWaypointIndex ||
+        s_nSeperateWaypointIndex + m == s_nMinLockWaypointIndex) {
+      T_NAV_TWR_vStatisticWaypointStore(FALSE);
+    }
+    if (s_nSeperateWaypointIndex != 0 && s_nMinLockWaypointIndex != 0 &&
+        (s_nMaxShareWaypointIndex >= s_nSeperateWaypointIndex - m ||
+         s_nSeperateWaypointIndex + m >= s_nMinLockWaypointIndex)) {
+      return T_NAV_NO_ID;
+    }
+  }
+  const S32 nSlot = addSlot(pWaypoint->bWpNotShared != FALSE, m);
+  if (nSlot < 0) return T_NAV_NO_ID;
+  const U32 u32Slot = static_cast<U32>(nSlot);
+  WAYPOINT& wp = wpAt(u32Slot);
+  wp = *pWaypoint;
+  if (!bImport) nameNewWaypoint(wp);
+  if (wp.u32DateTime == 0) wp.u32DateTime = creationTime();
+  raiseMaxUsed(u32Slot);
+  if (isStoredStatus(wp.u8Status)) {
+    T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(u32Slot), FALSE);
+    if (s_bTemporarilyEnableCLWCUpdateForAllModels) {
+      H_DATABASE_bUpdateValueU32(DBID_CLWC, u32Slot, P_NORMAL);
+    }
+  }
+  rehash(u32Slot);
+  if (!s_bMultiWaypointAddDelete) T_NAV_TWR_vSetDeclutterFlag(u32Slot, 0, chartScale());
+  return static_cast<U16>(u32Slot);
+}
+
+U16 T_NAV_nAddWaypoint(WAYPOINT* pWaypoint, BOOLEAN bImport) {
+  return T_NAV_u16WaypointAdd(pWaypoint, bImport, FALSE);
+}
+
+void T_NAV_vSaveWaypoint(U32 u32Slot, WAYPOINT* pWaypoint, BOOLEAN bOverridePointOfSale,
+                         BOOLEAN bFromGateway) {
+  (void)bFromGateway;
+  // A slot beyond the array would be written past its end.
+  if (u32Slot > kLastSlot || pWaypoint == nullptr) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  WAYPOINT& wp = wpAt(u32Slot);
+  wp = *pWaypoint;
+  if (wp.u8Status != T_NAV_SLOT_MOB) wp.u8Status = T_NAV_SLOT_WAYPOINT;
+  raiseMaxUsed(u32Slot);
+  T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(u32Slot), bOverridePointOfSale);
+  rehash(u32Slot);
+}
+
+U8 T_NAV_u8GetWaypointIcon(U32 u32Slot) {
+  if (u32Slot > kLastSlot) return 0;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  return wpAt(u32Slot).u8Icon;
+}
+
+void T_NAV_vCopyWaypointName(U32 u32Slot, char* pName, U32 nLimit) {
+  if (u32Slot > kLastSlot || pName == nullptr || nLimit == 0) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  // The field need not end in a zero: copy it into one that does.
+  char acField[kNameBytes + 2] = {};
+  std::memcpy(acField, wpAt(u32Slot).sName, kNameBytes);
+  U_WSTRING_vw_strncpy(pName, acField, nLimit, FALSE);
+  pName[nLimit - 1] = 0;
+  if (nLimit >= 2 && U_WSTRING_bIsUnicodeLanguage()) {
+    // A wide copy cut by its limit ends in a whole zero unit.
+    pName[(nLimit & ~1u) - 1] = 0;
+    pName[(nLimit & ~1u) - 2] = 0;
+    rewriteName(pName, nLimit);
+  }
+}
+
+void T_NAV_vCopyWaypointPoint(U32 u32Slot, POINT* pPoint) {
+  if (u32Slot > kLastSlot || pPoint == nullptr) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  *pPoint = wpAt(u32Slot).pt;
+}
+
+BOOLEAN T_NAV_bDeleteWaypoint(U32 u32Slot, BOOLEAN bOverridePointOfSale) {
+  if (u32Slot > kLastSlot || wpAt(u32Slot).u8Status == T_NAV_SLOT_FREE) return FALSE;
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  if (!isStoredStatus(wpAt(u32Slot).u8Status)) {
+    T_NAV_vProcessWaypointDeletion(u32Slot, TRUE);
+    return FALSE;
+  }
+  s_WaypointHashTable[u32Slot] = 0;
+  T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(u32Slot), bOverridePointOfSale);
+  T_NAV_vProcessWaypointDeletion(u32Slot, TRUE);
+  return TRUE;
+}
+
+void T_NAV_vProcessWaypointDeletion(U32 u32Slot, BOOLEAN bUnLock) {
+  if (u32Slot > kLastSlot) {
+    if (bUnLock) L_MUTEX_Unlock(RES_NAV_DATA);
+    return;
+  }
+  wpAt(u32Slot).u8Status = T_NAV_SLOT_FREE;
+  s_WaypointHashTable[u32Slot] = 0;
+  lowerMaxUsed(u32Slot);
+  if (fetchU32Or(DBID_ICWP, T_NAV_NO_ID) == u32Slot) T_NAV_vUpdateCursorWaypoint(T_NAV_NO_ID);
+  if (fetchU32Or(DBID_CLWC, T_NAV_NO_ID) == u32Slot) T_NAV_vUnregister_Last_Waypoint_Menu();
+  if (fetchU32Or(DBID_ITWP, T_NAV_NO_ID) == u32Slot) {
+    T_NAV_vRemoveTargetNow();
+  } else if (fetchU32Or(DBID_IGWP, T_NAV_NO_ID) == u32Slot) {
+    T_NAV_vRemoveGridNow();
+  }
+  if (!s_bMultiWaypointAddDelete && !s_bTemporarilyDisableDeclutterScan) declutterRebuild();
+  if (bUnLock) L_MUTEX_Unlock(RES_NAV_DATA);
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+}
+
+BOOLEAN T_NAV_bDeleteTemporaryWaypoint(U32 u32Slot) {
+  if (u32Slot > kLastSlot) return FALSE;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (wpAt(u32Slot).u8Status != T_NAV_SLOT_TEMPORARY) return FALSE;
+  wpAt(u32Slot) = WAYPOINT{};
+  s_WaypointHashTable[u32Slot] = 0;
+  return TRUE;
+}
+
+BOOLEAN T_NAV_bClearTemporaryWaypoint(U32 u32Slot) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (!T_NAV_bDeleteTemporaryWaypoint(u32Slot)) return FALSE;
+  if (!s_bMultiWaypointAddDelete && !s_bTemporarilyDisableDeclutterScan) declutterRebuild();
+  return TRUE;
+}
+
+void T_NAV_vMakeWaypointPermanent(U32 u32Slot) {
+  if (u32Slot > kLastSlot) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  WAYPOINT& wp = wpAt(u32Slot);
+  if (wp.u8Status != T_NAV_SLOT_TEMPORARY) return;
+  wp.u8Status = T_NAV_SLOT_WAYPOINT;
+  T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(u32Slot), FALSE);
+  rehash(u32Slot);
+}
+
+U16 T_NAV_nFindNearbyWaypoint(POINT ptMM, S32 nWidthMM, S32 nLengthMM, U16 nDirection) {
+  (void)nDirection;
+  const S64 r = std::max(nWidthMM, nLengthMM);
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  S64 best = 2 * r + 1;
+  U16 u16Best = T_NAV_NO_ID;
+  const S32 nEnd = std::min<S32>(s_nMaxUsedWaypointIndex, T_NAV_MAX_WAYPOINTS);
+  for (S32 i = 0; i < nEnd; ++i) {
+    const WAYPOINT& wp = wpAt(static_cast<U32>(i));
+    if (wp.u8Status == T_NAV_SLOT_FREE) continue;
+    S64 dx = S64{wp.pt.x} - ptMM.x;
+    if (dx > T_NAV_MERCATOR_MAX_X) {
+      dx -= T_NAV_MERCATOR_WRAP_X;
+    } else if (dx < -S64{T_NAV_MERCATOR_MAX_X}) {
+      dx += T_NAV_MERCATOR_WRAP_X;
+    }
+    const S64 dy = S64{wp.pt.y} - ptMM.y;
+    if (dx < -r || dx > r || dy < -r || dy > r) continue;
+    const S64 d = std::llabs(dx) + std::llabs(dy);
+    if (d < best) {
+      best = d;
+      u16Best = static_cast<U16>(i);
+    }
+  }
+  return u16Best;
+}
+
+U16 T_NAV_nFindWaypointAtPosition(POINT ptMM, BOOLEAN bIncludeNonLocalWaypoints) {
+  (void)bIncludeNonLocalWaypoints;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const S32 nEnd = std::min<S32>(s_nMaxUsedWaypointIndex, T_NAV_MAX_WAYPOINTS);
+  for (S32 i = 0; i < nEnd; ++i) {
+    const WAYPOINT& wp = wpAt(static_cast<U32>(i));
+    if (wp.u8Status != T_NAV_SLOT_FREE && wp.pt.x == ptMM.x && wp.pt.y == ptMM.y) return static_cast<U16>(i);
+  }
+  return T_NAV_NO_ID;
+}
+
+BOOLEAN T_NAV_bFindNearbyAisTarget(const POINT* pPoint, float fMaxDistNM, ais_DeviceInfo** ppAisInfo) {
+  BOOLEAN bAis = FALSE;
+  tag_position posFrom{};
+  if (pPoint == nullptr || !H_DATABASE_bFetchBoolean(DBID_SAIS, &bAis, nullptr, nullptr) || !bAis ||
+      nv_MeterToDegr(pPoint, &posFrom) != NV_OK) {
+    return FALSE;
+  }
+  double dBest = 0.0;
+  ais_DeviceInfo* pBest = nullptr;
+  ais_DeviceInfo* pInfo = nullptr;
+  for (S32 i = 0; T_NMEA_bScanAisPoints(i, &pInfo); ++i) {
+    const aisTargetINFO& t = pInfo->aisInfo;
+    if (!t.validTarget || !t.validityFlag[SHIPPOS_FLAG_INDEX]) continue;
+    const tag_position posTo{t.Latitude, t.Longitude};
+    POINT ptTo{};
+    double dAngle = 0.0;
+    double dDistance = 0.0;
+    if (nv_DegrToMeter(&posTo, &ptTo) != NV_OK) continue;
+    (void)nv_RouteAngle(pPoint, &ptTo, &dAngle);
+    if (nv_CalcDistance(&posFrom, &posTo, dAngle, &dDistance) != NV_OK) continue;
+    if (fMaxDistNM > 0.0f && dDistance > fMaxDistNM) continue;
+    if (pBest == nullptr || dDistance < dBest) {
+      dBest = dDistance;
+      pBest = pInfo;
+    }
+  }
+  if (pBest == nullptr) return FALSE;
+  if (ppAisInfo != nullptr) *ppAisInfo = pBest;
+  return TRUE;
+}
+
+void T_NAV_TWR_vEvalWP(U32 u32Slot, double* pdLat, double* pdLon, float* pfDist) {
+  if (u32Slot > kLastSlot) return;
+  POINT pt{};
+  T_NAV_vCopyWaypointPoint(u32Slot, &pt);
+  tag_position pos{};
+  (void)nv_MeterToDegr(&pt, &pos);
+  if (pdLat != nullptr) *pdLat = pos.lat;
+  if (pdLon != nullptr) *pdLon = pos.lon;
+  if (pfDist == nullptr) return;
+  S32 s32Lat = 0;
+  S32 s32Lon = 0;
+  *pfDist = 0.0f;
+  if (!H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr) ||
+      !H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, nullptr, nullptr)) {
+    return;
+  }
+  const POINT ptBoat{s32Lon, s32Lat};
+  tag_position posBoat{};
+  double dAngle = 0.0;
+  double dDistance = 0.0;
+  (void)nv_MeterToDegr(&ptBoat, &posBoat);
+  (void)nv_RouteAngle(&ptBoat, &pt, &dAngle);
+  (void)nv_CalcDistance(&posBoat, &pos, dAngle, &dDistance);
+  *pfDist = static_cast<float>(dConvertToInternal(dDistance, D_DISTANCE, U_NAUT_MILES));
+}
+
+BOOLEAN T_NAV_bConvertW2NforWaypointName(char* pOut, int nSlot) {
+  if (pOut == nullptr || nSlot < 0 || nSlot > static_cast<int>(kLastSlot)) return FALSE;
+  const char* pName = wpAt(static_cast<U32>(nSlot)).sName;
+  if (!U_WSTRING_bIsUnicodeLanguage()) {
+    const size_t n = strnlen(pName, kNameBytes);
+    for (size_t i = 2; i < n; ++i) {
+      if (pName[i] < '0' || pName[i] > '9') return FALSE;
+    }
+    std::memcpy(pOut, pName, n);
+    pOut[n] = 0;
+    return n > 0 ? TRUE : FALSE;
+  }
+  // Wide: digits from the first character (language 22) or after the mark.
+  const size_t nFirst = nCurrentLanguage() == 22 ? 0 : 2;
+  size_t nEnd = nFirst;
+  for (; nEnd < kNameBytes; nEnd += 2) {
+    const U8 u8High = static_cast<U8>(pName[nEnd]);
+    const U8 u8Low = static_cast<U8>(pName[nEnd + 1]);
+    if (u8High == 0 && u8Low == 0) break;
+    if (u8High != 0 || u8Low < '0' || u8Low > '9') return FALSE;
+  }
+  if (nEnd == nFirst) return FALSE;
+  char acWide[kNameBytes + 2] = {};
+  std::memcpy(acWide, pName + nFirst, nEnd - nFirst);
+  U_WSTRING_vUnicode2Ascii(pOut, acWide, 0, TRUE);
+  return TRUE;
+}
+
+namespace {
+
+// The number of a default-form name: "WP" or "IC" and digits; an
+// unreadable name or one above the limit counts as 1.
+S32 nameNumber(const char* zName) {
+  int n = 0;
+  if (std::sscanf(zName, "WP%10d", &n) != 1 && std::sscanf(zName, "IC%10d", &n) != 1) return 1;
+  return n > kCounterLimit ? 1 : n;
+}
+
+}  // namespace
+
+S32 T_NAV_s32GetMaxWayPointCounter() {
+  S32 s32Max = fetchS32Or(DBID_SWID, 0);
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const S32 nEnd = std::min<S32>(s_nMaxUsedWaypointIndex, T_NAV_MAX_WAYPOINTS);
+  char acName[kNameBytes + 1];
+  for (S32 i = 0; i < nEnd; ++i) {
+    if (!isWaypointStatus(wpAt(static_cast<U32>(i)).u8Status)) continue;
+    if (T_NAV_bConvertW2NforWaypointName(acName, i)) s32Max = std::max(s32Max, nameNumber(acName));
+  }
+  return s32Max;
+}
+
+void T_NAV_vUpdateWaypointCounter(U32 u32Slot) {
+  if (u32Slot > kLastSlot || !isStoredStatus(wpAt(u32Slot).u8Status)) return;
+  char acName[kNameBytes + 1];
+  if (!T_NAV_bConvertW2NforWaypointName(acName, static_cast<int>(u32Slot))) return;
+  const S32 n = nameNumber(acName);
+  const S32 s32Limit = MODEL_bInternationalModel3() ? 99999 : 9999;
+  const S32 s32Counter = fetchS32Or(DBID_SWID, 0);
+  if (s32Counter < n || s32Counter > s32Limit) writeCounter(n);
+}
+
+void T_NAV_vCancelWaypointCounterIncrease() {
+  const S32 s32Counter = fetchS32Or(DBID_SWID, 0);
+  if (s32Counter > 0) writeCounter(s32Counter - 1);
+}
+
+BOOLEAN T_NAV_bWaypointsExist() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    if (isWaypointStatus(wpAt(i).u8Status)) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOLEAN T_NAV_bWaypointCompare(const WAYPOINT* pA, const WAYPOINT* pB) {
+  return pA->u8Icon == pB->u8Icon && pA->u16Depth == pB->u16Depth && pA->u32DateTime == pB->u32DateTime &&
+                 pA->pt.x == pB->pt.x && pA->pt.y == pB->pt.y &&
+                 std::strncmp(pA->sName, pB->sName, kNameBytes) == 0
+             ? TRUE
+             : FALSE;
+}
+
+BOOLEAN T_NAV_bWaypointUsedInRoute(U32 u32Slot, const ROUTE* pRoute) {
+  const U32 nCount = std::min<U32>(pRoute->nCount, T_NAV_MAX_ROUTE_POINTS);
+  for (U32 i = 0; i < nCount; ++i) {
+    if (pRoute->anWaypoint[i] == u32Slot) return TRUE;
+  }
+  return FALSE;
+}
+
+BOOLEAN T_NAV_bWaypointUsedInSavedRoute(U32 u32Slot) {
+  for (const ROUTE& route : s_Route) {
+    if (T_NAV_bWaypointUsedInRoute(u32Slot, &route)) return TRUE;
+  }
+  return FALSE;
+}
+
+U32 T_NAV_vGetRoutesUsingWaypoint(U32 u32Slot, S32 routeList[5]) {
+  constexpr U32 kShown = 4;  // kept in date order; the fifth takes the rest
+  for (U32 i = 0; i <= kShown; ++i) routeList[i] = -1;
+  U32 u32Found = 0;
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    if (!T_NAV_bWaypointUsedInRoute(u32Slot, &s_Route[r])) continue;
+    ++u32Found;
+    U32 p = 0;
+    while (p < kShown && routeList[p] >= 0 && s_Route[r].u32DateTime <= s_Route[routeList[p]].u32DateTime)
+      ++p;
+    if (p < kShown) {
+      for (U32 k = kShown; k > p; --k) routeList[k] = routeList[k - 1];
+    }
+    routeList[p] = static_cast<S32>(r);
+  }
+  return std::min<U32>(u32Found, kShown + 1);
+}
+
+int T_NAV_TWR_nGetWaypointCount() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  return static_cast<int>(
+      std::count_if(std::begin(s_Waypoint), std::end(s_Waypoint),
+                    [](const NAV_SLOT& slot) { return isStoredStatus(slot.sWaypoint.u8Status); }));
+}
+
+int T_NAV_TWR_nGetGroupVisibleCount() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  return static_cast<int>(
+      std::count_if(std::begin(s_Waypoint), std::end(s_Waypoint),
+                    [](const NAV_SLOT& slot) { return slot.sWaypoint.u8Status == T_NAV_SLOT_GROUP_HEADER; }));
+}
+
+int T_NAV_TWR_nGetGroupTotalCount() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  return static_cast<int>(
+      std::count_if(std::begin(s_Waypoint), std::end(s_Waypoint),
+                    [](const NAV_SLOT& slot) { return isGroupStatus(slot.sWaypoint.u8Status); }));
+}
+
+U16 T_NAV_TWR_u16GetMaxUsedWaypoint() {
+  return s_nMaxUsedWaypointIndex < 1 ? 0 : static_cast<U16>(s_nMaxUsedWaypointIndex);
+}
+
+BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint, BOOLEAN bOnlyScanRemote) {
+  (void)bOnlyScanRemote;
+  ++*pnIndex;
+  if (*pnIndex < 0 || *pnIndex >= std::min<S32>(s_nMaxUsedWaypointIndex, T_NAV_MAX_WAYPOINTS)) return FALSE;
+  *ppWaypoint = &wpAt(static_cast<U32>(*pnIndex));
+  return TRUE;
+}
+
+void T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(BOOLEAN bEnable) {
+  s_bTemporarilyEnableCLWCUpdateForAllModels = bEnable;
+}
+
+void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(BOOLEAN bDisable) { s_bTemporarilyDisableCLWCUpdate = bDisable; }
+
+// --- hash and declutter tables -------------------------------------------------------------------
+
+void T_NAV_TWR_vHashWaypoints() {
+  s_nMaxUsedWaypointIndex = 0;
+  {
+    L_MUTEX_Guard lock(RES_NAV_DATA);
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      const U8 u8Status = wpAt(i).u8Status;
+      if (u8Status != T_NAV_SLOT_FREE && !isGroupStatus(u8Status))
+        s_nMaxUsedWaypointIndex = static_cast<S32>(i);
+      rehash(i);
+    }
+  }
+  s_nMaxUsedWaypointIndex += 1;
+}
+
+const U16* T_NAV_TWR_pu16GetWaypointsHash() { return s_WaypointHashTable; }
+
+U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint) { return hashOf(*pWaypoint); }
+
+void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot) {
+  if (u16Slot > kLastSlot) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  rehash(u16Slot);
+}
+
+BOOLEAN T_NAV_TWR_bIsFlashHashCorrect() { return s_bIsFlashHashCorrect; }
+void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect) { s_bIsFlashHashCorrect = bCorrect; }
+
+void T_NAV_TWR_vSetDeclutterFlag(U32 u32Src, U32 u32FirstCompare, U32 u32ChartScale) {
+  (void)u32Src;
+  (void)u32FirstCompare;
+  (void)u32ChartScale;
+}
+
+S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane) {
+  (void)bLeftPane;
+  return s_bDeclutterWaypoints;
+}
+
+void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet) {
+  s_bMultiWaypointAddDelete = bSet;
+  if (!bSet && !s_bTemporarilyDisableDeclutterScan) declutterRebuild();
+}
+
+BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag() { return s_bMultiWaypointAddDelete; }
+
+void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable) {
+  s_bTemporarilyDisableDeclutterScan = bDisable;
+}
+
+// --- partitions, compaction and group slots ----------------------------------------------------
+
+namespace {
+
+// One entry of the compaction lists: a slot and where it went.
+struct COMP_ENTRY {
+  U16 u16Old;
+  U16 u16New;
+};
+constexpr U32 kShareRing = 100;
+std::array<COMP_ENTRY, T_NAV_MAX_WAYPOINTS> nLockedCompTable;  // the not-shared items, lowest first
+std::array<COMP_ENTRY, kShareRing> nShareRingCompTable;        // the last 100 shared items
+
+void reportError(U32 u32Line) { T_NAV_GROUP_DATA_vDisplayGroupNavDataError(kSourceName, u32Line); }
+
+// The compaction: not-shared items move up, or when that fails shared ones
+// move down, until at least kWaypointGap slots lie between the partitions.
+void compactWaypoints(U32 u32Locked, U32 u32RingEnd) {
+  U32 u32Next = 0;
+  U32 u32Ring = u32RingEnd;
+  while (s_nMinLockWaypointIndex - s_nMaxShareWaypointIndex < kWaypointGap) {
+    if (s_nMaxShareWaypointIndex == -1 || u32Next >= u32Locked) return;
+    const U16 u16Moved = T_NAV_u16MoveWaypoint(nLockedCompTable[u32Next].u16Old);
+    if (u16Moved != T_NAV_NO_ID) {
+      nLockedCompTable[u32Next++].u16New = u16Moved;
+      if (u32Next >= u32Locked) return;
+      s_nMinLockWaypointIndex = nLockedCompTable[u32Next].u16Old;
+      continue;
+    }
+    u32Ring = (u32Ring + kShareRing - 1) % kShareRing;
+    if (u32Ring == u32RingEnd) {
+      reportError(7186);
+      return;
+    }
+    COMP_ENTRY& shared = nShareRingCompTable[u32Ring];
+    if (shared.u16Old == T_NAV_NO_ID) {
+      reportError(7194);
+      return;
+    }
+    shared.u16New = T_NAV_u16MoveWaypoint(shared.u16Old);
+    if (shared.u16New == T_NAV_NO_ID) {
+      reportError(7202);
+      return;
+    }
+    const U16 u16Before = nShareRingCompTable[(u32Ring + kShareRing - 1) % kShareRing].u16Old;
+    s_nMaxShareWaypointIndex = u16Before == T_NAV_NO_ID ? -1 : u16Before;
+  }
+}
+
+// The group slot search: not-shared from 2999 down, shared from 0 up, each
+// short of the separator; with it off the root's own slots are refused.
+S32 groupSlot(bool bNotShared) {
+  if (bNotShared) {
+    if (separatorOn()) return freeDown(static_cast<S32>(kLastSlot), s_nSeperateWaypointIndex + 1);
+    const S32 nSlot = freeDown(static_cast<S32>(kLastSlot), 1);
+    return nSlot == static_cast<S32>(kLastSlot) ? -1 : nSlot;
+  }
+  if (separatorOn()) return freeUp(0, s_nSeperateWaypointIndex - 1);
+  const S32 nSlot = freeUp(0, static_cast<S32>(kLastSlot) - 1);
+  return nSlot == 0 ? -1 : nSlot;
+}
+
+char s_acGroupSlotNote[64];  // the note stays referenced while it shows
+
+void groupSlotNote(const char* zWhat) {
+  std::snprintf(s_acGroupSlotNote, sizeof s_acGroupSlotNote, "Set Group Slot ERR: %s", zWhat);
+  T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(s_acGroupSlotNote, 2);
+}
+
+}  // namespace
+
+void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic) {
+  if (s_bDisableShareLockSeperator) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  s_nSeperateWaypointIndex = -1;
+  recomputeWaypointBounds();
+  if (!bOnlyStatistic) {
+    nLockedCompTable.fill(COMP_ENTRY{T_NAV_NO_ID, T_NAV_NO_ID});
+    nShareRingCompTable.fill(COMP_ENTRY{T_NAV_NO_ID, T_NAV_NO_ID});
+    U32 u32Locked = 0;
+    U32 u32Ring = 0;
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      const WAYPOINT& wp = wpAt(i);
+      // Group slots hold their place: they count for the bounds only.
+      if (wp.u8Status == T_NAV_SLOT_FREE || !isWaypointStatus(wp.u8Status)) continue;
+      if (wp.bWpNotShared) {
+        nLockedCompTable[u32Locked++].u16Old = static_cast<U16>(i);
+      } else {
+        nShareRingCompTable[u32Ring].u16Old = static_cast<U16>(i);
+        u32Ring = (u32Ring + 1) % kShareRing;
+      }
+    }
+    compactWaypoints(u32Locked, u32Ring);
+    // Every move has already named its new slot in the routes and groups.
+    // The bounds are those the moves left in the arrays.
+    recomputeWaypointBounds();
+  }
+  setWaypointSeparator();
+}
+
+U16 T_NAV_u16MoveWaypoint(int nOldSlot) {
+  if (nOldSlot < 0 || nOldSlot > static_cast<int>(kLastSlot)) return T_NAV_NO_ID;
+  const U32 u32Old = static_cast<U32>(nOldSlot);
+  (void)T_NAV_pGetWaypoint(u32Old);
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const WAYPOINT wpOld = wpAt(u32Old);
+  if (wpOld.u8Status == T_NAV_SLOT_FREE) return T_NAV_NO_ID;
+  const S32 nNew =
+      wpOld.bWpNotShared
+          ? freeDown(static_cast<S32>(kLastSlot) - 1, s_nMaxShareWaypointIndex + 2)
+          : freeUp(2, std::min<S32>(static_cast<S32>(kLastSlot) - 2, s_nMinLockWaypointIndex - 2));
+  if (nNew < 0) return T_NAV_NO_ID;
+  const U32 u32New = static_cast<U32>(nNew);
+  WAYPOINT& wp = wpAt(u32New);
+  wp = wpOld;
+  if (wp.u32DateTime == 0) wp.u32DateTime = creationTime();
+  raiseMaxUsed(u32New);
+  const bool bStored = isStoredStatus(wp.u8Status);
+  if (bStored) {
+    T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(u32New), FALSE);
+    if (s_bTemporarilyEnableCLWCUpdateForAllModels) H_DATABASE_bUpdateValueU32(DBID_CLWC, u32New, P_NORMAL);
+  }
+  T_NAV_TWR_vSetDeclutterFlag(u32New, 0, chartScale());
+  rehash(u32New);
+  // The links follow before the old file goes: a stop in between leaves the
+  // item twice, never a link to a removed file.
+  relinkWaypoint(static_cast<U16>(u32Old), static_cast<U16>(u32New));
+  if (bStored) T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(u32Old), FALSE);
+  T_NAV_vProcessWaypointDeletion(u32Old, FALSE);
+  return static_cast<U16>(u32New);
+}
+
+BOOLEAN T_NAV_vRoomForWptOrGroup(BOOLEAN bWpNotShared) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  return addSlot(bWpNotShared != FALSE, kAddMargin) >= 0 ? TRUE : FALSE;
+}
+
+BOOLEAN T_NAV_bThereIsMoreRoomForWP(BOOLEAN bWpNotShared) { return T_NAV_vRoomForWptOrGroup(bWpNotShared); }
+
+BOOLEAN T_NAV_bThereIsMoreRoomForGroup(BOOLEAN bWpNotShared) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (separatorOn() && (s_nSeperateWaypointIndex == s_nMaxShareWaypointIndex ||
+                        s_nSeperateWaypointIndex == s_nMinLockWaypointIndex)) {
+    T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  }
+  return addSlot(bWpNotShared != FALSE, 0) >= 0 ? TRUE : FALSE;
+}
+
+U16 T_NAV_nAllocGroupSlot(BOOLEAN bNotShared) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (separatorOn()) {
+    if (s_nSeperateWaypointIndex == s_nMaxShareWaypointIndex ||
+        s_nSeperateWaypointIndex == s_nMinLockWaypointIndex) {
+      T_NAV_TWR_vStatisticWaypointStore(FALSE);
+    }
+    if (s_nSeperateWaypointIndex != 0 && s_nMinLockWaypointIndex != 0 &&
+        (s_nSeperateWaypointIndex == s_nMaxShareWaypointIndex ||
+         s_nSeperateWaypointIndex == s_nMinLockWaypointIndex)) {
+      return T_NAV_NO_ID;
+    }
+  }
+  const bool bSeparator = separatorOn();
+  const S32 nSlot = groupSlot(bNotShared != FALSE);
+  if (nSlot < 0) return T_NAV_NO_ID;
+  const U32 u32Slot = static_cast<U32>(nSlot);
+  wpAt(u32Slot) = WAYPOINT{};
+  wpAt(u32Slot).u8Status = T_NAV_SLOT_GROUP_ALLOCATED;
+  s_WaypointHashTable[u32Slot] = 0;
+  if (bNotShared) {
+    if (s_nMinLockWaypointIndex == 0 || s_nMinLockWaypointIndex > nSlot) s_nMinLockWaypointIndex = nSlot;
+  } else {
+    s_nMaxShareWaypointIndex = std::max(s_nMaxShareWaypointIndex, nSlot);
+    raiseMaxUsed(u32Slot);
+  }
+  if (bSeparator) {
+    s_nSeperateWaypointIndex = s_nSeperateWaypointIndex != 0 && s_nMinLockWaypointIndex != 0
+                                   ? (s_nMinLockWaypointIndex + s_nMaxShareWaypointIndex) / 2
+                                   : s_nMaxShareWaypointIndex;
+  }
+  return static_cast<U16>(kGroupIdBase | u32Slot);
+}
+
+void T_NAV_vFreeGroupSlot(U16 u16GroupId) {
+  if (T_NAV_eGetIdKind(u16GroupId) != NAV_ID_GROUP) return;
+  const U32 u32Slot = static_cast<U32>(T_NAV_s32GetIdIndex(u16GroupId));
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const U8 u8Status = wpAt(u32Slot).u8Status;
+  if (!isGroupStatus(u8Status) && u8Status != T_NAV_SLOT_GROUP_ALLOCATED) return;
+  wpAt(u32Slot) = WAYPOINT{};
+  s_WaypointHashTable[u32Slot] = 0;
+  lowerMaxUsed(u32Slot);
+  T_NAV_NVRAM_vDeleteWaypoint(static_cast<U16>(u32Slot), TRUE);
+}
+
+BOOLEAN T_NAV_bSetGroupSlot(U16 u16GroupId, const GROUP_SLOT* pContent) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (T_NAV_eGetIdKind(u16GroupId) != NAV_ID_GROUP) {
+    groupSlotNote("SLOT INDEX INVALID !!!");
+    return FALSE;
+  }
+  if (pContent == nullptr) return FALSE;
+  const U32 u32Slot = static_cast<U32>(T_NAV_s32GetIdIndex(u16GroupId));
+  WAYPOINT content{};
+  std::memcpy(&content, pContent, sizeof *pContent);
+  if (!isGroupStatus(content.u8Status)) return FALSE;
+  const U16 u16Link =
+      content.u8Status == T_NAV_SLOT_GROUP_BODY ? pContent->sBody.u16NextIndex : pContent->sHeader.u16Depth;
+  if (T_NAV_eGetIdKind(u16Link) == NAV_ID_GROUP &&
+      static_cast<U32>(T_NAV_s32GetIdIndex(u16Link)) == u32Slot) {
+    groupSlotNote("SLOT LINK ITSELF !!!");
+    return FALSE;
+  }
+  s_Waypoint[u32Slot].sGroup = *pContent;
+  s_WaypointHashTable[u32Slot] = 0;
+  T_NAV_NVRAM_vSaveWaypoint(&wpAt(u32Slot), static_cast<U16>(u32Slot), FALSE);
+  return TRUE;
+}
+
+void T_NAV_vDeleteGpWpSlot(U16 u16Slot) {
+  if (u16Slot > kLastSlot) return;
+  T_NAV_vUpdateCurrentRouteArray(u16Slot);
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  wpAt(u16Slot) = WAYPOINT{};
+  s_WaypointHashTable[u16Slot] = 0;
+  T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
+}
+
+// --- routes ------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr U32 kRouteNameBytes = sizeof(ROUTE{}.sName);
+constexpr U32 kRouteGap = 3;        // slots a route pass leaves between partitions
+constexpr U32 kRouteRing = 12;      // shared routes a pass can move down
+constexpr U32 kCheckListMax = 500;  // waypoints a route pass may delete
+
+bool routeInUse(const ROUTE& r) { return r.nCount != 0 || r.u32DateTime != 0; }
+U32 pointCount(const ROUTE& r) { return std::min<U32>(r.nCount, T_NAV_MAX_ROUTE_POINTS); }
+bool routeSeparatorOn() { return s_nSeperateRouteIndex >= 0 && !s_bDisableShareLockSeperator; }
+
+// The not-shared routes and the ring of shared ones of a pass, and the
+// waypoints whose copies replaced them in their routes.
+std::array<U16, T_NAV_MAX_ROUTES> s_au16LockedRoutes;
+std::array<U16, kRouteRing> s_au16SharedRouteRing;
+std::array<U16, kCheckListMax> s_au16WaypointCheckList;
+U32 s_u32CheckListCount = 0;
+
+void noteForCheck(U16 u16Slot) {
+  for (U32 i = 0; i < s_u32CheckListCount; ++i) {
+    if (s_au16WaypointCheckList[i] == u16Slot) return;
+  }
+  if (s_u32CheckListCount < kCheckListMax) s_au16WaypointCheckList[s_u32CheckListCount++] = u16Slot;
+}
+
+bool checkListHolds(U16 u16Slot) {
+  for (U32 i = 0; i < s_u32CheckListCount; ++i) {
+    if (s_au16WaypointCheckList[i] == u16Slot) return true;
+  }
+  return false;
+}
+
+// A route's file and backup follow its slot: written while it has points
+// or a date, else the slot is free and its file goes too (a file left
+// behind would bring the emptied route back at the next start).
+void storeRoute(U32 u32Slot, const ROUTE& route, BOOLEAN bOverridePointOfSale) {
+  s_Route[u32Slot] = route;
+  if (routeInUse(route)) {
+    T_NAV_NVRAM_vSaveRoute(&s_Route[u32Slot], static_cast<U16>(u32Slot), bOverridePointOfSale);
+    s_RouteBackup[u32Slot] = route;
+  } else {
+    T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(u32Slot), bOverridePointOfSale);
+    s_RouteBackup[u32Slot] = ROUTE{};
+  }
+}
+
+bool groupLinks(U16 u16Id) {
+  for (const NAV_SLOT& slot : s_Waypoint) {
+    if (slot.sWaypoint.u8Status != T_NAV_SLOT_GROUP_BODY) continue;
+    for (U16 u16Item : slot.sGroup.sBody.u16Item) {
+      if (u16Item == u16Id) return true;
+    }
+  }
+  return false;
+}
+
+void recomputeRouteBounds() {
+  s_nMaxShareRouteIndex = -1;
+  s_nMinLockRouteIndex = -1;
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    if (!routeInUse(s_Route[r])) continue;
+    if (s_Route[r].bRtNotShared) {
+      if (s_nMinLockRouteIndex < 0) s_nMinLockRouteIndex = static_cast<S16>(r);
+    } else {
+      s_nMaxShareRouteIndex = static_cast<S16>(r);
+    }
+  }
+  if (s_nMinLockRouteIndex < 0) s_nMinLockRouteIndex = T_NAV_MAX_ROUTES - 1;
+}
+
+// The route pass's moves: not-shared routes up, or shared ones down when
+// that fails, until the partitions are kRouteGap slots apart.
+void compactRoutes(U32 u32Locked, U32 u32RingEnd) {
+  U32 u32Next = 0;
+  U32 u32Ring = u32RingEnd;
+  while (s_nMinLockRouteIndex - s_nMaxShareRouteIndex < static_cast<S32>(kRouteGap)) {
+    if (s_nMaxShareRouteIndex == -1) return;
+    if (s_nMinLockRouteIndex > 50 || s_nMaxShareRouteIndex > 50) {
+      reportError(10167);
+      return;
+    }
+    // With every listed route moved there is none left to move up.
+    if (u32Next >= u32Locked) return;
+    if (T_NAV_u16MoveRoute(s_au16LockedRoutes[u32Next]) != T_NAV_NO_ID) {
+      if (++u32Next >= u32Locked) return;
+      s_nMinLockRouteIndex = static_cast<S16>(s_au16LockedRoutes[u32Next]);
+      continue;
+    }
+    u32Ring = (u32Ring + kRouteRing - 1) % kRouteRing;
+    if (u32Ring == u32RingEnd) {
+      reportError(10190);
+      return;
+    }
+    if (s_au16SharedRouteRing[u32Ring] == T_NAV_NO_ID) {
+      reportError(10196);
+      return;
+    }
+    if (T_NAV_u16MoveRoute(s_au16SharedRouteRing[u32Ring]) == T_NAV_NO_ID) {
+      reportError(10204);
+      return;
+    }
+    const U16 u16Before = s_au16SharedRouteRing[(u32Ring + kRouteRing - 1) % kRouteRing];
+    s_nMaxShareRouteIndex = u16Before == T_NAV_NO_ID ? -1 : static_cast<S16>(u16Before);
+  }
+}
+
+}  // namespace
+
+U16 T_NAV_u16FindAvailableRoute(BOOLEAN bNotShared) {
+  if (!routeSeparatorOn()) {
+    if (bNotShared) {
+      for (S32 r = T_NAV_MAX_ROUTES - 1; r >= 0; --r) {
+        if (!routeInUse(s_Route[r])) return static_cast<U16>(r);
+      }
+    } else {
+      for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+        if (!routeInUse(s_Route[r])) return static_cast<U16>(r);
+      }
+    }
+    return T_NAV_NO_ID;
+  }
+  S32 nFound = -1;
+  if (bNotShared) {
+    for (S32 r = T_NAV_MAX_ROUTES - 1; r >= 0; --r) {
+      if (r != static_cast<S32>(T_NAV_MAX_ROUTES - 1) && r == s_nSeperateRouteIndex) break;
+      if (!routeInUse(s_Route[r])) {
+        nFound = r;
+        break;
+      }
+    }
+    if (nFound < 0) return T_NAV_NO_ID;
+    s_nMinLockRouteIndex = static_cast<S16>(std::min<S32>(s_nMinLockRouteIndex, nFound));
+  } else {
+    for (S32 r = 0; r < static_cast<S32>(T_NAV_MAX_ROUTES); ++r) {
+      if (r != 0 && r == s_nSeperateRouteIndex) break;
+      if (!routeInUse(s_Route[r])) {
+        nFound = r;
+        break;
+      }
+    }
+    if (nFound < 0) return T_NAV_NO_ID;
+    s_nMaxShareRouteIndex = static_cast<S16>(std::max<S32>(s_nMaxShareRouteIndex, nFound));
+  }
+  if (s_nMinLockRouteIndex > s_nMaxShareRouteIndex) {
+    s_nSeperateRouteIndex = static_cast<S16>((s_nMinLockRouteIndex + s_nMaxShareRouteIndex) / 2);
+  }
+  return static_cast<U16>(nFound);
+}
+
+U16 T_NAV_u16RouteAdd(ROUTE* pRoute) {
+  if (pRoute == nullptr) return T_NAV_NO_ID;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const U16 u16Slot = T_NAV_u16FindAvailableRoute(pRoute->bRtNotShared);
+  if (u16Slot == T_NAV_NO_ID) return T_NAV_NO_ID;
+  ROUTE& route = s_Route[u16Slot];
+  route = *pRoute;
+  if (route.u32DateTime == 0) {
+    U32 u32Time = 0;
+    BOOLEAN bValid = FALSE;
+    route.u32DateTime = H_DATABASE_bFetchU32(DBID_IDTM, &u32Time, &bValid, nullptr) && bValid ? u32Time : 0;
+  }
+  if (!routeInUse(route)) return u16Slot;  // nothing lasting: the slot stays free
+  T_NAV_NVRAM_vSaveRoute(&route, u16Slot, FALSE);
+  s_RouteBackup[u16Slot] = route;
+  return u16Slot;
+}
+
+U16 T_NAV_nAddRoute(ROUTE* pRoute) {
+  const U16 u16Slot = T_NAV_u16RouteAdd(pRoute);
+  if (u16Slot != T_NAV_NO_ID) {
+    H_DATABASE_bUpdateValueU32(DBID_CLRT, u16Slot, P_NORMAL);
+    log_me("[%d]%s: CLRT updated to %d\n", __LINE__, "T_NAV_nAddRoute", static_cast<int>(u16Slot));
+  }
+  return u16Slot;
+}
+
+BOOLEAN T_NAV_bSaveRoute(U32 u32Slot, ROUTE* pRoute, BOOLEAN bOverridePointOfSale) {
+  if (u32Slot >= T_NAV_MAX_ROUTES || pRoute == nullptr) return FALSE;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  storeRoute(u32Slot, *pRoute, bOverridePointOfSale);
+  return TRUE;
+}
+
+void T_NAV_vRouteStore(U32 u32Slot, ROUTE* pRoute, BOOLEAN bOverridePointOfSale, BOOLEAN bFromGateway) {
+  (void)bFromGateway;
+  if (u32Slot >= T_NAV_MAX_ROUTES || pRoute == nullptr) return;
+  storeRoute(u32Slot, *pRoute, bOverridePointOfSale);
+}
+
+BOOLEAN T_NAV_bCompareRoutes(const ROUTE* pA, const ROUTE* pB) {
+  if (pA->nCount != pB->nCount || pA->bRtNotShared != pB->bRtNotShared ||
+      pA->u32DateTime != pB->u32DateTime) {
+    return FALSE;
+  }
+  if (!std::equal(pA->anWaypoint, pA->anWaypoint + pointCount(*pA), pB->anWaypoint)) return FALSE;
+  return U_WSTRING_s32w_strncmp(pA->sName, pB->sName, kRouteNameBytes) == 0 ? TRUE : FALSE;
+}
+
+BOOLEAN T_NAV_bCompareRoutes1(const ROUTE* pRoute1, const ROUTE* pRoute2) {
+  const U32 nCount = pointCount(*pRoute2);
+  // route1 carries one point more in front: behind it there is room for 49.
+  if (nCount >= T_NAV_MAX_ROUTE_POINTS) return FALSE;
+  if (!std::equal(pRoute2->anWaypoint, pRoute2->anWaypoint + nCount, pRoute1->anWaypoint + 1)) return FALSE;
+  return U_WSTRING_s32w_strncmp(pRoute1->sName, pRoute2->sName, kRouteNameBytes) == 0 ? TRUE : FALSE;
+}
+
+U16 T_NAV_u16FindRoute(const ROUTE* pRoute) {
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    const ROUTE& route = s_Route[r];
+    if (route.nCount == pRoute->nCount && route.bRtNotShared == pRoute->bRtNotShared &&
+        route.u32DateTime == pRoute->u32DateTime &&
+        std::equal(route.anWaypoint, route.anWaypoint + pointCount(route), pRoute->anWaypoint) &&
+        U_WSTRING_s32w_strncmp(route.sName, pRoute->sName, kRouteNameBytes) == 0) {
+      return static_cast<U16>(r);
+    }
+  }
+  return T_NAV_NO_ID;
+}
+
+U16 T_NAV_u16FindRouteByPts(const ROUTE* pRoute) {
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    const ROUTE& route = s_Route[r];
+    if (route.nCount == pRoute->nCount &&
+        std::equal(route.anWaypoint, route.anWaypoint + pointCount(route), pRoute->anWaypoint)) {
+      return static_cast<U16>(r);
+    }
+  }
+  return T_NAV_NO_ID;
+}
+
+U16 T_NAV_u16FindRouteEx(const ROUTE* pRoute, NAV_DATA_SPACE* pSpace) {
+  if (pSpace != nullptr) return T_NAV_NO_ID;  // the data spaces hold no routes yet
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    if (T_NAV_bCompareRoutes(&s_Route[r], pRoute)) return static_cast<U16>(r);
+  }
+  return T_NAV_NO_ID;
+}
+
+int T_NAV_nCompareRouteNames(const void* pA, const void* pB) {
+  const U16 u16A = *static_cast<const U16*>(pA);
+  const U16 u16B = *static_cast<const U16*>(pB);
+  return std::strncmp(s_Route[u16A].sName, s_Route[u16B].sName, kRouteNameBytes);
+}
+
+void T_NAV_vGetRoutes(U32* pu32Count, U16* pu16Indexes) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  U32 u32Count = 0;
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    if (routeInUse(s_Route[r])) pu16Indexes[u32Count++] = static_cast<U16>(r);
+  }
+  std::qsort(pu16Indexes, u32Count, sizeof *pu16Indexes, T_NAV_nCompareRouteNames);
+  *pu32Count = u32Count;
+}
+
+U16 T_NAV_TWR_u16GetMaxUsedRoute() {
+  for (S32 r = T_NAV_MAX_ROUTES - 1; r >= 0; --r) {
+    if (s_Route[r].nCount != 0) return static_cast<U16>(r + 1);
+  }
+  return 0;
+}
+
+BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, ROUTE** ppRoute) {
+  ++*pnIndex;
+  if (*pnIndex < 0 || *pnIndex >= static_cast<S32>(T_NAV_MAX_ROUTES)) return FALSE;
+  *ppRoute = &s_Route[*pnIndex];
+  return TRUE;
+}
+
+BOOLEAN T_NAV_bDeleteRoute(U32 u32Slot, BOOLEAN bOverridePointOfSale) {
+  if (u32Slot >= T_NAV_MAX_ROUTES || !routeInUse(s_Route[u32Slot])) return FALSE;
+  {
+    L_MUTEX_Guard lock(RES_NAV_DATA);
+    T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(u32Slot), bOverridePointOfSale);
+    s_RouteBackup[u32Slot] = ROUTE{};
+    s_Route[u32Slot] = ROUTE{};
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+  }
+  if (fetchU32Or(DBID_CLRT, T_NAV_NO_ID) == u32Slot) T_NAV_vUnregister_Last_Saved_Route_Menu();
+  return TRUE;
+}
+
+BOOLEAN T_NAV_bProcessRouteWaypoints(U16 u16OldSlot, U16 u16NewSlot) {
+  if (u16OldSlot >= T_NAV_MAX_ROUTES) return FALSE;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  ROUTE copy = s_Route[u16OldSlot];
+  bool bReplaced = false;
+  // A waypoint named twice gets one copy.
+  std::array<std::pair<U16, U16>, T_NAV_MAX_ROUTE_POINTS> aMade{};
+  U32 u32Made = 0;
+  for (U32 i = 0; i < pointCount(copy); ++i) {
+    const U16 u16Point = copy.anWaypoint[i];
+    if (u16Point > kLastSlot) continue;
+    const WAYPOINT& wp = wpAt(u16Point);
+    if (wp.u8Status == T_NAV_SLOT_FREE || (wp.bWpNotShared != FALSE) == (copy.bRtNotShared != FALSE))
+      continue;
+    U16 u16Copy = T_NAV_NO_ID;
+    for (U32 k = 0; k < u32Made; ++k) {
+      if (aMade[k].first == u16Point) u16Copy = aMade[k].second;
+    }
+    if (u16Copy == T_NAV_NO_ID) {
+      // Only an old waypoint the check list can hold is replaced: one it
+      // could not hold would keep a twin for ever.
+      if (!checkListHolds(u16Point) && s_u32CheckListCount >= kCheckListMax) continue;
+      WAYPOINT wpCopy{};
+      wpCopy.u8Status = T_NAV_SLOT_WAYPOINT;
+      wpCopy.bWpNotShared = copy.bRtNotShared;
+      wpCopy.bHide = wp.bHide;
+      wpCopy.u8Icon = wp.u8Icon;
+      wpCopy.u16Depth = wp.u16Depth;
+      wpCopy.u32DateTime = wp.u32DateTime;
+      wpCopy.pt = wp.pt;
+      std::memcpy(wpCopy.sName, wp.sName, kNameBytes);
+      u16Copy = T_NAV_u16WaypointAdd(&wpCopy, FALSE, FALSE);
+      if (u16Copy == T_NAV_NO_ID) continue;  // no room: the route keeps its old point
+      aMade[u32Made++] = {u16Point, u16Copy};
+      noteForCheck(u16Point);
+    }
+    copy.anWaypoint[i] = u16Copy;
+    bReplaced = true;
+  }
+  if (u16NewSlot < T_NAV_MAX_ROUTES) {
+    s_Route[u16NewSlot] = copy;
+    if (routeInUse(copy)) {
+      T_NAV_NVRAM_vSaveRoute(&s_Route[u16NewSlot], u16NewSlot, FALSE);
+      s_RouteBackup[u16NewSlot] = copy;
+    }
+  } else if (bReplaced) {
+    s_Route[u16OldSlot] = copy;
+    if (routeInUse(copy)) {
+      T_NAV_NVRAM_vSaveRoute(&s_Route[u16OldSlot], u16OldSlot, FALSE);
+      s_RouteBackup[u16OldSlot] = copy;
+    }
+  }
+  return TRUE;
+}
+
+U16 T_NAV_u16MoveRoute(U16 u16OldSlot) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (u16OldSlot >= T_NAV_MAX_ROUTES || !routeInUse(s_Route[u16OldSlot])) return T_NAV_NO_ID;
+  S32 nNew = -1;
+  if (s_Route[u16OldSlot].bRtNotShared) {
+    for (S32 r = T_NAV_MAX_ROUTES - 1; r > s_nMaxShareRouteIndex && r >= 0; --r) {
+      if (!routeInUse(s_Route[r])) {
+        nNew = r;
+        break;
+      }
+    }
+  } else if (!routeInUse(s_Route[0])) {
+    nNew = 0;
+  } else {
+    for (S32 r = 1; r < s_nMinLockRouteIndex && r < static_cast<S32>(T_NAV_MAX_ROUTES); ++r) {
+      if (!routeInUse(s_Route[r])) {
+        nNew = r;
+        break;
+      }
+    }
+  }
+  if (nNew < 0) return T_NAV_NO_ID;
+  const U16 u16New = static_cast<U16>(nNew);
+  (void)T_NAV_bProcessRouteWaypoints(u16OldSlot, u16New);
+  // Groups follow before the old file goes.
+  relinkGroups(static_cast<U16>(kRouteIdBase | u16OldSlot), static_cast<U16>(kRouteIdBase | u16New));
+  T_NAV_NVRAM_vDeleteRoute(u16OldSlot, FALSE);
+  s_RouteBackup[u16OldSlot] = ROUTE{};
+  s_Route[u16OldSlot] = ROUTE{};
+  return u16New;
+}
+
+void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic) {
+  if (s_bDisableShareLockSeperator) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  s_nSeperateRouteIndex = -1;
+  recomputeRouteBounds();
+  if (!bOnlyStatistic) {
+    s_au16LockedRoutes.fill(T_NAV_NO_ID);
+    s_au16SharedRouteRing.fill(T_NAV_NO_ID);
+    s_au16WaypointCheckList.fill(T_NAV_NO_ID);
+    s_u32CheckListCount = 0;
+    U32 u32Locked = 0;
+    U32 u32Ring = 0;
+    for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+      if (!routeInUse(s_Route[r])) continue;
+      if (s_Route[r].bRtNotShared) {
+        s_au16LockedRoutes[u32Locked++] = static_cast<U16>(r);
+      } else {
+        s_au16SharedRouteRing[u32Ring] = static_cast<U16>(r);
+        u32Ring = (u32Ring + 1) % kRouteRing;
+      }
+    }
+    compactRoutes(u32Locked, u32Ring);
+    recomputeRouteBounds();
+    for (S32 r = std::max<S32>(s_nMaxShareRouteIndex, 0); r < static_cast<S32>(T_NAV_MAX_ROUTES); ++r) {
+      (void)T_NAV_bProcessRouteWaypoints(static_cast<U16>(r), T_NAV_NO_ID);
+    }
+    // A replaced waypoint goes only when nothing names it any more.
+    for (U32 i = 0; i < s_u32CheckListCount; ++i) {
+      const U16 u16Slot = s_au16WaypointCheckList[i];
+      if (T_NAV_bWaypointUsedInSavedRoute(u16Slot) || groupLinks(u16Slot)) continue;
+      T_NAV_NVRAM_vDeleteWaypoint(u16Slot, FALSE);
+      wpAt(u16Slot) = WAYPOINT{};
+      s_WaypointHashTable[u16Slot] = 0;
+      lowerMaxUsed(u16Slot);
+    }
+  }
+  if (s_nMinLockRouteIndex >= s_nMaxShareRouteIndex) {
+    s_nSeperateRouteIndex = static_cast<S16>((s_nMaxShareRouteIndex + s_nMinLockRouteIndex) / 2);
+  }
+}
+
+void T_NAV_TWR_vStatisticRouteStore() { T_NAV_TWR_vStatisticRouteStore(TRUE); }
+
+BOOLEAN T_NAV_bStoreOldRoute(U32 u32Slot) { return u32Slot < T_NAV_MAX_ROUTES ? TRUE : FALSE; }
+
+ROUTE* T_NAV_pGetOldRoute(U32 u32Slot) {
+  return u32Slot < T_NAV_MAX_ROUTES ? &s_RouteBackup[u32Slot] : nullptr;
+}
+
+S32 T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(S32 nSlot) {
+  if (nSlot < 0 || nSlot > static_cast<S32>(kLastSlot)) return -1;
+  (void)T_NAV_pGetWaypoint(static_cast<U32>(nSlot));
+  S32 nBest = -1;
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    const ROUTE& route = s_Route[r];
+    // A free slot's stale first point names no route.
+    if (route.bHide || !routeInUse(route) || route.anWaypoint[0] != nSlot) continue;
+    if (nBest < 0 || route.u32DateTime > s_Route[nBest].u32DateTime) nBest = static_cast<S32>(r);
+  }
+  return nBest;
+}
+
+BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Slot, char* pName) {
+  if (pName == nullptr || u32Slot > kLastSlot) return FALSE;
+  const S32 nRoute = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(static_cast<S32>(u32Slot));
+  if (nRoute < 0) return FALSE;
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    U_WSTRING_vw_strncpy(pName, s_Route[nRoute].sName, kRouteNameBytes, TRUE);
+  } else {
+    std::strncpy(pName, s_Route[nRoute].sName, kRouteNameBytes);
+  }
+  return TRUE;
+}
+
+BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
+  const ROUTE* pCurrent = T_NAV_pGetCurrentRoute();
+  if (pRoute->nCount + 1 != pCurrent->nCount) return TRUE;
+  for (U32 i = 1; i < pointCount(*pCurrent); ++i) {
+    const U16 u16Point = pCurrent->anWaypoint[i];
+    if (u16Point > kLastSlot || wpAt(u16Point).u8Status != T_NAV_SLOT_TEMPORARY) continue;
+    const U16 u16Given = pRoute->anWaypoint[i - 1];
+    if (u16Given > kLastSlot) return FALSE;
+    WAYPOINT wp = wpAt(u16Point);
+    wp.u8Status = T_NAV_SLOT_WAYPOINT;
+    std::array<U8, T_NAV_WAYPOINT_BYTES> abA{};
+    std::array<U8, T_NAV_WAYPOINT_BYTES> abB{};
+    T_NAV_vEncodeWaypoint(&wp, abA);
+    T_NAV_vEncodeWaypoint(&wpAt(u16Given), abB);
+    if (abA != abB) return FALSE;
+  }
+  return TRUE;
+}
+
 // --- test seam ---------------------------------------------------------------------------------
 
 void T_NAV_TWR_vResetForTest() {
@@ -584,6 +1956,11 @@ void T_NAV_TWR_vResetForTest() {
   std::memset(static_cast<void*>(s_Waypoint), 0, sizeof s_Waypoint);
   std::memset(static_cast<void*>(s_Route), 0, sizeof s_Route);
   std::memset(static_cast<void*>(s_TrackHeader), 0, sizeof s_TrackHeader);
+  std::memset(static_cast<void*>(s_RouteBackup), 0, sizeof s_RouteBackup);
+  std::memset(s_WaypointHashTable, 0, sizeof s_WaypointHashTable);
+  s_bMultiWaypointAddDelete = FALSE;
+  s_bTemporarilyDisableDeclutterScan = FALSE;
+  s_bTemporarilyEnableCLWCUpdateForAllModels = FALSE;
   s_nMaxUsedWaypointIndex = 0;
   s_nMaxShareWaypointIndex = 0;
   s_nMinLockWaypointIndex = T_NAV_MAX_WAYPOINTS - 1;
@@ -592,6 +1969,22 @@ void T_NAV_TWR_vResetForTest() {
   s_nMinLockRouteIndex = T_NAV_MAX_ROUTES - 1;
   s_nSeperateRouteIndex = -1;
   s_bDisableShareLockSeperator = FALSE;
+}
+
+S32 T_NAV_TWR_s32SeperateWaypointIndex() { return s_nSeperateWaypointIndex; }
+S16 T_NAV_TWR_s16SeperateRouteIndex() { return s_nSeperateRouteIndex; }
+S32 T_NAV_TWR_s32MaxUsedWaypointIndex() { return s_nMaxUsedWaypointIndex; }
+
+void T_NAV_TWR_vSetWaypointBoundsForTest(S32 nMaxShare, S32 nMinLock, S32 nSeperate) {
+  s_nMaxShareWaypointIndex = nMaxShare;
+  s_nMinLockWaypointIndex = nMinLock;
+  s_nSeperateWaypointIndex = nSeperate;
+}
+
+void T_NAV_TWR_vSetRouteBoundsForTest(S16 nMaxShare, S16 nMinLock, S16 nSeperate) {
+  s_nMaxShareRouteIndex = nMaxShare;
+  s_nMinLockRouteIndex = nMinLock;
+  s_nSeperateRouteIndex = nSeperate;
 }
 
 WAYPOINT* T_NAV_TWR_pWaypointArray() { return &s_Waypoint[0].sWaypoint; }

@@ -16,6 +16,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
+#include "nmea/ais/ais_types.h"
 
 // --- limits ------------------------------------------------------------------
 
@@ -331,12 +332,194 @@ TRACK* T_NAV_TWR_pStaticTrack();
 void T_NAV_vCopyWaypoint(U32 nIndex, WAYPOINT* pWaypoint);
 void T_NAV_vCopyRoute(U32 nIndex, ROUTE* pRoute);
 
+// --- waypoints -------------------------------------------------------------------------
+// Each takes RES_NAV_DATA itself unless it says otherwise. A slot number
+// above 2999 names no slot: what would write it does nothing, what answers
+// gives the "none" answer.
+
+// Adds a waypoint (status 1, 2 or 3) into the lowest free shared slot or the
+// highest free not-shared one, keeping 6 slots from the separator (none for
+// a MOB waypoint). Unless bImport, an empty name becomes the next default
+// name and the name is put into the current language's stored form. An
+// undated waypoint takes "IDTM", or the host clock when there is none. A
+// waypoint or MOB waypoint is written to its file. The slot, or 0xFFFF when
+// the status is bad or the partition has no room. bFromGateway has no effect.
+U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGateway);
+U16 T_NAV_nAddWaypoint(WAYPOINT* pWaypoint, BOOLEAN bImport);
+// Stores a changed waypoint in its slot (a temporary one becomes permanent;
+// a MOB waypoint stays one) and writes its file.
+void T_NAV_vSaveWaypoint(U32 u32Slot, WAYPOINT* pWaypoint, BOOLEAN bOverridePointOfSale,
+                         BOOLEAN bFromGateway);
+// Copies out under the lock: the icon (0 for none), the name (at most nLimit
+// bytes, the last forced to 0, in the current language's form) and the
+// position.
+U8 T_NAV_u8GetWaypointIcon(U32 u32Slot);
+void T_NAV_vCopyWaypointName(U32 u32Slot, char* pName, U32 nLimit);
+void T_NAV_vCopyWaypointPoint(U32 u32Slot, POINT* pPoint);
+// Deletes a waypoint or MOB waypoint with its file and drops the navigation
+// task's references to it: TRUE. A temporary waypoint or group slot is only
+// cleared (FALSE); 0xFFFF or a free slot: FALSE.
+BOOLEAN T_NAV_bDeleteWaypoint(U32 u32Slot, BOOLEAN bOverridePointOfSale);
+// Frees the slot and drops the references to it (cursor, last created,
+// target, grid). The caller holds RES_NAV_DATA; with bUnLock it is released
+// before the cursor menus are told.
+void T_NAV_vProcessWaypointDeletion(U32 u32Slot, BOOLEAN bUnLock);
+// Temporary waypoints (memory only): clear one (the second also rebuilds
+// the declutter table), or make one permanent with its file.
+BOOLEAN T_NAV_bDeleteTemporaryWaypoint(U32 u32Slot);
+BOOLEAN T_NAV_bClearTemporaryWaypoint(U32 u32Slot);
+void T_NAV_vMakeWaypointPermanent(U32 u32Slot);
+// The used slot nearest (|dx| + |dy|) to the point within the larger of the
+// two sizes either way (x across the date line), the lowest among equals;
+// 0xFFFF for none. The direction has no effect.
+U16 T_NAV_nFindNearbyWaypoint(POINT ptMM, S32 nWidthMM, S32 nLengthMM, U16 nDirection);
+// The lowest used slot exactly at the point, 0xFFFF for none.
+U16 T_NAV_nFindWaypointAtPosition(POINT ptMM, BOOLEAN bIncludeNonLocalWaypoints);
+// The nearest AIS target with a position within fMaxDistNM nautical miles
+// of the point (any distance when 0 or less), while "SAIS" is on. The
+// caller holds RES_AIS_DATA.
+BOOLEAN T_NAV_bFindNearbyAisTarget(const POINT* pPoint, float fMaxDistNM, ais_DeviceInfo** ppAisInfo);
+// A waypoint's latitude and longitude and its distance from the boat
+// (internal distance unit).
+void T_NAV_TWR_vEvalWP(U32 u32Slot, double* pdLat, double* pdLon, float* pfDist);
+
+// The default-name counter: the highest number of the stored default names
+// ("WP" or "IC" and digits; above 9999 or unreadable counts as 1), at least
+// "SWID".
+S32 T_NAV_s32GetMaxWayPointCounter();
+// The slot's name as 8-bit text into pOut (13 bytes) when it is a default
+// name's form; FALSE otherwise, for an empty name or a slot above 2999.
+BOOLEAN T_NAV_bConvertW2NforWaypointName(char* pOut, int nSlot);
+void T_NAV_vUpdateWaypointCounter(U32 u32Slot);
+void T_NAV_vCancelWaypointCounterIncrease();
+
+BOOLEAN T_NAV_bWaypointsExist();
+// Icon, depth, date, position and name equal (not the status).
+BOOLEAN T_NAV_bWaypointCompare(const WAYPOINT* pA, const WAYPOINT* pB);
+BOOLEAN T_NAV_bWaypointUsedInRoute(U32 u32Slot, const ROUTE* pRoute);
+BOOLEAN T_NAV_bWaypointUsedInSavedRoute(U32 u32Slot);
+// Up to five routes using the slot, the four newest first; the count.
+U32 T_NAV_vGetRoutesUsingWaypoint(U32 u32Slot, S32 routeList[5]);
+int T_NAV_TWR_nGetWaypointCount();
+int T_NAV_TWR_nGetGroupVisibleCount();
+int T_NAV_TWR_nGetGroupTotalCount();
+U16 T_NAV_TWR_u16GetMaxUsedWaypoint();
+// Steps *pnIndex on and hands out that slot while it is below the highest
+// used slot; the caller holds RES_NAV_DATA for the whole walk.
+BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint, BOOLEAN bOnlyScanRemote);
+// While set, adds and moves write the last created waypoint ("CLWC").
+void T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(BOOLEAN bEnable);
+void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(BOOLEAN bDisable);
+
+// --- hash and declutter tables ------------------------------------------------------------
+
+// Rebuilds the hash of every slot and the highest used slot.
+void T_NAV_TWR_vHashWaypoints();
+const U16* T_NAV_TWR_pu16GetWaypointsHash();
+// CRC-16 of a record's 28 encoded bytes.
+U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint);
+void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot);
+BOOLEAN T_NAV_TWR_bIsFlashHashCorrect();
+void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect);
+// The chart's declutter room per slot. The table is not built yet: the
+// entry and the rebuild leave it as it is.
+void T_NAV_TWR_vSetDeclutterFlag(U32 u32Src, U32 u32FirstCompare, U32 u32ChartScale);
+S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane);
+// While set, adds skip their declutter entry and deletions the rebuild.
+void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet);
+BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag();
+void T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(BOOLEAN bDisable);
+
+// --- partitions, compaction and group slots -------------------------------------------------
+
+// Recomputes the waypoint bounds and separator from the array; unless
+// bOnlyStatistic, first moves items across until at least 10 slots lie
+// between the partitions.
+void T_NAV_TWR_vStatisticWaypointStore(BOOLEAN bOnlyStatistic);
+// Moves a waypoint into the other end of its partition's range: every
+// route point and group link naming it follows, then the old slot is
+// freed. The new slot, or 0xFFFF when there is no room.
+U16 T_NAV_u16MoveWaypoint(int nOldSlot);
+// TRUE when an add into the partition would find a free slot.
+BOOLEAN T_NAV_vRoomForWptOrGroup(BOOLEAN bWpNotShared);
+BOOLEAN T_NAV_bThereIsMoreRoomForWP(BOOLEAN bWpNotShared);
+BOOLEAN T_NAV_bThereIsMoreRoomForGroup(BOOLEAN bWpNotShared);
+// Group slots; the caller holds RES_NAV_DATA for the allocation, the
+// freeing and the outright deletion. The allocation gives a group id
+// (0xC000 | slot) of a slot marked taken, 0xFFFF when there is none.
+U16 T_NAV_nAllocGroupSlot(BOOLEAN bNotShared);
+void T_NAV_vFreeGroupSlot(U16 u16GroupId);
+// Fills an allocated group slot (status 16 or 17 content) and writes its
+// file; refuses invalid ids and a body linking its own slot, with a note.
+BOOLEAN T_NAV_bSetGroupSlot(U16 u16GroupId, const GROUP_SLOT* pContent);
+void T_NAV_vDeleteGpWpSlot(U16 u16Slot);
+
 // The large waypoint icons by icon number; entry 71 is icon 0's picture.
 extern const ICON* const g_NAV_Icons_Large[NUM_NAV_ICONS];
 
+// --- routes ------------------------------------------------------------------------------
+// Shared routes fill from slot 0 up, not-shared ones from 49 down.
+
+// A free slot of the partition, never across the separator; the caller
+// holds RES_NAV_DATA.
+U16 T_NAV_u16FindAvailableRoute(BOOLEAN bNotShared);
+// Adds a route into its partition and writes its file; an undated one takes
+// "IDTM". A route with neither points nor date leaves the slot free. The
+// slot, or 0xFFFF when the partition is full. T_NAV_nAddRoute also records
+// it as the last saved route ("CLRT").
+U16 T_NAV_u16RouteAdd(ROUTE* pRoute);
+U16 T_NAV_nAddRoute(ROUTE* pRoute);
+// Stores a route in its slot with its file; one with neither points nor
+// date frees the slot and its file. T_NAV_vRouteStore expects the caller to
+// hold RES_NAV_DATA.
+BOOLEAN T_NAV_bSaveRoute(U32 u32Slot, ROUTE* pRoute, BOOLEAN bOverridePointOfSale);
+void T_NAV_vRouteStore(U32 u32Slot, ROUTE* pRoute, BOOLEAN bOverridePointOfSale, BOOLEAN bFromGateway);
+// Finders (the caller holds RES_NAV_DATA): the lowest equal slot or 0xFFFF.
+U16 T_NAV_u16FindRoute(const ROUTE* pRoute);
+U16 T_NAV_u16FindRouteByPts(const ROUTE* pRoute);
+U16 T_NAV_u16FindRouteEx(const ROUTE* pRoute, NAV_DATA_SPACE* pSpace);
+BOOLEAN T_NAV_bCompareRoutes(const ROUTE* pA, const ROUTE* pB);
+// route2's points equal route1's from its second on, and the names.
+BOOLEAN T_NAV_bCompareRoutes1(const ROUTE* pRoute1, const ROUTE* pRoute2);
+// The slots in use, sorted by name.
+void T_NAV_vGetRoutes(U32* pu32Count, U16* pu16Indexes);
+int T_NAV_nCompareRouteNames(const void* pA, const void* pB);
+U16 T_NAV_TWR_u16GetMaxUsedRoute();
+BOOLEAN T_NAV_bScanRoutes(S32* pnIndex, ROUTE** ppRoute);
+// Deletes a route with its file and recomputes the route bounds.
+BOOLEAN T_NAV_bDeleteRoute(U32 u32Slot, BOOLEAN bOverridePointOfSale);
+// Moves a route into the other end of its partition's range with its
+// waypoints in its partition; groups linking it follow.
+U16 T_NAV_u16MoveRoute(U16 u16OldSlot);
+// Points the route at copies of its waypoints that lie in the other
+// partition, and stores it at u16NewSlot (or back when 0xFFFF).
+BOOLEAN T_NAV_bProcessRouteWaypoints(U16 u16OldSlot, U16 u16NewSlot);
+// Recomputes the route bounds; unless bOnlyStatistic, first moves routes
+// across until 3 slots lie between the partitions and deletes the
+// waypoints their copies replaced once nothing names them.
+void T_NAV_TWR_vStatisticRouteStore(BOOLEAN bOnlyStatistic);
+void T_NAV_TWR_vStatisticRouteStore();
+BOOLEAN T_NAV_bStoreOldRoute(U32 u32Slot);
+ROUTE* T_NAV_pGetOldRoute(U32 u32Slot);
+// The newest shown route whose first point is the waypoint, -1 for none;
+// its name (20 bytes).
+S32 T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(S32 nSlot);
+BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Slot, char* pName);
+// FALSE when the route differs from the travelled route's temporary points.
+BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute);
+
 // --- test seam -----------------------------------------------------------------------
-// Empties every array and sets the bounds as at the start of a run.
+// Empties every array and table and sets the bounds, switches and counters
+// as at the start of a run.
 void T_NAV_TWR_vResetForTest();
+// The separators.
+S32 T_NAV_TWR_s32SeperateWaypointIndex();
+S16 T_NAV_TWR_s16SeperateRouteIndex();
+// Sets the waypoint bounds and separator directly.
+void T_NAV_TWR_vSetWaypointBoundsForTest(S32 nMaxShare, S32 nMinLock, S32 nSeperate);
+void T_NAV_TWR_vSetRouteBoundsForTest(S16 nMaxShare, S16 nMinLock, S16 nSeperate);
+// One past the highest used slot.
+S32 T_NAV_TWR_s32MaxUsedWaypointIndex();
 // The arrays themselves, for scans and checks.
 WAYPOINT* T_NAV_TWR_pWaypointArray();
 ROUTE* T_NAV_TWR_pRouteArray();
