@@ -36,10 +36,6 @@ constexpr int kWaitMs = 10000;
 constexpr LAYER_ID kFirst = SONAR_VIEW_PRIORITY;  // the view the unit starts with
 constexpr LAYER_ID kSecond = SONAR_ZOOM_VIEW_PRIORITY;
 
-void FillBlue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  const POINT anchor{0, 0};
-  G_BOX_vDrawFilled(pBitmap, 0x001F, &anchor, 800, 480);
-}
 void FillGreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   const POINT anchor{0, 0};
   G_BOX_vDrawFilled(pBitmap, 0x07E0, &anchor, 800, 480);
@@ -106,7 +102,7 @@ TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
   const std::string sRoot = root.path();
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(sRoot, [&]() -> int {
     // Two selectable views: the one the unit starts with and one more.
-    U_VIEW_bRegisterLayer(FillBlue, kFirst, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(UIENV_vFillBlue, kFirst, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
     U_VIEW_bRegisterLayer(FillGreen, kSecond, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
     if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kSecond) == TRUE; }, kWaitMs)) return 20;
     if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 21;

@@ -22,6 +22,7 @@
 #include "ui/t_messagebox.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
+#include "ui_env.h"
 
 namespace {
 
@@ -43,14 +44,10 @@ void Left() { Record('L'); }
 void Right() { Record('R'); }
 void Confirmed() { Record('C'); }
 
-void FillBlue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  const POINT anchor{0, 0};
-  G_BOX_vDrawFilled(pBitmap, 0x001F, &anchor, 800, 480);
-}
-
 // The unit is up with the message-box layers and a view to draw them over.
 bool bReady() {
-  U_VIEW_bRegisterLayer(FillBlue, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  U_VIEW_bRegisterLayer(UIENV_vFillBlue, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr,
+                        nullptr);
   return SUPPORT_bWaitUntil(
       [] {
         return T_VIEW_bIsLayerActive(MESSAGEBOX_LAYER) && T_VIEW_bIsLayerActive(SWEEP_NOTE_LAYER) &&
@@ -137,14 +134,7 @@ TEST(MessageBoxOnTheUnit, ALocalBoxWaitsForItsPaneAndAConfirmationTakesTheKeysOv
     H_DATABASE_bUpdateValueS32(DBID_CVAS, SPLIT_LEFT_WINDOW, P_NORMAL);
     T_MESSAGEBOX_vSetupLocalConfMessageWithTitle("right pane", Left, Right, TRUE, 0, 0, SPLIT_RIGHT_WINDOW);
     // Two refreshes shown: the box has been drawn and took no keys.
-    const int nPans = HS_FRAMEBUFFER_nPanCount();
-    if (!SUPPORT_bWaitUntil(
-            [nPans] {
-              L_SEMA_Signal(SEMA_VIEW_UPDATE);
-              return HS_FRAMEBUFFER_nPanCount() >= nPans + 2;
-            },
-            kWaitMs))
-      return 22;
+    if (!UIENV_bRefreshesShown(2, kWaitMs)) return 22;
     if (T_MESSAGEBOX_bKeysRegistered()) return 30;
     if (!pad.bTap(DKEY_CURSOR_RIGHT)) return 23;
     if (!bBarrier(M_MESSAGEBOX)) return 24;

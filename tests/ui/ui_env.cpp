@@ -7,11 +7,16 @@
 #include "core/h_database.h"
 #include "core/h_dbids.h"
 #include "graphics/color.h"
+#include "graphics/g_box.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "platform/hs_framebuffer.h"
 #include "support/db_support.h"
+#include "support/wait_until.h"
 #include "ui/layer_id.h"
 
 void UIENV_vSetLanguage(int nLanguage) {
@@ -34,6 +39,21 @@ void UIENV_vSetReadoutColumn(bool bColumn) {
   H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
   H_DATABASE_bUpdateValueU32(DBID_SDBO, bColumn ? DATA_BOXES_ON : DATA_BOXES_OFF, P_HIGHEST);
   ASSERT_EQ(T_INFO_u32XOrigin(), bColumn ? 160u : 0u);
+}
+
+void UIENV_vFillBlue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  const POINT anchor{0, 0};
+  G_BOX_vDrawFilled(pBitmap, 0x001F, &anchor, 800, 480);
+}
+
+bool UIENV_bRefreshesShown(int n, int nMillis) {
+  const int nPans = HS_FRAMEBUFFER_nPanCount();
+  return SUPPORT_bWaitUntil(
+      [&] {
+        L_SEMA_Signal(SEMA_VIEW_UPDATE);
+        return HS_FRAMEBUFFER_nPanCount() >= nPans + n;
+      },
+      nMillis);
 }
 
 std::string UIENV_sWide(const std::string& narrow) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "graphics/g_types.h"
+#include "ui/t_view.h"
 
 // Boots the database once, sets a model with the wide face, the language and
 // the fonts.
@@ -17,6 +18,13 @@ void UIENV_vSetLanguage(int nLanguage);
 // column at the left (bColumn: 160 pixels wide) or not at all (0); also sets
 // the icon palette the dialogs draw with.
 void UIENV_vSetReadoutColumn(bool bColumn);
+
+// A selectable view of the running unit's tests: the whole screen blue.
+void UIENV_vFillBlue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+
+// Asks for refreshes until n more pages have been shown; false when that
+// takes longer than nMillis.
+bool UIENV_bRefreshesShown(int n, int nMillis);
 
 // An 8-bit text widened to UTF-16 big-endian with its two-byte end.
 std::string UIENV_sWide(const std::string& narrow);
