@@ -1,9 +1,15 @@
 // Fish detection: the fish found in one ping and the strict criteria they
-// were judged by.
+// were judged by, and the lists of fish that the accumulators gather.
+//
+// What stands here until fish detection comes: the scan finds no fish; the
+// merge and copy are whole.
 #pragma once
 
 #include "kernel/l_types.h"
 #include "sonar/beam.h"
+#include "sonar/water_type.h"
+
+struct PING_DESCRIPTOR;
 
 constexpr U32 S_FISHID_MAX_TARGETS = 6;
 
@@ -36,3 +42,19 @@ struct FISH_TARGET_LIST {
   BOOLEAN bSimulatedFishList;                // the list came from the simulator
   FISH_TARGET target[S_FISHID_MAX_TARGETS];  // the first u8NumberOfTargets count
 };
+
+// Fills the list with the fish of one ping of beam 0 or 1 (for now: none,
+// not simulated). Takes RES_FISHID.
+void S_FISHID_vScanForFish(FISH_TARGET_LIST* pFishTargetList, const PING_DESCRIPTOR* pReturn,
+                           WATER_TYPE eWaterType, U8 u8FishSensitivity);
+
+// Merges new fish into a list, under RES_FISHID: a new fish that is not
+// ignored is absorbed by the first existing one, not ignored, less than half
+// a foot of samples away (the larger size and beam number stay); any other
+// is appended while the list holds fewer than 6. A simulated new list makes
+// the existing one simulated.
+void S_FISHID_vMergeFishTargetLists(FISH_TARGET_LIST* pExistingFish, const FISH_TARGET_LIST* pNewFish);
+
+// Copies the count (at most 6), the simulated flag and the used targets.
+// Takes no lock: the caller holds what guards the lists.
+void S_FISHID_vCopyFishTargetList(FISH_TARGET_LIST* pDestination, const FISH_TARGET_LIST* pSource);

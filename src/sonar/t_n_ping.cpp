@@ -104,9 +104,6 @@ constexpr FOURCHARID ID_SFEF = H_DBIDS_Id("SFEF");
 constexpr FOURCHARID ID_CSLD = H_DBIDS_Id("CSLD");
 constexpr FOURCHARID ID_TPCC = H_DBIDS_Id("TPCC");
 
-constexpr U32 WATER_FRESH = 0;
-constexpr U32 WATER_SALT_DEEP = 1;
-
 constexpr LAYER_ID VIEW_DUAL_BEAM = static_cast<LAYER_ID>(33);
 constexpr LAYER_ID VIEW_DUAL_BEAM_ICE = static_cast<LAYER_ID>(64);
 

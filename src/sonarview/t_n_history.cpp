@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 
 #include "core/h_database.h"
@@ -15,7 +16,9 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "sonar/t_n_ping.h"
+#include "sonar/t_n_process.h"
 #include "sonarview/s_transducer.h"
+#include "sonarview/s_tsu.h"
 
 namespace {
 
@@ -28,6 +31,12 @@ constexpr FOURCHARID ID_TSMG = H_DBIDS_Id("TSMG");
 constexpr U32 DEFAULT_TRANSDUCER = 1;
 constexpr U32 DEFAULT_BEAM_SELECTION = 1;
 constexpr U32 DEFAULT_CHART_SPEED = 5;
+
+// The column the hand-over fills (RES_TSU), and the columns counted per beam.
+std::array<U8, S_TSU_COLUMN_SAMPLES> s_au8ColumnData{};
+TSU_STORE_COLUMN s_column{1, 0, s_au8ColumnData.data(), {}, 0.0f, 0, FALSE, 0, S_TSU_COLUMN_SAMPLES};
+FISH_TARGET_LIST s_columnFish{};
+std::array<std::atomic<U32>, T_N_PROCESS_BEAMS> s_au32Columns{};
 
 // A setting kept when stored, else written with its default.
 void registerDefault(FOURCHARID id, DB_DATA_TYPE value, DATA_TYPE type) {
@@ -82,6 +91,25 @@ void T_N_HISTORY_vSelectPingMode() {
   if (u8Transducer != 19 && u8Transducer != 20) {
     T_N_PING_bAddBeamToPingList(1, FALSE);
   }
+}
+
+void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8 /*u8Transducer*/) {
+  if (u32NumColumns == 0 || Beam >= T_N_PROCESS_BEAMS) {
+    return;
+  }
+  const L_MUTEX_Guard tsu(RES_TSU);
+  const L_MUTEX_Guard history(RES_HISTORY);
+  for (U32 i = 0; i < u32NumColumns; ++i) {
+    BOOLEAN bNoiseTooHigh = FALSE;
+    T_N_PROCESS_eGetDataForDisplay(Beam, &s_column, nullptr, 0, 0, nullptr, 0, 0, &s_columnFish, 0, 0, FALSE,
+                                   &bNoiseTooHigh);
+    s_column.u32SmoothedDepthInSamples = T_N_PROCESS_u32GetSmoothedDepthInSamples(Beam);
+    s_au32Columns[Beam].fetch_add(1, std::memory_order_relaxed);
+  }
+}
+
+U32 T_N_HISTORY_u32ColumnsAdded(U8 Beam) {
+  return Beam < T_N_PROCESS_BEAMS ? s_au32Columns[Beam].load(std::memory_order_relaxed) : 0;
 }
 
 float T_N_HISTORY_fGetLowerRangeForDisplay() {

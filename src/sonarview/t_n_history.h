@@ -4,7 +4,9 @@
 // What stands here until the sonar views come: the task registers the
 // sonar display settings the ping task reads ("SSTS", "SSSV", "SSSP",
 // "SSLD"), publishes its mailbox, fills the ping list at its start and on
-// changes of "SSTS", "SSSV" and "SSEN", and then signals SEMA_TNHIST_WAIT.
+// changes of "SSTS", "SSSV" and "SSEN", and then signals SEMA_TNHIST_WAIT;
+// display columns are taken from the processing task's accumulators and
+// counted, not yet drawn.
 #pragma once
 
 #include "kernel/l_types.h"
@@ -20,3 +22,11 @@ float T_N_HISTORY_fGetLowerRangeForDisplay();
 // (beam 0 when "SSSV" is 0 or 5, beam 1 unless the transducer is 19 or 20),
 // holding RES_PINGLIST across the rebuild.
 void T_N_HISTORY_vSelectPingMode();
+
+// Adds u32NumColumns display columns of a beam (0-4) from its return
+// accumulator, in the caller's thread: takes RES_TSU, then RES_HISTORY, and
+// hands each column over into a stored column of 2,048 samples. 0 adds none.
+void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8 u8Transducer);
+
+// The columns added for a beam since the start (0 for a beam above 4).
+U32 T_N_HISTORY_u32ColumnsAdded(U8 Beam);

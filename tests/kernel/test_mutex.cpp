@@ -227,9 +227,12 @@ TEST_F(Mutex, InversionEndsTheProcessLoudly) {
     RESOURCE taken;
   };
   const Case cases[] = {
-      {RES_AIS_DATA, RES_NAV_DATA},  {RES_NAV_DATA, RES_MENU},         {RES_AIS_DATA, RES_MENU},
-      {RES_AIS_DATA, RES_NAV_EDIT},  {RES_STATIC_TRACK, RES_NAV_DATA}, {RES_ACC_83, RES_TSU},
-      {RES_ACC_455_R, RES_DATABASE},
+      {RES_AIS_DATA, RES_NAV_DATA},     {RES_NAV_DATA, RES_MENU},
+      {RES_AIS_DATA, RES_MENU},         {RES_AIS_DATA, RES_NAV_EDIT},
+      {RES_STATIC_TRACK, RES_NAV_DATA}, {RES_ACC_83, RES_TSU},
+      {RES_ACC_455_R, RES_DATABASE},    {RES_ACC_SHORT_TRANMIT, RES_DATABASE},
+      {RES_HISTORY, RES_TSU},           {RES_ACC_SHORT_TRANMIT, RES_HISTORY},
+      {RES_FISHID, RES_ACC_200},        {RES_FISHID, RES_TSU},
   };
   for (const Case& c : cases) {
     EXPECT_DEATH(

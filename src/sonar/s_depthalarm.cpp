@@ -1,0 +1,4 @@
+// Depth alarms.
+#include "sonar/s_depthalarm.h"
+
+void S_DEPTHALARM_vInitDepthAlarms() {}
