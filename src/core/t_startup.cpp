@@ -38,8 +38,11 @@ constexpr PRIORITY kStartPriority = 2;  // a task runs at this level while it st
 
 std::atomic<SYSTEM_STATE> s_eState{STATE_NORMAL_RUN};  // the state to be started
 std::atomic<BOOLEAN> s_bTransducerConnected{TRUE};
-std::atomic<bool> s_bSystemStarted{false};  // the release has happened (read by other threads)
-CLKBLK* s_pTimer = nullptr;                 // start-up timer (76), then the 2 s tick (68)
+std::atomic<bool> s_bSystemStarted{false};  // the release has begun (start-up task only)
+// Every released task has CMD_ID_RUN_SYSTEM in its mailbox: whatever another
+// thread mails a task after seeing this comes after the release.
+std::atomic<bool> s_bReleaseSent{false};
+CLKBLK* s_pTimer = nullptr;  // start-up timer (76), then the 2 s tick (68)
 
 // A fatal error ends the process after its log entry.
 [[noreturn]] void s_vFatal(U32 u32Line, const char* zText) {
@@ -192,6 +195,7 @@ void s_vStartSystem() {
     pMsg->Cmd = CMD_ID_RUN_SYSTEM;
     if (L_MBOX_Send(mbox, &pMsg->msghdr, NORMAL_PRIORITY, 0) != lsSUCCESS) H_MEMORY_vFree(pMsg);
   }
+  s_bReleaseSent.store(true);
   L_TIMER_Stop(s_pTimer);
   L_SEMA_SetPending(SEMA_TIMER_DBPOLL);
   L_TIMER_Start(s_pTimer, kHousekeepingMs, kHousekeepingMs, SEMA_TIMER_DBPOLL);
@@ -249,4 +253,4 @@ void T_STARTUP_vRemoveQuickConfigMenu(void) {
   H_DATABASE_bUpdateValueU32(DBID_SQCD, TRUE, P_NORMAL);
 }
 
-BOOLEAN T_STARTUP_bSystemStarted(void) { return s_bSystemStarted.load() ? TRUE : FALSE; }
+BOOLEAN T_STARTUP_bSystemStarted(void) { return s_bReleaseSent.load() ? TRUE : FALSE; }

@@ -27,6 +27,7 @@ BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void);
 // recorded as done ("SQCD") with no reset of the defaults pending ("SRDF").
 void T_STARTUP_vRemoveQuickConfigMenu(void);
 
-// TRUE once the system has been released (the state written to "CCST" and
-// CMD_ID_RUN_SYSTEM sent). Any thread may ask.
+// TRUE once the system has been released: the state written to "CCST" and
+// CMD_ID_RUN_SYSTEM sent to every released task, so that a request mailed to
+// one of them afterwards is queued behind its release. Any thread may ask.
 BOOLEAN T_STARTUP_bSystemStarted(void);
