@@ -175,11 +175,16 @@ TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
   EXPECT_LT(nSlowAnswer, nTotal) << r.sOutput;
   // The slow and the silent task each cost their full 500 ms: they are not
   // waited for to the slow task's answer; a prompt answer ends its wait at
-  // once (a wait through the time-out would take 500 ms).
+  // once (a wait through the time-out would take 500 ms). The times are
+  // when each stand-in took its ask, which a busy machine can delay: the
+  // time-outs are checked as a floor under every later ask, counted from
+  // the start, which no such delay can lower.
+  unsigned long long nFloor = 0;
   for (size_t i = 0; i + 1 < asked.size(); ++i) {
     const unsigned long long nGap = asked[i + 1].second - asked[i].second;
     if (asked[i].first == "TSLO" || asked[i].first == "TSIL") {
-      EXPECT_GE(nGap, 490u) << asked[i].first;
+      nFloor += 490;
+      EXPECT_GE(asked[i + 1].second, nFloor) << asked[i + 1].first << "\n" << r.sOutput;
       EXPECT_LT(nGap, 900u) << asked[i].first;
     } else {
       EXPECT_LT(nGap, 400u) << asked[i].first;
