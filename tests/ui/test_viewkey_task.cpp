@@ -340,6 +340,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveView, ::testing::ValuesIn(kSaves),
                          [](const auto& info) { return std::string(info.param.zName); });
 
 TEST_F(ViewKeyTask, FactoryDefaultsShowTheSonarViewExceptInTheInlineTest) {
+  // Both views registered: a view task's refresh without a registered
+  // current view would move "CVEW" on behind the test's back.
+  vViews({{SONAR_VIEW_PRIORITY, true}, {33, true}});
   vStart();
   for (U32 u32State : {STATE_NORMAL_RUN, STATE_POINT_OF_SALE, STATE_INLINE_TEST}) {
     H_DATABASE_bUpdateValueU32(DBID_CCST, u32State, P_NORMAL);
