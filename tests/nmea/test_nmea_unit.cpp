@@ -26,14 +26,6 @@ namespace {
 // and three SiRF baud sentences.
 constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
 
-// The child reports each failed check on its output and counts them.
-int s_nFailures = 0;
-void check(bool bOk, const char* zWhat) {
-  if (bOk) return;
-  std::printf("CHECK FAILED: %s\n", zWhat);
-  ++s_nFailures;
-}
-
 TEST(NmeaUnit, GpsSentencesBecomeTheBoatsPosition) {
   setenv("TZ", "Pacific/Auckland", 1);
   SUPPORT_ScratchRoot root;
@@ -44,59 +36,65 @@ TEST(NmeaUnit, GpsSentencesBecomeTheBoatsPosition) {
         tzset();
         // The queue holds 256 entries: the GPS talks once the unit listens.
         const std::string sStart = line.receive(kStartOfWorkBytes, 20000);
-        check(sStart.size() == kStartOfWorkBytes, "start of work sent");
+        SUPPORT_vUnitCheck(sStart.size() == kStartOfWorkBytes, "start of work sent");
         // Its first tick comes once the start of work is done and input is
         // read.
-        check(SUPPORT_bWaitUntil([] { return T_NMEA_u32TicksHandled() > 0; }, 10000), "first tick");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_NMEA_u32TicksHandled() > 0; }, 10000),
+                           "first tick");
         line.send(kGGA);
         // The announcement of the receiver is the fix's last step.
-        check(SUPPORT_bWaitUntil(
-                  [] {
-                    U32 u = 0;
-                    return H_DATABASE_bFetchU32(DBID_GPSE, &u, nullptr, nullptr) && u == 1;
-                  },
-                  10000),
-              "GPSE");
-        check(s32(DBID_ILAT) == 6094667, "ILAT");
-        check(s32(DBID_ILON) == 1282080, "ILON");
-        check(s32(DBID_SLAT) == 6094667 && s32(DBID_SLON) == 1282080, "SLAT SLON");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [] {
+                                 U32 u = 0;
+                                 return H_DATABASE_bFetchU32(DBID_GPSE, &u, nullptr, nullptr) && u == 1;
+                               },
+                               10000),
+                           "GPSE");
+        SUPPORT_vUnitCheck(s32(DBID_ILAT) == 6094667, "ILAT");
+        SUPPORT_vUnitCheck(s32(DBID_ILON) == 1282080, "ILON");
+        SUPPORT_vUnitCheck(s32(DBID_SLAT) == 6094667 && s32(DBID_SLON) == 1282080, "SLAT SLON");
         U32 u32 = 0;
-        check(H_DATABASE_bFetchU32(DBID_IPFI, &u32, nullptr, nullptr) && u32 == 1, "IPFI");
-        check(H_DATABASE_bFetchU32(DBID_ISAN, &u32, nullptr, nullptr) && u32 == 8, "ISAN");
-        check(std::fabs(f32(DBID_IHDP) - 0.9f) < 1e-6f, "IHDP");
-        check(std::fabs(f32(DBID_IALT) - 545.4f) < 1e-3f, "IALT");
-        check(H_DATABASE_bFetchU32(DBID_CGPS, &u32, nullptr, nullptr) && u32 == 6, "CGPS");
+        SUPPORT_vUnitCheck(H_DATABASE_bFetchU32(DBID_IPFI, &u32, nullptr, nullptr) && u32 == 1, "IPFI");
+        SUPPORT_vUnitCheck(H_DATABASE_bFetchU32(DBID_ISAN, &u32, nullptr, nullptr) && u32 == 8, "ISAN");
+        SUPPORT_vUnitCheck(std::fabs(f32(DBID_IHDP) - 0.9f) < 1e-6f, "IHDP");
+        SUPPORT_vUnitCheck(std::fabs(f32(DBID_IALT) - 545.4f) < 1e-3f, "IALT");
+        SUPPORT_vUnitCheck(H_DATABASE_bFetchU32(DBID_CGPS, &u32, nullptr, nullptr) && u32 == 6, "CGPS");
         line.send(kGGA);
-        check(SUPPORT_bWaitUntil([] { return std::fabs(f32(DBID_IEPE) - 4.77f) < 1e-5f; }, 10000), "IEPE");
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([] { return std::fabs(f32(DBID_IEPE) - 4.77f) < 1e-5f; }, 10000), "IEPE");
 
         line.send(kRMC1);
         // "STDB" is written after the time entries.
-        check(SUPPORT_bWaitUntil(
-                  [] {
-                    U32 u = 0;
-                    return H_DATABASE_bFetchU32(DBID_STDB, &u, nullptr, nullptr) && u == 1213461000u;
-                  },
-                  10000),
-              "STDB");
-        check(H_DATABASE_bFetchU32(DBID_IDTM, &u32, nullptr, nullptr) && u32 == 1773303300u, "IDTM");
-        check(H_DATABASE_bFetchU32(DBID_ITME, &u32, nullptr, nullptr) && u32 == 1773303300u, "ITME");
-        check(std::fabs(f32(DBID_IHDG) - 84.4f) < 1e-4f, "IHDG");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [] {
+                                 U32 u = 0;
+                                 return H_DATABASE_bFetchU32(DBID_STDB, &u, nullptr, nullptr) &&
+                                        u == 1213461000u;
+                               },
+                               10000),
+                           "STDB");
+        SUPPORT_vUnitCheck(H_DATABASE_bFetchU32(DBID_IDTM, &u32, nullptr, nullptr) && u32 == 1773303300u,
+                           "IDTM");
+        SUPPORT_vUnitCheck(H_DATABASE_bFetchU32(DBID_ITME, &u32, nullptr, nullptr) && u32 == 1773303300u,
+                           "ITME");
+        SUPPORT_vUnitCheck(std::fabs(f32(DBID_IHDG) - 84.4f) < 1e-4f, "IHDG");
         line.send(kRMC2);
         const float fSpeed = static_cast<float>(2 * 22.4 * 1852.0 / 3600.0 / 10);
-        check(SUPPORT_bWaitUntil([&] { return std::fabs(f32(DBID_ISOG) - fSpeed) < 1e-4f; }, 10000), "ISOG");
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([&] { return std::fabs(f32(DBID_ISOG) - fSpeed) < 1e-4f; }, 10000), "ISOG");
         std::ifstream in(root.file(H_CLOCK_RECORD));
         const std::string sClock((std::istreambuf_iterator<char>(in)), {});
-        check(sClock == "settimeofday 1773303300 2026-03-12 08:15:00\n", "one clock record");
+        SUPPORT_vUnitCheck(sClock == "settimeofday 1773303300 2026-03-12 08:15:00\n", "one clock record");
 
         line.send(kHDG);
-        check(SUPPORT_bWaitUntil([] { return std::fabs(f32(DBID_IHDC) - 5.0f) < 1e-4f; }, 10000), "IHDC");
-        check(std::fabs(f32(DBID_IHDM) - 350.0f) < 1e-4f, "IHDM");
-        return s_nFailures;
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return std::fabs(f32(DBID_IHDC) - 5.0f) < 1e-4f; }, 10000),
+                           "IHDC");
+        SUPPORT_vUnitCheck(std::fabs(f32(DBID_IHDM) - 350.0f) < 1e-4f, "IHDM");
+        return SUPPORT_nUnitCheckFailures();
       },
       {}, STATE_NORMAL_RUN);
   EXPECT_TRUE(result.bExited);
-  EXPECT_EQ(result.nStatus, 0) << result.sOutput.substr(
-      result.sOutput.size() > 6000 ? result.sOutput.size() - 6000 : 0);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
+#include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_fishid.h"
@@ -22,6 +23,7 @@
 #include "sonarview/s_tsu.h"
 #include "sonarview/t_n_history.h"
 #include "support/db_support.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -442,6 +444,75 @@ TEST_F(Processing, UncalledNoiseHistorySwitchesTheCriterionAfterSixPings) {
   EXPECT_EQ(bCheckAddColumns(4, 1, 0), TRUE);
   EXPECT_EQ(bCheckAddColumns(5, 1, 0), FALSE);
   EXPECT_EQ(bCheckAddColumns(0, 0, 0), FALSE);
+}
+
+TEST_F(Processing, ASimulatedPingTakesItsRecordedDepthAndFishMovedByTheOffset) {
+  restartColumns();
+  struct CASE {
+    float fRecorded;
+    float fOffset;
+    float fDepth;  // "IDE2"
+    U32 u32Fish;   // the fish's sample index after the move
+  };
+  const float fTen = 10 * 26 * 1463 / 2e6f;
+  const CASE cases[] = {{10.0f, 0.0f, 10.0f, 500},         {10.0f, fTen, 10.0f + fTen, 510},
+                        {10.0f, -fTen, 10.0f - fTen, 490}, {-5.0f, 0.0f, 0.0f, 500},
+                        {1.0f, -2.0f, 0.0f, 500 - 105},    {NAN, 0.0f, 0.0f, 500}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fRecorded << " + " << c.fOffset);
+    restartColumns();
+    setFloat("SDPO", c.fOffset);
+    PING_DESCRIPTOR& p = ping(1, 1000, 90);
+    p.bSimulated = TRUE;
+    p.fDepthMetres = c.fRecorded;
+    p.SimulatedFishList.u8NumberOfTargets = 1;
+    p.SimulatedFishList.bSimulatedFishList = TRUE;
+    p.SimulatedFishList.target[0].u32DepthInSamples = 500;
+    p.SimulatedFishList.target[0].beam = 1;
+    process(p);
+    float fDepth = -1.0f;
+    ASSERT_TRUE(H_DATABASE_bFetchFloat(ID_IDE2, &fDepth, nullptr, nullptr));
+    EXPECT_NEAR(fDepth, c.fDepth, 1e-5f);
+    FISH_TARGET_LIST fish{};
+    BOOLEAN bNoise = FALSE;
+    ASSERT_EQ(
+        T_N_PROCESS_eGetDataForDisplay(1, nullptr, nullptr, 0, 0, nullptr, 0, 0, &fish, 0, 0, FALSE, &bNoise),
+        ACCUMULATOR_HAD_NEW_DATA);
+    ASSERT_EQ(fish.u8NumberOfTargets, 1);
+    EXPECT_EQ(fish.target[0].u32DepthInSamples, c.u32Fish);
+    EXPECT_EQ(fish.bSimulatedFishList, TRUE);
+  }
+}
+
+// The task itself: it starts once the history is ready, processes what is
+// mailed, and after a shutdown only returns descriptors.
+TEST_F(Processing, TheTaskProcessesMailedPingsUntilAShutdownThenOnlyReturnsThem) {
+  ASSERT_EQ(L_TASK_Start(PROCESSTASK), lsSUCCESS);
+  L_SEMA_Signal(SEMA_TNHIST_WAIT);
+  auto mail = [](CMD_ID cmd, PING_DESCRIPTOR* pPing) {
+    auto* pMsg = static_cast<PING_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(PING_MESSAGE)));
+    *pMsg = PING_MESSAGE{};
+    pMsg->Header.Cmd = cmd;
+    pMsg->pReturnDescriptor = pPing;
+    ASSERT_EQ(L_MBOX_Send(M_PROCESS, &pMsg->Header.msghdr, NORMAL_PRIORITY, 0), lsSUCCESS);
+  };
+  auto back = [](PING_DESCRIPTOR* pPing) {
+    PING_DESCRIPTOR* pBack = nullptr;
+    return SUPPORT_bWaitUntil([&] { return L_QUEUE_Get(Q_PING, &pBack) == lsSUCCESS; }, 20000) &&
+           pBack == pPing;
+  };
+  mail(CMD_ID_SONAR_PROCESS_PING, &ping(1, 300, 90));
+  ASSERT_TRUE(back(&m_ping));
+  EXPECT_TRUE(H_DATABASE_bFetch(ID_IDE2, nullptr, nullptr, nullptr));
+  U32 u32Mailbox = 0;
+  EXPECT_TRUE(H_DATABASE_bFetchU32(H_DBIDS_Id("TSNR"), &u32Mailbox, nullptr, nullptr));
+  EXPECT_EQ(u32Mailbox, static_cast<U32>(M_PROCESS));
+
+  H_DATABASE_vDeleteEntry(ID_IDE2);
+  mail(CMD_ID_SHUTDOWN, nullptr);
+  mail(CMD_ID_SONAR_PROCESS_PING, &ping(1, 300, 90));
+  ASSERT_TRUE(back(&m_ping));
+  EXPECT_FALSE(H_DATABASE_bFetch(ID_IDE2, nullptr, nullptr, nullptr)) << "returned unprocessed";
 }
 
 // --- fish lists -----------------------------------------------------------------------

@@ -48,3 +48,19 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
     _exit(nStatus);
   });
 }
+
+namespace {
+int s_nUnitCheckFailures = 0;
+}  // namespace
+
+void SUPPORT_vUnitCheck(bool bOk, const char* zWhat) {
+  if (bOk) return;
+  std::printf("CHECK FAILED: %s\n", zWhat);
+  ++s_nUnitCheckFailures;
+}
+
+int SUPPORT_nUnitCheckFailures() { return s_nUnitCheckFailures; }
+
+std::string SUPPORT_sOutputTail(const SUPPORT_CHILD_RESULT& result) {
+  return result.sOutput.substr(result.sOutput.size() > 6000 ? result.sOutput.size() - 6000 : 0);
+}

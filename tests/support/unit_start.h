@@ -19,3 +19,13 @@
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain = {},
                                      SYSTEM_STATE eState = STATE_SIMULATION);
+
+// The checks of a unit test's body (which runs in the child): each failed
+// one is written to the child's output and counted; the body returns the
+// count as its status.
+void SUPPORT_vUnitCheck(bool bOk, const char* zWhat);
+int SUPPORT_nUnitCheckFailures();
+
+// The end of what the child wrote (at most 6000 characters), for the
+// message of a failed check.
+std::string SUPPORT_sOutputTail(const SUPPORT_CHILD_RESULT& result);
