@@ -515,6 +515,64 @@ TEST_F(Processing, TheTaskProcessesMailedPingsUntilAShutdownThenOnlyReturnsThem)
   EXPECT_FALSE(H_DATABASE_bFetch(ID_IDE2, nullptr, nullptr, nullptr)) << "returned unprocessed";
 }
 
+TEST_F(Processing, PingPeriodIsTheRingsAverageRestartedByAPeriodFarFromIt) {
+  restartColumns();
+  // Whole seconds between pings on the test's clock, so that the time the
+  // test itself takes hardly shows.
+  struct STEP {
+    U64 u64AdvanceMs;
+    U32 u32Least;  // published "CSPT" at least
+    U32 u32Most;   // and at most
+  };
+  // The first period restarts the ring; 3 s is more than 1.5 x the average
+  // of 1 s; 2 s after 3 s is neither below half nor above 1.5 times it, so
+  // the average of 63 x 3 s and 2 s is published.
+  const STEP steps[] = {{1000, 1000, 1100}, {1000, 1000, 1100}, {3000, 3000, 3100}, {2000, 2984, 3100}};
+  U64 u64Offset = 0;
+  process(ping(1, 100, 90));
+  for (const STEP& step : steps) {
+    u64Offset += step.u64AdvanceMs;
+    L_CLOCK_vSetTickOffset(u64Offset);
+    restartColumns();
+    process(ping(1, 100, 90));
+    U32 u32Period = 0;
+    ASSERT_TRUE(H_DATABASE_bFetchU32(ID_CSPT, &u32Period, nullptr, nullptr));
+    EXPECT_GE(u32Period, step.u32Least) << "after " << step.u64AdvanceMs;
+    EXPECT_LE(u32Period, step.u32Most) << "after " << step.u64AdvanceMs;
+  }
+  // Beam 0 pings leave it alone.
+  L_CLOCK_vSetTickOffset(u64Offset + 50000);
+  restartColumns();
+  process(ping(0, 100, 90));
+  U32 u32Period = 0;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(ID_CSPT, &u32Period, nullptr, nullptr));
+  EXPECT_LE(u32Period, 3100u);
+}
+
+TEST_F(Processing, AnyNoiseFilterAndNoiseLevelsFilterWithoutOverflow) {
+  struct CASE {
+    U32 u32NoiseFilter;
+    U8 u8Noise;
+    U8 u8Peak;
+  };
+  // A peak below the mean (no received ping has one) and the largest filter
+  // values give huge targets; they saturate.
+  const CASE cases[] = {{25, 5, 12},           {125, 5, 12},   {0, 200, 250}, {0xFFFFFFFFu, 5, 250},
+                        {0xFFFFFFFFu, 250, 5}, {75, 165, 100}, {1, 0, 255}};
+  for (const CASE& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.u32NoiseFilter << " " << +c.u8Noise << " " << +c.u8Peak);
+    set("SSNF", c.u32NoiseFilter);
+    applyNotices();
+    for (int i = 0; i < 3; ++i) {
+      PING_DESCRIPTOR& p = ping(1, 2000, 120);
+      p.u8NoiseLevel = c.u8Noise;
+      p.u8PeakNoiseLevel = c.u8Peak;
+      process(p);
+    }
+  }
+  EXPECT_GT(T_N_HISTORY_u32ColumnsAdded(1), 0u);
+}
+
 // --- fish lists -----------------------------------------------------------------------
 
 FISH_TARGET fish(U32 u32Depth, U8 u8Size, BEAM beam, BOOLEAN bIgnored = FALSE) {
