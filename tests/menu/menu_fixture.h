@@ -58,6 +58,7 @@ class MenuTask : public ::testing::Test {
  public:
   void SetUp() override {
     DB_SUPPORT_vSetUp();
+    BeforeStart();
     T_MENU_vSetTickSource(Now);
     L_MBOX_DefineSema(M_MENU, SEMA_MBOX_MENU);
     L_MBOX_DefineSema(kOwner, SEMA_MBOX_NAV);
@@ -77,6 +78,9 @@ class MenuTask : public ::testing::Test {
     Barrier();
     Drain();
   }
+
+  // Settings the menu task reads once at its start (the model).
+  virtual void BeforeStart() {}
 
   // Every mail sent to the menu task before has been handled once this
   // returns: a request it ignores, mailed with an acknowledgement.

@@ -428,3 +428,453 @@ TEST_F(MenuLayers, TheConfirmationAsksWithTheChoiceBeforeTheTitle) {
                                   JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
   EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0);
 }
+
+// --- sub-menu placement, title icons and rows ---------------------------------------------
+
+namespace {
+
+LANGUAGE_TEXT_TABLE Level1 = {LANG_UNTRANSLATED("Level one")};
+LANGUAGE_TEXT_TABLE Level2 = {LANG_UNTRANSLATED("Level two")};
+LANGUAGE_TEXT_TABLE Level3 = {LANG_UNTRANSLATED("Level three")};
+LANGUAGE_TEXT_TABLE Deep = {LANG_UNTRANSLATED("A sub-menu title long enough to pass its 385 px")};
+
+// Opens the first item of the highlighted row's sub-menu: right on it.
+void Enter() { MenuTask::SideAndRelease(CURSOR_EAST); }
+
+U32 BoldWidth(const char* z) {
+  return G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, reinterpret_cast<const U8*>(z));
+}
+
+}  // namespace
+
+// Closes every open menu with EXIT and lets the exit timer run out.
+void CloseAll() {
+  for (int i = 0; i < 6 && MenuTask::Cmnu() != NO_MENU; ++i) MenuTask::Press(KEY_EXIT);
+  ASSERT_EQ(MenuTask::Cmnu(), NO_MENU);
+  Advance(1000);
+}
+
+TEST_F(MenuLayers, AWidenedSubMenuIsFlushRightOnlyAtTheThirdLevel) {
+  // The long-titled sub-menu Deep is reached at three levels:
+  //   main "Two" -> Deep;  main "Open" -> Level one "Two" -> Deep;
+  //   main "Open" -> Level one "One" -> Level two "Three" -> Deep.
+  static const LANGUAGE_TEXT s_a1[] = {Level1};
+  static const LANGUAGE_TEXT s_a2[] = {Level2};
+  static const LANGUAGE_TEXT s_aDeep[] = {Deep};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_a1, s_a1, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(I2, TabA, MENU_PRIORITY_1, s_aDeep, s_aDeep, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterSubMenuSubMenu(I1, Level1, nullptr, MENU_PRIORITY_0, s_a2, s_a2, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterSubMenuSubMenu(I2, Level1, nullptr, MENU_PRIORITY_1, s_aDeep, s_aDeep, nullptr,
+                                             1, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterSubMenuSubMenu(I3, Level2, nullptr, MENU_PRIORITY_0, s_aDeep, s_aDeep, nullptr,
+                                             1, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterSubMenuActionMenu(I1, Deep, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  const U32 tw = BoldWidth(Deep[0]);
+  ASSERT_GT(tw, 385u);
+  const int centred = -1 + (800 - 410) / 2;  // the anchor of the 410 px the items need
+  const struct {
+    const char* zPath;  // S: down, E: into the sub-menu
+    ACTIVE_MENU eKind;
+    int left;
+  } aCases[] = {{"SSE", MAIN_SUB_MENU, centred},
+                {"SESE", MAIN_SUB_MENU_1, centred},
+                {"SEEE", MAIN_SUB_MENU_2, 775 - int(tw)}};
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.zPath);
+    OpenMain();
+    for (const char* p = c.zPath; *p != 0; ++p) {
+      if (*p == 'S') Cursor(CURSOR_SOUTH);
+      if (*p == 'E') Enter();
+    }
+    ASSERT_EQ(Cmnu(), U32(c.eKind));
+    Screen s;
+    T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+    EXPECT_EQ(T_MENU_u32GetMinMenuWidth() - 1, tw + 25) << "widened by its title";
+    EXPECT_EQ(s.At(c.left, 460), Slot(32)) << "the title bar's left edge";
+    EXPECT_EQ(s.At(c.left - 1, 460), kBackground);
+    EXPECT_EQ(s.At(c.left + 1, 386 + 20), Slot(241)) << "the highlighted row under it";
+    CloseAll();
+  }
+}
+
+TEST_F(MenuLayers, AHighlightedDataBoxChoiceMovesTheSubMenuToX10) {
+  static const LANGUAGE_TEXT s_aSub[] = {Sub};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  // An ordinary row, then the first and the last data-box choice.
+  const struct {
+    LANGUAGE_TEXT pTitle;
+    MENU_PRIORITY ePriority;
+    int left;
+  } aRows[] = {{I1, MENU_PRIORITY_0, -1 + (800 - 410) / 2},
+               {I2, MENU_NMEA2K_DATA_BOX1, 10},
+               {I3, MENU_NMEA2K_DATA_BOX18, 10}};
+  for (const auto& r : aRows) {
+    ASSERT_TRUE(
+        U_MENU_bRegisterSubMenuActionMenu(r.pTitle, Sub, nullptr, r.ePriority, RunAction, FALSE, M_BASIC));
+  }
+  OpenMain();
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);
+  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    if (i > 0) Cursor(CURSOR_SOUTH);
+    ASSERT_EQ(Menu().iSelected, i);
+    Screen s;
+    T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+    const int left = aRows[i].left;
+    EXPECT_EQ(s.At(left, 460), Slot(32)) << "title bar";
+    EXPECT_EQ(s.At(left - 1, 460), kBackground);
+    EXPECT_EQ(s.At(left, 386 - 54), Slot(32)) << "the list's frame";
+    EXPECT_EQ(s.At(left + 1, 386 - 54 * i + 20), Slot(241)) << "the highlighted row";
+  }
+}
+
+namespace {
+
+// The check mark of a row: its context word.
+BOOLEAN CheckOfContext(U32 u32Context) { return u32Context != 0 ? TRUE : FALSE; }
+BOOLEAN SetNothing(U32) { return TRUE; }
+
+// A pixel of the radio icons where "on" and "off" differ over the menu's
+// body, taken near the middle (away from the highlight's frames), and the
+// colours each leaves there.
+struct RADIO_PROBE {
+  int dx, dy;
+  COLOR on, off;
+};
+RADIO_PROBE RadioProbe() {
+  Screen on, off;
+  const POINT at = {0, 0};
+  U_MENU_vSlotFill(&on.bmp, 237, 0, 0, 54, 54);
+  U_MENU_vSlotFill(&off.bmp, 237, 0, 0, 54, 54);
+  G_ICON_vPut(&on.bmp, &Tarsel_9_10_Radio_On, &at);
+  G_ICON_vPut(&off.bmp, &Tarsel_9_10_Radio_Off, &at);
+  for (int r = 0; r < 27; ++r) {
+    for (int dy = 27 - r; dy <= 27 + r; ++dy) {
+      for (int dx = 27 - r; dx <= 27 + r; ++dx) {
+        if (on.At(dx, dy) != off.At(dx, dy)) return {dx, dy, on.At(dx, dy), off.At(dx, dy)};
+      }
+    }
+  }
+  ADD_FAILURE() << "the two radio icons look alike";
+  return {};
+}
+
+}  // namespace
+
+TEST_F(MenuLayers, CheckRowsShowTheOnRadioExactlyWhenTheirMarkIsSet) {
+  static const LANGUAGE_TEXT s_aSub[] = {Sub};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  // Rows 0-3: check box on, check box off, check list on, check list off.
+  const struct {
+    LANGUAGE_TEXT pTitle;
+    bool bBox;
+    U32 u32Context;
+  } aRows[] = {{I1, true, 7}, {I2, true, 0}, {I3, false, 1}, {Open, false, 0}};
+  for (int i = 0; i < 4; ++i) {
+    const auto& r = aRows[i];
+    const MENU_PRIORITY e = static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i);
+    ASSERT_TRUE(r.bBox ? U_MENU_bRegisterSubMenuCheckBoxMenu(r.pTitle, Sub, nullptr, e, r.u32Context,
+                                                             CheckOfContext, SetNothing, M_BASIC)
+                       : U_MENU_bRegisterSubMenuCheckListMenu(r.pTitle, Sub, nullptr, e, r.u32Context,
+                                                              CheckOfContext, SetNothing, M_BASIC));
+  }
+  OpenMain();
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);
+  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  const RADIO_PROBE probe = RadioProbe();
+  // Each row in turn highlighted: the active row draws its radio again.
+  for (int k = 0; k < 4; ++k) {
+    if (k > 0) Cursor(CURSOR_SOUTH);
+    Screen s;
+    T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+    const int W = int(T_MENU_u32GetMinMenuWidth()) - 1;
+    const int left = -1 + (800 - W) / 2;
+    for (int i = 0; i < 4; ++i) {
+      const int x = left + W - 5 - int(G_ICON_u32GetWidth(&Tarsel_9_10_Radio_Off));
+      const int y = 386 - 54 * i;
+      EXPECT_EQ(s.At(x + probe.dx, y + probe.dy), aRows[i].u32Context != 0 ? probe.on : probe.off)
+          << "row " << i << ", row " << k << " highlighted";
+    }
+  }
+  // A check row's width: its title and the radio icon.
+  EXPECT_EQ(T_MENU_u32FindMinMenuWidths(1),
+            G_STRING_u32GetWidth(myriad_pro_size17_font_def_ptr, reinterpret_cast<const U8*>("One")) +
+                G_ICON_u32GetWidth(&Tarsel_9_10_Radio_Off) + 22);
+}
+
+namespace {
+
+// The anchor-status icon's place in the title bar of a sub-menu W wide.
+POINT AnchorIconAt(const ICON* p, int left, int W) {
+  return {left + W - 10 - int(G_ICON_u32GetWidth(p)), 441 + (40 - int(G_ICON_u32GetHeight(p))) / 2};
+}
+
+}  // namespace
+
+TEST_F(MenuLayers, TheAnchorSubMenuShowsThePairedAnchorsStatusInItsTitleBar) {
+  static const LANGUAGE_TEXT s_aSub[] = {Vorrel};
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterSubMenuActionMenu(I1, Vorrel, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  OpenMain();
+  Cursor(CURSOR_SOUTH);
+  SideAndRelease(CURSOR_EAST);
+  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  const FOURCHARID kHigh = H_DBIDS_Id("SBT1"), kLow = H_DBIDS_Id("SBT2"), kFound = H_DBIDS_Id("IBTT");
+  auto set = [](FOURCHARID id, int n) {
+    if (n < 0) {
+      H_DATABASE_vDeleteEntry(id);
+    } else {
+      H_DATABASE_bUpdateEverythingU32(id, U32(n), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    }
+  };
+  // No address at all: the title bar without an icon.
+  set(kHigh, -1);
+  set(kLow, -1);
+  set(kFound, -1);
+  Screen plain;
+  T_MENU_vDrawSubMenuLayer(&plain.bmp, nullptr);
+  const int W = int(T_MENU_u32GetMinMenuWidth()) - 1;
+  const int left = -1 + (800 - W) / 2;
+  const struct {
+    int high, low, found;  // -1: the entry is missing
+    const ICON* pIcon;     // null: none
+  } aCases[] = {
+      {0x00001A2B, 0x3C4D5E6F, 1, &CV_Tbt_Icon_devicelist_Icon_paired_connected},
+      {0x00001A2B, 0x3C4D5E6F, 0, &CV_Tbt_Icon_devicelist_paired_notconnected},
+      {0x00001A2B, 0x3C4D5E6F, -1, &CV_Tbt_Icon_devicelist_paired_notconnected},
+      {0, 1, 1, &CV_Tbt_Icon_devicelist_Icon_paired_connected},  // only the low half set
+      {1, 0, 1, &CV_Tbt_Icon_devicelist_Icon_paired_connected},  // only the high half set
+      {0, 0, 1, nullptr},                                        // no anchor paired
+      {-1, 5, 1, nullptr},                                       // half of the address unknown
+      {5, -1, 1, nullptr},
+  };
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(testing::Message() << c.high << " " << c.low << " " << c.found);
+    set(kHigh, c.high);
+    set(kLow, c.low);
+    set(kFound, c.found);
+    Screen s;
+    T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+    Screen want;
+    std::memcpy(want.px.get(), plain.px.get(), 800 * 480 * 2);
+    if (c.pIcon != nullptr) {
+      POINT at = AnchorIconAt(c.pIcon, left, W);
+      G_ICON_vPut(&want.bmp, c.pIcon, &at);
+    }
+    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0);
+  }
+}
+
+namespace {
+
+// Whether a row at (left, y) shows a title: white text where titles go.
+bool TitleInk(const Screen& s, int left, int y) {
+  for (int yy = y + 28; yy < y + 50; ++yy) {
+    for (int x = left + 11; x < left + 60; ++x) {
+      if (s.At(x, yy) == Slot(35)) return true;
+    }
+  }
+  return false;
+}
+
+// The menu task reads the model at its start: an ice-fishing model.
+class IceModelLayers : public MenuLayers {
+ public:
+  void BeforeStart() override {
+    H_DATABASE_bUpdateEverythingU32(DBID_SMDL, 600, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+};
+
+}  // namespace
+
+TEST_F(IceModelLayers, TheQuickSetupShowsSixRowsAndScrollsBelowThem) {
+  H_DATABASE_bUpdateEverythingU32(kLevel, 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  // Seven items: the frame for all of them ends above the notice band.
+  for (int i = 0; i < 7; ++i) {
+    ASSERT_TRUE(U_MENU_bRegisterQuickSliderMenu(HotItem(i), static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i),
+                                                kLevel, kTen, nullptr, nullptr, nullptr, M_BASIC));
+  }
+  Barrier();
+  T_MENU_vActivateQuickMenu();
+  Barrier();
+  ASSERT_EQ(Cmnu(), QUICK_SETUP_MENU);
+  const int left = -1 + (800 - 418) / 2;
+  const int y0 = 438 - 54 * 7;
+  struct STEP {
+    int nDown;  // moves down before the draw
+    int top;    // first row shown
+  } aSteps[] = {{0, 0}, {5, 0}, {1, 1}};
+  for (const STEP& st : aSteps) {
+    for (int i = 0; i < st.nDown; ++i) Cursor(CURSOR_SOUTH);
+    SCOPED_TRACE(Menu().iSelected);
+    Screen s;
+    T_MENU_vDrawQuickMenuLayer(&s.bmp, nullptr);
+    EXPECT_EQ(s.At(left, y0), Slot(32)) << "the frame holds all seven items";
+    EXPECT_EQ(s.At(left, y0 - 1), kBackground);
+    // Six rows: a title in each of six row bands, none in a seventh.
+    for (int j = 0; j < 7; ++j) {
+      EXPECT_EQ(TitleInk(s, left, 386 - 54 * j), j < 6) << "row band " << j;
+    }
+    EXPECT_EQ(s.At(left + 1, 386 - 54 * (Menu().iSelected - st.top) + 20), Slot(241)) << "highlight";
+    EXPECT_EQ(Menu().s32Top, st.top);
+  }
+}
+
+// --- the width pass -------------------------------------------------------------------------
+
+namespace {
+
+U32 Regular(const char* z) {
+  return G_STRING_u32GetWidth(myriad_pro_size17_font_def_ptr, reinterpret_cast<const U8*>(z));
+}
+U32 Bold14(const char* z) {
+  return G_STRING_u32GetWidth(myriad_pro_bold_size14_font_def_ptr, reinterpret_cast<const U8*>(z));
+}
+// The selection box's arrow size: the height made odd, halved, plus one.
+U32 Arrow(U32 h) { return (h % 2 == 0 ? h - 1 : h) / 2 + 1; }
+
+DB_DATA_TYPE S(S32 n) {
+  DB_DATA_TYPE v{};
+  v.s32Val = n;
+  return v;
+}
+DB_DATA_TYPE U(U32 n) {
+  DB_DATA_TYPE v{};
+  v.u32Val = n;
+  return v;
+}
+DB_DATA_TYPE F(float f) {
+  DB_DATA_TYPE v{};
+  v.fVal = f;
+  return v;
+}
+
+}  // namespace
+
+TEST_F(MenuLayers, ANumericEntryBoxHoldsTheDigitsOfItsWiderLimit) {
+  const struct {
+    DATA_FORMAT format;
+    DB_DATA_TYPE min, max;
+    U8 u8Precision;
+    const char* zZeros;
+  } aCases[] = {
+      {DF_SIGNED32, S(-40), S(100), 0, "0000"},  // three digits and a sign
+      {DF_SIGNED32, S(-40), S(-5), 0, "00"},     // limits at or below 0 count one digit and the sign
+      {DF_UNSIGNED32, U(0), U(1000), 0, "0000"}, {DF_UNSIGNED32, U(0), U(0), 0, "0"},
+      {DF_FLOAT, F(0), F(99.5f), 1, "000"},  // two digits and one decimal
+      {DF_FLOAT, F(-5), F(0), 2, "000"},     // a negative float limit counts as 0
+  };
+  for (const auto& c : aCases) {
+    M_NUMERIC_ENTRY_PARAMETERS p{};
+    p.minValue = c.min;
+    p.maxValue = c.max;
+    p.u8precision = c.u8Precision;
+    EXPECT_EQ(T_MENU_u32FindNumericEntryBoxWidth(&p, c.format), Bold14(c.zZeros) + 6) << c.zZeros;
+  }
+}
+
+namespace {
+
+constexpr FOURCHARID kPick = H_DBIDS_Id("TPCK");
+constexpr FOURCHARID kRange = H_DBIDS_Id("TRNG");
+constexpr FOURCHARID kSigned = H_DBIDS_Id("TSGN");
+LANGUAGE_TEXT_TABLE ChoiceA = {LANG_UNTRANSLATED("Low")};
+LANGUAGE_TEXT_TABLE ChoiceB = {LANG_UNTRANSLATED("Highest")};
+LANGUAGE_TEXT_TABLE ChoiceWide = {LANG_UNTRANSLATED(
+    "A choice so wide that its selection box would pass the place where such boxes must stop on the screen")};
+const LANGUAGE_TEXT Choices[] = {ChoiceA, ChoiceB};
+const LANGUAGE_TEXT WideChoices[] = {ChoiceA, ChoiceWide};
+const U32 ChoiceValues[] = {1, 2};
+const MENU_LIMITS kHundred[] = {{U_NONE, 0, 100, 1}};
+const MENU_LIMITS kSignedRange[] = {{U_NONE, -40, 100, 1}};
+
+}  // namespace
+
+TEST_F(MenuLayers, EachKindOfItemNeedsItsOwnTopAndBottomRowWidths) {
+  H_DATABASE_bUpdateEverythingU32(kPick, 2, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(kRange, 8, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingS32(kSigned, 7, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  const U32 a = Arrow(G_FONTS_u32GetHeight(myriad_pro_bold_size14_font_def_ptr));
+  const U32 t = Regular("One");
+  // Each case a menu of its own: the registrations, then the width the
+  // pass must find for its items (the first one highlighted).
+  const struct {
+    const char* zWhat;
+    std::function<void()> registerItems;
+    S16 nItems;
+    std::function<U32(const T_MENU_SNAPSHOT&, S32 left)> width;
+  } aCases[] = {
+      {"an action: its title",
+       [] { U_MENU_bRegisterMainActionMenu(I1, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC); }, 1,
+       [&](const T_MENU_SNAPSHOT&, S32) { return t + 20; }},
+      {"a highlighted selection box: its box, at least 148 wide, and arrows",
+       [] {
+         U_MENU_bRegisterMainSelectorMenu(I1, TabA, MENU_PRIORITY_0, kPick, 2, Choices, ChoiceValues,
+                                          M_BASIC);
+       },
+       1,
+       [&](const T_MENU_SNAPSHOT&, S32) {
+         return std::max({t + 20, 148 + 2 * a + 28, (Bold14("Highest") + 1) / 2 * 2 + 4 + 2 * a + 28});
+       }},
+      {"a selection box not highlighted: its choice",
+       [] {
+         U_MENU_bRegisterMainActionMenu(I2, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC);
+         U_MENU_bRegisterMainSelectorMenu(I1, TabA, MENU_PRIORITY_1, kPick, 2, Choices, ChoiceValues,
+                                          M_BASIC);
+       },
+       2,
+       [&](const T_MENU_SNAPSHOT&, S32) { return std::max(Regular("Two") + 20, Regular("Highest") + 20); }},
+      {"a selection box too wide: stopped at x = 750",
+       [] {
+         U_MENU_bRegisterMainSelectorMenu(I1, TabA, MENU_PRIORITY_0, kPick, 2, WideChoices, ChoiceValues,
+                                          M_BASIC);
+       },
+       1, [&](const T_MENU_SNAPSHOT&, S32 left) { return U32(750 - left) + 2 * a + 28; }},
+      {"a slider: its value as fours, and its scale's ends",
+       [] {
+         U_MENU_bRegisterMainSliderMenu(I1, TabA, MENU_PRIORITY_0, kRange, kHundred, nullptr, nullptr,
+                                        nullptr, M_BASIC);
+       },
+       1,
+       [&](const T_MENU_SNAPSHOT& m, S32) {
+         std::string fours(std::strlen(m.aItems[0].value_string), '4');
+         return std::max(t + 20 + BoldWidth(fours.c_str()), BoldWidth("0") + 4 + BoldWidth("100") + 162);
+       }},
+      {"a signed numeric entry: its ends and its box",
+       [] {
+         U_MENU_bRegisterMainNumEntryMenu(I1, TabA, MENU_PRIORITY_0, kSigned, kSignedRange, nullptr, nullptr,
+                                          nullptr, M_BASIC);
+       },
+       1,
+       [&](const T_MENU_SNAPSHOT& m, S32) {
+         const U32 units = BoldWidth(H_DATABASE_pcUnitsString(m.aItems[0].units, 0));
+         return std::max(units + t + std::max(BoldWidth("-40"), BoldWidth("100")) + 36,
+                         BoldWidth("-40") + BoldWidth("100") + 4 + Bold14("0000") + 6 + 60);
+       }},
+  };
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.zWhat);
+    c.registerItems();
+    OpenMain();
+    ASSERT_EQ(Menu().nItems, c.nItems);
+    const S32 left = T_MENU_s32FindLeftMenuAnchor();  // of the width found before
+    const U32 want = c.width(Menu(), left);
+    EXPECT_EQ(T_MENU_u32FindMinMenuWidths(c.nItems), want);
+    CloseAll();
+    for (LANGUAGE_TEXT p : {I1, I2}) U_MENU_bUnregisterMainMenuItem(p, TabA);
+    Barrier();
+  }
+  // No items: room for the notice that there are none.
+  EXPECT_EQ(T_MENU_u32FindMinMenuWidths(0), Regular("No Menus Available") + 12);
+}
