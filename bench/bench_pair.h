@@ -3,6 +3,7 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cstdint>
@@ -28,6 +29,16 @@ struct Screen {
     bmp.__u32PixelHeightOfBuffer = kH;
   }
 };
+
+// Waits (10 s at most) for a state another thread reaches.
+inline bool WaitFor(bool (*bCondition)()) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!bCondition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    sched_yield();
+  }
+  return true;
+}
 
 template <typename F>
 double Seconds(F f) {

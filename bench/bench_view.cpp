@@ -5,9 +5,7 @@
 // the 768,000 bytes of that screen. Reports the system's time, the
 // reference's and their ratio.
 #include <benchmark/benchmark.h>
-#include <sched.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +25,7 @@ using bench::kH;
 using bench::kW;
 using bench::Pair;
 using bench::Screen;
+using bench::WaitFor;
 
 void Picture(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER w) {
   const POINT origin{w->drawWindow.s32ClipLeft, w->drawWindow.s32ClipBottom};
@@ -48,15 +47,6 @@ void Grid(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
     const POINT a{0, y}, b{kW - 1, y};
     G_LINE_vDraw(pBitmap, 0xFFFF, &a, &b);
   }
-}
-
-bool WaitFor(bool (*bCondition)()) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!bCondition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    sched_yield();
-  }
-  return true;
 }
 
 // The kernel, the database and the view task with the three layers, the

@@ -2465,7 +2465,10 @@ void s_vUpdateRange(MENU_ITEM* p, const RANGE_FIELDS& f, bool bSlider, BOOLEAN b
     iRow = s_nLimitsRow(f.pLimits, p->units);
   }
   const MENU_LIMITS& row = f.pLimits[iRow];
-  const char* zUnits = p->units != U_NONE ? H_DATABASE_pcUnitsString(p->units, nCurrentLanguage()) : "";
+  // No units: an empty text of two zero bytes, since in a wide language the
+  // widening reads its first two bytes.
+  static constexpr char kNoUnits[2] = {0, 0};
+  const char* zUnits = p->units != U_NONE ? H_DATABASE_pcUnitsString(p->units, nCurrentLanguage()) : kNoUnits;
 
   const double dDisplay =
       dConvertFromInternal(p->dataFormat == DF_FLOAT        ? static_cast<double>(p->value.fVal)

@@ -382,16 +382,25 @@ TEST_F(MenuLayers, TheOneRowFormShowsBandsTowardsTheOtherItems) {
   }
 }
 
-TEST_F(MenuLayers, TheQuickSetupShowsFourRowsInAFrameForAllItems) {
+namespace {
+
+// The quick setup of n sliders, opened as the start-up opens it.
+void OpenQuickSetup(int n) {
   H_DATABASE_bUpdateEverythingU32(kLevel, 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < n; ++i) {
     ASSERT_TRUE(U_MENU_bRegisterQuickSliderMenu(HotItem(i), static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i),
                                                 kLevel, kTen, nullptr, nullptr, nullptr, M_BASIC));
   }
-  Barrier();
+  MenuTask::Barrier();
   T_MENU_vActivateQuickMenu();
-  Barrier();
-  ASSERT_EQ(Cmnu(), QUICK_SETUP_MENU);
+  MenuTask::Barrier();
+  ASSERT_EQ(MenuTask::Cmnu(), QUICK_SETUP_MENU);
+}
+
+}  // namespace
+
+TEST_F(MenuLayers, TheQuickSetupShowsFourRowsInAFrameForAllItems) {
+  ASSERT_NO_FATAL_FAILURE(OpenQuickSetup(5));
   Screen s;
   T_MENU_vDrawQuickMenuLayer(&s.bmp, nullptr);
   EXPECT_EQ(T_MENU_u32GetMinMenuWidth() - 1, 418u);
@@ -447,6 +456,24 @@ U32 BoldWidth(const char* z) {
 
 }  // namespace
 
+// A main-menu item "Open" in tab A leading to the sub-menu named pName
+// (one per test: the menu task keeps the list of names).
+void LeadTo(LANGUAGE_TEXT pName) {
+  static LANGUAGE_TEXT s_aNames[1];
+  s_aNames[0] = pName;
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aNames, s_aNames, nullptr, 1, M_BASIC));
+}
+
+// The main menu, then the sub-menu of its first item.
+void OpenSubMenu() {
+  MenuTask::OpenMain();
+  MenuTask::Cursor(CURSOR_SOUTH);
+  Enter();
+  ASSERT_EQ(MenuTask::Cmnu(), MAIN_SUB_MENU);
+}
+
 // Closes every open menu with EXIT and lets the exit timer run out.
 void CloseAll() {
   for (int i = 0; i < 6 && MenuTask::Cmnu() != NO_MENU; ++i) MenuTask::Press(KEY_EXIT);
@@ -501,9 +528,7 @@ TEST_F(MenuLayers, AWidenedSubMenuIsFlushRightOnlyAtTheThirdLevel) {
 }
 
 TEST_F(MenuLayers, AHighlightedDataBoxChoiceMovesTheSubMenuToX10) {
-  static const LANGUAGE_TEXT s_aSub[] = {Sub};
-  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
-  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  ASSERT_NO_FATAL_FAILURE(LeadTo(Sub));
   // An ordinary row, then the first and the last data-box choice.
   const struct {
     LANGUAGE_TEXT pTitle;
@@ -516,10 +541,7 @@ TEST_F(MenuLayers, AHighlightedDataBoxChoiceMovesTheSubMenuToX10) {
     ASSERT_TRUE(
         U_MENU_bRegisterSubMenuActionMenu(r.pTitle, Sub, nullptr, r.ePriority, RunAction, FALSE, M_BASIC));
   }
-  OpenMain();
-  Cursor(CURSOR_SOUTH);
-  SideAndRelease(CURSOR_EAST);
-  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  ASSERT_NO_FATAL_FAILURE(OpenSubMenu());
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     if (i > 0) Cursor(CURSOR_SOUTH);
@@ -568,9 +590,7 @@ RADIO_PROBE RadioProbe() {
 }  // namespace
 
 TEST_F(MenuLayers, CheckRowsShowTheOnRadioExactlyWhenTheirMarkIsSet) {
-  static const LANGUAGE_TEXT s_aSub[] = {Sub};
-  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
-  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  ASSERT_NO_FATAL_FAILURE(LeadTo(Sub));
   // Rows 0-3: check box on, check box off, check list on, check list off.
   const struct {
     LANGUAGE_TEXT pTitle;
@@ -585,10 +605,7 @@ TEST_F(MenuLayers, CheckRowsShowTheOnRadioExactlyWhenTheirMarkIsSet) {
                        : U_MENU_bRegisterSubMenuCheckListMenu(r.pTitle, Sub, nullptr, e, r.u32Context,
                                                               CheckOfContext, SetNothing, M_BASIC));
   }
-  OpenMain();
-  Cursor(CURSOR_SOUTH);
-  SideAndRelease(CURSOR_EAST);
-  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  ASSERT_NO_FATAL_FAILURE(OpenSubMenu());
   const RADIO_PROBE probe = RadioProbe();
   // Each row in turn highlighted: the active row draws its radio again.
   for (int k = 0; k < 4; ++k) {
@@ -620,15 +637,10 @@ POINT AnchorIconAt(const ICON* p, int left, int W) {
 }  // namespace
 
 TEST_F(MenuLayers, TheAnchorSubMenuShowsThePairedAnchorsStatusInItsTitleBar) {
-  static const LANGUAGE_TEXT s_aSub[] = {Vorrel};
-  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
-  ASSERT_TRUE(U_MENU_bRegisterMainSubMenu(Open, TabA, MENU_PRIORITY_0, s_aSub, s_aSub, nullptr, 1, M_BASIC));
+  ASSERT_NO_FATAL_FAILURE(LeadTo(Vorrel));
   ASSERT_TRUE(
       U_MENU_bRegisterSubMenuActionMenu(I1, Vorrel, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
-  OpenMain();
-  Cursor(CURSOR_SOUTH);
-  SideAndRelease(CURSOR_EAST);
-  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  ASSERT_NO_FATAL_FAILURE(OpenSubMenu());
   const FOURCHARID kHigh = H_DBIDS_Id("SBT1"), kLow = H_DBIDS_Id("SBT2"), kFound = H_DBIDS_Id("IBTT");
   auto set = [](FOURCHARID id, int n) {
     if (n < 0) {
@@ -698,16 +710,8 @@ class IceModelLayers : public MenuLayers {
 }  // namespace
 
 TEST_F(IceModelLayers, TheQuickSetupShowsSixRowsAndScrollsBelowThem) {
-  H_DATABASE_bUpdateEverythingU32(kLevel, 5, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   // Seven items: the frame for all of them ends above the notice band.
-  for (int i = 0; i < 7; ++i) {
-    ASSERT_TRUE(U_MENU_bRegisterQuickSliderMenu(HotItem(i), static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i),
-                                                kLevel, kTen, nullptr, nullptr, nullptr, M_BASIC));
-  }
-  Barrier();
-  T_MENU_vActivateQuickMenu();
-  Barrier();
-  ASSERT_EQ(Cmnu(), QUICK_SETUP_MENU);
+  ASSERT_NO_FATAL_FAILURE(OpenQuickSetup(7));
   const int left = -1 + (800 - 418) / 2;
   const int y0 = 438 - 54 * 7;
   struct STEP {

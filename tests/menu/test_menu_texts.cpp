@@ -8,6 +8,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
+#include "graphics/u_wstring.h"
 #include "support/db_support.h"
 #include "ui/t_menu.h"
 
@@ -86,6 +87,23 @@ TEST_F(MenuText, SliderTextsShowEndLabelsSuffixesAndUnits) {
     T_MENU_vUpdateDisplayStrings(&item, TRUE);
     EXPECT_EQ(Text(item), c.zExpected);
   }
+}
+
+TEST_F(MenuText, AValueWithoutUnitsInAWideLanguageIsTheWideNumberAlone) {
+  // An item shown without units appends an empty units text: in a wide
+  // language that text is read as wide, two bytes at least.
+  static const MENU_LIMITS s_aPercent[] = {{U_NONE, 0, 100, 1}};
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 22, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
+  MENU_ITEM item = Slider(D_SIGNED32, s_aPercent, nullptr, nullptr, nullptr);
+  Store(D_SIGNED32, 42);
+  T_MENU_vUpdateDisplayStrings(&item, TRUE);
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
+  EXPECT_EQ(std::string(item.value_string, 6), std::string("\0"
+                                                           "4\0"
+                                                           "2\0\0",
+                                                           6));
 }
 
 TEST_F(MenuText, TheLimitsRowFollowsTheUnitsAndDistancesFallBack) {
