@@ -1,7 +1,9 @@
 // Fuzz target of the navigation data's files. The input is cut into item
 // files (name, header and size from the input itself) in the three item
 // folders, which the scan reads into the store and whose track bodies are
-// loaded; then the same input is written as "track.1" and its second half
+// loaded; the store's passes (name counter, the waypoint and route
+// statistics with their moves, the route list) then run over that data;
+// then the same input is written as "track.1" and its second half
 // as "track.2", which the reload replays into the current track. Every
 // index must stay within its array, and a rebuilt track holds at most
 // 21836 points, all within the mercator bounds.
@@ -100,6 +102,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   T_NAV_NVRAM_vScan(T_NAV_TWR_pTrackHeaderArray(), T_NAV_TWR_pWaypointArray(), &nUsed,
                     T_NAV_TWR_pRouteArray());
   check(nUsed >= 0 && nUsed <= static_cast<S32>(T_NAV_MAX_WAYPOINTS));
+  // The store's passes over what was loaded (names without their zero,
+  // point counts above 50, statuses of any value): the counter, both
+  // statistics passes with their moves, and the route list.
+  T_NAV_TWR_vHashWaypoints();
+  check(T_NAV_s32GetMaxWayPointCounter() >= 0);
+  T_NAV_TWR_vStatisticWaypointStore(FALSE);
+  T_NAV_TWR_vStatisticRouteStore(FALSE);
+  U32 u32Routes = 0;
+  U16 au16Routes[T_NAV_MAX_ROUTES];
+  T_NAV_vGetRoutes(&u32Routes, au16Routes);
+  check(u32Routes <= T_NAV_MAX_ROUTES);
+  for (U32 k = 0; k < u32Routes; ++k) check(au16Routes[k] < T_NAV_MAX_ROUTES);
   for (U32 u32Slot = 0; u32Slot < T_NAV_MAX_TRACKS; ++u32Slot) {
     TRACK* pBody = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Slot));
     check(pBody->sHeader.u16Count <= T_NAV_TRACK_MAX_POINTS &&

@@ -304,3 +304,176 @@ TEST_F(NavKill, KilledAtRandomInstants) {
 }
 
 }  // namespace
+
+// The store's operations stopped at every file call: a fresh load finds
+// every item whole in its old slot, its new one or both, and no route
+// point or group link naming a slot or route whose file is gone.
+class StoreKill : public NavKill {
+ protected:
+  // Shared waypoints 0-20, not-shared 25-30, each with its file; routes 0
+  // (shared: 3, 5) and 49 (not shared: 25, 27 and the shared 4); a group
+  // body in 2990 linking 26 and route 49.
+  void lay() {
+    for (const auto& [sPath, ab] : items()) std::remove(hostPath(sPath).c_str());
+    T_NAV_TWR_vResetForTest();
+    WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+    for (U32 i = 0; i <= 30; ++i) {
+      if (i > 20 && i < 25) continue;
+      pSlots[i] = waypoint(5, i);
+      pSlots[i].bWpNotShared = i >= 25 ? TRUE : FALSE;
+      T_NAV_NVRAM_vSaveWaypoint(&pSlots[i], static_cast<U16>(i), FALSE);
+    }
+    ROUTE* pRoutes = T_NAV_TWR_pRouteArray();
+    pRoutes[0] = ROUTE{2, FALSE, FALSE, 100, "SHARED", {3, 5}};
+    pRoutes[49] = ROUTE{3, FALSE, TRUE, 149, "LOCKED", {25, 27, 4}};
+    for (U16 r : {U16{0}, U16{49}}) T_NAV_NVRAM_vSaveRoute(&pRoutes[r], r, FALSE);
+    GROUP_SLOT g{};
+    g.sBody.u8Status = T_NAV_SLOT_GROUP_BODY;
+    g.sBody.bWpNotShared = TRUE;
+    g.sBody.u16NextIndex = 0xFFFF;
+    std::fill(std::begin(g.sBody.u16Item), std::end(g.sBody.u16Item), 0xFFFF);
+    g.sBody.u16Item[0] = 26;
+    g.sBody.u16Item[1] = 0x8800 | 49;
+    std::memcpy(&pSlots[2990], &g, sizeof g);
+    T_NAV_NVRAM_vSaveWaypoint(&pSlots[2990], 2990, FALSE);
+    T_NAV_TWR_vHashWaypoints();
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+  }
+
+  // What a load finds: every laid waypoint but bGone (and every route but
+  // rGone) somewhere whole; every link names what is there.
+  void check(U32 u32Gone, U32 u32RouteGone) {
+    scanAfresh();
+    const WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+    const ROUTE* pRoutes = T_NAV_TWR_pRouteArray();
+    auto wholeSomewhere = [&](const WAYPOINT& wp) {
+      for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+        if (pSlots[i].u8Status == T_NAV_SLOT_WAYPOINT && T_NAV_bWaypointCompare(&pSlots[i], &wp)) return true;
+      }
+      return false;
+    };
+    for (U32 i = 0; i <= 30; ++i) {
+      if ((i > 20 && i < 25) || i == u32Gone) continue;
+      EXPECT_TRUE(wholeSomewhere(waypoint(5, i))) << "waypoint of slot " << i;
+    }
+    for (U32 u32Date : {100u, 149u}) {
+      if ((u32Date == 100 ? 0u : 49u) == u32RouteGone) continue;
+      EXPECT_TRUE(std::any_of(
+          pRoutes, pRoutes + T_NAV_MAX_ROUTES,
+          [&](const ROUTE& r) { return r.u32DateTime == u32Date && r.nCount == (u32Date == 100 ? 2u : 3u); }))
+          << "route of " << u32Date;
+    }
+    for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+      for (U32 k = 0; k < std::min<U32>(pRoutes[r].nCount, 50); ++k) {
+        const U16 u16Point = pRoutes[r].anWaypoint[k];
+        EXPECT_NE(pSlots[u16Point].u8Status, T_NAV_SLOT_FREE)
+            << "route " << r << " names the empty slot " << u16Point;
+      }
+    }
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      if (pSlots[i].u8Status != T_NAV_SLOT_GROUP_BODY) continue;
+      GROUP_SLOT g{};
+      std::memcpy(&g, &pSlots[i], sizeof g);
+      for (U16 u16Item : g.sBody.u16Item) {
+        if (u16Item < T_NAV_MAX_WAYPOINTS) {
+          EXPECT_NE(pSlots[u16Item].u8Status, T_NAV_SLOT_FREE) << "group links the empty slot " << u16Item;
+        } else if ((u16Item & 0xF800) == 0x8800) {
+          const ROUTE& r = pRoutes[u16Item & 0x07FF];
+          EXPECT_TRUE(r.nCount != 0 || r.u32DateTime != 0)
+              << "group links the missing route " << (u16Item & 0x07FF);
+        }
+      }
+    }
+  }
+};
+
+TEST_F(StoreKill, OperationsStoppedAtEveryCall) {
+  struct Case {
+    const char* zWhat;
+    void (*op)();
+    U32 u32Gone;       // a waypoint slot the operation may remove
+    U32 u32RouteGone;  // likewise a route slot
+  };
+  const Case cases[] = {
+      {"waypoint add",
+       [] {
+         T_NAV_TWR_vSetWaypointBoundsForTest(20, 25, -1);
+         WAYPOINT wp = waypoint(6, 40);
+         (void)T_NAV_nAddWaypoint(&wp, FALSE);
+       },
+       99999, 99},
+      {"waypoint save",
+       [] {
+         WAYPOINT wp = waypoint(6, 3);
+         T_NAV_vSaveWaypoint(7, &wp, FALSE, FALSE);
+       },
+       7, 99},
+      {"waypoint delete", [] { (void)T_NAV_bDeleteWaypoint(9, FALSE); }, 9, 99},
+      {"route add",
+       [] {
+         ROUTE r{2, FALSE, FALSE, 200, "NEW", {1, 2}};
+         (void)T_NAV_nAddRoute(&r);
+       },
+       99999, 99},
+      {"route save",
+       [] {
+         ROUTE r{1, FALSE, FALSE, 300, "SAVED", {8}};
+         (void)T_NAV_bSaveRoute(0, &r, FALSE);
+       },
+       99999, 0},
+      {"route delete", [] { (void)T_NAV_bDeleteRoute(0, FALSE); }, 99999, 0},
+      // The route's shared waypoint gets a not-shared copy: the waypoint
+      // separator is off so that the copy finds room.
+      {"route move",
+       [] {
+         T_NAV_TWR_vSetWaypointBoundsForTest(20, 25, -1);
+         (void)T_NAV_u16MoveRoute(49);
+       },
+       99999, 99},
+      {"route pass",
+       [] {
+         T_NAV_TWR_vSetWaypointBoundsForTest(20, 25, -1);
+         T_NAV_TWR_vStatisticRouteStore(FALSE);
+       },
+       4, 99},
+      {"group slot fill",
+       [] {
+         GROUP_SLOT g{};
+         g.sBody.u8Status = T_NAV_SLOT_GROUP_BODY;
+         g.sBody.u16NextIndex = 0xFFFF;
+         std::fill(std::begin(g.sBody.u16Item), std::end(g.sBody.u16Item), 0xFFFF);
+         g.sBody.u16Item[0] = 12;
+         (void)T_NAV_bSetGroupSlot(0xC000 | 2990, &g);
+       },
+       99999, 99},
+      {"compacting add",
+       [] {
+         // The separator on the shared bound makes the add compact first.
+         T_NAV_TWR_vSetWaypointBoundsForTest(20, 25, 20);
+         WAYPOINT wp = waypoint(6, 41);
+         wp.u8Status = T_NAV_SLOT_MOB;
+         (void)T_NAV_nAddWaypoint(&wp, FALSE);
+       },
+       99999, 99},
+  };
+  auto failures = [] {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  };
+  for (const Case& c : cases) {
+    int n = 0;
+    const int nFailuresBefore = failures();
+    for (;; ++n) {
+      SCOPED_TRACE(testing::Message() << c.zWhat << " stopped at call " << n);
+      lay();
+      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&c] {
+        T_NAV_NVRAM_vSetFileOps(&kStoppable);
+        c.op();
+      });
+      ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+      check(c.u32Gone, c.u32RouteGone);
+      if (failures() > nFailuresBefore || eEnd == SUPPORT_KILL_END::FINISHED) break;
+    }
+    EXPECT_GE(n, 1) << c.zWhat;
+  }
+}
