@@ -1029,10 +1029,14 @@ void T_NMEA_vInitializeGPS(NMEA_PORT_INFO*, NMEA_RESET) {}
 void T_NMEA_vSetupSentences(NMEA_PORT_INFO*, S32) {}
 void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO*, NMEA_SENTENCE_RATE) {}
 void T_NMEA_vNavmanSwitchToBinary(NMEA_PORT_INFO*) {}
-void T_NMEA_vHandleTransmit(void) {}
 void T_NMEA_vDrawDiagnosticView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 
 // --- sentences and messages -------------------------------------------------
+
+const char* T_NMEA_pTalker(void) {
+  static constexpr const char* s_aNmeaTalkerId[] = {"IN", "GP"};
+  return s_aNmeaTalkerId[s_eNmeaTalkerId == NMEA_TALKER_ID_GP ? NMEA_TALKER_ID_GP : NMEA_TALKER_ID_IN];
+}
 
 int T_NMEA_nCompleteSentence(char* zSentence, size_t nSize) {
   char* pStar = std::strchr(zSentence, '*');

@@ -232,8 +232,70 @@ void T_NMEA_vInitializeGPS(NMEA_PORT_INFO* pNMEAPortInfo, NMEA_RESET eReset);
 void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pNMEAPortInfo, S32 s32View);
 void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO* pNMEAPortInfo, NMEA_SENTENCE_RATE eRate);
 void T_NMEA_vNavmanSwitchToBinary(NMEA_PORT_INFO* pNMEAPortInfo);
-void T_NMEA_vHandleTransmit(void);
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+
+// --- the unit's own sentences (channel 2, once a second) --------------------
+
+// The talker put after '$' in every standard sentence ("SNTP").
+enum NMEA_TALKER_ID_TYPE : U32 { NMEA_TALKER_ID_IN = 0, NMEA_TALKER_ID_GP = 1 };
+
+// What one second's output is built from, gathered before anything is
+// formatted. A value the settings database never had is marked absent and
+// goes out as an empty field.
+struct NMEA_OUT_DATA {
+  BOOLEAN bNMEAOutEnabled;   // "SNOE"
+  BOOLEAN bGPSOutEnabled;    // and "SNGE"
+  BOOLEAN bGPSValid;         // the GPS group below is complete
+  char sPosition[26];        // "ddmm.mmmm,N,dddmm.mmmm,E,"
+  char sTime[8];             // "hhmmss,"
+  char sDate[8];             // "ddmmyy,"
+  U32 nFixIndicator;         // "IPFI"
+  float fHeading;            // "IHDG", course over ground, degrees true
+  float fMagneticVariation;  // "IMGV", east positive
+  BOOLEAN bHaveMagneticVariation;
+  float fSpeed;            // "ISPD", internal speed unit
+  S32 nLocalTimeZone;      // "SLTZ" minutes, plus 60 with "SDST"
+  BOOLEAN bNavOutEnabled;  // "SNOE", "SNNE" and "INIP" non-zero
+  BOOLEAN bNavValid;       // the navigation group below is complete
+  BOOLEAN bACE;            // "IACE", arrival circle entered
+  BOOLEAN bPPD;            // "IPPD", perpendicular passed
+  char sOrigName[12];      // "IOWP"'s name, 8-bit
+  char sDestName[12];      // "IDWP"'s name
+  char sDestPosition[26];  // as sPosition
+  float fTRK;              // "ITRK", origin to destination, degrees true
+  float fBRG;              // "IBRG", to the destination, degrees true
+  float fXTE;              // "IXTE", signed, internal distance unit
+  float fDTG;              // "IDTG", internal distance unit
+  float fDCV;              // "IDCV", internal speed unit
+  BOOLEAN bDepthValid;     // "IDEP" valid and "SDPO"
+  float fDepth;            // "IDEP", internal depth unit
+  float fDepthOffset;      // "SDPO"
+  BOOLEAN bTempValid;      // "ITMP" valid
+  float fTemp;             // "ITMP", internal temperature unit
+  float fHeadingTrue;      // "IHDC", heading sensor, true
+  BOOLEAN bHaveHeadingTrue;
+  float fMagneticSensorHeading;  // "IHDM", heading sensor, magnetic
+  BOOLEAN bHaveMagneticSensorHeading;
+};
+
+// Once a second (the task's every second tick after the acquisition
+// period, outside the point-of-sale, PC-link and in-line-test states):
+// DPT, HDG and HDT, then by a four-step rotation APB, BWR, GLL, VTG, MTW /
+// RMB, RMC / APB, BWR, GGA, ZDA, MTW / RMB, RMC. A value that cannot be
+// had sends its sentence's empty form; the rotation moves on every call,
+// output on or off.
+void T_NMEA_vHandleTransmit(void);
+// The navigation sentences from a snapshot; nothing unless bNavOutEnabled.
+void T_NMEA_vTransmitAPB(NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitBWR(NMEA_OUT_DATA* pData);
+void T_NMEA_vTransmitRMB(NMEA_OUT_DATA* pData);
+// Fills a position text "ddmm.mmmm,N,dddmm.mmmm,E," (26 bytes with its
+// end); minutes that round to 60 carry into the degrees.
+void T_NMEA_vFormatPosition(double dLat, double dLon, char (&sOut)[26]);
+// The talker ("IN" or "GP") and the deviation of the last HDG sentence
+// (direction 0 before any).
+const char* T_NMEA_pTalker(void);
+void T_NMEA_vGetMagDeviation(float* pfDeviation, char* pcDirection);
 
 // --- sentences and messages the task sends ----------------------------------
 

@@ -648,3 +648,8 @@ float T_NMEA_fUpdateHeading(BOOLEAN bCOGValid, float fCourseOvrGnd, float fSpeed
   s_vLiveFloat(DBID_IHDG, fHeading, prio, D_HEADING);
   return fHeading;
 }
+
+void T_NMEA_vGetMagDeviation(float* pfDeviation, char* pcDirection) {
+  *pfDeviation = s_fMagDeviation;
+  *pcDirection = s_cMagDevDirection;
+}
