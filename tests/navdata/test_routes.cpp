@@ -224,3 +224,45 @@ TEST_F(Routes, FindersAndList) {
 }
 
 }  // namespace
+
+// When no copy fits the route's partition the route keeps its old point
+// and the old waypoint stays.
+TEST_F(Routes, PassKeepsThePointWhenNoCopyFits) {
+  waypointAt(5, false);
+  routes()[49] = route(true, {5}, 400);
+  T_NAV_NVRAM_vSaveRoute(&routes()[49], 49, FALSE);
+  T_NAV_TWR_vSetWaypointBoundsForTest(20, 25, 22);  // no room for a not-shared add
+  T_NAV_TWR_vStatisticRouteStore(FALSE);
+  EXPECT_EQ(routes()[49].anWaypoint[0], 5);
+  EXPECT_EQ(slots()[5].u8Status, T_NAV_SLOT_WAYPOINT);
+  EXPECT_TRUE(exists(wpFile(5)));
+}
+
+// A pass replaces no more waypoints than its check list of 500 holds: the
+// rest keep their old points, and nothing a route names is deleted.
+TEST_F(Routes, PassReplacesAtMostFiveHundredWaypoints) {
+  for (U32 w = 0; w < 550; ++w) {
+    WAYPOINT& wp = slots()[w];
+    wp.u8Status = T_NAV_SLOT_WAYPOINT;
+    wp.u32DateTime = 100 + w;
+    wp.pt = POINT{static_cast<S32>(w), 1};
+  }
+  for (U32 r = 0; r < 11; ++r) {
+    ROUTE& route = routes()[39 + r];
+    route.bRtNotShared = TRUE;
+    route.u32DateTime = 1;
+    route.nCount = 50;
+    for (U32 k = 0; k < 50; ++k) route.anWaypoint[k] = static_cast<U16>(r * 50 + k);
+  }
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_TWR_vSetWaypointBoundsForTest(-1, 2999, -1);
+  T_NAV_TWR_vStatisticRouteStore(FALSE);
+  U32 u32Deleted = 0;
+  for (U32 w = 0; w < 550; ++w) u32Deleted += slots()[w].u8Status == T_NAV_SLOT_FREE ? 1 : 0;
+  EXPECT_EQ(u32Deleted, 500u);
+  for (U32 r = 39; r < 50; ++r) {
+    for (U32 k = 0; k < 50; ++k) {
+      EXPECT_NE(slots()[routes()[r].anWaypoint[k]].u8Status, T_NAV_SLOT_FREE) << r << " " << k;
+    }
+  }
+}
