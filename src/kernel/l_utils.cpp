@@ -35,6 +35,8 @@
 #include "kernel/l_task.h"
 #include "kernel/l_timer.h"
 #include "kernel/lsvc.h"
+#include "platform/h_clock.h"
+#include "platform/h_hostpath.h"
 
 U64 quit_seconds = 0;
 U32 debug_seconds = 0;
@@ -410,6 +412,26 @@ const char* L_UTILS_cpGetPathnamePtr(void) {
   return s_sPath.c_str();
 }
 
+namespace {
+
+// The standard runner: the shell on the unit; under a scratch root a line of
+// the clock record instead, so that nothing sets the host's clock.
+int s_nRunCommand(const char* zCommand) {
+  if (!H_HOSTPATH_bScratchRoot()) return std::system(zCommand);
+  FILE* pFile = std::fopen(H_HOSTPATH_sMap(H_CLOCK_RECORD).c_str(), "a");
+  if (pFile == nullptr) return -1;
+  std::fprintf(pFile, "%s\n", zCommand);
+  return std::fclose(pFile) == 0 ? 0 : -1;
+}
+
+std::atomic<L_UTILS_COMMAND_RUNNER> s_pRunner{s_nRunCommand};
+
+}  // namespace
+
+void L_UTILS_vSetCommandRunner(L_UTILS_COMMAND_RUNNER pRunner) {
+  s_pRunner.store(pRunner != nullptr ? pRunner : s_nRunCommand);
+}
+
 void L_UTILS_vSetSysDate(U32 seconds) {
   static std::atomic<U32> s_u32LastTime{0};
   const U32 u32Last = s_u32LastTime.load();
@@ -423,7 +445,7 @@ void L_UTILS_vSetSysDate(U32 seconds) {
   std::snprintf(zCommand, sizeof zCommand, "date -u -s %4d.%02d.%02d-%02d:%02d:%02d > /dev/null",
                 tmUtc.tm_year + 1900, tmUtc.tm_mon + 1, tmUtc.tm_mday, tmUtc.tm_hour, tmUtc.tm_min,
                 tmUtc.tm_sec);
-  if (std::system(zCommand) != 0) log_me("[%d]%s: \"%s\" failed", __LINE__, __func__, zCommand);
+  if (s_pRunner.load()(zCommand) != 0) log_me("[%d]%s: \"%s\" failed", __LINE__, __func__, zCommand);
 }
 
 namespace {

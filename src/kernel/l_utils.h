@@ -76,8 +76,18 @@ const char* get_memory_name(U32 n);  // knows only entry 0
 const char* L_UTILS_cpGetPathnamePtr(void);
 
 // Sets the system date to a UTC time in seconds since 1970, only when it
-// differs by 3600 s or more from the last time set this way.
+// differs by 3600 s or more from the last time set this way, by running the
+// shell command "date -u -s YYYY.MM.DD-hh:mm:ss > /dev/null" through the
+// command runner. Under a scratch root the runner never sets the machine's
+// clock: it appends the command as a line of the record "/tmp/system-clock"
+// in the root.
 void L_UTILS_vSetSysDate(U32 seconds);
+
+// Runs one shell command; 0 when it succeeded.
+typedef int (*L_UTILS_COMMAND_RUNNER)(const char* zCommand);
+// Replaces the runner of L_UTILS_vSetSysDate (tests); null puts the standard
+// one back.
+void L_UTILS_vSetCommandRunner(L_UTILS_COMMAND_RUNNER pRunner);
 
 // Starts a plain thread (no task; it counts as task 72) on a stack of at
 // least 24576 bytes. The thread handle, or 0 when it cannot be created.

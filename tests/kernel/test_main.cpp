@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -398,4 +399,58 @@ TEST(MainUtils, NumberTexts) {
   };
   const Hex aHex[] = {{"1F", 31}, {"ff", 255}, {"10 x", 16}, {"g", 16}, {"", 0}, {"-1", 0}};
   for (const Hex& h : aHex) EXPECT_EQ(atoh(h.zText), h.nValue) << h.zText;
+}
+
+namespace {
+
+std::vector<std::string>& g_dateCommands = *new std::vector<std::string>;
+int RecordDateCommand(const char* zCommand) {
+  g_dateCommands.emplace_back(zCommand);
+  return 0;
+}
+
+}  // namespace
+
+TEST(MainSystemDate, SetOnlyWhenAnHourOrMoreFromTheLastSettingInUtc) {
+  L_UTILS_vSetCommandRunner(RecordDateCommand);
+  struct STEP {
+    U32 u32Seconds;        // the time given
+    const char* zCommand;  // the command run, or null for none
+  } const kSteps[] = {
+      {1000, nullptr},                                              // within an hour of 0, the start value
+      {3600, "date -u -s 1970.01.01-01:00:00 > /dev/null"},         // an hour on
+      {7199, nullptr},                                              // 3599 s later
+      {7200, "date -u -s 1970.01.01-02:00:00 > /dev/null"},         // 3600 s later
+      {3600, "date -u -s 1970.01.01-01:00:00 > /dev/null"},         // an hour back
+      {1677848400, "date -u -s 2023.03.03-13:00:00 > /dev/null"},   // the host's zone plays no part
+      {4102444799u, "date -u -s 2099.12.31-23:59:59 > /dev/null"},  // past 2038
+  };
+  setenv("TZ", "Asia/Tokyo", 1);
+  tzset();
+  for (const STEP& s : kSteps) {
+    SCOPED_TRACE(s.u32Seconds);
+    g_dateCommands.clear();
+    L_UTILS_vSetSysDate(s.u32Seconds);
+    EXPECT_EQ(g_dateCommands,
+              s.zCommand == nullptr ? std::vector<std::string>{} : std::vector<std::string>{s.zCommand});
+  }
+  unsetenv("TZ");
+  tzset();
+  L_UTILS_vSetCommandRunner(nullptr);
+}
+
+TEST(MainSystemDate, UnderAScratchRootTheCommandIsRecordedNotRun) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([&] {
+    setenv("SONARHEAD_ROOT", root.path().c_str(), 1);
+    L_UTILS_vSetSysDate(1677848400);
+    L_UTILS_vSetSysDate(1677848400 + 7200);
+  });
+  ASSERT_TRUE(r.bExited);
+  std::ifstream in(root.file("/tmp/system-clock"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(),
+            "date -u -s 2023.03.03-13:00:00 > /dev/null\n"
+            "date -u -s 2023.03.03-15:00:00 > /dev/null\n");
 }

@@ -27,7 +27,6 @@
 namespace {
 
 constexpr int kWaitMs = 15000;
-constexpr SEMA kAck = SEMA_VORREL_FIRST_RX;  // a semaphore of a task the unit leaves out
 
 // What the answers ran, in order, from the message-box task's thread.
 std::mutex& g_ranGuard = *new std::mutex;
@@ -56,18 +55,6 @@ bool bReady() {
       kWaitMs);
 }
 
-// Every mail sent to the mailbox before has been handled once this returns
-// (a task serves its mailbox in order and acknowledges what it disposes of).
-bool bBarrier(MBOX mbox) {
-  auto* p = static_cast<MSG_UNREGISTER_FOR_KEYS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNREGISTER_FOR_KEYS)));
-  p->header.Cmd = mbox == M_KEYB ? CMD_ID_UNREGISTER_FOR_KEYS : CMD_ID_RESET_POS;
-  p->keys = 0;
-  p->mailbox = M_SYSTIME_EDIT;  // holds no keys: the request changes nothing
-  const bool bDone = L_MBOX_SendWaitTicks(mbox, &p->header.msghdr, NORMAL_PRIORITY, kAck, kWaitMs) == 0;
-  H_MEMORY_vFree(p);
-  return bDone;
-}
-
 // Redraws until mailbox 72 holds the keys wanted and the keyboard task has
 // taken the request.
 bool bKeysTaken(bool bLocal) {
@@ -77,7 +64,7 @@ bool bKeysTaken(bool bLocal) {
         return T_MESSAGEBOX_bKeysRegistered() && T_MESSAGEBOX_bLocalKeysRegistered() == bLocal;
       },
       kWaitMs);
-  return bTaken && bBarrier(M_KEYB);
+  return bTaken && UIENV_bMailboxBarrier(M_KEYB, kWaitMs);
 }
 
 std::string sHead() {
@@ -137,7 +124,7 @@ TEST(MessageBoxOnTheUnit, ALocalBoxWaitsForItsPaneAndAConfirmationTakesTheKeysOv
     if (!UIENV_bRefreshesShown(2, kWaitMs)) return 22;
     if (T_MESSAGEBOX_bKeysRegistered()) return 30;
     if (!pad.bTap(DKEY_CURSOR_RIGHT)) return 23;
-    if (!bBarrier(M_MESSAGEBOX)) return 24;
+    if (!UIENV_bMailboxBarrier(M_MESSAGEBOX, kWaitMs)) return 24;
     if (!Ran().empty() || T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_LOCAL) != 1) return 31;
 
     // Its pane selected, it takes the cursor pad.

@@ -12,11 +12,14 @@
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
+#include "core/h_memory.h"
+#include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "platform/hs_framebuffer.h"
 #include "support/db_support.h"
 #include "support/wait_until.h"
+#include "ui/u_keyboard.h"
 #include "ui/layer_id.h"
 
 void UIENV_vSetLanguage(int nLanguage) {
@@ -54,6 +57,18 @@ bool UIENV_bRefreshesShown(int n, int nMillis) {
         return HS_FRAMEBUFFER_nPanCount() >= nPans + n;
       },
       nMillis);
+}
+
+bool UIENV_bMailboxBarrier(MBOX mbox, int nMillis) {
+  // Keys of a mailbox that holds none, to a keyboard task; any other task
+  // disposes of the unknown command.
+  auto* p = static_cast<MSG_UNREGISTER_FOR_KEYS*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNREGISTER_FOR_KEYS)));
+  p->header.Cmd = mbox == M_KEYB ? CMD_ID_UNREGISTER_FOR_KEYS : CMD_ID_RESET_POS;
+  p->mailbox = M_BAROMETER;
+  const bool bDone = L_MBOX_SendWaitTicks(mbox, &p->header.msghdr, NORMAL_PRIORITY, SEMA_VORREL_FIRST_RX,
+                                          static_cast<TICKS>(nMillis)) == 0;
+  H_MEMORY_vFree(p);
+  return bDone;
 }
 
 std::string UIENV_sWide(const std::string& narrow) {

@@ -26,6 +26,11 @@ void UIENV_vFillBlue(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 // takes longer than nMillis.
 bool UIENV_bRefreshesShown(int n, int nMillis);
 
+// Every mail sent to the task's mailbox before has been handled once this
+// returns true: a request that changes nothing, mailed with an
+// acknowledgement, which the task gives when it disposes of it.
+bool UIENV_bMailboxBarrier(MBOX mbox, int nMillis);
+
 // An 8-bit text widened to UTF-16 big-endian with its two-byte end.
 std::string UIENV_sWide(const std::string& narrow);
 
