@@ -268,6 +268,38 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SC52, "navigation readout slot 3: the choice it shows")                \
   X(SC53, "navigation readout slot 4: the choice it shows")                \
   X(SC54, "navigation readout slot 5: the choice it shows")                \
+  X(SFMT, "digits format of the readouts (DIGITS_FORMAT)")                 \
+  X(TINF, "mailbox of the data-box task")                                  \
+  X(CCLO, "frequency label shown over the sonar")                          \
+  X(ITAW, "seconds left on the count-down timer")                          \
+  X(BTAW, "readout choice: the count-down timer")                          \
+  X(BBAT, "readout choice: the battery")                                   \
+  X(IBAT, "battery voltage")                                               \
+  X(BDEP, "readout choice: the depth")                                     \
+  X(BTMP, "readout choice: the water temperature")                         \
+  X(BPOS, "readout choice: the position")                                  \
+  X(BTMO, "readout choice: the time of day")                               \
+  X(BSPD, "readout choice: the speed")                                     \
+  X(BVLT, "readout choice: the supply voltage")                            \
+  X(BHDG, "readout choice: the heading")                                   \
+  X(QBRG, "navigation readout choice: the bearing")                        \
+  X(QCTD, "navigation readout choice: cross track, distance")              \
+  X(QTSP, "navigation readout choice: time to go, speed")                  \
+  X(ISTW, "speed through water")                                           \
+  X(IVLT, "supply voltage")                                                \
+  X(ITMS, "auxiliary temperature")                                         \
+  X(IRTP, "remote temperature")                                            \
+  X(IRTS, "remote auxiliary temperature")                                  \
+  X(ITMT, "transducer temperature")                                        \
+  X(IVMG, "velocity made good")                                            \
+  X(STLD, "trip log distance")                                             \
+  X(SIPF, "position format (NAV_FORMAT_ENUM)")                             \
+  X(SITF, "clock format: 4 the 24-hour clock")                             \
+  X(SIDF, "date order")                                                    \
+  X(SNCM, "continuous navigation mode")                                    \
+  X(CCNC, "continuous navigation reached the route's end")                 \
+  X(SFEF, "numbered temperature titles")                                   \
+  X(SIRO, "readout column over the side-looking views")                    \
   X(INIP, "navigation in progress")                                        \
   X(ICAC, "cursor readout shown")
 

@@ -10,7 +10,6 @@
   void entry(void) { log_me("[%d]%s: not built yet", __LINE__, __func__); }
 
 SH_UNBUILT_TASK(T_SPEED_vMain)       // 9 SPEEDTASK
-SH_UNBUILT_TASK(T_INFO_vMain)        // 10 INFOTASK
 SH_UNBUILT_TASK(T_CHART_vMain)       // 13 CHARTTASK
 SH_UNBUILT_TASK(T_NAV_vMain)         // 16 NAVTASK
 SH_UNBUILT_TASK(T_TONE_vMain)        // 19 TONETASK

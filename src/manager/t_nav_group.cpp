@@ -1,5 +1,6 @@
 // The waypoint-group screens: the store's default names and notes. No
-// screen takes input yet, so there is nothing to end.
+// screen takes input yet, so there is nothing to end, and the manager
+// window is never up.
 #include "manager/t_nav_group.h"
 
 #include <atomic>
@@ -25,6 +26,7 @@ S32 s_nNextNumber() {
   return n;
 }
 
+std::atomic<BOOLEAN> s_bWPMWindowUp{FALSE};  // the waypoint manager window is open
 }  // namespace
 
 void T_NAV_GROUP_vShutdown(void) {}
@@ -60,3 +62,7 @@ void T_NAV_GROUP_vClearNoteForTest(void) {
   s_pNote.store(nullptr);
   s_u32NoteCountdown.store(0);
 }
+
+BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) { return s_bWPMWindowUp.load(); }
+
+void T_NAV_GROUP_vSetWPMWindowUpForTest(BOOLEAN bUp) { s_bWPMWindowUp.store(bUp); }

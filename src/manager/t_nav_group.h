@@ -25,3 +25,8 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 nUINoteCountdown
 // The last note shown (null for none) and its countdown.
 const char* T_NAV_GROUP_pLastNote(U32* pu32Countdown);
 void T_NAV_GROUP_vClearNoteForTest(void);
+
+// TRUE while the waypoint manager window is open. No screen opens it yet.
+BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);
+// Test hook: the window's flag.
+void T_NAV_GROUP_vSetWPMWindowUpForTest(BOOLEAN bUp);

@@ -11,6 +11,7 @@
 namespace {
 
 std::atomic<BOOLEAN> s_bGoToMenuShown{FALSE};  // the go-to floating menu is up
+std::atomic<U16> s_u16MOBWaypoint{0xFFFF};     // the man-overboard waypoint, 0xFFFF none
 
 // The store calls in from whichever task changed the data.
 std::mutex s_callsMutex;
@@ -139,3 +140,7 @@ void T_NAV_vClearStoreCalls(void) {
 }
 
 ROUTE* T_NAV_pGetCurrentRoute(void) { return &s_CurrentRoute; }
+
+BOOLEAN T_NAV_bIsMOBInProgress(void) { return s_u16MOBWaypoint.load() != 0xFFFF ? TRUE : FALSE; }
+
+void T_NAV_vSetMOBWaypointForTest(U16 u16Waypoint) { s_u16MOBWaypoint.store(u16Waypoint); }

@@ -72,3 +72,9 @@ void T_NAV_vClearStoreCalls(void);
 // The route being travelled (empty until route travel comes with the
 // navigation task).
 ROUTE* T_NAV_pGetCurrentRoute(void);
+
+// TRUE while a man-overboard waypoint is set. Nothing starts a man-overboard
+// yet, so it stays FALSE outside tests.
+BOOLEAN T_NAV_bIsMOBInProgress(void);
+// Test hook: the man-overboard waypoint (0xFFFF none).
+void T_NAV_vSetMOBWaypointForTest(U16 u16Waypoint);

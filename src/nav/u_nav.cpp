@@ -2,7 +2,12 @@
 #include "nav/u_nav.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+
+#include "graphics/u_wstring.h"
+#include "lang/lang.h"
 
 namespace {
 
@@ -183,4 +188,40 @@ U16 U_NAV_u16ScalingMMPerKm(S32 nLatMM) {
   const S64 s64Abs = nLatMM < 0 ? -S64{nLatMM} : S64{nLatMM};
   const S64 s64Index = (s64Abs + 32768) / 65536;
   return au16ScalingMMPerKm[s64Index < 256 ? s64Index : 256];
+}
+
+void U_NAV_vFormatPosition(DATA_TYPE eType, double dValue, char* sValue, NAV_FORMAT_ENUM eFormat, U32 nLang,
+                           INFO_POSITION_SPACING ePositionHasSpace) {
+  const bool bLatitude = eType == D_POSITION_LAT;
+  LANGUAGE_TEXT pLetter =
+      bLatitude ? (dValue < 0 ? Direction_S : Direction_N) : (dValue < 0 ? Direction_W : Direction_E);
+  U_WSTRING_vw_strncpy(sValue, pLetter[nLang < 27 ? nLang : 0], 4, FALSE);
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  // The letter is one character: end it after its first unit.
+  sValue[bWide ? 2 : 1] = 0;
+  if (bWide) sValue[3] = 0;
+  if (ePositionHasSpace == IPS_SPACE) U_WSTRING_vAscii2UnicodeCat(sValue, " ", 0);
+
+  // The degree sign is the byte 0xBA of the unit's 8-bit set.
+  double v = std::fabs(dValue);
+  if (!std::isfinite(v)) v = 0.0;
+  char ac[32] = {};
+  if (eFormat == F_DD_DDDDD) {
+    std::snprintf(ac, sizeof ac, bLatitude ? "%08.5f\xBA" : "%09.5f\xBA", v);
+  } else if (eFormat == F_DD_MM_SS) {
+    double D = std::floor(v);
+    const double m = (v - D) * 60.0;
+    double M = std::floor(m);
+    double S = std::floor(0.5 + (m - M) * 60.0);
+    if (S >= 59.5) S = 0.0, M += 1.0;
+    if (M >= 59.5) M = 0.0, D += 1.0;
+    std::snprintf(ac, sizeof ac, bLatitude ? "%02.0f\xBA%02.0f'%02.0f\"" : "%03.0f\xBA%02.0f'%02.0f\"", D, M,
+                  S);
+  } else {
+    double D = std::floor(v);
+    double m = (v - D) * 60.0;
+    if (m >= 59.9995) m = 0.0, D += 1.0;
+    std::snprintf(ac, sizeof ac, bLatitude ? "%02.0f\xBA%06.3f'" : "%03.0f\xBA%06.3f'", D, m);
+  }
+  U_WSTRING_vAscii2UnicodeCat(sValue, ac, 30);
 }

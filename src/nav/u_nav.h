@@ -3,6 +3,7 @@
 // track with these; the data store rebuilds it from its log with them.
 #pragma once
 
+#include "core/h_database.h"
 #include "kernel/l_types.h"
 #include "navdata/t_nav_twr.h"
 
@@ -72,3 +73,29 @@ S32 U_NAV_nIntCos(S32 nAngle);
 // northing (1019 at the equator); a ground distance d becomes
 // d x value / 1024 mercator metres.
 U16 U_NAV_u16ScalingMMPerKm(S32 nLatMM);
+
+// --- position text -------------------------------------------------------
+
+// The user's position formats ("SIPF"), shared with the date and time
+// formats of the readouts.
+typedef enum : U32 {
+  F_MMDDYY = 0,
+  F_DDMMYY = 1,
+  F_YYMMDD = 2,
+  F_12HOUR = 3,
+  F_24HOUR = 4,
+  F_DD_DDDDD = 5,
+  F_DD_MM_MMM = 6,
+  F_DD_MM_SS = 7,
+} NAV_FORMAT_ENUM;
+
+// Whether a blank follows the hemisphere letter.
+typedef enum : U32 { IPS_NO_SPACE = 0, IPS_SPACE = 1 } INFO_POSITION_SPACING;
+
+// The text of a latitude (D_POSITION_LAT) or longitude (any other type) in
+// degrees, negative south or west: the hemisphere letter of language nLang,
+// a blank with IPS_SPACE, and the number in eFormat (F_DD_DDDDD,
+// F_DD_MM_SS, else degrees and minutes), in the current string form. sValue
+// holds at least 36 bytes.
+void U_NAV_vFormatPosition(DATA_TYPE eType, double dValue, char* sValue, NAV_FORMAT_ENUM eFormat, U32 nLang,
+                           INFO_POSITION_SPACING ePositionHasSpace);

@@ -1,5 +1,6 @@
 // The menus of the running unit as the user sees them, in a narrow and a
-// wide language: the main menu (Setup with User Mode and Restore Defaults),
+// wide language: the main menu (Setup with the depth units, User Mode and
+// Restore Defaults),
 // a sub-menu, an X-press menu and its one-row form, the quick setup, the
 // Restore Defaults confirmation and the POWER key's menu, each opened by
 // keys on the keypad's FIFO (the quick setup by its call), then taken as a

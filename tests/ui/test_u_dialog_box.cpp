@@ -134,6 +134,7 @@ class Dialogs : public ::testing::Test {
   static void Column(bool on) {
     H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
     H_DATABASE_bUpdateValueU32(DBID_SDBO, on ? DATA_BOXES_ON : DATA_BOXES_OVERLAY, P_HIGHEST);
+    T_INFO_vSetDataBoxOptionForTest(on ? DATA_BOXES_ON : DATA_BOXES_OVERLAY);
     H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BDEP"), P_HIGHEST, D_FCID, nullptr,
                                     DB_NEVER_STALE);
     ASSERT_EQ(T_INFO_u32XOrigin(), on ? 160u : 0u);

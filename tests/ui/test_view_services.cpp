@@ -223,6 +223,7 @@ TEST_F(ViewServices, SplitGeometryFollowsTheReadoutColumn) {
   for (const auto& c : aCases) {
     SCOPED_TRACE(c.u32Option);
     H_DATABASE_bUpdateEverythingU32(DBID_SDBO, c.u32Option, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OPTION(c.u32Option));
     Barrier();
     EXPECT_EQ(T_VIEW_s32SplitViewLeftWidth(800, 50), c.s32Left);
     EXPECT_EQ(T_VIEW_s32SplitViewRightWidth(800, 50), c.s32Right);

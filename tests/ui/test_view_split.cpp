@@ -36,6 +36,7 @@ class Split : public ViewTask {
     H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("BTST"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BTST"), P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
     H_DATABASE_bUpdateEverythingU32(DBID_SDBO, DATA_BOXES_ON, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_ON);
     Barrier();
   }
 

@@ -41,6 +41,7 @@ void UIENV_vSetReadoutColumn(bool bColumn) {
   H_DATABASE_bUpdateEverythingU32(DBID_SIS1, H_DBIDS_Id("BDEP"), P_HIGHEST, D_FCID, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_HIGHEST);
   H_DATABASE_bUpdateValueU32(DBID_SDBO, bColumn ? DATA_BOXES_ON : DATA_BOXES_OFF, P_HIGHEST);
+  T_INFO_vSetDataBoxOptionForTest(bColumn ? DATA_BOXES_ON : DATA_BOXES_OFF);
   ASSERT_EQ(T_INFO_u32XOrigin(), bColumn ? 160u : 0u);
 }
 
