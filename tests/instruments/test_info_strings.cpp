@@ -21,6 +21,7 @@
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "lang/language.h"
+#include "navdata/t_nav_twr.h"
 #include "support/db_support.h"
 
 namespace {
@@ -233,6 +234,33 @@ TEST_F(InfoStrings, SmallTenthsAreMeasuredAsTheBoxDrawsThem) {
   T_INFO_nInfoStrings(ac, nullptr, nullptr, 0, ID, pValue, pUnits, pTenths, LARGE_TENTHS, 0,
                       T_INFO_VALUE_BUFFER, &nValue, nullptr);
   EXPECT_EQ(nValue, S32(G_STRING_u32GetWidth(pValue, reinterpret_cast<const U8*>("12.3"))));
+}
+
+TEST_F(InfoStrings, WaypointNamesAreCopiedAndCutToTheWidth) {
+  H_DATABASE_bUpdateValueU32(DBID_SMDL, 592, P_HIGHEST);
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  T_NAV_TWR_vResetForTest();
+  WAYPOINT& wp = T_NAV_TWR_pWaypointArray()[7];
+  wp.u8Status = T_NAV_SLOT_WAYPOINT;
+  std::memcpy(wp.sName, "ABCDEFGHIJKL", 12);  // fills the field: no end of its own
+  const FONT_DEF* pFont = myriad_pro_bold_size17_font_def_ptr;
+  auto name = [&](U32 u32Index, S32 nMinWidth, S32 nSize) {
+    Put(D_WAYPOINT, U(u32Index));
+    char ac[T_INFO_VALUE_BUFFER];
+    std::memset(ac, 0x55, sizeof ac);
+    T_INFO_nInfoStrings(ac, nullptr, nullptr, nMinWidth, ID, pFont, pFont, pFont, SMALL_TENTHS, 0, nSize,
+                        nullptr, nullptr);
+    return std::string(ac);
+  };
+  EXPECT_EQ(name(7, 1000, T_INFO_VALUE_BUFFER), "ABCDEFGHIJKL");
+  EXPECT_EQ(name(7, 1000, 5), "ABCD");  // the size limit keeps room for the end
+  const S32 nAB = S32(G_FONTS_u32GetWidth(pFont, 'A') + G_FONTS_u32GetWidth(pFont, 'B'));
+  EXPECT_EQ(name(7, nAB, T_INFO_VALUE_BUFFER), "AB");
+  EXPECT_EQ(name(7, nAB - 1, T_INFO_VALUE_BUFFER), "A");
+  EXPECT_EQ(name(7, 0, T_INFO_VALUE_BUFFER), "");
+  EXPECT_EQ(name(0xFFFF, 1000, T_INFO_VALUE_BUFFER), "");
+  // An index beyond the table leaves the name empty, reading nothing.
+  EXPECT_EQ(name(5000, 1000, T_INFO_VALUE_BUFFER), "");
 }
 
 // The unit's calendar under a host zone far from UTC.

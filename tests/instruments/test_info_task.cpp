@@ -105,8 +105,9 @@ TEST_F(InfoTask, ResetAndIceModeReplaceTheUsersSlots) {
   H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_ON, P_NORMAL);
   // Also before the system runs.
   Send(CMD_ID_RESET_POS);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return Value(DBID_SIS2) == DBID_BTMP; }, kWaitMs));
-  EXPECT_EQ(Value(DBID_SDBO), U32(DATA_BOXES_OVERLAY));
+  // The option is written after the slots.
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return Value(DBID_SDBO) == DATA_BOXES_OVERLAY; }, kWaitMs));
+  EXPECT_EQ(Value(DBID_SIS2), DBID_BTMP);
   Run();
   H_DATABASE_bUpdateEverythingBoolean(DBID_SICE, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return Value(DBID_SIS5) == DBID_BPOS; }, kWaitMs));
