@@ -206,6 +206,15 @@ LAYER_ITEM* s_pFindNode(S32 layer, bool bSwitchedOn = false) {
 
 LAYER_ITEM* s_pFindShownView(S32 layer) { return s_pFindNode(layer, true); }
 
+// "CVEW" names a shown view other than the one this task last took.
+bool s_bChosenViewPending() {
+  S32 s32Written = NO_VIEW_PRIORITY;
+  if (!H_DATABASE_bFetchS32(DBID_CVEW, &s32Written, nullptr, nullptr)) return false;
+  if (s32Written == NO_VIEW_PRIORITY || s32Written == s_callbackWindow.currentLayer) return false;
+  L_MUTEX_Guard guard(RES_VIEW_LIST);
+  return s_pFindShownView(s32Written) != nullptr;
+}
+
 // Points the predecessor and each of its panes (or the head) at pTarget.
 void s_vLinkAfter(LAYER_ITEM* pPrevious, LAYER_ITEM* pTarget) {
   if (pPrevious == nullptr) {
@@ -984,8 +993,10 @@ void T_VIEW_vComposeScreen(BITMAP* pBitmap) {
   LAYER_ITEM* pOverlay = nullptr;
   if (pView == nullptr || s_callbackWindow.currentLayer == NO_VIEW_PRIORITY) {
     // The new view's notice comes after this refresh: background and
-    // overlays only, this time.
-    T_VIEW_vSetNextBackgroundLayer();
+    // overlays only, this time. A shown view already written into "CVEW"
+    // (the view keys' or the saved one at the start) whose notice has not
+    // been taken yet is the choice: it is not replaced by the next one.
+    if (!s_bChosenViewPending()) T_VIEW_vSetNextBackgroundLayer();
     pView = s_pFindShownView(s_callbackWindow.currentLayer);
     if (s_callbackWindow.currentLayer == NO_VIEW_PRIORITY) pView = nullptr;
   }

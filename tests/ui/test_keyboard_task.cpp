@@ -345,8 +345,17 @@ TEST_F(KeyboardTask, KeyLayerFollowsTheHeadOfEachList) {
   EXPECT_EQ(nextKey(kA).cursor, CURSOR_NORTH);
   vKey(DKEY_CURSOR_RIGHT, true);
   EXPECT_EQ(nextKey(kA).cursor, CURSOR_ILLEGAL);
-  vKey(DKEY_CURSOR_UP, false);
-  vKey(DKEY_CURSOR_RIGHT, false);
+  // Both released in one write: a scan between two releases would see the
+  // cursor turn east, a new direction mailed to kA.
+  std::vector<U8> both = SUPPORT_keyRecord(DKEY_CURSOR_UP, false);
+  const std::vector<U8> right = SUPPORT_keyRecord(DKEY_CURSOR_RIGHT, false);
+  both.insert(both.end(), right.begin(), right.end());
+  ASSERT_TRUE(m_pPad->bWrite(both));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] {
+    std::array<BOOLEAN, DKEY_NUM_KEYS> a{};
+    DD_KEYBOARD_vGetState(a.data());
+    return a[DKEY_CURSOR_UP] == FALSE && a[DKEY_CURSOR_RIGHT] == FALSE;
+  }));
   vRegister(kB, KEY_CURSOR, KEY_DOWN, REGISTER_DIALOG_BOX, FALSE, FALSE, CURSOR_8);
   vKey(DKEY_CURSOR_UP, true);
   EXPECT_EQ(nextKey(kB).cursor, CURSOR_NORTH);

@@ -25,7 +25,10 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "ui/dd_keyboard.h"
+#include "ui/h_keyboard.h"
 #include "ui/layer_id.h"
+#include "ui/t_keyboard.h"
 #include "ui/t_view.h"
 #include "ui/u_dialog.h"
 #include "ui_env.h"
@@ -117,12 +120,22 @@ TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
     if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kSecond; }, kWaitMs)) return 32;
 
     // POWER held: after a second the count-down, then its next text; the
-    // release before the third second takes it away.
+    // release before the third second takes it away. The key clock stands
+    // still from here and moves a phase at a time, so that a slow machine
+    // cannot let a phase pass before the test has seen it.
     const DIALOG two = dialogOf("Shutdown in 2 seconds");
     const DIALOG one = dialogOf("Shutdown in 1 seconds");
+    DD_KEYBOARD_vAdvanceClock(0);
+    auto bPowerSeen = [](bool bDown) {
+      return SUPPORT_bWaitUntil([bDown] { return (H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE) == bDown; },
+                                kWaitMs);
+    };
     pad.bPress(DKEY_POWER);
+    if (!bPowerSeen(true)) return 44;
+    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
     if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, two); }, kWaitMs)) return 40;
     log_me("count-down 2 shown");
+    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
     if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, one); }, kWaitMs)) return 41;
     pad.bRelease(DKEY_POWER);
     log_me("POWER released before the third second");
@@ -134,6 +147,12 @@ TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
     // saves the view), then the unit waits for POWER's release.
     H_DATABASE_bUpdateValueS32(DBID_SVEW, 64, P_NORMAL);
     pad.bPress(DKEY_POWER);
+    if (!bPowerSeen(true)) return 45;
+    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs)) return 46;
+    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+    if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, one); }, kWaitMs)) return 47;
+    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
     if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_SVEW) == kSecond; }, kWaitMs)) return 50;
     log_me("shutting down, POWER released");
     pad.bRelease(DKEY_POWER);
