@@ -126,9 +126,14 @@ TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
     const DIALOG two = dialogOf("Shutdown in 2 seconds");
     const DIALOG one = dialogOf("Shutdown in 1 seconds");
     DD_KEYBOARD_vAdvanceClock(0);
+    // The press is taken (its time stamped) in the poll whose scan saw it,
+    // which may not have counted itself yet: the clock moves only once two
+    // more scans have been counted.
     auto bPowerSeen = [](bool bDown) {
-      return SUPPORT_bWaitUntil([bDown] { return (H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE) == bDown; },
-                                kWaitMs);
+      if (!SUPPORT_bWaitUntil([bDown] { return (H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE) == bDown; }, kWaitMs))
+        return false;
+      const U32 u32Scans = H_KEYBOARD_u32Scans();
+      return SUPPORT_bWaitUntil([u32Scans] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs);
     };
     pad.bPress(DKEY_POWER);
     if (!bPowerSeen(true)) return 44;
