@@ -12,6 +12,7 @@
 #include "graphics/g_string.h"
 #include "graphics/g_truetype.h"
 #include "graphics/icon_data.h"
+#include "graphics/u_wstring.h"
 #include "menu_fixture.h"
 #include "navdata/t_nav_twr.h"
 #include "support/child_process.h"
@@ -881,4 +882,385 @@ TEST_F(MenuLayers, EachKindOfItemNeedsItsOwnTopAndBottomRowWidths) {
   }
   // No items: room for the notice that there are none.
   EXPECT_EQ(T_MENU_u32FindMinMenuWidths(0), Regular("No Menus Available") + 12);
+}
+
+// --- the main list's edge cases -------------------------------------------------------------
+
+namespace {
+
+// Whether the icon stands at (x, y): its opaque pixels (those it leaves
+// alike on black and on white) are there.
+// Pixels within `inset` of the icon's border are not looked at (where other
+// drawing may lie over it).
+bool IconAt(const Screen& s, const ICON* p, int x, int y, int inset = 0) {
+  Screen black, white;
+  std::fill(black.px.get(), black.px.get() + 800 * 480, COLOR(0x0000));
+  std::fill(white.px.get(), white.px.get() + 800 * 480, COLOR(0xFFFF));
+  POINT at = {0, 0};
+  G_ICON_vPut(&black.bmp, p, &at);
+  G_ICON_vPut(&white.bmp, p, &at);
+  int nOpaque = 0;
+  const int w = int(G_ICON_u32GetWidth(p)), h = int(G_ICON_u32GetHeight(p));
+  for (int j = inset; j < h - inset; ++j) {
+    for (int i = inset; i < w - inset; ++i) {
+      if (black.At(i, j) != white.At(i, j)) continue;
+      ++nOpaque;
+      if (s.At(x + i, y + j) != black.At(i, j)) return false;
+    }
+  }
+  return nOpaque > 0;
+}
+
+}  // namespace
+
+TEST_F(MenuLayers, AMainMenuWithoutItemsSaysSoInItsFirstRow) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  OpenMain();
+  ASSERT_EQ(Menu().nItems, 0);
+  Screen s;
+  Main(s);
+  const int W = int(T_MENU_u32GetMinMenuWidth()) - 1;
+  const int left = T_MENU_s32FindLeftMenuAnchor();
+  // The one row as it should stand: the body and the notice in white.
+  Screen want;
+  std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+  U_MENU_vSlotFill(&want.bmp, 237, left + 1, 439 - 54, W, 54);
+  POINT at = {left + 11, 417};
+  G_STRING_vPut(&want.bmp, Slot(35), &at, myriad_pro_size17_font_def_ptr,
+                reinterpret_cast<const U8*>("No Menus Available"));
+  EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0);
+  EXPECT_EQ(s.At(left, 438 - 54), Slot(32)) << "a frame of one row";
+  EXPECT_EQ(s.At(left + 5, 437 - 54), kBackground);
+}
+
+TEST_F(MenuLayers, ALongMainListShowsTheArrowsOfTheRowsItHides) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  for (int i = 0; i < 9; ++i) {
+    ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(
+        HotItem(i), TabA, static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i), RunAction, FALSE, M_BASIC));
+  }
+  OpenMain();
+  ASSERT_EQ(Menu().nItems, 9);
+  // The footer band under seven rows, and the arrows it must hold.
+  const int yBand = 440 - 54 * 7 - 24;
+  struct STEP {
+    int nMoves;  // first: down (from the tab row to the first row, then on) or, negative, up
+    S32 top;
+    const ICON* pArrows;
+  } aSteps[] = {{0, 0, &CV_Tarsel_Footer_Down},  // the tab highlighted, rows 0-6
+                {9, 2, &CV_Tarsel_Footer_Up},    // the last row: rows 2-8
+                {-7, 1, &CV_Tarsel_Footer_Both}};
+  for (const STEP& st : aSteps) {
+    for (int i = 0; i < std::abs(st.nMoves); ++i) Cursor(st.nMoves > 0 ? CURSOR_SOUTH : CURSOR_NORTH);
+    Screen s;
+    Main(s);
+    SCOPED_TRACE(Menu().iSelected);
+    ASSERT_EQ(Menu().s32Top, st.top);
+    const int W = int(T_MENU_u32GetMinMenuWidth()) - 1;
+    const int left = T_MENU_s32FindLeftMenuAnchor();
+    Screen want;
+    std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+    U_MENU_vSlotFill(&want.bmp, 237, left + 1, yBand, W, 23);
+    POINT at = {left, yBand};
+    T_MENU_vDrawMoreDownTab(&want.bmp, &at, U32(W), st.pArrows != &CV_Tarsel_Footer_Down,
+                            st.pArrows != &CV_Tarsel_Footer_Up, FALSE, FALSE);
+    U_MENU_vSlotLine(&want.bmp, 239, left + 1, yBand - 1, left + W, yBand - 1);
+    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0) << "the footer band";
+    if (Menu().iSelected != st.top + 6) {
+      EXPECT_EQ(s.At(left + 12, 385 - 54 * 6), Slot(236)) << "with a footer the last row has its separator";
+    }
+    EXPECT_EQ(s.At(left, yBand - 2), Slot(32)) << "the frame closes under the band";
+  }
+}
+
+TEST_F(MenuLayers, AChosenTabThatIsHiddenGivesWayToSetup) {
+  // Alarms only for advanced users, before Setup.
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabB, ALARM_TAB_PRIORITY, &Alarm_icon, M_ADVANCED));
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, &Setup_icon, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(I1, TabB, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(I2, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  // The menu task follows the user mode (it registers for it when the
+  // system runs).
+  ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(DBID_CUSR, M_MENU, TRUE, FALSE, FALSE));
+  OpenMain();
+  SideAndRelease(CURSOR_WEST);  // to the Alarms tab
+  ASSERT_EQ(Menu().s32ActiveTab, ALARM_TAB_PRIORITY);
+  // The user mode drops to basic while the menu is open: Alarms is hidden.
+  H_DATABASE_bUpdateValueU32(DBID_CUSR, M_BASIC, P_NORMAL);
+  Barrier();
+  Screen s;
+  Main(s);
+  EXPECT_EQ(Menu().s32ActiveTab, SETUP_TAB_PRIORITY);
+  EXPECT_EQ(Titles(), std::vector<LANGUAGE_TEXT>{I2});
+  // Setup is the only tab: chosen (amber) at the strip's left end, with the
+  // highlighted twin of its icon.
+  const int left = T_MENU_s32FindLeftMenuAnchor();
+  EXPECT_EQ(s.At(left + 1, 460), Slot(241));
+  const FONT_DEF* f = myriad_pro_size17_font_def_ptr;
+  const int H = int(G_FONTS_u32GetHeight(f)), A = int(G_FONTS_u32GetAscenderHeight(f)),
+            D = int(G_FONTS_u32GetDescenderHeight(f));
+  const int base = 438 + (40 - H) / 2 + D;
+  const int yIcon = base + 2 + (H - D - A) / 2 - int(G_ICON_u32GetHeight(&Setup_icon_over)) / 2;
+  EXPECT_TRUE(IconAt(s, &Setup_icon_over, left + 1 + 9, yIcon)) << "the _over twin";
+  EXPECT_FALSE(IconAt(s, &Setup_icon, left + 1 + 9, yIcon));
+}
+
+// --- sub-menu titles --------------------------------------------------------------------------
+
+TEST_F(MenuLayers, ASubMenuKindWithAnEmptyListDrawsNothing) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(I1, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  // A sub-menu kind forced with no sub-menu open: no list, no title.
+  T_MENU_vUpdateActivateMenu(MAIN_SUB_MENU);
+  ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
+  T_MENU_vUpdateActiveMenuList();
+  Screen s, blank;
+  T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+  EXPECT_EQ(std::memcmp(s.px.get(), blank.px.get(), 800 * 480 * 2), 0);
+}
+
+namespace {
+
+LANGUAGE_TEXT_TABLE Nmea = {LANG_UNTRANSLATED("NMEA 2000 Devices")};
+LANGUAGE_TEXT_TABLE Plain = {LANG_UNTRANSLATED("Plain")};
+
+}  // namespace
+
+TEST_F(MenuLayers, AnXPressSubMenuShowsTheIconOfItsViewBeforeItsTitle) {
+  const struct {
+    LANGUAGE_TEXT pName;
+    const ICON* pIcon;  // null: none
+  } aCases[] = {{View_Sonar, &SonarTab_icon_over}, {View_Radar, &Radar_icon_over},
+                {View_Chart, &ChartTab_icon_over}, {View_System, &System_icon_over},
+                {Nmea, &NMEA2K_icon_over},         {Plain, nullptr}};
+  const ICON* const apAll[] = {&SonarTab_icon_over, &Radar_icon_over, &ChartTab_icon_over, &System_icon_over,
+                               &NMEA2K_icon_over};
+  static LANGUAGE_TEXT s_aName[1];
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.pName[0]);
+    s_aName[0] = c.pName;
+    ASSERT_TRUE(U_MENU_bRegisterHotSubMenuWithNoArrow(Open, nullptr, MENU_PRIORITY_0, s_aName, s_aName,
+                                                      nullptr, 1, M_BASIC, kView, SPLIT_FULL_WINDOW));
+    ASSERT_TRUE(U_MENU_bRegisterHotSubMenuActionMenu(I1, c.pName, nullptr, MENU_PRIORITY_0, RunAction, FALSE,
+                                                     M_BASIC));
+    Press(KEY_MENU);
+    ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+    Cursor(CURSOR_EAST);
+    Release(CURSOR_EAST);
+    ASSERT_EQ(Cmnu(), EXPRESS_SUB_MENU);
+    Screen s;
+    T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+    const int left = T_MENU_s32FindLeftMenuAnchor();
+    const int y = 441 + (40 - 34) / 2;
+    for (const ICON* p : apAll) {
+      EXPECT_EQ(IconAt(s, p, left + 9, y), p == c.pIcon) << G_ICON_u32GetWidth(p);
+    }
+    // The title follows the icon by 12 pixels, or starts at the bar's
+    // text anchor without one: white ink just after where it begins.
+    const int xTitle = left + 9 + (c.pIcon != nullptr ? 34 + 12 : 0);
+    bool bInk = false;
+    for (int j = 445; j < 475 && !bInk; ++j) {
+      for (int i = xTitle; i < xTitle + 12 && !bInk; ++i) bInk = s.At(i, j) == Slot(35);
+    }
+    EXPECT_TRUE(bInk) << "the title's first letter";
+    CloseAll();
+    ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(Open, kView, SPLIT_FULL_WINDOW));
+    Barrier();
+  }
+}
+
+TEST_F(MenuLayers, NamedFloatingMenusStandAtTheLeftEdgeInTheirOwnWidth) {
+  const struct {
+    LANGUAGE_TEXT pName;
+    bool bAltTitle;
+    int W, left;  // left -1: centred for W
+  } aCases[] = {{Copy_Pathel, false, 378, 0}, {Weather, false, 378, 0},
+                {Depthweave, false, 410, 0},  {Vegetation_Options, false, 410, 0},
+                {Copy_Pathel, true, 410, -1}, {Plain, false, 410, -1}};
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.pName[0]);
+    ASSERT_TRUE(U_MENU_bRegisterFloatingMenu(c.pName, nullptr, nullptr, c.bAltTitle ? TRUE : FALSE,
+                                             c.bAltTitle ? "Other" : nullptr));
+    ASSERT_TRUE(
+        U_MENU_bRegisterFloatingActionMenu(c.pName, I1, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+    Barrier();
+    U_MENU_ActivateFloatingMenu(c.pName);
+    Barrier();
+    ASSERT_EQ(Cmnu(), FLOATING_MENU);
+    Screen s;
+    T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+    EXPECT_EQ(int(T_MENU_u32GetMinMenuWidth()) - 1, c.W);
+    const int left = c.left >= 0 ? c.left : -1 + (800 - c.W) / 2;
+    EXPECT_EQ(s.At(left, 460), Slot(32)) << "the title bar's left edge";
+    EXPECT_EQ(s.At(left + c.W + 1, 460), Slot(32)) << "its right edge";
+    if (left > 0) {
+      EXPECT_EQ(s.At(left - 1, 460), kBackground);
+    }
+    CloseAll();
+    ASSERT_TRUE(U_MENU_bUnregisterFloatingMenu(c.pName));
+    Barrier();
+  }
+}
+
+// --- rows named by navigation records ---------------------------------------------------------
+
+TEST_F(MenuLayers, XPressRowsBoundToRoutesAndWaypointsShowTheirNamesIconsAndMarkers) {
+  T_NAV_TWR_vResetForTest();
+  ROUTE* r = T_NAV_pGetRoute(3);
+  r->nCount = 2;
+  r->u32DateTime = 1;
+  std::strcpy(r->sName, "Harbour run");
+  WAYPOINT* w = T_NAV_pGetWaypoint(5);
+  w->u8Status = T_NAV_SLOT_WAYPOINT;
+  w->u8Icon = FISH1_ICON;
+  std::strcpy(w->sName, "Reef");
+  const ICON* pFish = g_NAV_Icons_Large[FISH1_ICON];
+  const struct {
+    FOURCHARID id;  // 0: the travelled route's action
+    U32 u32Index;
+    const char* zName;
+    const ICON* pListIcon;
+    const ICON* pMarker;
+  } aCases[] = {
+      {H_DBIDS_Id("IRT0"), 3, "Harbour run", &route_icon_menu, &CV_Tarsel_Cursor_Wpt},
+      {H_DBIDS_Id("IRT4"), 3, "Harbour run", &route_icon_menu, &CV_Tarsel_Cursor_Wpt},
+      {H_DBIDS_Id("CLRT"), 3, "Harbour run", &route_icon_menu, &CV_Tarsel_Last_Saved_Wpt},
+      {H_DBIDS_Id("CLWC"), 5, "Reef", pFish, &CV_Tarsel_Last_Saved_Wpt},
+      {H_DBIDS_Id("ICWP"), 5, "Reef", pFish, &CV_Tarsel_Cursor_Wpt},
+      {0, 3, "Harbour run", nullptr, nullptr},
+  };
+  for (const auto& c : aCases) {
+    SCOPED_TRACE(c.id);
+    // The first row stays highlighted; the second is the bound one.
+    ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(I1, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC, kView,
+                                              SPLIT_FULL_WINDOW));
+    if (c.id != 0) {
+      H_DATABASE_bUpdateEverythingU32(c.id, c.u32Index, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+      ASSERT_TRUE(U_MENU_bRegisterHotActionListMenu(I2, nullptr, MENU_PRIORITY_1, GoToChoices, GoToActions, 1,
+                                                    M_BASIC, kView, SPLIT_FULL_WINDOW, c.id, nullptr));
+    } else {
+      H_DATABASE_bUpdateEverythingS32(H_DBIDS_Id("CCRT"), S32(c.u32Index), P_NORMAL, D_SIGNED32, nullptr,
+                                      DB_NEVER_STALE);
+      ASSERT_TRUE(U_MENU_bRegisterHotActionMenu(I2, nullptr, MENU_CURRENT_ACTIVE_ROUTE, RunAction, FALSE,
+                                                M_BASIC, kView, SPLIT_FULL_WINDOW));
+    }
+    Press(KEY_MENU);
+    ASSERT_EQ(Cmnu(), EXPRESS_MENU);
+    ASSERT_EQ(Menu().iSelected, 0);
+    Screen s;
+    T_MENU_vDrawHotMenuLayer(&s.bmp, nullptr);
+    const int W = int(T_MENU_u32GetMinMenuWidth()) - 1;
+    const int left = T_MENU_s32FindLeftMenuAnchor();
+    const int y = 425 - 54;
+    int shift = 0;
+    if (c.pListIcon != nullptr) {
+      const int h = int(G_ICON_u32GetHeight(c.pListIcon));
+      // The top row of the icon lies under the highlighted row's frame.
+      EXPECT_TRUE(IconAt(s, c.pListIcon, left + 3, y + 55 - h, 1)) << "the list icon";
+      shift = int(G_ICON_u32GetWidth(c.pListIcon));
+    }
+    if (c.pMarker != nullptr) {
+      EXPECT_TRUE(IconAt(s, c.pMarker, left + W - 2 - int(G_ICON_u32GetWidth(c.pMarker)), y + 1)) << "marker";
+    }
+    for (const ICON* pOther : {&CV_Tarsel_Cursor_Wpt, &CV_Tarsel_Last_Saved_Wpt}) {
+      if (pOther == c.pMarker) continue;
+      EXPECT_FALSE(IconAt(s, pOther, left + W - 2 - int(G_ICON_u32GetWidth(pOther)), y + 1))
+          << "other marker";
+    }
+    // The title is the record's name: the row's title band as the name
+    // alone leaves it on the body.
+    Screen want;
+    std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+    const int x0 = left + 11 + shift;
+    U_MENU_vSlotFill(&want.bmp, 237, x0 - 2, y + 20, 200, 32);
+    POINT at = {x0, y + 32};
+    G_STRING_vPut(&want.bmp, Slot(35), &at, myriad_pro_size17_font_def_ptr,
+                  reinterpret_cast<const U8*>(c.zName));
+    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0) << "the name " << c.zName;
+    CloseAll();
+    ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(I1, kView, SPLIT_FULL_WINDOW));
+    ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(I2, kView, SPLIT_FULL_WINDOW));
+    Barrier();
+  }
+}
+
+TEST_F(MenuLayers, ASubMenuRowBoundToACursoredRouteAppendsItsNameWithinItsText) {
+  T_NAV_TWR_vResetForTest();
+  ROUTE* r = T_NAV_pGetRoute(1);
+  r->nCount = 2;
+  r->u32DateTime = 1;
+  std::memset(r->sName, 'R', sizeof r->sName);  // all 20 bytes, no end
+  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("IRT2"), 1, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  ASSERT_NO_FATAL_FAILURE(LeadTo(Sub));
+  // A title of 99 characters: with a blank and the name the row's text
+  // would pass its 100 bytes (the sanitizers stop an overrun).
+  static const std::string s_sTitle(99, 'T');
+  static const char* s_aTitle[NUMBER_OF_LANGUAGES];
+  for (const char*& z : s_aTitle) z = s_sTitle.c_str();
+  ASSERT_TRUE(
+      U_MENU_bRegisterSubMenuActionMenu(I1, Sub, nullptr, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterSubMenuActionListMenu(s_aTitle, Sub, nullptr, MENU_PRIORITY_1, GoToChoices,
+                                                    GoToActions, 1, M_BASIC, H_DBIDS_Id("IRT2")));
+  ASSERT_NO_FATAL_FAILURE(OpenSubMenu());
+  ASSERT_EQ(Menu().nItems, 2);
+  Screen s;
+  T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
+  // The short title and the name fit: "One" row highlighted, the second
+  // row drawn with its title (white ink where it begins).
+  const int left = T_MENU_s32FindLeftMenuAnchor();
+  bool bInk = false;
+  for (int j = 332 + 20; j < 332 + 50 && !bInk; ++j) {
+    for (int i = left + 11; i < left + 30 && !bInk; ++i) bInk = s.At(i, j) == Slot(35);
+  }
+  EXPECT_TRUE(bInk);
+}
+
+// --- texts a language lacks -------------------------------------------------------------------
+
+namespace {
+
+// Titles with only an English text.
+const char* g_aFallback[NUMBER_OF_LANGUAGES] = {"Fallback"};
+const char* g_aLongFallback[NUMBER_OF_LANGUAGES] = {"Twenty characters ok"};
+
+// An 8-bit text widened to UTF-16 big-endian with its two-byte end.
+std::string Widened(const std::string& narrow) {
+  std::string w;
+  for (char c : narrow) w += std::string{'\0', c};
+  return w + std::string(2, '\0');
+}
+
+// Whether the band of a row's title shows exactly the text z at (x, y).
+bool TitleShows(const Screen& s, int x, int y, const std::string& z) {
+  Screen want;
+  std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+  const U8* pz = reinterpret_cast<const U8*>(z.data());
+  U_MENU_vSlotFill(&want.bmp, 237, x - 2, y - 10,
+                   int(G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, pz)) + 4, 28);
+  POINT at = {x, y};
+  G_STRING_vPut(&want.bmp, Slot(35), &at, arialuni_size17_font_def_ptr, pz);
+  return std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2) == 0;
+}
+
+}  // namespace
+
+TEST_F(MenuLayers, TitlesALanguageLacksShowTheEnglishTextWidenedAndCutAtWholeCharacters) {
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 22, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(g_aFallback, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  ASSERT_TRUE(
+      U_MENU_bRegisterMainActionMenu(g_aLongFallback, TabA, MENU_PRIORITY_1, RunAction, FALSE, M_BASIC));
+  OpenMain();
+  Cursor(CURSOR_SOUTH);
+  Cursor(CURSOR_SOUTH);  // the long title highlighted
+  Screen s;
+  Main(s);
+  const int left = T_MENU_s32FindLeftMenuAnchor();
+  EXPECT_TRUE(TitleShows(s, left + 11, 385 + 32, Widened("Fallback"))) << "a row";
+  // The highlighted row's title holds 32 bytes: 15 wide characters and the
+  // end.
+  EXPECT_TRUE(TitleShows(s, left + 11, 331 + 32, Widened("Twenty characte"))) << "the highlighted row";
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
 }

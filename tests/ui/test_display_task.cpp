@@ -415,18 +415,15 @@ TEST_F(PowerMenu, NightModeSetsTheLightAtTheNextDrawAndSonarIsKeptOnOrOff) {
   const struct {
     CURSOR_POSITION cursor;
     U32 u32Light;
-    const char* zBrightness;  // empty: not checked
-  } aSteps[] = {{CURSOR_EAST, 6, ""}, {CURSOR_WEST, 10, "250"}};
+    const char* zBrightness;  // what the back-light file then holds
+  } aSteps[] = {{CURSOR_EAST, 6, "75"}, {CURSOR_WEST, 10, "250"}};
   for (const auto& st : aSteps) {
     ASSERT_EQ(Key(KEY_CURSOR, st.cursor), kGood);
     Highlighted();
     ASSERT_TRUE(bSettled());
     EXPECT_EQ(u32Fetch(DBID_SBAK), st.u32Light);
-    if (*st.zBrightness != 0) {
-      EXPECT_EQ(sBrightness(), st.zBrightness);
-    }
+    EXPECT_EQ(sBrightness(), st.zBrightness);
   }
-  EXPECT_NE(sBrightness(), "") << "the light follows the level";
   // The light was changed while open: closing keeps it.
   Key(KEY_EXIT);
   Key(KEY_EXIT);
