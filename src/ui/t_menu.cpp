@@ -3888,9 +3888,29 @@ void s_vDrawSubMenuItems(BITMAP* b) {
 
 }  // namespace
 
+namespace {
+
+// What decides a layer's backdrop is read under the lock, like everything
+// the menu task writes; the backdrop itself, a full-screen picture, is then
+// drawn with the lock released. The layer checks the state again once it
+// holds the lock for its drawing.
+template <typename F>
+bool s_bReadLocked(F f) {
+  MenuLock lock(RES_MENU);
+  return f();
+}
+
+}  // namespace
+
 void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  if (s_bMenuHidden) return;
-  if (!s_bIsMainSubKind(s_activeMenu)) T_MENU_vDrawMaskBackground(pBitmap);
+  bool bMask = false;
+  if (s_bReadLocked([&] {
+        bMask = !s_bIsMainSubKind(s_activeMenu);
+        return s_bMenuHidden == TRUE;
+      })) {
+    return;
+  }
+  if (bMask) T_MENU_vDrawMaskBackground(pBitmap);
   MenuLock lock(RES_MENU);
   if (s_bMenuHidden) return;
   if (s_bActivatingMainMenu) {
@@ -3904,11 +3924,11 @@ void T_MENU_vDrawMainMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 }
 
 void T_MENU_vDrawSubMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  if (s_bMenuHidden) return;
   auto shown = [] {
-    return s_activeMenu >= EXPRESS_SUB_MENU && s_activeMenu <= INFO_SUB_MENU && s_numActiveMenuItems > 0;
+    return !s_bMenuHidden && s_activeMenu >= EXPRESS_SUB_MENU && s_activeMenu <= INFO_SUB_MENU &&
+           s_numActiveMenuItems > 0;
   };
-  if (shown()) T_MENU_vDrawMaskBackground(pBitmap);
+  if (s_bReadLocked(shown)) T_MENU_vDrawMaskBackground(pBitmap);
   MenuLock lock(RES_MENU);
   if (!shown()) return;
   s_vDrawSubMenuItems(pBitmap);
@@ -4082,9 +4102,11 @@ void s_vDrawQuickMenuItems(BITMAP* b) {
 }  // namespace
 
 void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  if (s_bMenuHidden || s_activeMenu != EXPRESS_MENU) return;
+  auto shown = [] { return !s_bMenuHidden && s_activeMenu == EXPRESS_MENU; };
+  if (!s_bReadLocked(shown)) return;
   T_MENU_vDrawMaskBackground(pBitmap);
   MenuLock lock(RES_MENU);
+  if (!shown()) return;
   if (s_activeHotMenu < 0 || s_activeHotMenu >= kHotMenus ||
       s_hotMenus[s_activeHotMenu].list.numMenuItems == 0) {
     // An X-press menu whose items were all removed closes here, under the
@@ -4103,7 +4125,7 @@ void T_MENU_vDrawHotMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 }
 
 void T_MENU_vDrawQuickMenuLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  if (s_quickMenu.numMenuItems > 0) T_MENU_vDrawMaskBackground(pBitmap);
+  if (s_bReadLocked([] { return s_quickMenu.numMenuItems > 0; })) T_MENU_vDrawMaskBackground(pBitmap);
   MenuLock lock(RES_MENU);
   if (s_quickMenu.numMenuItems <= 0 || s_numActiveMenuItems <= 0) return;
   s_vDrawQuickMenuItems(pBitmap);

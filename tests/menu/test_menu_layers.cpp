@@ -1010,6 +1010,7 @@ TEST_F(MenuLayers, AChosenTabThatIsHiddenGivesWayToSetup) {
 TEST_F(MenuLayers, ASubMenuKindWithAnEmptyListDrawsNothing) {
   ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
   ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(I1, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  Barrier();
   // A sub-menu kind forced with no sub-menu open: no list, no title.
   T_MENU_vUpdateActivateMenu(MAIN_SUB_MENU);
   ASSERT_EQ(Cmnu(), MAIN_SUB_MENU);
