@@ -104,14 +104,21 @@ bool Barrier(MBOX mbox = M_MENU) {
 
 // --- keys -----------------------------------------------------------------------------------
 
+// The tasks that own keys have handled everything mailed to them: the menu
+// and display tasks (whose key requests a key or a call mailed), then the
+// keyboard task (which serves those requests), so the next key finds its
+// owner.
+bool Settled() { return Barrier(M_MENU) && Barrier(M_DISPLAY) && Barrier(M_KEYB); }
+
 // A key tapped on the keypad, pressed and released each until a scan of
-// the key layer has seen it, then what it does. The press is short, so no
-// repeat can follow it (a repeated right would answer the confirmation),
-// and POWER never starts the count-down. The menu's clock first moves past
-// the 500 ms that right and left wait after a move.
+// the key layer has seen it, then what it does, and the key owners
+// settled. The press is short, so no repeat can follow it (a repeated
+// right would answer the confirmation), and POWER never starts the
+// count-down. The menu's clock first moves past the 500 ms that right and
+// left wait after a move.
 bool Tap(SUPPORT_Keypad& keypad, DKEY key, const std::function<bool()>& bDone) {
   g_u64Now += 501;
-  return keypad.bTap(key) && SUPPORT_bWaitUntil(bDone, kWaitMs);
+  return keypad.bTap(key) && SUPPORT_bWaitUntil(bDone, kWaitMs) && Settled();
 }
 
 // Down until the row titled pTitle is highlighted.
@@ -392,7 +399,7 @@ int Body(const std::string& sRoot, bool bWide) {
                           kWaitMs)) {
     return 23;
   }
-  if (!Barrier(M_MENU) || !Barrier(M_KEYB)) return 24;
+  if (!Settled()) return 24;
   SUPPORT_Keypad keypad(sRoot);
   if (!keypad.bOpen()) return 22;
 
@@ -447,7 +454,7 @@ int Body(const std::string& sRoot, bool bWide) {
   U_MENU_bRegisterQuickSelectorMenu(Night_Mode, MENU_PRIORITY_1, kSwitch, 2, OnOff, OnOffValues, M_BASIC);
   if (!Barrier()) return 70;
   T_MENU_vActivateQuickMenu();
-  if (!SUPPORT_bWaitUntil([] { return MenuIs(QUICK_SETUP_MENU); }, kWaitMs)) return 71;
+  if (!MenuIs(QUICK_SETUP_MENU) || !Settled()) return 71;
   if (!pictures.bShows("quick", QuickProbes)) return 72;
   if (!CloseMenus(keypad)) return 73;
 
