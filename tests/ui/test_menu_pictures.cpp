@@ -388,6 +388,8 @@ int Body(const std::string& sRoot, bool bWide) {
           kWaitMs)) {
     return 20;
   }
+  // No readouts over the view: their live values would change the picture.
+  H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_OFF, P_NORMAL);
   if (bWide) {
     H_DATABASE_bUpdateValueU32(DBID_SLNG, kWide, P_NORMAL);
     if (!SUPPORT_bWaitUntil([] { return U_WSTRING_bIsUnicodeLanguage() == TRUE; }, kWaitMs)) return 21;
