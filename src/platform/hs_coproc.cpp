@@ -69,6 +69,7 @@ struct WATER {
   double dDrift = DEFAULT_DRIFT;  // metres either side
   int nFish = DEFAULT_FISH;
   bool bConnected = true;                         // a transducer answers
+  bool bBottom = true;                            // a bottom (and its second echo) answers
   HS_COPROC_FAULT eFault = HS_COPROC_FAULT_NONE;  // on every read
 };
 
@@ -192,6 +193,8 @@ WATER readWater(int fd) {
       water.nFish = static_cast<int>(dValue);
     } else if (std::strcmp(acWord, "transducer") == 0) {
       water.bConnected = dValue != 0.0;
+    } else if (std::strcmp(acWord, "bottom") == 0) {
+      water.bBottom = dValue != 0.0;
     }
   }
   // The bottom never wanders above half its depth.
@@ -290,13 +293,13 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
 
   const double dBottomPeak = 250.0 * dPower * spreading(dBottom);
   const double dBottomStart = samplesFor(dBottom);
-  if (dBottomStart >= static_cast<double>(nSamples)) {
+  if (!water.bBottom || dBottomStart >= static_cast<double>(nSamples)) {
     return;
   }
   const size_t kBottom = static_cast<size_t>(std::lround(dBottomStart));
   // The return of the ground below the bottom fades over a distance that
   // grows with the depth (a wider footprint), longer at low frequency.
-  const double dTail = samplesFor(0.4 * (1.0 + dBottom / 30.0) * (bLowFrequency ? 1.5 : 1.0));
+  const double dTail = samplesFor(1.0 * (1.0 + dBottom / 30.0) * (bLowFrequency ? 1.5 : 1.0));
   for (size_t k = kBottom; k < nSamples; ++k) {
     const size_t nInto = k - kBottom;
     double dValue = dBottomPeak;
@@ -305,7 +308,7 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
       if (dFade < 0.01) {
         break;
       }
-      dValue = dBottomPeak * 0.6 * dFade;
+      dValue = dBottomPeak * 0.7 * dFade;
     }
     adEcho[k] = std::max(adEcho[k], dValue);
   }

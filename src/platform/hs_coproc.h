@@ -20,6 +20,9 @@
 //   drift 1    how far the bottom wanders either side of it, in metres
 //   fish 3     fish in the water (0 to 8)
 //   transducer 1   0: no transducer connected (noise only, no echo)
+//   bottom 1       0: no bottom (no bottom echo and no second echo; the
+//                  ring-down, the fish and the noise stay), as over water
+//                  too deep for the sonar
 //   fault none     a fault on every read: nobytes, error, txfail, cut,
 //                  counts or random (HS_COPROC_FAULT below)
 //

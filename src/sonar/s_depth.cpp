@@ -5,10 +5,28 @@
 #include <atomic>
 #include <cmath>
 
+#include "core/h_database.h"
+#include "core/h_dbids.h"
 #include "sonar/t_n_process.h"
 
 namespace {
 std::atomic<BOOLEAN> m_bUseEngergyAbvThreshold{TRUE};
+
+constexpr U32 BEAMS = 5;
+constexpr FOURCHARID ID_SSLD = H_DBIDS_Id("SSLD");
+
+// Per-beam state kept from ping to ping; only the processing task's thread
+// runs the finder.
+std::array<std::array<U8, S_DEPTH_MAX_SAMPLES>, BEAMS> s_u8ExpAveragedData{};
+std::array<U32, BEAMS> s_u32ExpAvSamples{};
+std::array<BOOLEAN, BEAMS> s_bInitialized{};
+std::array<BottomTracker2018, BEAMS> bottomTrackerData{};
+BOOLEAN s_bBottomTracker2018Initialized = FALSE;
+std::array<BOTTOMTRACKER, BEAMS> BottomTrackerInfo{};
+std::array<U8, S_DEPTH_MAX_SAMPLES> u8Threshold{};
+U32 u32Depth[BEAMS][50];
+U32 u32Timestamp[BEAMS][50];
+std::array<int, BEAMS> nIndex{};
 
 // Built once from their formulas; the scan looks energies up instead of
 // computing powers per sample.
@@ -45,6 +63,12 @@ bool isLongPulseTransducer(U8 u8Transducer) {
       return false;
   }
 }
+
+U32 saturate32(U64 v) { return static_cast<U32>(std::min<U64>(v, 0xFFFFFFFFu)); }
+
+// Multiplies saturating at the top of 64 bits: energies of long echoes are
+// large.
+U64 times(U64 a, U64 k) { return a > UINT64_MAX / k ? UINT64_MAX : a * k; }
 
 inline U8 thresholdAt(const U8* pu8Threshold, BOOLEAN bPerSample, U32 i) {
   return bPerSample ? pu8Threshold[i] : pu8Threshold[0];
@@ -219,11 +243,6 @@ void raiseByAverageExcess(U8* T, const U8* D, S32 s32Samples, S32 s32Half, S32 s
 
 const std::array<U32, 256> g_pu32AntiLogTable = buildPowerTable();
 const std::array<U32, 256> PU32_ANTI_LOG_TABLE_AMP = buildAmplitudeTable();
-
-U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* /*pPing*/, U32 /*u32StartSearchMicroSeconds*/,
-                         U32 /*u32StopSearchMicroSeconds*/) {
-  return 0;
-}
 
 void S_DEPTH_vSetEnergyCriteriaFlag(BOOLEAN bEngeryAboveThreshold) {
   m_bUseEngergyAbvThreshold.store(bEngeryAboveThreshold, std::memory_order_relaxed);
@@ -421,4 +440,627 @@ void S_DEPTH_vMedianThreshold(PING_DESCRIPTOR* pPing, U8* pu8Threshold, const U8
   }
   for (S32 i = s32Prev + 1; i < N; ++i) T[i] = u8Last;
   raiseByAverageExcess(T, pData, N, s32Half, s32Length);
+}
+
+// --- the finder ------------------------------------------------------------------
+
+namespace {
+
+// Averages the raw samples over successive pings, so that the leading edge
+// of the bottom is found on a steadier picture than one ping gives.
+void preAverage(const PING_DESCRIPTOR* pPing, U32 n) {
+  const BEAM b = pPing->Beam;
+  U8* row = s_u8ExpAveragedData[b].data();
+  const U8* raw = pPing->pu8RawSonarData;
+  if (!s_bInitialized[b]) {
+    std::copy(raw, raw + n, row);
+    std::fill(row + n, row + S_DEPTH_MAX_SAMPLES, 0);
+    s_u32ExpAvSamples[b] = n;
+    s_bInitialized[b] = TRUE;
+    return;
+  }
+  const U32 m = s_u32ExpAvSamples[b];
+  const U32 u32Both = std::min(n, m);
+  for (U32 i = 0; i < u32Both; ++i) row[i] = static_cast<U8>((raw[i] + row[i]) / 2);
+  if (n <= m) {
+    std::fill(row + n, row + m, 0);
+  } else {
+    std::copy(raw + m, raw + n, row + m);
+  }
+  s_u32ExpAvSamples[b] = n;
+}
+
+// Beams 2-4: the window tracker, a held depth while locked, and the second
+// return test for shallow strong bottoms.
+U32 chooseWithWindowTracker(PING_DESCRIPTOR* pPing, TARGETCANDIDATE* pList, U32 u32Count, U8* pu8Selected) {
+  const BEAM b = pPing->Beam;
+  const U32 period = pPing->u32SamplePeriodMicroSeconds;
+  BOTTOMTRACKER* t = &BottomTrackerInfo[b];
+  U8 sel = S_DEPTHALGORITHMS_u8WindowTest(pList, u32Count, period, t, TRUE, pPing->u32TimeStampMilliSeconds,
+                                          S_DEPTH_bEnergyCriteriaFlag());
+  if (sel == 0xFF && t->u8LockedCounter > 3) sel = 0xFE;
+  U32 u32Shallowest = 0;
+  for (U32 k = 1; k < u32Count; ++k) {
+    if (pList[k].u32StartIndex < pList[u32Shallowest].u32StartIndex) u32Shallowest = k;
+  }
+  if (static_cast<U64>(pList[0].u32StartIndex) * period < 10400 && pList[u32Shallowest].u8RawPeak > 229) {
+    const U8 u8Second = S_DEPTHALGORITHMS_u8SecondReturnTest(pList, u32Count, period, t, FALSE, TRUE);
+    if (u8Second != 0xFF) sel = u8Second;
+  }
+  *pu8Selected = sel;
+  if (sel == 0xFE) return t->u32LastLockedDepthMicroseconds / period;
+  if (sel == 0xFF) return 0;
+  if (b == 4) return pList[sel].u32PeakIndex >= 7 ? pList[sel].u32PeakIndex - 7 : 0;
+  return pList[sel].u32StartIndex;
+}
+
+}  // namespace
+
+// The time-weighted mean of the beam's last five results: results fade out
+// over half a second.
+U32 S_DEPTH_u32SmoothDepthIndex(BEAM b, U32 u32IndexNow, U32 u32Now) {
+  if (b >= BEAMS) return u32IndexNow;
+  u32Depth[b][nIndex[b]] = u32IndexNow;
+  u32Timestamp[b][nIndex[b]] = u32Now;
+  nIndex[b] = (nIndex[b] + 1) % 5;
+  U32 u32MaxAge = 0;
+  for (int k = 0; k < 5; ++k) u32MaxAge = std::max(u32MaxAge, u32Now - u32Timestamp[b][k]);
+  U32 w = u32MaxAge + u32MaxAge / 4;
+  if (u32MaxAge > 499 || w > 499) w = 500;
+  U32 u32SumWeights = 0;
+  U32 u32SumProducts = 0;
+  for (int k = 0; k < 5; ++k) {
+    const U32 u32Age = u32Now - u32Timestamp[b][k];
+    if (u32Depth[b][k] == 0 || u32Age >= 500) continue;
+    const U32 u32Weight = w - u32Age;
+    u32SumWeights += u32Weight;
+    u32SumProducts += u32Depth[b][k] * u32Weight;
+  }
+  // Five results within this very millisecond all weigh 0: the mean is
+  // this ping's own result then, as when none counts.
+  if (u32SumWeights == 0) return u32IndexNow;
+  return (u32SumProducts + u32SumWeights / 2) / u32SumWeights;
+}
+
+U32 S_DEPTH_u32FindDepth(PING_DESCRIPTOR* pPing, U32 u32StartSearchMicroSeconds,
+                         U32 /*u32StopSearchMicroSeconds*/) {
+  if (pPing == nullptr || pPing->Beam >= BEAMS || pPing->pu8RawSonarData == nullptr ||
+      pPing->pu8TvgdData == nullptr || pPing->u32SamplePeriodMicroSeconds == 0) {
+    return 0;
+  }
+  if (!s_bBottomTracker2018Initialized) {
+    for (BottomTracker2018& t : bottomTrackerData) {
+      t.u32PeakHistIndex = 22;
+      t.u32LockCount = 0;
+    }
+    s_bBottomTracker2018Initialized = TRUE;
+  }
+  const BEAM b = pPing->Beam;
+  const U32 n = std::min(pPing->u32NumberOfSamples, S_DEPTH_MAX_SAMPLES);
+  const U32 period = pPing->u32SamplePeriodMicroSeconds;
+  if (b <= 2) preAverage(pPing, n);
+  float fLowerDepth = 0.0f;
+  if (!H_DATABASE_bFetchFloat(ID_SSLD, &fLowerDepth, nullptr, nullptr) || !std::isfinite(fLowerDepth)) {
+    fLowerDepth = 0.0f;
+  }
+  const U8* D = pPing->pu8TvgdData;
+  const BOOLEAN bPerSample = (b == 0 || b == 1 || b == 4) && n > 300 ? TRUE : FALSE;
+  if (bPerSample) {
+    S_DEPTH_vMedianThresholdDepthDep2018b(pPing, u8Threshold.data(), D);
+  } else {
+    U64 u64Sum = 0;
+    U64 u64Count = 0;
+    for (U32 i = 0; i < n; ++i) {
+      if (D[i] == 0) continue;
+      u64Sum += D[i];
+      ++u64Count;
+    }
+    if (u64Count == 0) return 0;
+    u8Threshold[0] = static_cast<U8>((u64Sum - 1 + u64Count) / u64Count);
+  }
+  U32 u32Start = u32StartSearchMicroSeconds / period;
+  if (u32Start <= 32) {
+    bool bRinging = false;
+    for (U32 i = 5; i < 15 && i < n; ++i) bRinging = bRinging || pPing->pu8RawSonarData[i] > 240;
+    if (!bRinging) u32Start /= 2;
+  }
+  std::array<TARGETCANDIDATE, S_DEPTH_MAX_CANDIDATES> list{};
+  PING_DESCRIPTOR ping = *pPing;
+  ping.u32NumberOfSamples = n;
+  const U32 u32Count =
+      S_DEPTH_u32SearchCandidates(&ping, u32Start, u8Threshold.data(), bPerSample, fLowerDepth, list.data());
+  if (u32Count == 0) {
+    S_DEPTH_vDecraseLockCount(pPing, TRUE);
+    return 0;
+  }
+  U32 u32Index = 0;
+  U8 sel = 0xFF;
+  if (b <= 1) {
+    sel = S_DEPTH_u8DepthAlgorithmsWindowTest2018(list.data(), &ping, u32Count, &bottomTrackerData[b]);
+    if (sel != 0xFF) u32Index = S_DEPTH_u32MedianFilt(list[sel].u32PeakIndex, &bottomTrackerData[b]) - 1;
+  } else {
+    u32Index = chooseWithWindowTracker(&ping, list.data(), u32Count, &sel);
+  }
+  if (sel < S_DEPTH_MAX_CANDIDATES && S_DEPTH_u32IndexOfFeet(&ping, 4.0f) > u32Index) {
+    const U8 u8Needed = n > 1499 ? 230 : 210;
+    if (list[sel].u8RawPeak < u8Needed) u32Index = 0;
+  }
+  const U64 u64Micros =
+      static_cast<U64>(S_DEPTH_u32SmoothDepthIndex(b, u32Index, pPing->u32TimeStampMilliSeconds)) * period;
+  return static_cast<U32>(std::min<U64>(u64Micros, 0xFFFFFFFFu));
+}
+
+// --- tracker of the down-looking 2D beams ---------------------------------------------
+
+namespace {
+
+// Strictly within ±20 % of x.
+bool isNear(U32 v, U32 x) { return v > x - x / 5 && static_cast<U64>(v) < static_cast<U64>(x) + x / 5; }
+
+U32 median3(U32 a, U32 b, U32 c) { return std::max(std::min(a, b), std::min(std::max(a, b), c)); }
+
+// Lets go of the bottom when a much stronger echo stood shallower for
+// several pings; the history restarts with the strongest echo.
+U8 peakZeroWatch(const TARGETCANDIDATE* pCandidates, U32 u32Samples, BottomTracker2018* t, U8 u8Selected) {
+  const U64 e0 = pCandidates[0].u64Energy;
+  const U32 p0 = pCandidates[0].u32PeakIndex;
+  if (!isNear(p0, t->u32PeakZeroPeakIndex)) {
+    t->u32EnergyPeakZero = saturate32(e0 / 5);
+    t->u32PeakZeroPeakCnt = 0;
+    t->u32PeakZeroPeakIndex = p0;
+    return u8Selected;
+  }
+  t->u32EnergyPeakZero = saturate32((times(e0, 3) + 7ull * t->u32EnergyPeakZero) / 10);
+  const U32 u32Before = t->u32PeakZeroPeakCnt;
+  if (t->u32PeakZeroPeakCnt < 5) ++t->u32PeakZeroPeakCnt;
+  t->u32PeakZeroPeakIndex = p0;
+  if (u32Before != 5) return u8Selected;
+  const U64 last = t->u32LastPeakIndex;
+  const U64 ez = t->u32EnergyPeakZero;
+  const U64 et = t->u32EnergyTrackedPeak;
+  bool bDrop = false;
+  if (p0 > 4 * last / 10 && p0 < last) {
+    bDrop = (p0 > 500 && ez > times(et, 14)) || (p0 > 250 && p0 <= 500 && ez > times(et, 20));
+  } else if (p0 <= 4 * last / 10) {
+    bDrop = u32Samples > 2000 && ez > times(et, 100);
+  }
+  if (!bDrop) return u8Selected;
+  t->u32PeakHistIndex = 22;
+  t->u32LockCount = 14;
+  return 0;
+}
+
+}  // namespace
+
+U32 S_DEPTH_u32RefinePeakLocation(TARGETCANDIDATE* pCandidates, PING_DESCRIPTOR* pPing,
+                                  U8 u8SelectedCandidateIndex) {
+  const TARGETCANDIDATE& c = pCandidates[u8SelectedCandidateIndex];
+  const U32 s = c.u32StartIndex;
+  const U32 p = c.u32PeakIndex;
+  if (pPing->Beam >= BEAMS || s > p) return s;
+  const U8* x = s_u8ExpAveragedData[pPing->Beam].data();
+  // Past the averaged row (the edge window reaches 40 samples beyond the
+  // peak) reads as the row's unused tail does: 0, never another beam's row.
+  const auto at = [x](S64 i) -> U32 {
+    return i < 0 || i >= static_cast<S64>(S_DEPTH_MAX_SAMPLES) ? 0 : x[i];
+  };
+  S64 L = 40;
+  if (s < 30) {
+    L = 10;
+  } else if (s <= 300) {
+    L = 16;
+  } else if (s <= 600) {
+    L = 28;
+  }
+  U32 B = 0;
+  U32 A = 0;
+  for (S64 k = 0; k < L; ++k) {
+    B += at(static_cast<S64>(s) - L + k);
+    A += at(static_cast<S64>(s) + k);
+  }
+  U32 u32Best = 0;
+  U32 u32Result = s;
+  for (U32 i = s; i <= p; ++i) {
+    if (B < A) {
+      const U32 u32Score = PU32_ANTI_LOG_TABLE_AMP[A / L] - PU32_ANTI_LOG_TABLE_AMP[B / L];
+      if (u32Score > u32Best) {
+        u32Best = u32Score;
+        u32Result = i;
+      }
+    }
+    B += at(i) - at(static_cast<S64>(i) - L);
+    A += at(static_cast<S64>(i) + L) - at(i);
+  }
+  return u32Result;
+}
+
+S32 S_DEPTH_s32FindMultiReturnPattern(TARGETCANDIDATE* pCandidates, U32 u32Candidates, S32 s32RefIndex,
+                                      U32 u32LastPeakIndex) {
+  if (u32Candidates < 2 || s32RefIndex < 0 || static_cast<U32>(s32RefIndex) >= u32Candidates) return -1;
+  const TARGETCANDIDATE& ref = pCandidates[s32RefIndex];
+  const S64 P = ref.u32PeakIndex;
+  S32 taken = -1;
+  const auto takeByEnergy = [&](S32 k) {
+    if (taken <= 0 || pCandidates[k].u64Energy > pCandidates[taken].u64Energy) taken = k;
+  };
+  U32 u32Shallower = 0;
+  for (U32 k = 0; k < u32Candidates; ++k) {
+    if (static_cast<S32>(k) == s32RefIndex || pCandidates[k].u32PeakIndex >= P) continue;
+    ++u32Shallower;
+    const S64 d = P / 2 - static_cast<S64>(pCandidates[k].u32PeakIndex);
+    if (d >= -4 && d <= 29) takeByEnergy(static_cast<S32>(k));
+  }
+  if (taken < 0) {
+    const S64 mref = (static_cast<S64>(ref.u32StartIndex) + ref.u32StopIndex) / 2;
+    for (U32 k = 1; k < u32Candidates; ++k) {
+      if (pCandidates[k].u32PeakIndex >= P) continue;
+      const S64 d =
+          (mref - (static_cast<S64>(pCandidates[k].u32StartIndex) + pCandidates[k].u32StopIndex)) / 2;
+      if (d >= -4 && d <= 29) takeByEnergy(static_cast<S32>(k));
+    }
+  }
+  if (u32Shallower >= 2) {
+    const auto takeByPeak = [&](U32 k) {
+      if (taken <= 0 || pCandidates[k].u32PeakIndex < pCandidates[taken].u32PeakIndex)
+        taken = static_cast<S32>(k);
+    };
+    for (U32 a = 0; a < u32Candidates; ++a) {
+      for (U32 b = a + 1; b < u32Candidates; ++b) {
+        const S64 ka = pCandidates[a].u32PeakIndex;
+        const S64 kb = pCandidates[b].u32PeakIndex;
+        if (ka >= P || kb >= P) continue;
+        if (kb < ka) {
+          if (ka / 2 - kb >= -7 && ka / 2 - kb <= 29) takeByPeak(b);
+        } else if (kb / 2 - ka >= -7 && kb / 2 - ka <= 29) {
+          takeByPeak(a);
+        }
+      }
+    }
+  }
+  if (taken < 0) return -1;
+  const U64 e = pCandidates[taken].u64Energy;
+  const U64 eref = ref.u64Energy;
+  const U32 pk = pCandidates[taken].u32PeakIndex;
+  const U64 u64Factor = pk <= 74 ? 16 : pk <= 124 ? 12 : pk <= 249 ? 8 : pk <= 499 ? 2 : 1;
+  if (times(e, u64Factor) < eref) return -1;
+  if (s32RefIndex > 0) {
+    const U32 l = u32LastPeakIndex;
+    const U64 u64LastFactor = l <= 149 ? 16 : l <= 249 ? 12 : l <= 499 ? 8 : l <= 999 ? 2 : 1;
+    if (times(e, u64LastFactor) < eref) return -1;
+  }
+  return taken;
+}
+
+U8 S_DEPTH_u8DepthAlgorithmsWindowTest2018(TARGETCANDIDATE* pCandidates, PING_DESCRIPTOR* pPing,
+                                           U32 u32Candidates, BottomTracker2018* t) {
+  u32Candidates = std::min(u32Candidates, S_DEPTH_MAX_CANDIDATES);
+  if (u32Candidates == 0) return 0xFF;
+  for (U32 k = 0; k < u32Candidates; ++k) {
+    if (pCandidates[k].u32StartIndex > 16) {
+      pCandidates[k].u32PeakIndex = S_DEPTH_u32RefinePeakLocation(pCandidates, pPing, static_cast<U8>(k));
+    }
+  }
+  if (t->u32LockCount <= 15) {
+    const S32 r = S_DEPTH_s32FindMultiReturnPattern(pCandidates, u32Candidates, 0, t->u32LastPeakIndex);
+    t->u32PatternInLockCount = 0;
+    t->u32ReverseHoldCount = 0;
+    return r < 0 ? 0 : static_cast<U8>(r);
+  }
+  S32 k = -1;
+  for (U32 j = 0; j < u32Candidates; ++j) {
+    if (pCandidates[j].u64Energy == 0 || !isNear(pCandidates[j].u32PeakIndex, t->u32LastPeakIndex)) continue;
+    if (k < 0 || pCandidates[j].u64Energy > pCandidates[k].u64Energy) k = static_cast<S32>(j);
+  }
+  S32 sel = -1;
+  if (k < 0) {
+    const U64 p0 = pCandidates[0].u32PeakIndex;
+    if (t->u32LastPeakIndex <= 150) {
+      if (t->u32ReverseHoldCount > 0) --t->u32ReverseHoldCount;
+      sel = 0;
+    } else if (p0 > 74 && static_cast<S64>(p0) <= static_cast<S64>(pPing->u32NumberOfSamples) - 100 &&
+               p0 <= 5ull * t->u32LastPeakIndex / 2) {
+      sel = 0;
+    } else {
+      const bool bWasAbove = t->u32ReverseHoldCount > 49;
+      if (!bWasAbove) ++t->u32ReverseHoldCount;
+      if (bWasAbove || t->u32ReverseHoldCount == 50) {
+        sel = 0;
+      } else {
+        t->u32LastPeakIndex = S_DEPTH_u32MedianFind(t);
+        return peakZeroWatch(pCandidates, pPing->u32NumberOfSamples, t, 0xFF);
+      }
+    }
+  } else {
+    const S32 r = S_DEPTH_s32FindMultiReturnPattern(pCandidates, u32Candidates, k, t->u32LastPeakIndex);
+    sel = k;
+    if (r < 0 || r == k) {
+      if (t->u32PatternInLockCount > 0) --t->u32PatternInLockCount;
+    } else if (t->u32PatternInLockCount == 0) {
+      t->u32PatternInLockCount = 1;
+      t->u32PatternInLockPeakIndex = pCandidates[r].u32PeakIndex;
+    } else if (isNear(pCandidates[r].u32PeakIndex, t->u32PatternInLockPeakIndex)) {
+      t->u32PatternInLockCount = std::min<U32>(t->u32PatternInLockCount + 1, 20);
+      t->u32PatternInLockPeakIndex = pCandidates[r].u32PeakIndex;
+      if (t->u32PatternInLockCount == 20) {
+        t->u32LockCount = 15;
+        sel = r;
+      }
+    } else {
+      t->u32PatternInLockCount = 1;
+      t->u32PatternInLockPeakIndex = pCandidates[r].u32PeakIndex;
+    }
+  }
+  if (sel == 0) {
+    t->u32EnergyPeakZero = 0;
+    t->u32PeakZeroPeakIndex = 0;
+    t->u32PeakZeroPeakCnt = 0;
+    return 0;
+  }
+  const U64 e = pCandidates[sel].u64Energy;
+  t->u32EnergyTrackedPeak =
+      saturate32(t->u32LockCount > 17 ? (times(e, 3) + 7ull * t->u32EnergyTrackedPeak) / 10 : e / 5);
+  return peakZeroWatch(pCandidates, pPing->u32NumberOfSamples, t, static_cast<U8>(sel));
+}
+
+U32 S_DEPTH_u32MedianFind(BottomTracker2018* t) {
+  std::copy(std::begin(t->u32PeakHist), std::end(t->u32PeakHist), std::begin(t->u32PeakHistTemp));
+  std::nth_element(std::begin(t->u32PeakHistTemp), std::begin(t->u32PeakHistTemp) + 5,
+                   std::end(t->u32PeakHistTemp));
+  return t->u32PeakHistTemp[5];
+}
+
+U32 S_DEPTH_u32MedianFilt(U32 n, BottomTracker2018* t) {
+  if (t->u32PeakHistIndex > 10) {
+    std::fill(std::begin(t->u32PeakHist), std::end(t->u32PeakHist), n);
+    t->u32PeakHistIndex = 0;
+    t->u32LastPeakIndex = n;
+    t->u32LockCount = 0;
+    return n;
+  }
+  const U32 pos = t->u32PeakHistIndex;
+  t->u32PeakHist[pos] = n;
+  t->u32PeakHistIndex = (pos + 1) % 11;
+  const U32 c = t->u32LockCount;
+  const U32 m = c == 20 ? median3(t->u32PeakHist[(pos + 10) % 11], t->u32PeakHist[(pos + 9) % 11],
+                                  t->u32PeakHist[(pos + 8) % 11])
+                        : S_DEPTH_u32MedianFind(t);
+  if (isNear(n, m)) {
+    t->u32LastPeakIndex = n;
+    if (c > 19) return n;
+    t->u32LockCount = c + 1;
+    return t->u32LockCount <= 4 ? 1 : n;
+  }
+  if (c > 16) {
+    t->u32LockCount = c - 1;
+    return t->u32LastPeakIndex;
+  }
+  if (c <= 3) {
+    t->u32LockCount = 0;
+    return 1;
+  }
+  t->u32LockCount = c - 3;
+  return t->u32LockCount <= 4 ? 1 : m;
+}
+
+void S_DEPTH_vDecraseLockCount(PING_DESCRIPTOR* pPing, BOOLEAN bGraceful) {
+  if (pPing == nullptr || pPing->Beam >= BEAMS) return;
+  U32& c = bottomTrackerData[pPing->Beam].u32LockCount;
+  if (bGraceful && c > 16) {
+    --c;
+  } else if (c < 4) {
+    c = 0;
+  } else {
+    c -= 3;
+  }
+}
+
+BottomTracker2018* S_DEPTH_pBottomTracker2018(BEAM Beam) {
+  return Beam < BEAMS ? &bottomTrackerData[Beam] : nullptr;
+}
+
+// --- window tracker of the side and imaging beams ----------------------------------------
+
+U32 S_DEPTHALGORITHMS_u32WindowSize(U32 u32PrevDepthMicroSecs, U32 u32TimeSinceLockMs) {
+  const U64 c = std::max<U32>(g_u32SpeedOfSoundInWater, 1);
+  U64 base;
+  if (u32PrevDepthMicroSecs < 3048000 / c) {
+    base = static_cast<U64>(914400.0 / static_cast<double>(c));
+  } else if (u32PrevDepthMicroSecs < 6096000 / c) {
+    base = static_cast<U64>(1524000.0 / static_cast<double>(c));
+  } else if (u32PrevDepthMicroSecs < 12192000 / c) {
+    base = 3048000 / c;
+  } else {
+    base = 6096000 / c;
+  }
+  // In 64 bits: a tracker left without a selection for minutes must not
+  // wrap its window back to a narrow one.
+  const U64 u64Time = static_cast<U64>(u32TimeSinceLockMs / 100) * 609600 / c;
+  return saturate32(base + u32PrevDepthMicroSecs / 50 + u64Time);
+}
+
+U8 S_DEPTHALGORITHMS_u8WindowTest(TARGETCANDIDATE* pCandidates, U32 u32Candidates, U32 period,
+                                  BOTTOMTRACKER* t, BOOLEAN bUsePeak, U32 u32TimeStampMs,
+                                  BOOLEAN bUseEnenergyAboveThreshold) {
+  u32Candidates = std::min(u32Candidates, S_DEPTH_MAX_CANDIDATES);
+  if (u32Candidates == 0 || period == 0) return 0xFF;
+  const U64 c = std::max<U32>(g_u32SpeedOfSoundInWater, 1);
+  const auto index = [bUsePeak](const TARGETCANDIDATE& k) -> U64 {
+    return bUsePeak ? k.u32PeakIndex : k.u32StartIndex;
+  };
+  const auto energy = [bUseEnenergyAboveThreshold](const TARGETCANDIDATE& k) {
+    return bUseEnenergyAboveThreshold ? k.u64Energy : k.u64EnergyTotal;
+  };
+  const U32 u32Ref =
+      t->u8LockedCounter > 3 ? t->u32LastLockedDepthMicroseconds : t->u32PrevTallestDepthMicroseconds;
+  const U64 u64RefIndex = u32Ref / period;
+  const U32 u32Elapsed = u32TimeStampMs - t->u32LastLockTimeMs;
+  t->u32DepthWindowSizeDividedBy2 = S_DEPTHALGORITHMS_u32WindowSize(u32Ref, u32Elapsed);
+  const U64 h = t->u32DepthWindowSizeDividedBy2 / period;
+  const U64 u64Low = h >= u64RefIndex ? 0 : u64RefIndex - h;
+  const U64 u64High = u64RefIndex + h;
+  const auto inside = [&](const TARGETCANDIDATE& k) { return index(k) > u64Low && index(k) < u64High; };
+  const auto grow = [t] {
+    if (t->u8LockedCounter < 255) ++t->u8LockedCounter;
+  };
+  if (t->u8LockedCounter <= 3) t->u64LockedEnergy = 0;
+  S32 sel = -1;
+  if (inside(pCandidates[0])) {
+    grow();
+    t->u64LockedEnergy = energy(pCandidates[0]);
+    t->u8TallestLockedCounter = 0;
+    t->u64TallestEnergy = 0;
+    sel = 0;
+  } else {
+    for (U32 k = 1; k < u32Candidates; ++k) {
+      if (!inside(pCandidates[k])) continue;
+      grow();
+      t->u64LockedEnergy = energy(pCandidates[k]);
+      sel = static_cast<S32>(k);
+      break;
+    }
+    // A much stronger echo that stays where the strongest was last ping
+    // takes over, with the lock nearly rebuilt.
+    const U64 P = t->u32PrevTallestDepthMicroseconds / period;
+    const U64 H = (6096000 / c) / period;
+    const U64 u64PLow = H >= P ? 0 : P - H;
+    const U64 i0 = index(pCandidates[0]);
+    if (t->u8LockedCounter > 3 && pCandidates[0].u64Energy > 100 &&
+        energy(pCandidates[0]) > times(t->u64LockedEnergy, 10) && i0 > u64PLow && i0 < P + H) {
+      t->u8LockedCounter = 3;
+      t->u8TallestLockedCounter = 0;
+      t->u64LockedEnergy = pCandidates[0].u64Energy;
+      sel = 0;
+    }
+  }
+  if (sel < 0) {
+    const float fMetres =
+        static_cast<float>(t->u32LastLockedDepthMicroseconds) * static_cast<float>(c) * 5e-7f;
+    if (u32Elapsed > (fMetres > 600.0f ? 5000u : 2500u)) t->u8LockedCounter = 0;
+  } else {
+    t->u32LastLockTimeMs = u32TimeStampMs;
+    const U64 u64New = index(pCandidates[sel]) * period;
+    if (t->u8LockedCounter == 3) {
+      t->u32LastLockedDepthMicroseconds = saturate32(u64New);
+    } else if (t->u8LockedCounter > 3) {
+      // The locked depth moves at most 10 ft per second.
+      const U64 d = (6096000 / c) * u32Elapsed / 1000;
+      const U64 u64Locked = t->u32LastLockedDepthMicroseconds;
+      U64 u64Moved = u64New;
+      if (u64New > u64Locked + d) {
+        u64Moved = u64Locked + d;
+      } else if (u64New + d < u64Locked) {
+        u64Moved = u64Locked - d;
+      }
+      t->u32LastLockedDepthMicroseconds = saturate32(u64Moved);
+    }
+  }
+  t->u32PrevTallestDepthMicroseconds = saturate32(index(pCandidates[0]) * period);
+  return sel < 0 ? 0xFF : static_cast<U8>(sel);
+}
+
+U8 S_DEPTHALGORITHMS_u8SecondReturnTest(TARGETCANDIDATE* pCandidates, U32 u32Candidates, U32 period,
+                                        BOTTOMTRACKER* t, BOOLEAN bUseModifiedSecondReturnTest,
+                                        BOOLEAN bUsePeak) {
+  u32Candidates = std::min(u32Candidates, S_DEPTH_MAX_CANDIDATES);
+  if (u32Candidates == 0 || period == 0) return 0xFF;
+  const auto index = [bUsePeak](const TARGETCANDIDATE& k) -> S64 {
+    return bUsePeak ? k.u32PeakIndex : k.u32StartIndex;
+  };
+  if (bUseModifiedSecondReturnTest) {
+    const S64 tol = 624 / period;
+    U32 u32Strongest = 0;
+    for (U32 k = 1; k < u32Candidates; ++k) {
+      if (pCandidates[k].u64Energy > pCandidates[u32Strongest].u64Energy) u32Strongest = k;
+    }
+    const S64 s2 = pCandidates[u32Strongest].u32PeakIndex;
+    for (U32 j = 0; j < u32Candidates; ++j) {
+      const S64 pj = pCandidates[j].u32PeakIndex;
+      if (std::llabs(2 * pj - s2) >= tol) continue;
+      for (U32 k = 0; k < u32Candidates; ++k) {
+        if (std::llabs(3 * pj - static_cast<S64>(pCandidates[k].u32PeakIndex)) < tol)
+          return static_cast<U8>(j);
+      }
+    }
+    return 0xFF;
+  }
+  S32 chosen = -1;
+  for (U32 m = 0; m < u32Candidates; ++m) {
+    const S64 im = index(pCandidates[m]);
+    const S64 w = std::clamp<S64>(static_cast<S64>(static_cast<double>(im) * 0.075), 12, 48);
+    bool bQualifies = false;
+    for (U32 k = 0; k < u32Candidates && !bQualifies; ++k) {
+      const S64 ik = index(pCandidates[k]);
+      bQualifies = pCandidates[k].u8RawPeak > 229 && ik > 2 * im - w && ik < 2 * im + w;
+    }
+    if (bQualifies && (chosen < 0 || im < index(pCandidates[chosen]))) chosen = static_cast<S32>(m);
+  }
+  if (chosen < 0) return 0xFF;
+  t->u32LastLockedDepthMicroseconds = saturate32(static_cast<U64>(index(pCandidates[chosen])) * period);
+  return static_cast<U8>(chosen);
+}
+
+BOTTOMTRACKER* S_DEPTH_pBottomTrackerInfo(BEAM Beam) {
+  return Beam < BEAMS ? &BottomTrackerInfo[Beam] : nullptr;
+}
+
+// --- depth ranges, ice mode and slope table ------------------------------------------
+
+namespace {
+BOOLEAN s_bIceMode = FALSE;
+
+constexpr U16 u16StandardDepthRangesFeet[] = {6,   10,  16,  20,  30,  40,  60,  80,   100,  120, 160,
+                                              200, 240, 320, 400, 480, 600, 800, 1000, 1200, 1500};
+constexpr U16 u16StandardDepthRangesMetres[] = {2,  4,  6,   8,   10,  12,  16,  20,  24,  30,  40, 50,
+                                                60, 80, 100, 120, 160, 200, 240, 280, 300, 400, 500};
+constexpr U16 u16StandardDepthRangesFathoms[] = {2,  3,  5,  8,  10,  15,  20,  25,  30, 35,
+                                                 40, 60, 70, 90, 100, 120, 160, 200, 250};
+
+template <size_t N>
+U16 u16SearchDepthTable(U16 u16Depth, const U16 (&table)[N]) {
+  // 15 % headroom; a depth whose scaled value passes 16 bits takes the
+  // deepest range instead of wrapping to a shallow one.
+  const float fScaled = static_cast<float>(u16Depth) * 1.1764706f;
+  const U16 s = fScaled >= 65535.0f ? 65535 : static_cast<U16>(fScaled);
+  if (s_bIceMode && s != 0) return s == u16Depth ? static_cast<U16>(s + 1) : s;
+  for (const U16 u16Range : table) {
+    if (u16Range > s) return u16Range;
+  }
+  return table[N - 1];
+}
+}  // namespace
+
+const std::array<SLOPETESTVALUE, 4> g_BottomSlopeTestValues = {
+    {{5, 240}, {4, 800}, {3, 2240}, {2, 4294967295u}}};
+const std::array<SLOPETESTVALUE, 4> FishSlopeTestValues = {{{5, 240}, {4, 800}, {3, 2240}, {2, 4294967295u}}};
+
+U16 S_DEPTH_u16SelectDepthRange(U16 u16DepthInAnyUnits, UNIT_TYPE uUnits) {
+  switch (uUnits) {
+    case U_FEET:
+      return u16SearchDepthTable(u16DepthInAnyUnits, u16StandardDepthRangesFeet);
+    case U_METRES:
+      return u16SearchDepthTable(u16DepthInAnyUnits, u16StandardDepthRangesMetres);
+    case U_FATHOMS:
+      return u16SearchDepthTable(u16DepthInAnyUnits, u16StandardDepthRangesFathoms);
+    default:
+      return 11;
+  }
+}
+
+void S_DEPTH_vSetIceMode(BOOLEAN bIceMode) { s_bIceMode = bIceMode; }
+
+U8 S_DEPTH_u8GetMinimumSlopeValue(U32* pu32NextSlopeChangeIndex, U32 u32SamplesSinceTransmit,
+                                  const SLOPETESTVALUE* pSlopeTable, U32 period) {
+  const U64 u64Position = period == 26 || period == 0
+                              ? u32SamplesSinceTransmit
+                              : static_cast<U64>(u32SamplesSinceTransmit) * period / 26;
+  const SLOPETESTVALUE* e = pSlopeTable;
+  while (e->u32ValidUntilSample < u64Position) ++e;
+  U64 u64Next;
+  if (period == 26 || period == 0) {
+    u64Next = static_cast<U64>(e->u32ValidUntilSample) + 1;
+  } else {
+    u64Next = (static_cast<U64>(e->u32ValidUntilSample) * 26 + period - 1) / period + 1;
+  }
+  if (pu32NextSlopeChangeIndex != nullptr) *pu32NextSlopeChangeIndex = saturate32(u64Next);
+  return e->u8MinimumSlope;
 }

@@ -11,11 +11,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "core/error.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/h_tick.h"
+#include "core/state.h"
 #include "core/u_convert.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
@@ -34,6 +36,7 @@
 #include "sonarview/s_tsu.h"
 #include "sonarview/t_n_history.h"
 #include "ui/layer_id.h"
+#include "ui/t_view.h"
 
 const U32 g_u32SpeedOfSoundInWater = 1463;
 
@@ -81,6 +84,8 @@ constexpr FOURCHARID ID_IDE8 = H_DBIDS_Id("IDE8");
 constexpr FOURCHARID ID_CSPT = H_DBIDS_Id("CSPT");
 
 constexpr U32 DEPTH_ENTRY_TIMEOUT_S = 2;
+// The live depth lapses when no bottom has been published for 6 s.
+constexpr U32 IDEP_TIMEOUT_S = 6;
 constexpr U32 DEFAULT_SUPPRESSION_LEVEL = 5;
 constexpr U32 DEFAULT_CHART_SPEED = 5;
 constexpr U32 LEAST_CHART_SPEED = 1;
@@ -208,6 +213,9 @@ float db_fDepthAlarm = 0.0f;
 U32 s_u32SupportedBeams = 0;
 float s_fCurrentDepth = 0.0f;
 BEAM_DEPTH_HISTORY BeamDepthHistory{};
+// Serialises the best-depth choice of the processing task and the view task
+// (the counters above and the settings it reads).
+std::mutex s_BestDepthLock;
 
 // Noise-too-high flags (set only by the uncalled flag operation) and the
 // state of the two uncalled noise operations.
@@ -669,8 +677,11 @@ void T_N_PROCESS_vMain(void) {
   s_u32ThresholdCntForExpAvg.fill(0);
   S_DEPTHALARM_vInitDepthAlarms();
   s_u32SupportedBeams = S_TRANSDUCER_u32GetBeamsSupportedByModel();
-  BeamDepthHistory = BEAM_DEPTH_HISTORY{};
-  BeamDepthHistory.LastChosenBeam = 1;
+  {
+    const std::lock_guard<std::mutex> lock(s_BestDepthLock);
+    BeamDepthHistory = BEAM_DEPTH_HISTORY{};
+    BeamDepthHistory.LastChosenBeam = 1;
+  }
   L_SEMA_Wait(SEMA_TNHIST_WAIT);
   for (;;) {
     MSGHEADER* pMsg = L_MBOX_ReceiveWait(M_PROCESS);
@@ -861,6 +872,7 @@ void T_N_PROCESS_vHandleNewData(const MESSAGE_NEW_DATA* pNotice) {
     // transducer change.
     passEnergyCriterion();
   } else if (id == ID_SSWA) {
+    const std::lock_guard<std::mutex> lock(s_BestDepthLock);
     db_u32WaterType = v;
   } else if (id == ID_SSFS) {
     db_u32FishSensitivity = v;
@@ -873,6 +885,7 @@ void T_N_PROCESS_vHandleNewData(const MESSAGE_NEW_DATA* pNotice) {
   } else if (id == ID_SSDA) {
     db_fDepthAlarm = finiteOr(f, 0.0f);
   } else if (id == ID_SSLD) {
+    const std::lock_guard<std::mutex> lock(s_BestDepthLock);
     s_fLowerDepth = finiteOr(f, 0.0f);
   } else if (id == ID_SEAF) {
     s_u32ExpAverageFactor = v;
@@ -909,12 +922,14 @@ void T_N_PROCESS_vHandleNewData(const MESSAGE_NEW_DATA* pNotice) {
     }
     passEnergyCriterion();
   } else if (id == ID_SSSV) {
+    const std::lock_guard<std::mutex> lock(s_BestDepthLock);
     s_BeamSelected = static_cast<BEAM>(v);
     if (v == 0) {
       BeamDepthHistory.u32HFBeamValidCnt = 0;
       BeamDepthHistory.u32LFBeamValidCnt = 6;
     }
   } else if (id == DBID_CVEW) {
+    const std::lock_guard<std::mutex> lock(s_BestDepthLock);
     s_CurrentView = static_cast<LAYER_ID>(static_cast<S32>(v));
   } else if (id == DBID_CCST) {
     s_u32SystemState = v;
@@ -1001,9 +1016,212 @@ U32 T_N_PROCESS_u32GetSmoothedDepthInSamples(BEAM Beam) {
 
 // --- best depth ------------------------------------------------------------------------
 
-float fSelectBestDepth() { return 0.0f; }
+namespace {
 
-void T_N_PROCESS_vUpdateDepthInDatabase(float /*fDepthInMetres*/) {}
+// The beam counters (BeamDepthHistory) and the settings the choice reads
+// are advanced by the processing task and, through the choice in samples,
+// by the view task: every access from either runs under s_BestDepthLock.
+U8 u8Invalid455kHzCnt = 0;
+TICKS s_TimeStamp = 0;
+bool s_bPublishedOnce = false;
+
+constexpr FOURCHARID ID_IDES = H_DBIDS_Id("IDES");
+
+bool isSplitView(LAYER_ID v) { return v == VIEW_DUAL_BEAM || v == VIEW_DUAL_BEAM_ICE; }
+
+// A counter pair follows one beam's validity: the valid count runs while it
+// is valid, the invalid count while not.
+void count(bool bValid, U32* pu32Valid, U32* pu32Invalid) {
+  if (bValid) {
+    ++*pu32Valid;
+    *pu32Invalid = 0;
+  } else {
+    *pu32Valid = 0;
+    ++*pu32Invalid;
+  }
+}
+
+// A depth entry: its value (0 when missing) and whether it is a live depth.
+float fetchDepth(FOURCHARID id, bool* pbValid) {
+  float f = 0.0f;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(id, &f, &bValid, nullptr) || !std::isfinite(f)) {
+    *pbValid = false;
+    return 0.0f;
+  }
+  *pbValid = bValid != FALSE && f > 0.0f;
+  return f;
+}
+
+// The 200 kHz / KW pair: the KW depth in shallow fresh water, the 200 kHz
+// one where both agree in deep salt water.
+float combineKw(float d200, bool b200, float d455, bool b455) {
+  const bool bHf = b200 && d200 > 0.0f;
+  const bool bKw = b455 && d455 > 0.0f;
+  if (bHf && bKw) {
+    if (db_u32WaterType == WATER_SALT_DEEP) {
+      if (std::fabs(d200 - d455) < 0.1f * d200) return d200;
+      return s_fLowerDepth > 350.0f ? d455 : d200;
+    }
+    return d455 < 30.0f ? d455 : d200;
+  }
+  if (bHf) return d200;
+  if (bKw) return d455;
+  return 0.0f;
+}
+
+float selectBestDepthInMetersLocked(float f200, float fLF, float fST) {
+  BEAM_DEPTH_HISTORY& h = BeamDepthHistory;
+  count(fST > 0.0f && fST <= 6.0f, &h.u32ShortTxBeamValidCnt, &h.u32ShortTxBeamInValidCnt);
+  if (f200 > 0.0f && f200 <= 150.0f) {
+    count(true, &h.u32HFBeamValidCnt, &h.u32HFBeamInValidCnt);
+  } else if (f200 > 150.0f) {
+    if (s_BeamSelected == 1 && !isSplitView(s_CurrentView))
+      count(true, &h.u32HFBeamValidCnt, &h.u32HFBeamInValidCnt);
+  } else {
+    count(false, &h.u32HFBeamValidCnt, &h.u32HFBeamInValidCnt);
+  }
+  count(fLF > 150.0f, &h.u32LFBeamValidCnt, &h.u32LFBeamInValidCnt);
+
+  const bool bSTp = fST > 0.0f;
+  const bool bLFp = fLF > 0.0f;
+  const bool bHFp = f200 > 0.0f;
+  bool bST = false;
+  bool bLF = false;
+  bool bHF = false;
+  if (h.u32ShortTxBeamInValidCnt > 7) {
+    bLF = bLFp;
+    bHF = bHFp;
+  } else if (h.u32ShortTxBeamValidCnt > 5) {
+    bST = true;
+  } else if (h.u32HFBeamInValidCnt > 7) {
+    bST = bSTp;
+    bLF = bLFp;
+  } else if (h.u32HFBeamValidCnt > 5) {
+    bHF = f200 >= 0.0f;
+  } else if (h.u32LFBeamInValidCnt > 7) {
+    bST = bSTp;
+    bHF = bHFp;
+  } else if (h.u32LFBeamValidCnt <= 5) {
+    bST = bSTp;
+    bLF = bLFp;
+    bHF = bHFp;
+  } else {
+    bLF = bLFp;
+  }
+  const bool bSalt = db_u32WaterType == WATER_SALT_DEEP;
+  if (bST && fST <= 6.0f) return fST;
+  if (bLF && bHF) {
+    if (bSalt) {
+      if (s_fLowerDepth > 350.0f || f200 > 150.0f) return fLF;
+      if (std::fabs(f200 - fLF) <= 0.1f * f200) return f200;
+      return fLF < 150.0f ? f200 : fLF;
+    }
+    return (s_fLowerDepth > 350.0f || f200 > 175.0f) ? fLF : f200;
+  }
+  if (bHF) return f200;
+  if (bLF) return bSalt ? fLF : (fLF > 150.0f ? fLF : 0.0f);
+  return 0.0f;
+}
+
+}  // namespace
+
+float T_N_PROCESS_fSelectBestDepthInMeters(float f200depth, float fLFdepth, float fShortTxDepth) {
+  const std::lock_guard<std::mutex> lock(s_BestDepthLock);
+  return selectBestDepthInMetersLocked(f200depth, fLFdepth, fShortTxDepth);
+}
+
+float fSelectBestDepth() {
+  bool b200 = false;
+  bool bLF = false;
+  bool bST = false;
+  float f200 = fetchDepth(ID_IDE2, &b200);
+  float fLF = fetchDepth(ID_IDE8, &bLF);
+  const float fST = fetchDepth(ID_IDES, &bST);
+  const U8 u8Transducer = S_TRANSDUCER_u8CurrentTransducer();
+  if (u8Transducer == 19 || u8Transducer == 20) return fLF;
+  const LAYER_ID view = U_VIEW_eCurrentView();
+  if (s_BeamSelected == 5 || s_BeamSelected == 15 || s_BeamSelected == 16 || isSplitView(view)) {
+    b200 = true;
+    bLF = true;
+  } else if (s_BeamSelected == 0) {
+    bLF = true;
+  } else if (s_BeamSelected == 1) {
+    b200 = true;
+  }
+  if (s_u32DigitalDepthSource != 0 || !isKwTransducer(u8Transducer)) {
+    return T_N_PROCESS_fSelectBestDepthInMeters(b200 ? f200 : 0.0f, bLF ? fLF : 0.0f, bST ? fST : 0.0f);
+  }
+  bool b455 = false;
+  float d455 = fetchDepth(ID_IDE4, &b455);
+  const std::lock_guard<std::mutex> lock(s_BestDepthLock);
+  if (d455 < 5.0f && (!b200 || f200 < 5.0f) && u8Invalid455kHzCnt <= 5) {
+    u8Invalid455kHzCnt = (!b455 || d455 == 0.0f) ? static_cast<U8>(u8Invalid455kHzCnt + 1) : 0;
+    if (s_u32SystemState != STATE_SIMULATION && s_u32SystemState != STATE_POINT_OF_SALE) {
+      b455 = true;
+      b200 = false;
+    }
+  } else {
+    u8Invalid455kHzCnt = 0;
+  }
+  return combineKw(f200, b200, d455, b455);
+}
+
+U32 T_N_PROCESS_u32SelectBestDepthInSamples(U32 u32DepthSamples200, U32 u32DepthSamplesLF) {
+  const U32 c = g_u32SpeedOfSoundInWater;
+  const float f200 =
+      static_cast<float>(static_cast<U64>(u32DepthSamples200) * 26) * static_cast<float>(c * 5e-7);
+  const float fLF =
+      static_cast<float>(static_cast<U64>(u32DepthSamplesLF) * 26) * static_cast<float>(c * 5e-7);
+  const U8 u8Transducer = S_TRANSDUCER_u8CurrentTransducer();
+  float m;
+  if (u8Transducer == 19 || u8Transducer == 20) {
+    m = fLF;
+  } else if (isKwTransducer(u8Transducer) && u8Transducer != 26) {
+    const std::lock_guard<std::mutex> lock(s_BestDepthLock);
+    m = combineKw(f200, true, fLF, true);
+  } else {
+    m = T_N_PROCESS_fSelectBestDepthInMeters(f200, fLF, 0.0f);
+  }
+  const double dMicros = static_cast<double>(m) * 2000000.0 / c;
+  const U32 u32Micros = dMicros >= 4294967000.0 ? 4294967000u : static_cast<U32>(std::max(dMicros, 0.0));
+  return (u32Micros + 13) / 26;
+}
+
+float T_N_PROCESS_fSelectBestDepthInMetersKWModels(float f200depth, float f455depth) {
+  if (f200depth > 0.0f && f455depth > 0.0f) {
+    if (db_u32WaterType == WATER_SALT_DEEP) {
+      return (std::fabs(f200depth - f455depth) < 0.1f * f200depth || s_fLowerDepth <= 350.0f) ? f200depth
+                                                                                              : f455depth;
+    }
+    return f455depth >= 30.0f ? f200depth : f455depth;
+  }
+  if (f200depth > 0.0f) return f200depth;
+  if (f455depth > 0.0f) return f455depth;
+  return 0.0f;
+}
+
+void T_N_PROCESS_vUpdateDepthInDatabase(float fDepthInMetres) {
+  const TICKS now = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+  // At most every 251 ms: a wrap-safe difference of the free-running clock.
+  if (s_bPublishedOnce && H_TICK_u32ElapsedTime(s_TimeStamp, now) <= 250) return;
+  const bool bPlayback = s_u32SystemState == STATE_PLAYBACK;
+  const double dDepth = dConvertToInternal(fDepthInMetres, D_DEPTH, U_METRES);
+  if (!(dDepth > 0.0)) {
+    if (!bPlayback) {
+      s_TimeStamp = now;
+      s_bPublishedOnce = true;
+    }
+    return;
+  }
+  s_TimeStamp = now;
+  s_bPublishedOnce = true;
+  H_DATABASE_bUpdateEverythingFloat(DBID_IDEP, static_cast<float>(dDepth), P_NORMAL, D_DEPTH, Depth,
+                                    bPlayback ? DB_NEVER_STALE : IDEP_TIMEOUT_S);
+  s_fCurrentDepth = fDepthInMetres;
+  S_DEPTHALARM_vCompareNewDepthAgainstAlarmSetPoint(DEPTH_SOURCE_LOCAL_DEPTH, static_cast<float>(dDepth),
+                                                    db_fDepthAlarm);
+}
 
 // --- operations nothing calls ----------------------------------------------------------------
 

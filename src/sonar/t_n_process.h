@@ -64,12 +64,23 @@ void T_N_PROCESS_vClearAllAccumulators();
 U32 T_N_PROCESS_u32GetSmoothedDepthInSamples(BEAM Beam);
 
 // --- best depth ----------------------------------------------------------------
-// What stands here until the best-depth choice comes: no best depth, and no
-// publication.
+// One best depth from the beams' depth entries ("IDE2" 200 kHz, "IDE8" low
+// frequency, "IDE4" KW, "IDES" short transmit), with counters that decide
+// which beam is trusted lately. The processing task and the view task both
+// advance the counters; a lock of their own serialises them.
 
 // The best depth of the beams' depth entries, metres (0: none).
 float fSelectBestDepth();
-// Publishes a best depth as "IDEP" and checks the depth alarm.
+// The three-beam choice (200 kHz, low frequency, short transmit; 0 for
+// none), advancing the counters.
+float T_N_PROCESS_fSelectBestDepthInMeters(float f200depth, float fLFdepth, float fShortTxDepth);
+// The same choice for two bottoms given as indexes of 26 µs samples; the
+// index of the chosen one. Called by the sonar views.
+U32 T_N_PROCESS_u32SelectBestDepthInSamples(U32 u32DepthSamples200, U32 u32DepthSamplesLF);
+// The 200 kHz / KW rule on its own; nothing in the unit calls it.
+float T_N_PROCESS_fSelectBestDepthInMetersKWModels(float f200depth, float f455depth);
+// Publishes a best depth as "IDEP" (6 s time-out, none in playback) at most
+// every 251 ms and checks the depth alarm; a depth of 0 publishes nothing.
 void T_N_PROCESS_vUpdateDepthInDatabase(float fDepthInMetres);
 
 // --- operations nothing in the unit calls ---------------------------------------

@@ -68,11 +68,10 @@ TEST(ProcessingUnit, EveryPingIsProcessedAndItsDescriptorComesBack) {
             kWaitMs);
         SUPPORT_vUnitCheck(T_N_HISTORY_u32ColumnsAdded(1) >= u32Until, "twenty more columns");
         SUPPORT_vUnitCheck(nLeast >= 1, "the free queue never ran empty");
-        float fDepth = -1.0f;
         DB_ATTRIBUTES attributes{};
-        SUPPORT_vUnitCheck(H_DATABASE_bFetchFloat(H_DBIDS_Id("IDE2"), &fDepth, nullptr, &attributes) &&
-                               fDepth == 0.0f && attributes.u32TimeOut == 2,
-                           "IDE2 0.0 with a 2 s time-out");
+        SUPPORT_vUnitCheck(H_DATABASE_bFetch(H_DBIDS_Id("IDE2"), nullptr, nullptr, &attributes) &&
+                               attributes.u32TimeOut == 2,
+                           "IDE2 with a 2 s time-out");
         SUPPORT_vUnitCheck(entryExists(H_DBIDS_Id("CSPT")), "CSPT");
         // The real-time display's beam is signalled per ping.
         H_DATABASE_bUpdateValueU32(H_DBIDS_Id("CSRB"), 1, P_NORMAL);
@@ -82,6 +81,82 @@ TEST(ProcessingUnit, EveryPingIsProcessedAndItsDescriptorComesBack) {
         H_DATABASE_bUpdateValueU32(DBID_SSEN, FALSE, P_NORMAL);
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return !entryExists(DBID_IDEP); }, kWaitMs),
                            "IDEP deleted");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      {}, STATE_NORMAL_RUN);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// The depth of a depth entry; -1 when missing or lapsed.
+float depthOf(FOURCHARID id) {
+  float f = -1.0f;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(id, &f, &bValid, nullptr) || !bValid) return -1.0f;
+  return f;
+}
+
+// Two samples of 26 µs at 1463 m/s.
+bool within2Samples(float f, float fMetres) { return f >= fMetres - 0.04f && f <= fMetres + 0.04f; }
+
+void setWater(const std::string& sDevice, const char* zSettings) {
+  std::ofstream(sDevice, std::ios::trunc) << zSettings;
+}
+
+TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
+  SUPPORT_ScratchRoot root;
+  writeStore(root);
+  const std::string sWater = root.file("/dev/sonar0");
+  setWater(sWater, "depth 20\ndrift 0\nfish 0\n");
+  const FOURCHARID IDE2 = H_DBIDS_Id("IDE2");
+  const FOURCHARID IDE8 = H_DBIDS_Id("IDE8");
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      root.path(),
+      [&] {
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return within2Samples(depthOf(IDE2), 20.0f); }, kWaitMs),
+                           "IDE2 finds the bottom at 20 m");
+        // Once locked, every ping keeps it, and the live depth follows.
+        const U32 u32Until = T_N_HISTORY_u32ColumnsAdded(1) + 30;
+        bool bSteady = true;
+        SUPPORT_bWaitUntil(
+            [&] {
+              bSteady = bSteady && within2Samples(depthOf(IDE2), 20.0f);
+              return T_N_HISTORY_u32ColumnsAdded(1) >= u32Until;
+            },
+            kWaitMs);
+        SUPPORT_vUnitCheck(bSteady, "IDE2 stays at 20 m on every ping");
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([] { return within2Samples(depthOf(DBID_IDEP), 20.0f); }, kWaitMs),
+            "IDEP 20 m");
+        // Both 2D beams listed: the low frequency finds the bottom too, and
+        // the live depth stays the 200 kHz one.
+        H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SSSV"), 5, P_NORMAL);
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return within2Samples(depthOf(IDE8), 20.0f); }, kWaitMs),
+                           "IDE8 20 m");
+        SUPPORT_vUnitCheck(within2Samples(depthOf(DBID_IDEP), 20.0f), "IDEP still 20 m");
+        H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SSSV"), 1, P_NORMAL);
+        // A deeper bottom is followed.
+        setWater(sWater, "depth 30\ndrift 0\nfish 0\n");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [&] {
+                                 return within2Samples(depthOf(IDE2), 30.0f) &&
+                                        within2Samples(depthOf(DBID_IDEP), 30.0f);
+                               },
+                               kWaitMs),
+                           "IDE2 and IDEP follow to 30 m");
+        // No bottom: the beam's depth reads 0 and the live depth lapses.
+        setWater(sWater, "depth 20\ndrift 0\nfish 0\nbottom 0\n");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return depthOf(IDE2) == 0.0f; }, kWaitMs), "IDE2 0.0");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return depthOf(DBID_IDEP) < 0.0f; }, kWaitMs),
+                           "IDEP lapses");
+        setWater(sWater, "depth 20\ndrift 0\nfish 0\n");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [&] {
+                                 return within2Samples(depthOf(IDE2), 20.0f) &&
+                                        within2Samples(depthOf(DBID_IDEP), 20.0f);
+                               },
+                               kWaitMs),
+                           "the bottom found again at 20 m");
         return SUPPORT_nUnitCheckFailures();
       },
       {}, STATE_NORMAL_RUN);
