@@ -420,11 +420,12 @@ void T_MESSAGEBOX_vMain(void) {
 
 // --- queueing ------------------------------------------------------------------
 
-void T_MESSAGEBOX_vAddMessageBox(const char* pTitle, const char* pStatement, const char* pLeftChoice,
-                                 const char* pRightChoice, MESSAGEBOX_CHOICE pNo, MESSAGEBOX_CHOICE pYes,
-                                 U32 u32Timer, MESSAGE_BOX_TYPE eType) {
-  CONF_BOX box;
-  box.statement = s_copyText(pStatement, U_WSTRING_bIsUnicodeLanguage() != FALSE);
+namespace {
+
+// The fields every answered box has, as the caller gave them.
+template <typename BOX>
+void s_vFillAnswered(BOX& box, const char* pTitle, const char* pLeftChoice, const char* pRightChoice,
+                     MESSAGEBOX_CHOICE pNo, MESSAGEBOX_CHOICE pYes, U32 u32Timer, MESSAGE_BOX_TYPE eType) {
   box.pTitle = pTitle;
   box.pLeftChoice = pLeftChoice;
   box.pRightChoice = pRightChoice;
@@ -432,6 +433,16 @@ void T_MESSAGEBOX_vAddMessageBox(const char* pTitle, const char* pStatement, con
   box.pYes = pYes;
   box.u32Timer = u32Timer;
   box.eType = eType;
+}
+
+}  // namespace
+
+void T_MESSAGEBOX_vAddMessageBox(const char* pTitle, const char* pStatement, const char* pLeftChoice,
+                                 const char* pRightChoice, MESSAGEBOX_CHOICE pNo, MESSAGEBOX_CHOICE pYes,
+                                 U32 u32Timer, MESSAGE_BOX_TYPE eType) {
+  CONF_BOX box;
+  box.statement = s_copyText(pStatement, U_WSTRING_bIsUnicodeLanguage() != FALSE);
+  s_vFillAnswered(box, pTitle, pLeftChoice, pRightChoice, pNo, pYes, u32Timer, eType);
   L_MUTEX_Guard lock(RES_MESSAGEBOX_CONF);
   s_conf.push_back(std::move(box));
 }
@@ -449,14 +460,8 @@ void T_MESSAGEBOX_vAddMessageBoxWithIcon(const char* pTitle, const char** pState
   for (U32 i = 0; i < nLines; ++i) box.aLines[i] = s_copyText(pStatement[i], bWide, T_MESSAGEBOX_LINE_BYTES);
   if (nLines > 0) box.statement = box.aLines[0];
   box.u32NumberOfInputLines = nLines;
-  box.pTitle = pTitle;
-  box.pLeftChoice = pLeftChoice;
-  box.pRightChoice = pRightChoice;
-  box.pNo = pNo;
-  box.pYes = pYes;
+  s_vFillAnswered(box, pTitle, pLeftChoice, pRightChoice, pNo, pYes, u32Timer, eType);
   box.pIcon = pIcon;
-  box.u32Timer = u32Timer;
-  box.eType = eType;
   L_MUTEX_Guard lock(RES_MESSAGEBOX_CONF);
   s_conf.push_back(std::move(box));
 }
@@ -468,13 +473,7 @@ void T_MESSAGEBOX_vAddLocalConfMessageBox(const char* pTitle, const char* pState
                                           ICON* pLeftIcon, ICON* pRightIcon) {
   LOCAL_BOX box;
   box.statement = s_copyText(pStatement, U_WSTRING_bIsUnicodeLanguage() != FALSE);
-  box.pTitle = pTitle;
-  box.pLeftChoice = pLeftChoice;
-  box.pRightChoice = pRightChoice;
-  box.pNo = pNo;
-  box.pYes = pYes;
-  box.u32Timer = u32Timer;
-  box.eType = eType;
+  s_vFillAnswered(box, pTitle, pLeftChoice, pRightChoice, pNo, pYes, u32Timer, eType);
   box.u32SplitSizeFcid = u32Fcid;
   box.eViewSplit = eSplit;
   box.pStatementIcon = pStatementIcon;

@@ -23,6 +23,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "platform/hs_framebuffer.h"
+#include "support/db_support.h"
 #include "support/png_rgba.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
@@ -73,21 +74,6 @@ bool bAll(const SCREEN& s, int x0, int x1, int y0, int y1, COLOR c) {
     for (int x = x0; x <= x1; ++x)
       if (s.At(x, y) != c) return false;
   return true;
-}
-
-// The value of an 'S' entry in the store files, or -1 when never written.
-S64 s64Stored(const std::string& sDir, FOURCHARID id) {
-  const U32 u32Record = H_NVRAM_u32RecordNumber(id);
-  U32 u32Word = 0, u32Value = 0;
-  const int fdBits = open((sDir + "/nvr_statbit.dat").c_str(), O_RDONLY);
-  const int fdValues = open((sDir + "/nvr_entries.dat").c_str(), O_RDONLY);
-  const bool bRead = fdBits >= 0 && fdValues >= 0 &&
-                     pread(fdBits, &u32Word, 4, off_t(u32Record / 32) * 4) == 4 &&
-                     pread(fdValues, &u32Value, 4, off_t(u32Record) * 4) == 4;
-  if (fdBits >= 0) close(fdBits);
-  if (fdValues >= 0) close(fdValues);
-  if (!bRead || (u32Word >> (u32Record % 32) & 1) == 0) return -1;
-  return u32Value;
 }
 
 // Registers the stand-in sonar view and its readout layer; the view shows
@@ -160,7 +146,8 @@ TEST(InfoUnit, TheColumnBesideTheSonarView) {
         H_DATABASE_bUpdateValueU32(DBID_SIS2, DBID_BDEP, P_NORMAL);
         L_SEMA_Signal(SEMA_NVRAM_UPDATE);
         check(SUPPORT_bWaitUntil(
-                  [&] { return s64Stored(sRoot + "/usr/varnoth", DBID_SIS2) == S64(DBID_BDEP); }, kWaitMs),
+                  [&] { return DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_SIS2) == S64(DBID_BDEP); },
+                  kWaitMs),
               "slot saved");
         return s_nFailures;
       },

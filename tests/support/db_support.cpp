@@ -1,6 +1,7 @@
 #include "support/db_support.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 #include <sstream>
 
 #include "core/h_memory.h"
+#include "core/h_nvram.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_utils.h"
 
@@ -90,4 +92,18 @@ std::string DB_SUPPORT_sTakeFatalLog() {
   Text << File.rdbuf();
   unlink(sLog.c_str());
   return Text.str();
+}
+
+S64 DB_SUPPORT_s64Stored(const std::string& sDir, FOURCHARID id) {
+  const U32 u32Record = H_NVRAM_u32RecordNumber(id);
+  U32 u32Word = 0, u32Value = 0;
+  const int fdBits = open((sDir + "/nvr_statbit.dat").c_str(), O_RDONLY);
+  const int fdValues = open((sDir + "/nvr_entries.dat").c_str(), O_RDONLY);
+  const bool bRead = fdBits >= 0 && fdValues >= 0 &&
+                     pread(fdBits, &u32Word, 4, off_t(u32Record / 32) * 4) == 4 &&
+                     pread(fdValues, &u32Value, 4, off_t(u32Record) * 4) == 4;
+  if (fdBits >= 0) close(fdBits);
+  if (fdValues >= 0) close(fdValues);
+  if (!bRead || (u32Word >> (u32Record % 32) & 1) == 0) return -1;
+  return u32Value;
 }

@@ -47,3 +47,7 @@ std::string DB_SUPPORT_sTakeFatalLog();
     const std::string sLog_ = DB_SUPPORT_sTakeFatalLog();                                \
     EXPECT_NE(sLog_.find(std::string("error: ") + (zText)), std::string::npos) << sLog_; \
   } while (0)
+
+// The value of an 'S' entry in the store files of the settings directory
+// sDir, or -1 when never written.
+S64 DB_SUPPORT_s64Stored(const std::string& sDir, FOURCHARID id);

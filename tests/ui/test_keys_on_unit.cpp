@@ -20,6 +20,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "platform/hs_framebuffer.h"
+#include "support/db_support.h"
 #include "support/keys.h"
 #include "support/png_rgba.h"
 #include "support/scratch_root.h"
@@ -83,21 +84,6 @@ bool bShown(const std::string& sRoot, const DIALOG& d) {
     if (got != c) return false;
   }
   return true;
-}
-
-// The value of an 'S' entry in the store files, or -1 when never written.
-S64 s64Stored(const std::string& sDir, FOURCHARID id) {
-  const U32 u32Record = H_NVRAM_u32RecordNumber(id);
-  U32 u32Word = 0, u32Value = 0;
-  const int fdBits = open((sDir + "/nvr_statbit.dat").c_str(), O_RDONLY);
-  const int fdValues = open((sDir + "/nvr_entries.dat").c_str(), O_RDONLY);
-  const bool bRead = fdBits >= 0 && fdValues >= 0 &&
-                     pread(fdBits, &u32Word, 4, off_t(u32Record / 32) * 4) == 4 &&
-                     pread(fdValues, &u32Value, 4, off_t(u32Record) * 4) == 4;
-  if (fdBits >= 0) close(fdBits);
-  if (fdValues >= 0) close(fdValues);
-  if (!bRead || (u32Word >> (u32Record % 32) & 1) == 0) return -1;
-  return u32Value;
 }
 
 TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
@@ -171,7 +157,7 @@ TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
   ASSERT_NE(nReleased, std::string::npos) << r.sOutput;
   ASSERT_NE(nOff, std::string::npos) << r.sOutput;
   EXPECT_LT(nReleased, nOff);
-  EXPECT_EQ(s64Stored(sRoot + "/usr/varnoth", DBID_SVEW), kSecond);
+  EXPECT_EQ(DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_SVEW), kSecond);
 }
 
 }  // namespace
