@@ -15,6 +15,9 @@ Kinds:
                    Fully transparent pixels are written as (0, 0, 0, 0), so
                    that no pixel reads as a run record; no run records are
                    written, since the turned puts need one record per pixel.
+  image32_runs     as image32, but a row's repeated pixels become one record
+                   and a run record (RUN_RED, count low, count high, 0); for
+                   large pictures drawn unturned only (the start-up picture).
   rle              4-bit palette indices, nibble-coded (ICON_RLE_BUFFERS),
                    no mask; every pixel opaque.
   rle_transparent  as rle, with transparent index 1
@@ -41,6 +44,7 @@ RUN_RED = 0x5A
 
 KINDS = {
     'image32': 'ICON_PNG_IMAGE32',
+    'image32_runs': 'ICON_PNG_IMAGE32',
     'rle': 'ICON_RLE_BUFFERS',
     'rle_transparent': 'ICON_RLE_TRANSPARENT_COLOR',
 }
@@ -145,6 +149,27 @@ def encode_image32(rows):
     for row in reversed(rows):
         for r, g, b, a in row:
             out += bytes((0, 0, 0, 0)) if a == 0 else bytes((r, g, b, a))
+    return bytes(out)
+
+
+def encode_image32_runs(rows):
+    """As encode_image32, each run of equal pixels within a row written as
+    its first record and one run record for the rest (at most 65535)."""
+    out = bytearray()
+    for row in reversed(rows):
+        x = 0
+        while x < len(row):
+            px = (0, 0, 0, 0) if row[x][3] == 0 else row[x]
+            n = 1
+            while x + n < len(row) and n < 65536:
+                nxt = (0, 0, 0, 0) if row[x + n][3] == 0 else row[x + n]
+                if nxt != px:
+                    break
+                n += 1
+            out += bytes(px)
+            if n > 1:
+                out += bytes((RUN_RED, (n - 1) & 0xFF, (n - 1) >> 8, 0))
+            x += n
     return bytes(out)
 
 
@@ -309,6 +334,9 @@ def write_data(manifest, pngdir, out_cpp):
             raise IconError(f'{path}: {pw} x {ph} pixels, the manifest fixes {w} x {h}')
         if kind == 'image32':
             data = encode_image32(rows)
+            mask = 'nullptr'
+        elif kind == 'image32_runs':
+            data = encode_image32_runs(rows)
             mask = 'nullptr'
         else:
             values = palette_indices(path, rows, kind == 'rle_transparent')

@@ -135,6 +135,14 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(CSD0, "memory-card state of slot 0")                                   \
   X(CSD1, "memory-card state of slot 1")                                   \
   X(DSFB, "page on display at the display task's start (none)")            \
+  /* start-up: the transducer warning and the quick set-up */              \
+  X(HACH, "transducer warning acknowledged (0 when it goes)")              \
+  X(SSTS, "selected transducer (27 the ice transducer)")                   \
+  X(SSMD, "deepest depth to ping, 0 automatic")                            \
+  X(SSWA, "water type: 0 fresh, 1 salt deep, 2 salt shallow")              \
+  X(LSTS, "transducer chosen in the quick set-up")                         \
+  X(SLTZ, "time zone in minutes")                                          \
+  X(SDST, "daylight saving time")                                          \
   /* views the view-selection menu offers: switched on or off */           \
   X(SVSO, "sonar view switched on")                                        \
   X(SVSZ, "sonar zoom view switched on")                                   \

@@ -93,7 +93,12 @@ void s_vStart(TASK task) {
   L_TASK_Start(task);
 }
 
+// Main has started the last of its tasks.
+std::atomic<bool> s_bAllTasksStarted{false};
+
 }  // namespace
+
+BOOLEAN H_MAIN_bAllTasksStarted(void) { return s_bAllTasksStarted.load() ? TRUE : FALSE; }
 
 void Main(void) {
   H_DATABASE_vInit();
@@ -109,6 +114,7 @@ void Main(void) {
   // remaining tasks then start as soon as it is known not to run.
   while (!bStartupTaskInitialized.load() && !task_disabled[STARTTASK - 1]) usleep(1);
   for (TASK task : s_aLateTasks) s_vStart(task);
+  s_bAllTasksStarted.store(true);
 
   // The main thread takes no further part. Until every task traces on its
   // own, it marks the passing time on the trace each second, which is what

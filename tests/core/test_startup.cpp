@@ -19,6 +19,7 @@
 #include "core/u_shutdown.h"
 #include "kernel/l_utils.h"
 #include "kernel/l_task.h"
+#include "lang/language.h"
 #include "support/child_process.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
@@ -105,7 +106,7 @@ TEST(Startup, StoreMadeAtFirstStartKeepsASettingSavedAtShutdown) {
   const std::string sRoot = s_makeRoot();
   ASSERT_FALSE(sRoot.empty());
   const SUPPORT_CHILD_RESULT first = SUPPORT_runUnit(sRoot, [] {
-    H_DATABASE_bUpdateValueU32(DBID_SLNG, 5, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(DBID_SLNG, LANGUAGE_SPANISH, P_NORMAL);
     U_SHUTDOWN_vShutdown(nullptr);
     return 0;
   });
@@ -117,7 +118,7 @@ TEST(Startup, StoreMadeAtFirstStartKeepsASettingSavedAtShutdown) {
   const SUPPORT_CHILD_RESULT second = SUPPORT_runUnit(sRoot, [] {
     U32 u32Language = 0;
     if (!H_DATABASE_bFetchU32(DBID_SLNG, &u32Language, nullptr, nullptr)) return 2;
-    return u32Language == 5 ? 0 : 3;
+    return u32Language == LANGUAGE_SPANISH ? 0 : 3;
   });
   ASSERT_TRUE(second.bExited);
   EXPECT_EQ(second.nStatus, 0) << second.sOutput;

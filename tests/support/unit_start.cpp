@@ -5,34 +5,60 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "core/h_database.h"
 #include "core/h_main.h"
+#include "core/h_nvram.h"
 #include "core/state.h"
+#include "core/t_nvram.h"
 #include "core/t_startup.h"
 #include "kernel/l_utils.h"
 #include "support/wait_until.h"
 
 namespace {
 
-constexpr unsigned kChildLimitSeconds = 60;
-constexpr int kReleaseWaitMs = 20000;  // the release comes 8 s after the start
+constexpr unsigned kChildLimitSeconds = 90;
+constexpr U32 kTestSerial = 1234;
 
 }  // namespace
+
+void SUPPORT_vWriteStore(std::initializer_list<std::pair<FOURCHARID, U32>> entries) {
+  H_NVRAM_eInit();
+  NVR_ENTRY version{};
+  version.id = DBID_NVER;
+  version.data.u32Val = T_NVRAM_VERSION;
+  H_NVRAM_bWriteFCID(&version);
+  for (const auto& [id, u32Value] : entries) {
+    NVR_ENTRY entry{};
+    entry.id = id;
+    entry.data.u32Val = u32Value;
+    H_NVRAM_bWriteFCID(&entry);
+  }
+  H_NVRAM_vFlashWriteBack();
+  // The NVRAM task opens the files afresh, as after a power cycle.
+  H_NVRAM_vForget();
+}
 
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain, SYSTEM_STATE eState) {
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
     setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
-    setenv("VARNOTH_CWD", (sRoot + "/usr/varnoth").c_str(), 1);
+    const std::string sStore = sRoot + "/usr/varnoth";
+    setenv("VARNOTH_CWD", sStore.c_str(), 1);
     L_UTILS_vInitKernel();
+    if (eState != STATE_STARTUP && !std::filesystem::exists(sStore + "/nvr_statbit.dat")) {
+      SUPPORT_vWriteStore({{DBID_SENU, kTestSerial}, {DBID_SQCD, TRUE}});
+    }
     if (beforeMain) beforeMain();
     std::thread(Main).detach();
-    if (eState != STATE_SIMULATION) {
-      // The start-up task follows "CCST" until it releases the system.
-      if (!SUPPORT_bWaitUntil([] { return bStartupTaskInitialized.load() == TRUE; }, kReleaseWaitMs))
+    if (eState != STATE_STARTUP) {
+      // The start-up task follows "CCST" until it releases the system;
+      // the state is written once every task runs, as the service link
+      // would.
+      if (!SUPPORT_bWaitUntil([] { return H_MAIN_bAllTasksStarted() == TRUE; }, SUPPORT_RELEASE_WAIT_MS))
         _exit(90);
       H_DATABASE_bUpdateValueU32(DBID_CCST, eState, P_NORMAL);
     }
@@ -40,9 +66,9 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
         [eState] {
           U32 u32State = 0;
           return T_STARTUP_bSystemStarted() && H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr) &&
-                 u32State == eState;
+                 (eState == STATE_STARTUP || u32State == eState);
         },
-        kReleaseWaitMs);
+        SUPPORT_RELEASE_WAIT_MS);
     const int nStatus = bReleased ? body() : 90;
     std::fflush(stdout);
     _exit(nStatus);

@@ -1,21 +1,31 @@
 // Runs the whole unit in a child process: the kernel initialised, Main on a
-// thread of its own, until the start-up task has released the system (in
-// the simulator's state, or in the state the test chooses); then the test's
-// body, whose result is the child's exit status (90: no release within
-// 20 s).
+// thread of its own, until the start-up task has released the system; then
+// the test's body, whose result is the child's exit status (90: no release
+// in time).
 #pragma once
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "core/h_dbids.h"
 #include "core/state.h"
 #include "support/child_process.h"
 
 // sRoot is the scratch root (SONARHEAD_ROOT); the settings directory is its
 // /usr/varnoth. beforeMain runs after the kernel initialisation (for
-// command-line switches such as task_disabled). A state other than the
-// simulator's is written to "CCST" once the start-up task is set up, which
-// makes it the state the start-up task releases.
+// command-line switches such as task_disabled, or a store laid out with
+// SUPPORT_vWriteStore).
+//
+// eState is the state the test needs: it is written to "CCST" once the
+// start-up task is set up, before the release, as the service link may, and
+// the start-up task releases the system in it at once. A root without a
+// store then first gets the store of a unit past its first start (a serial
+// number, the quick set-up done), so that neither the factory reset, the
+// quick set-up nor the burn-in banner comes in the test's way.
+// STATE_STARTUP leaves the state to the unit: nothing is written, and the
+// body runs after the release whatever state was chosen.
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain = {},
                                      SYSTEM_STATE eState = STATE_SIMULATION);
@@ -29,3 +39,10 @@ int SUPPORT_nUnitCheckFailures();
 // The end of what the child wrote (at most 6000 characters), for the
 // message of a failed check.
 std::string SUPPORT_sOutputTail(const SUPPORT_CHILD_RESULT& result);
+// Writes entries into the persistent store of the settings directory the
+// process uses ("VARNOTH_CWD"), marked with the store's current version, as
+// nvpoke would with the unit stopped. Call it in the child before Main.
+void SUPPORT_vWriteStore(std::initializer_list<std::pair<FOURCHARID, U32>> entries);
+
+// How long the start-up task takes to release the system in a test.
+constexpr int SUPPORT_RELEASE_WAIT_MS = 30000;

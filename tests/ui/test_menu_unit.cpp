@@ -13,6 +13,7 @@
 #include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "kernel/l_mbox.h"
+#include "kernel/l_sema.h"
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "support/keys.h"
@@ -21,6 +22,7 @@
 #include "support/wait_until.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_menu.h"
+#include "ui/t_view.h"
 #include "ui/u_menu.h"
 
 namespace {
@@ -40,6 +42,7 @@ constexpr FOURCHARID kPick = H_DBIDS_Id("TPCK");
 constexpr FOURCHARID kRange = H_DBIDS_Id("TRNG");
 constexpr MBOX kOwner = M_DUMMY;  // the test task's mailbox: no task of the unit serves it
 constexpr int kWaitMs = 5000;
+constexpr LAYER_ID kView = static_cast<LAYER_ID>(64);  // a selectable view of the test's
 void Nothing() {}
 
 std::atomic<U64> g_u64Now{1000000};
@@ -105,11 +108,24 @@ bool Tap(SUPPORT_Keypad& keypad, DKEY key, const std::function<bool()>& bPressed
   return Release(keypad, key) && bSeen;
 }
 
+void FillView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
 int Body(const std::string& sRoot) {
   H_DATABASE_bUpdateEverythingU32(kPick, 10, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingFloat(kRange, 8, P_NORMAL, D_FLOAT, nullptr, DB_NEVER_STALE);
-  S32 s32View = 0;
-  H_DATABASE_bFetchS32(DBID_CVEW, &s32View, nullptr, nullptr);
+  // The splash goes at the release and the unit has no view of its own
+  // here: the view task takes this one as the current view.
+  U_VIEW_bRegisterLayer(FillView, kView, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  if (!SUPPORT_bWaitUntil(
+          [] {
+            S32 s32 = 0;
+            return H_DATABASE_bFetchS32(DBID_CVEW, &s32, nullptr, nullptr) && s32 == kView;
+          },
+          kWaitMs)) {
+    return 14;
+  }
+  const S32 s32View = kView;
   if (!U_MENU_bRegisterTab(Tab, SETUP_TAB_PRIORITY, nullptr, M_BASIC)) return 2;
   U_MENU_bRegisterMainSelectorMenu(Pick, Tab, MENU_PRIORITY_0, kPick, 3, Choices, Values, M_BASIC);
   U_MENU_bRegisterMainVarStepSliderMenu(Range, Tab, MENU_PRIORITY_1, kRange, Limits, Levels, nullptr, nullptr,
