@@ -629,9 +629,7 @@ void s_vStartSystem() {
     if (s_bSetTrue(DBID_SRDF)) {
       H_DATABASE_bUpdateValueU32(DBID_SQCD, FALSE, P_NORMAL);
       L_CLOCK_Sleep(T_STARTUP_QUICK_SETUP_DELAY_MS);
-      T_MENU_vActivateQuickMenu();
-      g_startup.bQuickConfigMenuDisplayed.store(true);
-      L_SEMA_Signal(SEMA_VIEW_UPDATE);
+      T_STARTUP_vOpenQuickConfigMenu();
       log_me("[%d]%s: step 6: quick set-up opened", __LINE__, __func__);
     }
   }
@@ -668,6 +666,7 @@ void s_vStartSystem() {
   L_TASK_SetPriority(STARTTASK, kReleasedPriority);
   log_me("[%d]%s: step 12: housekeeping every %u ms", __LINE__, __func__,
          static_cast<unsigned>(kHousekeepingMs));
+  g_startup.bReleased.store(true);
 }
 
 // --- keys ---------------------------------------------------------------------------
@@ -946,10 +945,16 @@ BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void) {
   return g_startup.eState.load() == STATE_BURN_IN ? TRUE : g_startup.bTransducerConnected.load();
 }
 
-BOOLEAN T_STARTUP_bSystemStarted(void) { return g_startup.bSystemStarted.load() ? TRUE : FALSE; }
+BOOLEAN T_STARTUP_bSystemStarted(void) { return g_startup.bReleased.load() ? TRUE : FALSE; }
 
 S32 T_STARTUP_s32MenuLine(void) { return g_startup.s32MenuLine.load(); }
 BOOLEAN T_STARTUP_bMenuOpen(void) { return g_startup.bInMenu.load() ? TRUE : FALSE; }
+
+void T_STARTUP_vOpenQuickConfigMenu(void) {
+  T_MENU_vActivateQuickMenu();
+  g_startup.bQuickConfigMenuDisplayed.store(true);
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
 
 void T_STARTUP_vRemoveQuickConfigMenu(void) {
   if (!g_startup.bQuickConfigMenuDisplayed.exchange(false)) return;

@@ -47,6 +47,8 @@ BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void);
 // CMD_ID_RUN_SYSTEM sent). Any thread may ask.
 BOOLEAN T_STARTUP_bSystemStarted(void);
 
+// Opens the quick set-up (the menu task's quick menu) and notes it shown.
+void T_STARTUP_vOpenQuickConfigMenu(void);
 // Takes the quick set-up down when the menu task closes it (EXIT): the menu
 // task's keys and the quick menu's layer go, its items are unregistered, and
 // the quick set-up is recorded as done ("SQCD" TRUE, "SRDF" FALSE). Does

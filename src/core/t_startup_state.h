@@ -13,7 +13,8 @@
 struct T_STARTUP_SHARED {
   std::atomic<SYSTEM_STATE> eState{STATE_NORMAL_RUN};  // the state to be started, then the state started
   std::atomic<BOOLEAN> bTransducerConnected{TRUE};     // the detection's answer
-  std::atomic<bool> bSystemStarted{false};             // the release has happened
+  std::atomic<bool> bSystemStarted{false};             // the release has begun (it runs once)
+  std::atomic<bool> bReleased{false};                  // ... and every step of it is done
   std::atomic<bool> bInMenu{false};                    // the start-up menu is open
   std::atomic<S32> s32MenuLine{0};                     // its selected line, 0-2
   std::atomic<bool> bDisplayFullSplashScreen{true};    // the splash shows its hint and the owner's text

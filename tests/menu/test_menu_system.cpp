@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/state.h"
+#include "core/t_startup.h"
 #include "menu_fixture.h"
 #include "ui/t_messagebox.h"
 
@@ -241,7 +242,7 @@ TEST_F(MenuTask, TheQuickMenuClosesOnlyThroughTheStartUp) {
   ASSERT_TRUE(U_MENU_bRegisterQuickSelectorMenu(I2, MENU_PRIORITY_1, kPick, 3, Choices, Values, M_BASIC));
   Barrier();
   Drain();
-  T_MENU_vActivateQuickMenu();
+  T_STARTUP_vOpenQuickConfigMenu();
   EXPECT_EQ(Cmnu(), QUICK_SETUP_MENU);
   EXPECT_EQ(Titles(), (std::vector<LANGUAGE_TEXT>{I1, I2}));
   T_MENU_vRemoveMenus();

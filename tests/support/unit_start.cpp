@@ -49,10 +49,10 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
     const std::string sStore = sRoot + "/usr/varnoth";
     setenv("VARNOTH_CWD", sStore.c_str(), 1);
     L_UTILS_vInitKernel();
+    if (beforeMain) beforeMain();
     if (eState != STATE_STARTUP && !std::filesystem::exists(sStore + "/nvr_statbit.dat")) {
       SUPPORT_vWriteStore({{DBID_SENU, kTestSerial}, {DBID_SQCD, TRUE}});
     }
-    if (beforeMain) beforeMain();
     std::thread(Main).detach();
     if (eState != STATE_STARTUP) {
       // The start-up task follows "CCST" until it releases the system;
