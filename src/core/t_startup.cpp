@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -141,41 +142,15 @@ const LANGUAGE_TEXT s_aTimeZones[] = {
     s_aTimeZone_p0430, s_aTimeZone_p0500, s_aTimeZone_p0530, s_aTimeZone_p0545, s_aTimeZone_p0600,
     s_aTimeZone_p0630, s_aTimeZone_p0700, s_aTimeZone_p0800, s_aTimeZone_p0900, s_aTimeZone_p0930,
     s_aTimeZone_p1000, s_aTimeZone_p1100, s_aTimeZone_p1200, s_aTimeZone_p1300, s_aTimeZone_p1400};
-const U32 s_aTimeZoneMinutes[] = {static_cast<U32>(-720),
-                                  static_cast<U32>(-660),
-                                  static_cast<U32>(-600),
-                                  static_cast<U32>(-570),
-                                  static_cast<U32>(-540),
-                                  static_cast<U32>(-480),
-                                  static_cast<U32>(-420),
-                                  static_cast<U32>(-360),
-                                  static_cast<U32>(-300),
-                                  static_cast<U32>(-240),
-                                  static_cast<U32>(-210),
-                                  static_cast<U32>(-180),
-                                  static_cast<U32>(-120),
-                                  static_cast<U32>(-60),
-                                  0,
-                                  60,
-                                  120,
-                                  180,
-                                  210,
-                                  240,
-                                  270,
-                                  300,
-                                  330,
-                                  345,
-                                  360,
-                                  390,
-                                  420,
-                                  480,
-                                  540,
-                                  570,
-                                  600,
-                                  660,
-                                  720,
-                                  780,
-                                  840};
+constexpr S32 s_as32TimeZoneMinutes[] = {
+    -720, -660, -600, -570, -540, -480, -420, -360, -300, -240, -210, -180, -120, -60, 0,   60,  120, 180,
+    210,  240,  270,  300,  330,  345,  360,  390,  420,  480,  540,  570,  600,  660, 720, 780, 840};
+// The selector stores each choice's value as the entry's 32-bit word.
+constexpr auto s_aTimeZoneMinutes = [] {
+  std::array<U32, std::size(s_as32TimeZoneMinutes)> a{};
+  for (size_t i = 0; i < a.size(); ++i) a[i] = static_cast<U32>(s_as32TimeZoneMinutes[i]);
+  return a;
+}();
 static_assert(std::size(s_aTimeZones) == 35 && std::size(s_aTimeZoneMinutes) == 35);
 
 // --- state of the task's own thread -------------------------------------------
@@ -289,7 +264,7 @@ void s_vRegisterQuickConfigMenu() {
                                     s_aTransducers, s_aTransducerValues, M_BASIC);
   if (s_bIceModel) {
     U_MENU_bRegisterQuickSelectorMenu(Local_Time_Zone, MENU_TIME_ZONE, DBID_SLTZ, 35, s_aTimeZones,
-                                      s_aTimeZoneMinutes, M_BASIC);
+                                      s_aTimeZoneMinutes.data(), M_BASIC);
     U_MENU_bRegisterQuickSelectorMenu(Daylight_Saving_Time, MENU_DST, DBID_SDST, 2, s_aOffOn, s_aZeroOne,
                                       M_BASIC);
   }

@@ -70,11 +70,14 @@ TEST(StartupRules, OwnersTextSplitIntoAtMostFourEndedLines) {
       {"empty", {0}, {}},
       {"one line", Bytes(std::string("J. Smith") + '\0'), {"J. Smith"}},
       {"two in a row make an empty line", Bytes(std::string("A\3\3B") + '\0'), {"A", "", "B"}},
-      {"five lines show the first four", Bytes(std::string("1\3" "2\3" "3\3" "4\3" "5") + '\0'),
+      {"five lines show the first four",
+       Bytes(std::string("1\0032\0033\0034\0035") + '\0'),
        {"1", "2", "3", "4"}},
-      {"a long line is cut within its slot", Bytes(sLong + "\3" + "next" + '\0'),
+      {"a long line is cut within its slot",
+       Bytes(sLong + "\3" + "next" + '\0'),
        {std::string(T_STARTUP_OWNER_LINE_BYTES - 1, 'x'), "next"}},
-      {"a block without a zero byte ends at its size", full,
+      {"a block without a zero byte ends at its size",
+       full,
        {std::string(10, 'y'), std::string(T_STARTUP_OWNER_LINE_BYTES - 1, 'y')}},
   };
   for (const OwnerCase& c : cases) {
@@ -89,8 +92,8 @@ TEST(StartupRules, OwnersTextSplitIntoAtMostFourEndedLines) {
 
 TEST(StartupRules, BurnInTimeHeldAtItsLargestValue) {
   const std::pair<U32, const char*> cases[] = {
-      {0, " 00:00:00 "},     {59, " 00:00:59 "},         {3661, " 01:01:01 "},
-      {359999, " 99:59:59 "}, {360000, " 99:59:59 "},    {0xFFFFFFFFu, " 99:59:59 "},
+      {0, " 00:00:00 "},      {59, " 00:00:59 "},     {3661, " 01:01:01 "},
+      {359999, " 99:59:59 "}, {360000, " 99:59:59 "}, {0xFFFFFFFFu, " 99:59:59 "},
   };
   for (const auto& [u32Seconds, zExpected] : cases) {
     char ac[16];
