@@ -82,6 +82,10 @@ struct T_STARTUP_OWNER_TEXT {
   char aacLine[T_STARTUP_OWNER_LINES][T_STARTUP_OWNER_LINE_BYTES];  // each zero-terminated
 };
 T_STARTUP_OWNER_TEXT T_STARTUP_ownerSplit(const U8* pu8Text, size_t nBytes);
+// Hands the owner's text read from the store (at most 252 bytes are taken)
+// to the splash: copied whole, then published. The start-up task calls it
+// once, before the text is drawn.
+void T_STARTUP_vSetOwnerText(const U8* pu8Text, size_t nBytes);
 
 // The language to write after the start's language rules, from "SLNG"
 // (bHaveLanguage FALSE when missing), the language set S (0 or 1) and the

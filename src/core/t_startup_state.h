@@ -24,7 +24,3 @@ struct T_STARTUP_SHARED {
   std::atomic<U32> u32BurnInStartMs{0};                // ... at this reading of the kernel's clock
 };
 extern T_STARTUP_SHARED g_startup;
-
-// Hands the owner's text read from the store to the splash: copied whole,
-// then published. Called once, by the start-up task.
-void T_STARTUP_vSetOwnerText(const U8* pu8Text, size_t nBytes);

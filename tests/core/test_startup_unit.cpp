@@ -89,14 +89,16 @@ bool bKeyboardBarrier() {
   p->header.Cmd = CMD_ID_UNREGISTER_FOR_KEYS;
   p->keys = 0;
   p->mailbox = M_DUMMY;
-  const ERC erc = L_MBOX_SendWaitTicks(M_KEYB, &p->header.msghdr, NORMAL_PRIORITY, SEMA_VORREL_FIRST_RX, kWaitMs);
+  const ERC erc =
+      L_MBOX_SendWaitTicks(M_KEYB, &p->header.msghdr, NORMAL_PRIORITY, SEMA_VORREL_FIRST_RX, kWaitMs);
   if (erc == 0) H_MEMORY_vFree(p);
   return erc == 0;
 }
 
 // The start-up task is initialised and its keys are the keyboard's.
 bool bStartupKeysReady() {
-  return SUPPORT_bWaitUntil([] { return bStartupTaskInitialized.load() == TRUE; }, 30000) && bKeyboardBarrier();
+  return SUPPORT_bWaitUntil([] { return bStartupTaskInitialized.load() == TRUE; }, 30000) &&
+         bKeyboardBarrier();
 }
 
 // --- the state chosen without keys -----------------------------------------------
@@ -148,19 +150,21 @@ TEST_P(StartupState, ChosenByTheDetectionAndReleasedEightSecondsAfterTheStart) {
   EXPECT_NE(r.sOutput.find(c.zStep19), std::string::npos) << r.sOutput;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Detection, StartupState,
-    testing::Values(
-        // The stand-in's thermistor answers the detection at once, but a
-        // unit fresh from production burns in whatever was found.
-        StateCase{"FreshStoreBurnsIn", false, false, false, STATE_BURN_IN, "step 19: transducer connected, state 2"},
-        StateCase{"SerialNumberRunsOnTheThermistor", true, false, false, STATE_NORMAL_RUN,
-                  "step 19: transducer connected, state 3"},
-        StateCase{"NoTransducerShowsTheDemonstration", true, true, false, STATE_POINT_OF_SALE,
-                  "step 19: transducer not connected, state 6"},
-        StateCase{"DemonstrationOffRunsNormally", true, true, true, STATE_NORMAL_RUN,
-                  "step 19: transducer connected, state 3"}),
-    [](const testing::TestParamInfo<StateCase>& info) { return std::string(info.param.zName); });
+INSTANTIATE_TEST_SUITE_P(Detection, StartupState,
+                         testing::Values(
+                             // The stand-in's thermistor answers the detection at once, but a
+                             // unit fresh from production burns in whatever was found.
+                             StateCase{"FreshStoreBurnsIn", false, false, false, STATE_BURN_IN,
+                                       "step 19: transducer connected, state 2"},
+                             StateCase{"SerialNumberRunsOnTheThermistor", true, false, false,
+                                       STATE_NORMAL_RUN, "step 19: transducer connected, state 3"},
+                             StateCase{"NoTransducerShowsTheDemonstration", true, true, false,
+                                       STATE_POINT_OF_SALE, "step 19: transducer not connected, state 6"},
+                             StateCase{"DemonstrationOffRunsNormally", true, true, true, STATE_NORMAL_RUN,
+                                       "step 19: transducer connected, state 3"}),
+                         [](const testing::TestParamInfo<StateCase>& info) {
+                           return std::string(info.param.zName);
+                         });
 
 // --- the start-up menu through the keypad --------------------------------------------
 
@@ -184,25 +188,30 @@ TEST(StartupMenu, DownDownRightStartsTheSystemStatusViews) {
         if (!SUPPORT_bWaitUntil([] { return bEntryIs(DBID_CVEW, DIAGNOSTIC_SELF_TEST); }, kWaitMs)) return 3;
         if (!bEntryIs(DBID_SVST, TRUE)) return 4;
         PNGRGBA_IMAGE image;
-        SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY) == FALSE; }, kWaitMs);
+        SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY) == FALSE; },
+                           kWaitMs);
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
         // The panel's body inside, the background right of its frame.
-        if (!SUPPORT_bWaitUntil([&] { return bSnapshot(sRoot, "system_status", &image) &&
-                                             colorAt(image, 400, 240) == gCOLOR_pcolColorTable[237] &&
-                                             colorAt(image, 799, 240) == gCOLOR_pcolColorTable[238]; },
-                                kWaitMs)) {
+        if (!SUPPORT_bWaitUntil(
+                [&] {
+                  return bSnapshot(sRoot, "system_status", &image) &&
+                         colorAt(image, 400, 240) == gCOLOR_pcolColorTable[237] &&
+                         colorAt(image, 799, 240) == gCOLOR_pcolColorTable[238];
+                },
+                kWaitMs)) {
           return 5;
         }
         // VIEW and EXIT step between the diagnostic views; the accessory
         // inventory's view stands in for its task's.
-        U_VIEW_bRegisterLayer(FillAccessories, DIAGNOSTIC_ACCESSORY_CATALOG, USED_BY_NONE, 0, 0, TRUE, nullptr,
-                              nullptr, nullptr);
+        U_VIEW_bRegisterLayer(FillAccessories, DIAGNOSTIC_ACCESSORY_CATALOG, USED_BY_NONE, 0, 0, TRUE,
+                              nullptr, nullptr, nullptr);
         if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(DIAGNOSTIC_ACCESSORY_CATALOG) == TRUE; },
                                 kWaitMs))
           return 9;
         SUPPORT_Keypad pad(sRoot);
         if (!pad.bOpen()) return 6;
-        if (!bTapWhen(pad, DKEY_VIEW, [] { return bEntryIs(DBID_CVEW, DIAGNOSTIC_ACCESSORY_CATALOG); })) return 7;
+        if (!bTapWhen(pad, DKEY_VIEW, [] { return bEntryIs(DBID_CVEW, DIAGNOSTIC_ACCESSORY_CATALOG); }))
+          return 7;
         if (!bTapWhen(pad, DKEY_EXIT, [] { return bEntryIs(DBID_CVEW, DIAGNOSTIC_SELF_TEST); })) return 8;
         return 0;
       },
@@ -323,7 +332,8 @@ TEST(StartupFirstStart, RestoresDefaultsOffersTheQuickSetupOnceAndNotAgain) {
         if (!pad.bOpen() || !pad.bTap(DKEY_EXIT)) return 8;
         if (!SUPPORT_bWaitUntil([] { return bEntryIs(DBID_SQCD, TRUE); }, kWaitMs)) return 5;
         if (!bEntryIs(DBID_SRDF, FALSE)) return 9;
-        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(QUICK_CONFIGURE_LAYER) == FALSE; }, kWaitMs))
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(QUICK_CONFIGURE_LAYER) == FALSE; },
+                                kWaitMs))
           return 6;
         // A second removal does nothing.
         H_DATABASE_bUpdateValueU32(DBID_SRDF, TRUE, P_NORMAL);
@@ -333,7 +343,10 @@ TEST(StartupFirstStart, RestoresDefaultsOffersTheQuickSetupOnceAndNotAgain) {
         U_SHUTDOWN_vShutdown(nullptr);
         return 0;
       },
-      [] { SUPPORT_vWriteStore({{DBID_SENU, kSerial}}); }, STATE_SIMULATION);
+      [] {
+        SUPPORT_vWriteStore({{DBID_SENU, kSerial}});
+      },
+      STATE_SIMULATION);
   ASSERT_TRUE(first.bExited);
   ASSERT_EQ(first.nStatus, 0) << first.sOutput;
   EXPECT_NE(first.sOutput.find("step 18: first start, factory defaults restored"), std::string::npos);
@@ -357,7 +370,9 @@ TEST(StartupFirstStart, AnUpdateRestoresThePendingDefaultsAndRecordsTheVersion) 
         if (!bEntryIs(DBID_SFVR, VERSION_FIRMWARE)) return 3;
         return VERSION_bIsVersionChanged() ? 0 : 4;
       },
-      [] { SUPPORT_vWriteStore({{DBID_SENU, kSerial}, {DBID_SQCD, TRUE}, {DBID_SSRD, TRUE}, {DBID_SFVR, 1999}}); },
+      [] {
+        SUPPORT_vWriteStore({{DBID_SENU, kSerial}, {DBID_SQCD, TRUE}, {DBID_SSRD, TRUE}, {DBID_SFVR, 1999}});
+      },
       STATE_NORMAL_RUN);
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << r.sOutput;
@@ -388,9 +403,11 @@ TEST(StartupScreens, SplashAndBurnInBannerOnTheFrameBuffer) {
           PNGRGBA_IMAGE image;
           nSplash = 2;
           // The splash shows the picture: the night sky at the top left.
-          if (!SUPPORT_bWaitUntil([&] { return bSnapshot(sRoot, "splash", &image) &&
-                                               colorAt(image, 5, 470) == COLOR(0x0063); },
-                                  kWaitMs))
+          if (!SUPPORT_bWaitUntil(
+                  [&] {
+                    return bSnapshot(sRoot, "splash", &image) && colorAt(image, 5, 470) == COLOR(0x0063);
+                  },
+                  kWaitMs))
             return;
           nSplash = 0;
         }).detach();
