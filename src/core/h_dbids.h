@@ -141,8 +141,6 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SSMD, "deepest depth to ping, 0 automatic")                            \
   X(SSWA, "water type: 0 fresh, 1 salt deep, 2 salt shallow")              \
   X(LSTS, "transducer chosen in the quick set-up")                         \
-  X(SLTZ, "time zone in minutes")                                          \
-  X(SDST, "daylight saving time")                                          \
   /* views the view-selection menu offers: switched on or off */           \
   X(SVSO, "sonar view switched on")                                        \
   X(SVSZ, "sonar zoom view switched on")                                   \
