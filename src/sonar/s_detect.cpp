@@ -100,9 +100,9 @@ BOOLEAN S_DETECT_bTransducerConnected() {
   if (opt_fake_transducer) {
     return FALSE;
   }
-  log_me("[%d]%s: in here\n", __LINE__, __func__);
+  log_me("[%d]%s: in here", __LINE__, __func__);
   if (!S_TRANSDUCER_bIsDefaultTransducer()) {
-    log_me("[%d]%s: transducer detected (not default)\n", __LINE__, __func__);
+    log_me("[%d]%s: transducer detected (not default)", __LINE__, __func__);
     return TRUE;
   }
   for (FOURCHARID id : detect_fcids) {
@@ -133,7 +133,7 @@ BOOLEAN S_DETECT_bTransducerConnected() {
     U32 u32Thermistor = 0;
     if (H_DATABASE_bFetchU32(ID_AD02, &u32Thermistor, nullptr, nullptr) &&
         u32Thermistor <= THERMISTOR_LIMIT) {
-      log_me("[%d]%s: transducer detected (thermister)\n", __LINE__, __func__);
+      log_me("[%d]%s: transducer detected (thermister)", __LINE__, __func__);
       return TRUE;
     }
     int nEnergy = 0;

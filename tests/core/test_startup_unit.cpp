@@ -26,6 +26,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "kernel/l_utils.h"
+#include "lang/language.h"
 #include "platform/hs_framebuffer.h"
 #include "support/keys.h"
 #include "support/png_rgba.h"
@@ -127,6 +128,10 @@ TEST_P(StartupState, ChosenByTheDetectionAndReleasedEightSecondsAfterTheStart) {
         // first tick.
         if (c.eState == STATE_BURN_IN && !T_VIEW_bIsLayerActive(TRANSDUCER_NOT_DETECTED_LAYER)) return 4;
         if (c.eState == STATE_NORMAL_RUN && T_VIEW_bIsLayerActive(TRANSDUCER_NOT_DETECTED_LAYER)) return 5;
+        if (c.eState == STATE_POINT_OF_SALE &&
+            !SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(TRANSDUCER_NOT_DETECTED_LAYER) == FALSE; },
+                                kWaitMs))
+          return 6;
         return 0;
       },
       [&] {
@@ -368,7 +373,11 @@ TEST(StartupFirstStart, AnUpdateRestoresThePendingDefaultsAndRecordsTheVersion) 
       [] {
         if (!SUPPORT_bWaitUntil([] { return bEntryIs(DBID_SSRD, FALSE); }, kWaitMs)) return 2;
         if (!bEntryIs(DBID_SFVR, VERSION_FIRMWARE)) return 3;
-        return VERSION_bIsVersionChanged() ? 0 : 4;
+        if (!VERSION_bIsVersionChanged()) return 4;
+        // Another model resets the language.
+        H_DATABASE_bUpdateValueU32(DBID_SLNG, LANGUAGE_SPANISH, P_NORMAL);
+        H_DATABASE_bUpdateValueU32(DBID_SMDL, 591, P_NORMAL);
+        return SUPPORT_bWaitUntil([] { return bEntryIs(DBID_SLNG, LANGUAGE_ENGLISH); }, kWaitMs) ? 0 : 5;
       },
       [] {
         SUPPORT_vWriteStore({{DBID_SENU, kSerial}, {DBID_SQCD, TRUE}, {DBID_SSRD, TRUE}, {DBID_SFVR, 1999}});
