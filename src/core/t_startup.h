@@ -43,8 +43,10 @@ void T_STARTUP_vMain(void);
 // TRUE in the burn-in state, else whether a transducer was detected.
 BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void);
 
-// TRUE once the system has been released (the state written to "CCST" and
-// CMD_ID_RUN_SYSTEM sent). Any thread may ask.
+// TRUE once the system has been released: the state written to "CCST",
+// CMD_ID_RUN_SYSTEM sent to every released task (so that a request mailed to
+// one of them afterwards is queued behind its release) and every step of the
+// release done. Any thread may ask.
 BOOLEAN T_STARTUP_bSystemStarted(void);
 
 // Opens the quick set-up (the menu task's quick menu) and notes it shown.
