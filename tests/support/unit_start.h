@@ -39,6 +39,7 @@ int SUPPORT_nUnitCheckFailures();
 // The end of what the child wrote (at most 6000 characters), for the
 // message of a failed check.
 std::string SUPPORT_sOutputTail(const SUPPORT_CHILD_RESULT& result);
+
 // Writes entries into the persistent store of the settings directory the
 // process uses ("VARNOTH_CWD"), marked with the store's current version, as
 // nvpoke would with the unit stopped. Call it in the child before Main.
