@@ -345,7 +345,10 @@ TEST(StartupFirstStart, RestoresDefaultsOffersTheQuickSetupOnceAndNotAgain) {
         T_STARTUP_vRemoveQuickConfigMenu();
         if (!bEntryIs(DBID_SRDF, TRUE)) return 7;
         H_DATABASE_bUpdateValueU32(DBID_SRDF, FALSE, P_NORMAL);
-        U_SHUTDOWN_vShutdown(nullptr);
+        // Every task but the display goes down, the NVRAM task last with the
+        // store; the display task's own power-down is not this test's.
+        FOURCHARID aNoKill[] = {DBID_TDSP, 0};
+        U_SHUTDOWN_vShutdown(aNoKill);
         return 0;
       },
       [] {
