@@ -3,6 +3,7 @@
 // window is never up.
 #include "manager/t_nav_group.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -43,7 +44,7 @@ char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void) {
   // "%03d" of a counter capped at 99999 is at most 6 characters: 14 bytes
   // wide with its end.
   std::snprintf(s_acDefaultNameWide, sizeof s_acDefaultNameWide / 2 - 1, "%03d",
-                static_cast<int>(s_nNextNumber()));
+                std::clamp(static_cast<int>(s_nNextNumber()), 0, 99999));
   U_WSTRING_vReplaceNarrowWithWide(s_acDefaultNameWide);
   return s_acDefaultNameWide;
 }

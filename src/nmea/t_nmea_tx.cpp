@@ -2,6 +2,7 @@
 // snapshot of the live values, then depth and heading, and a four-second
 // rotation of position, course, temperature, date and the navigation
 // sentences that an autopilot follows.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -333,6 +334,9 @@ void T_NMEA_vFormatPosition(double dLat, double dLon, char (&sOut)[26]) {
   double dLonMinutes = 0.0;
   split(dLat, &nLat, &dLatMinutes);
   split(dLon, &nLon, &dLonMinutes);
+  // A position off the globe cannot widen the fields past the text.
+  nLat = std::clamp(nLat, 0, 90);
+  nLon = std::clamp(nLon, 0, 180);
   std::snprintf(sOut, sizeof sOut, "%02d%07.4f,%c,%03d%07.4f,%c,", nLat, dLatMinutes, dLat < 0 ? 'S' : 'N',
                 nLon, dLonMinutes, dLon < 0 ? 'W' : 'E');
 }
