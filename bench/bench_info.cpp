@@ -62,12 +62,12 @@ void SetUpUnit() {
 void BM_ColumnRedrawAgainstFrameCopy(benchmark::State& state) {
   SetUpUnit();
   Screen screen, copy;
-  WINDOW_SPECIFICATION spec{};
-  spec.u32User = 0x33;
+  WINDOW_SPECIFICATION window{};
+  window.u32User = 0x33;
   Pair(
       state,
       [&] {
-        T_INFO_vDrawInfoLayer_Instrumentation_SonarView(&screen.bmp, &spec);
+        T_INFO_vDrawInfoLayer_Instrumentation_SonarView(&screen.bmp, &window);
         benchmark::DoNotOptimize(screen.words.data());
       },
       [&] {

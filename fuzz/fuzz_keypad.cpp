@@ -2,7 +2,7 @@
 // delivers, read by the reading thread's loop from a pipe. Whatever the bytes,
 // the reader must end at the end of the data, keep every flag a plain
 // pressed/released value, and leave each key as the last whole key record
-// of a known code and value 0 or 1 set it (a trailing piece of a record
+// of a known code and value 0 or 1 set it (a trailing chunk of a record
 // changes nothing).
 #include <linux/input.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// SHA-1 message digest over data that arrives in pieces: reset a context,
+// SHA-1 message digest over data that arrives in chunks: reset a context,
 // feed it any number of byte ranges, finish it, then read H.
 #pragma once
 

@@ -70,7 +70,7 @@ void T_STARTUP_vDisplayStartupMenu(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER
 void T_STARTUP_vDrawTransducerNotDetected(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 void T_STARTUP_vDrawSelfTestView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 
-// --- pieces of the task that tests drive directly ---------------------------
+// --- parts of the task that tests drive directly ---------------------------
 
 // The owner's text ("personal.dat", 252 bytes, outside input): up to four
 // lines separated by the byte 3, two in a row an empty line, a zero byte or

@@ -213,7 +213,7 @@ void s_vTaskList(const char* zList, BOOLEAN bDisabled) {
 void log_me(const char* format, ...) {
   const U32 u32Dumper = s_u32DebugTaskNo.load();
   if (u32Dumper != 0 && u32Dumper != static_cast<U32>(L_TASK_GetID(pthread_t{}))) {
-    sleep(60);  // keep the dump in one piece
+    sleep(60);  // keep the dump whole
   }
   s_vInstallSignals();
   FILE* pNone = nullptr;

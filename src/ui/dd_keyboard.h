@@ -50,7 +50,7 @@ BOOLEAN DD_KEYBOARD_bPowerFlag(void);
 // records of a known code set that key's flag; everything else is passed
 // over) and returns the number of bytes used, a multiple of the record
 // size. The reading thread keeps the rest for its next read, so records
-// that arrive in pieces are never misread.
+// that arrive in chunks are never misread.
 size_t DD_KEYBOARD_nTakeRecords(const U8* pBytes, size_t n);
 
 // The reading thread's loop: reads fd until a read fails (one interrupted

@@ -1,5 +1,5 @@
 // SHA-1 digests: the standard's examples, messages around the padding's
-// boundaries fed in pieces against Python's hashlib, and the two misuses.
+// boundaries fed in chunks against Python's hashlib, and the two misuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,7 +92,7 @@ TEST(Sha1, PiecesAndBoundariesAgreeWithPython) {
       nDone += nPiece;
     }
     EXPECT_EQ(U_SHA1_bFinal(&ctx), FALSE);
-    EXPECT_EQ(hex(ctx), lines[m]) << "in pieces, " << s.size() << " bytes";
+    EXPECT_EQ(hex(ctx), lines[m]) << "in chunks, " << s.size() << " bytes";
   }
 }
 

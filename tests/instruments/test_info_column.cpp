@@ -100,9 +100,9 @@ class Column : public ::testing::Test {
     H_DATABASE_bUpdateEverythingS32(DBID_CVEW, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
   static void Draw(Canvas& c) {
-    WINDOW_SPECIFICATION spec{};
-    spec.u32User = kAlpha;
-    T_INFO_vDrawInfoLayer_Instrumentation_SonarView(&c.bmp, &spec);
+    WINDOW_SPECIFICATION window{};
+    window.u32User = kAlpha;
+    T_INFO_vDrawInfoLayer_Instrumentation_SonarView(&c.bmp, &window);
   }
   // Every pixel of rows y0-y1, columns x0-x1 has the colour.
   static bool All(const Canvas& c, int x0, int x1, int y0, int y1, COLOR col) {
@@ -294,9 +294,9 @@ TEST_F(Column, AtMostFiveBoxes) {
                              DBID_SIS1, DBID_SIS1, DBID_SIS1, DBID_SIS1};
   for (FOURCHARID s : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5}) SlotTo(s, DBID_BDEP);
   Canvas five(800, 480, kWater), nine(800, 480, kWater);
-  WINDOW_SPECIFICATION spec{};
-  T_INFO_vDrawInfoLayer_Instrumentation_Common(&five.bmp, &spec, set, 5);
-  T_INFO_vDrawInfoLayer_Instrumentation_Common(&nine.bmp, &spec, set, 9);
+  WINDOW_SPECIFICATION window{};
+  T_INFO_vDrawInfoLayer_Instrumentation_Common(&five.bmp, &window, set, 5);
+  T_INFO_vDrawInfoLayer_Instrumentation_Common(&nine.bmp, &window, set, 9);
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 800; ++x) ASSERT_EQ(five.At(x, y), nine.At(x, y)) << x << " " << y;
 }

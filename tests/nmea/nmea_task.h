@@ -63,11 +63,11 @@ class NmeaTask : public ::testing::Test {
         SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TNME, nullptr, nullptr, nullptr) == TRUE; }));
   }
   // Sends the release of the system and takes what the start of work
-  // sends, each piece with the line's speed as it arrived.
-  std::vector<std::pair<std::string, unsigned>> startWork(const std::vector<size_t>& pieces) {
+  // sends, each chunk with the line's speed as it arrived.
+  std::vector<std::pair<std::string, unsigned>> startWork(const std::vector<size_t>& chunks) {
     mailNmea(CMD_ID_RUN_SYSTEM);
     std::vector<std::pair<std::string, unsigned>> v;
-    for (size_t n : pieces) {
+    for (size_t n : chunks) {
       std::string s = m_line.receive(n, 10000);
       v.emplace_back(s, m_line.baud());
     }

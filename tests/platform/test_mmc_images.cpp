@@ -107,7 +107,7 @@ TEST_F(ImageLoad, ValidPngsDecodeToTheSamePixels) {
   PNG_SHAPE split;
   split.idatSplit = 1000;
   PNG_SHAPE odd;
-  odd.idatSplit = 16385;  // pieces beyond one input buffer
+  odd.idatSplit = 16385;  // chunks beyond one input buffer
   odd.bEmptyIdats = true;
   odd.bAncillary = true;
   PNG_SHAPE tiny;
@@ -115,8 +115,8 @@ TEST_F(ImageLoad, ValidPngsDecodeToTheSamePixels) {
   tiny.bAncillary = true;
   const GOOD_CASE cases[] = {
       {"none", none},         {"sub", sub},     {"up", up},       {"average", avg},
-      {"paeth", paethOnly},   {"mixed", mixed}, {"split", split}, {"big pieces, empty IDATs, text", odd},
-      {"7-byte pieces", tiny}};
+      {"paeth", paethOnly},   {"mixed", mixed}, {"split", split}, {"big chunks, empty IDATs, text", odd},
+      {"7-byte chunks", tiny}};
   for (const GOOD_CASE& c : cases) {
     writeFile(m_root.file("/usr/varnoth/pic.png"), makePng(c.shape));
     load("/usr/varnoth/pic.png");

@@ -1,4 +1,4 @@
-// Runs a piece of code in a child process and reports how it ended and what
+// Runs code in a child process and reports how it ended and what
 // it wrote, for the paths that end the process (fatal errors, resets).
 // Use it before the test starts any thread: the child is a plain fork.
 #pragma once

@@ -34,7 +34,7 @@ class SUPPORT_Keypad {
   bool bSet(DKEY key, bool bDown);
   // Presses the key until a scan has seen it, then releases it likewise.
   bool bTap(DKEY key) { return bSet(key, true) && bSet(key, false); }
-  // Writes the bytes as they stand (a record in pieces, several records).
+  // Writes the bytes as they stand (a record in parts, several records).
   bool bWrite(const std::vector<U8>& bytes);
 
  private:

@@ -81,7 +81,7 @@ std::vector<uint8_t> SUPPORT_makePng(const SUPPORT_PNG_SHAPE& s) {
       SUPPORT_pngChunk(png, "IDAT", nullptr, 0);
     }
     if (s.bAncillary && off > 0) {
-      const char zText[] = "Comment\0between the pieces";
+      const char zText[] = "Comment\0between the parts";
       SUPPORT_pngChunk(png, "tEXt", reinterpret_cast<const uint8_t*>(zText), sizeof zText - 1);
     }
     SUPPORT_pngChunk(png, "IDAT", z.data() + off, std::min(step, z.size() - off));

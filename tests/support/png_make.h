@@ -15,9 +15,9 @@ struct SUPPORT_PNG_SHAPE {
   uint8_t depth = 8;
   uint8_t colourType = 2;
   int (*filterOf)(int row) = [](int row) { return row % 5; };  // 0 None ... 4 Paeth
-  size_t idatSplit = 0;                                        // 0: one IDAT, else pieces of this size
-  bool bEmptyIdats = false;                                    // a zero-length IDAT before each piece
-  bool bAncillary = false;                                     // a tEXt chunk between the pieces
+  size_t idatSplit = 0;                                        // 0: one IDAT, else parts of this size
+  bool bEmptyIdats = false;                                    // a zero-length IDAT before each part
+  bool bAncillary = false;                                     // a tEXt chunk between the parts
   int nRowsCompressed = -1;                                    // -1: every row; fewer: the stream ends early
   int nLevel = 6;                                              // zlib compression level
 };

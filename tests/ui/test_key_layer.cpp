@@ -1,5 +1,5 @@
 // The keypad driver and the key layer: records from the keypad FIFO become
-// key flags (also when they arrive in pieces, and with the device missing or
+// key flags (also when they arrive in parts, and with the device missing or
 // gone), and the scans make press, release and repeat events with the
 // timing each owner asked for, measured on a clock the test drives (also
 // across the 32-bit tick's wrap).
@@ -377,7 +377,7 @@ const size_t kRecordSize = SUPPORT_keyRecord(DKEY_POWER, true).size();
 
 class KeyReader : public KeyLayer, public ::testing::WithParamInterface<size_t> {};
 
-// 0 stands for pieces of random sizes.
+// 0 stands for parts of random sizes.
 TEST_P(KeyReader, RecordsWrittenInPiecesNeverMisalignTheReader) {
   vStart();
   const std::vector<U8> bytes = bytesOfTheSequence();
