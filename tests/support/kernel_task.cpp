@@ -7,7 +7,10 @@
 #include "kernel/lsvc.h"
 
 namespace {
-std::array<std::function<void()>, ntasks + 1> s_bodies;  // index = task number
+// Index = task number. Never destroyed: a task whose body has returned may
+// still be unwinding its entry while the test's process runs its exit
+// destructors, and nothing joins it first.
+auto& s_bodies = *new std::array<std::function<void()>, ntasks + 1>;
 
 template <TASK N>
 void entry() {
