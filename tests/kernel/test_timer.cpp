@@ -105,7 +105,8 @@ TEST_F(Timer, RestartReArmsTheTimerAndItsSemaphore) {
   L_TIMER_GetElapsed(&stamp);
   ASSERT_EQ(L_TIMER_Start(pTimer, 50, 0, -1), pTimer);
   EXPECT_EQ(pTimer->Semaphore, TICK);
-  EXPECT_EQ(L_SEMA_WaitTicks(TICK, 20), -1);
+  // Taking the old signal would end this wait at once: the elapsed time
+  // below tells it apart from the new expiry, however late this thread runs.
   ASSERT_EQ(L_SEMA_WaitTicks(TICK, 5000), 0);
   TICKS elapsed = L_TIMER_GetElapsed(&stamp);
   EXPECT_GE(elapsed, 49U);
@@ -117,11 +118,16 @@ TEST_F(Timer, RestartReArmsTheTimerAndItsSemaphore) {
 }
 
 TEST_F(Timer, RemainingTimeCountsDownToTheNextExpiry) {
+  TICKS stamp = 0;
+  L_TIMER_GetElapsed(&stamp);
   CLKBLK* pTimer = L_TIMER_Start(nullptr, 2500, 0, TICK);
   ASSERT_NE(pTimer, nullptr);
   TICKS remaining = L_TIMER_GetRemaining(pTimer);
+  // However long this thread waited to run, the count has gone down by no
+  // more than the time since the start (one tick of rounding).
+  TICKS since = L_TIMER_GetElapsed(&stamp);
   EXPECT_LE(remaining, 2500U);
-  EXPECT_GE(remaining, 2400U);
+  EXPECT_GE(remaining + since + 1, 2500U);
   EXPECT_EQ(L_TIMER_GetRemaining(nullptr), 0U);
   EXPECT_EQ(L_TIMER_Stop(pTimer), 0);
   EXPECT_EQ(L_TIMER_GetRemaining(pTimer), 0U);
