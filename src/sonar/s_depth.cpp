@@ -167,28 +167,22 @@ bool passesShallowStrength(const TARGETCANDIDATE& c, const PING_DESCRIPTOR* pPin
   return u32Idx4 > c.u32PeakIndex && c.u8RawPeak > 210 && pPing->u32NumberOfSamples <= 1499;
 }
 
-// Selection by partitioning in place (the order left is of no use to the
-// caller).
-U8 kthSmallest(U8* a, S32 n, S32 k) {
-  S32 lo = 0;
-  S32 hi = n - 1;
-  while (lo < hi) {
-    const U8 pivot = a[k];
-    S32 i = lo;
-    S32 j = hi;
-    do {
-      while (a[i] < pivot) ++i;
-      while (pivot < a[j]) --j;
-      if (i <= j) {
-        std::swap(a[i], a[j]);
-        ++i;
-        --j;
-      }
-    } while (i <= j);
-    if (j < k) lo = i;
-    if (k < i) hi = j;
-  }
-  return a[k];
+// Selection of bytes by counting, first on the high four bits, then on the
+// low four within the bin found: a fixed number of steps whatever the
+// values, with no comparison whose outcome depends on them. Partitioning
+// (quickselect) costs mispredicted branches on every step with noisy
+// samples; the threshold takes hundreds of medians per ping.
+U8 kthSmallest(const U8* a, U32 n, U32 k) {
+  std::array<U32, 16> u32High{};
+  for (U32 i = 0; i < n; ++i) ++u32High[a[i] >> 4];
+  U32 u32Bin = 0;
+  U32 u32Below = 0;
+  while (u32Below + u32High[u32Bin] <= k) u32Below += u32High[u32Bin++];
+  std::array<U32, 16> u32Low{};
+  for (U32 i = 0; i < n; ++i) u32Low[a[i] & 15] += (a[i] >> 4) == u32Bin ? 1 : 0;
+  U32 u32Value = 0;
+  while (u32Below + u32Low[u32Value] <= k) u32Below += u32Low[u32Value++];
+  return static_cast<U8>((u32Bin << 4) | u32Value);
 }
 
 inline U8 clampU8(S32 v) { return static_cast<U8>(std::clamp(v, 0, 255)); }
@@ -219,25 +213,28 @@ void joinPoints(U8* T, S32 s32From, S32 s32To, S32 s32Scale) {
 // that echoes stand out from the background and not merely above it.
 void raiseByAverageExcess(U8* T, const U8* D, S32 s32Samples, S32 s32Half, S32 s32Length) {
   if (s32Samples - s32Length <= 0) return;
-  U64 u64Abs = 0;
-  U64 u64Excess = 0;
-  U64 u64Count = 0;
+  // Branch-free sums (at most 33,000 x 255, within 32 bits): the sign of a
+  // noisy sample against its threshold is a coin toss for the predictor.
+  // Arithmetic only: d + |d| is twice the excess, and the sign bit of -d
+  // counts the samples above.
+  U32 u32Abs = 0;
+  U32 u32TwiceExcess = 0;
+  U32 u32Count = 0;
   for (S32 i = 120; i < s32Samples - s32Half; ++i) {
     const S32 d = static_cast<S32>(D[i]) - T[i];
-    u64Abs += static_cast<U64>(d < 0 ? -d : d);
-    if (d > 0) {
-      u64Excess += static_cast<U64>(d);
-      ++u64Count;
-    }
+    const S32 a = (d ^ (d >> 31)) - (d >> 31);
+    u32Abs += static_cast<U32>(a);
+    u32TwiceExcess += static_cast<U32>(d + a);
+    u32Count += static_cast<U32>(-d) >> 31;
   }
-  S64 s64Raise = 0;
-  if (u64Count != 0) {
-    s64Raise = static_cast<S64>(u64Excess / u64Count);
+  U32 u32Raise = 0;
+  if (u32Count != 0) {
+    u32Raise = u32TwiceExcess / 2 / u32Count;
   } else if (s32Samples - s32Half - 120 > 0) {
-    s64Raise = static_cast<S64>(u64Abs) / (s32Samples - s32Half - 120);
+    u32Raise = u32Abs / static_cast<U32>(s32Samples - s32Half - 120);
   }
-  const U8 u8Raise = static_cast<U8>(s64Raise);
-  for (S32 i = 0; i < s32Samples; ++i) T[i] = clampU8(T[i] + u8Raise);
+  const U32 u8Raise = static_cast<U8>(u32Raise);
+  for (S32 i = 0; i < s32Samples; ++i) T[i] = static_cast<U8>(std::min<U32>(T[i] + u8Raise, 255));
 }
 }  // namespace
 
@@ -366,8 +363,7 @@ void S_DEPTH_vMemCopyWithStep(U8* pu8Out, const U8* pu8In, S32 s32InLength, S32 
 
 U8 S_DEPTH_u8GetKthSmallest(U8* u8Array, U32 u32Length, U32 k) {
   if (u32Length == 0) return 0;
-  const U32 n = std::min<U32>(u32Length, 0x7FFFFFFF);
-  return kthSmallest(u8Array, static_cast<S32>(n), static_cast<S32>(std::min(k, n - 1)));
+  return kthSmallest(u8Array, u32Length, std::min(k, u32Length - 1));
 }
 
 void S_DEPTH_vMedianThresholdDepthDep2018b(PING_DESCRIPTOR* pPing, U8* pu8Threshold, const U8* pData) {
@@ -1006,7 +1002,9 @@ BOTTOMTRACKER* S_DEPTH_pBottomTrackerInfo(BEAM Beam) {
 // --- depth ranges, ice mode and slope table ------------------------------------------
 
 namespace {
-BOOLEAN s_bIceMode = FALSE;
+// Set by the sonar history task; atomic so that any other reader sees a
+// whole value.
+std::atomic<BOOLEAN> s_bIceMode{FALSE};
 
 constexpr U16 u16StandardDepthRangesFeet[] = {6,   10,  16,  20,  30,  40,  60,  80,   100,  120, 160,
                                               200, 240, 320, 400, 480, 600, 800, 1000, 1200, 1500};
@@ -1021,7 +1019,8 @@ U16 u16SearchDepthTable(U16 u16Depth, const U16 (&table)[N]) {
   // deepest range instead of wrapping to a shallow one.
   const float fScaled = static_cast<float>(u16Depth) * 1.1764706f;
   const U16 s = fScaled >= 65535.0f ? 65535 : static_cast<U16>(fScaled);
-  if (s_bIceMode && s != 0) return s == u16Depth ? static_cast<U16>(s + 1) : s;
+  if (s_bIceMode.load(std::memory_order_relaxed) && s != 0)
+    return s == u16Depth ? static_cast<U16>(s + 1) : s;
   for (const U16 u16Range : table) {
     if (u16Range > s) return u16Range;
   }
@@ -1046,7 +1045,7 @@ U16 S_DEPTH_u16SelectDepthRange(U16 u16DepthInAnyUnits, UNIT_TYPE uUnits) {
   }
 }
 
-void S_DEPTH_vSetIceMode(BOOLEAN bIceMode) { s_bIceMode = bIceMode; }
+void S_DEPTH_vSetIceMode(BOOLEAN bIceMode) { s_bIceMode.store(bIceMode, std::memory_order_relaxed); }
 
 U8 S_DEPTH_u8GetMinimumSlopeValue(U32* pu32NextSlopeChangeIndex, U32 u32SamplesSinceTransmit,
                                   const SLOPETESTVALUE* pSlopeTable, U32 period) {

@@ -95,7 +95,8 @@ void S_DEPTH_vMedianThreshold(PING_DESCRIPTOR* pPing, U8* pu8Threshold, const U8
 // Copies every s32Step-th input byte into s32OutLength output bytes, 0 once
 // the input position reaches s32InLength.
 void S_DEPTH_vMemCopyWithStep(U8* pu8Out, const U8* pu8In, S32 s32InLength, S32 s32OutLength, S32 s32Step);
-// The (k + 1)-th smallest value of the array; reorders the array.
+// The (k + 1)-th smallest value of the array (the last for k past it); the
+// array is left as it is.
 U8 S_DEPTH_u8GetKthSmallest(U8* u8Array, U32 u32Length, U32 k);
 
 // --- tracker of the down-looking 2D beams (0 and 1) -----------------------------------
@@ -178,7 +179,8 @@ BOTTOMTRACKER* S_DEPTH_pBottomTrackerInfo(BEAM Beam);
 // above the depth with 15 % headroom, in the depth's own unit (feet, metres
 // or fathoms; any other unit gives 11). In ice mode the range hugs the depth.
 U16 S_DEPTH_u16SelectDepthRange(U16 u16DepthInAnyUnits, UNIT_TYPE uUnits);
-// Switches the ranges to the ice-fishing form.
+// Switches the ranges to the ice-fishing form; the sonar history task sets
+// it from the fishing mode at its start and on a restore of factory defaults.
 void S_DEPTH_vSetIceMode(BOOLEAN bIceMode);
 
 // A minimum slope valid up to a sample position (samples of 26 µs).

@@ -15,6 +15,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "sonar/s_depth.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_process.h"
 #include "sonarview/s_transducer.h"
@@ -58,6 +59,15 @@ void registerDatabaseItems() {
   for (FOURCHARID id : std::array<FOURCHARID, 3>{ID_SSTS, ID_SSSV, DBID_SSEN}) {
     H_DATABASE_bRegisterForDataWithConditions(id, M_HISTORY, TRUE, FALSE, FALSE);
   }
+}
+
+// The automatic range hugs the bottom when fishing through ice. Read at the
+// start and on a restore of factory defaults; any other change of the
+// fishing mode restarts the unit.
+void takeFishingMode() {
+  BOOLEAN bIce = FALSE;
+  H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr);
+  S_DEPTH_vSetIceMode(bIce != FALSE ? TRUE : FALSE);
 }
 
 U32 fetchU32(FOURCHARID id, U32 u32Default) {
@@ -125,6 +135,7 @@ float T_N_HISTORY_fGetLowerRangeForDisplay() {
 void T_N_HISTORY_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(::syscall(SYS_gettid)));
   registerDatabaseItems();
+  takeFishingMode();
   S_TRANSDUCER_vEnable(static_cast<U8>(fetchU32(ID_SSTS, DEFAULT_TRANSDUCER)));
   // The list is there before the mailbox is published, so that the ping
   // task's first pass finds it.
@@ -136,8 +147,11 @@ void T_N_HISTORY_vMain(void) {
     if (pMsg == nullptr) {
       continue;
     }
-    if (reinterpret_cast<const GENERIC_MESSAGE*>(pMsg)->Cmd == CMD_ID_NEW_DATA) {
+    const CMD_ID eCmd = reinterpret_cast<const GENERIC_MESSAGE*>(pMsg)->Cmd;
+    if (eCmd == CMD_ID_NEW_DATA) {
       handleNotice(reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg));
+    } else if (eCmd == CMD_ID_RESET_POS) {
+      takeFishingMode();
     }
     H_MEMORY_vDumpMail(pMsg);
   }

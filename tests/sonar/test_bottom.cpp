@@ -3,6 +3,7 @@
 // ranked candidate list, and the threshold built down the water column.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <random>
 #include <vector>
@@ -331,11 +332,30 @@ TEST(DetectionThreshold, SelectionAndStepCopy) {
   std::array<U8, 25> a{};
   for (U32 k = 0; k < 25; ++k) a[k] = static_cast<U8>((k * 7) % 25);  // 0..24 shuffled
   EXPECT_EQ(S_DEPTH_u8GetKthSmallest(a.data(), 25, 12), 12);
+  // Every rank of values spread over the whole byte range, with repeats
+  // and neighbours either side of each 16-value bin's edge.
+  U32 x = 7;
+  for (int nRound = 0; nRound < 20; ++nRound) {
+    std::array<U8, 25> v{};
+    for (U8& u8 : v) {
+      x = x * 1103515245u + 12345u;
+      u8 = static_cast<U8>(nRound % 2 == 0 ? (x >> 16) : 15 + (x >> 16) % 3);
+    }
+    v[0] = 255;
+    v[1] = 0;
+    std::array<U8, 25> sorted = v;
+    std::sort(sorted.begin(), sorted.end());
+    for (U32 k = 0; k < 25; ++k) {
+      std::array<U8, 25> work = v;
+      ASSERT_EQ(S_DEPTH_u8GetKthSmallest(work.data(), 25, k), sorted[k]) << nRound << " " << k;
+    }
+  }
   std::array<U8, 5> same{{3, 3, 3, 3, 3}};
   EXPECT_EQ(S_DEPTH_u8GetKthSmallest(same.data(), 5, 2), 3);
   std::array<U8, 6> b{{9, 1, 8, 2, 7, 3}};
   EXPECT_EQ(S_DEPTH_u8GetKthSmallest(b.data(), 6, 0), 1);
   EXPECT_EQ(S_DEPTH_u8GetKthSmallest(b.data(), 6, 5), 9);
+  EXPECT_EQ(S_DEPTH_u8GetKthSmallest(b.data(), 6, 40), 9);  // past the end: the largest
 
   std::array<U8, 10> in{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
   std::array<U8, 5> out{};

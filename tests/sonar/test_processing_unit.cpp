@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/h_database.h"
+#include "core/h_memory.h"
 #include "core/state.h"
+#include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
+#include "sonar/s_depth.h"
 #include "sonar/t_n_ping.h"
 #include "sonarview/t_n_history.h"
 #include "support/scratch_root.h"
@@ -77,6 +81,18 @@ TEST(ProcessingUnit, EveryPingIsProcessedAndItsDescriptorComesBack) {
         H_DATABASE_bUpdateValueU32(H_DBIDS_Id("CSRB"), 1, P_NORMAL);
         L_SEMA_SetPending(SEMA_RTS);
         SUPPORT_vUnitCheck(L_SEMA_WaitTicks(SEMA_RTS, kWaitMs) == lsSUCCESS, "SEMA_RTS");
+        // The sonar history sets the ranges' fishing mode at its start
+        // (open water) and again on a restore of factory defaults.
+        SUPPORT_vUnitCheck(S_DEPTH_u16SelectDepthRange(10, U_FEET) == 16, "open-water range of 10 ft");
+        H_DATABASE_bUpdateValueU32(DBID_SICE, TRUE, P_NORMAL);
+        auto* pReset = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
+        std::memset(pReset, 0, sizeof *pReset);
+        pReset->Cmd = CMD_ID_RESET_POS;
+        SUPPORT_vUnitCheck(L_MBOX_Send(M_HISTORY, &pReset->msghdr, NORMAL_PRIORITY, 0) == lsSUCCESS,
+                           "restore sent to the sonar history");
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([] { return S_DEPTH_u16SelectDepthRange(10, U_FEET) == 11; }, kWaitMs),
+            "ice range of 10 ft after the restore");
         // Sonar off: the depth goes.
         H_DATABASE_bUpdateValueU32(DBID_SSEN, FALSE, P_NORMAL);
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return !entryExists(DBID_IDEP); }, kWaitMs),
@@ -115,16 +131,31 @@ TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
       [&] {
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return within2Samples(depthOf(IDE2), 20.0f); }, kWaitMs),
                            "IDE2 finds the bottom at 20 m");
-        // Once locked, every ping keeps it, and the live depth follows.
+        // The first sighting is reported at once, then nothing while the
+        // lock builds over four pings: from the sixth ping on every ping
+        // keeps the bottom, and the live depth follows. (A slow machine may
+        // space those four pings by more than the half second over which
+        // results are averaged.)
+        const U32 u32Locked = T_N_HISTORY_u32ColumnsAdded(1) + 6;
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32Locked; }, kWaitMs),
+            "six more pings");
         const U32 u32Until = T_N_HISTORY_u32ColumnsAdded(1) + 30;
         bool bSteady = true;
+        float fStray = 0.0f;
         SUPPORT_bWaitUntil(
             [&] {
-              bSteady = bSteady && within2Samples(depthOf(IDE2), 20.0f);
+              const float f = depthOf(IDE2);
+              if (bSteady && !within2Samples(f, 20.0f)) {
+                bSteady = false;
+                fStray = f;
+              }
               return T_N_HISTORY_u32ColumnsAdded(1) >= u32Until;
             },
             kWaitMs);
-        SUPPORT_vUnitCheck(bSteady, "IDE2 stays at 20 m on every ping");
+        char acStray[64];
+        std::snprintf(acStray, sizeof acStray, "IDE2 stays at 20 m on every ping (read %.3f)", fStray);
+        SUPPORT_vUnitCheck(bSteady, acStray);
         SUPPORT_vUnitCheck(
             SUPPORT_bWaitUntil([] { return within2Samples(depthOf(DBID_IDEP), 20.0f); }, kWaitMs),
             "IDEP 20 m");
