@@ -98,6 +98,46 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SNCS, "chart scale (pixels-per-metre exponent)")                       \
   X(IOWP, "origin waypoint of the navigation (slot, 0xFFFF none)")         \
   X(IDWP, "destination waypoint of the navigation (slot)")                 \
+  X(ICMG, "course made good")                                              \
+  X(ISMG, "speed made good")                                               \
+  X(IDTF, "distance to go to the route's end")                             \
+  X(ITTG, "time to go to the next waypoint")                               \
+  X(ITTF, "time to go to the route's end")                                 \
+  X(IETA, "arrival time at the next waypoint")                             \
+  X(IETF, "arrival time at the route's end")                               \
+  X(SNAO, "off-course alarm distance")                                     \
+  X(ICPX, "cursor point on the screen, x")                                 \
+  X(ICPY, "cursor point on the screen, y")                                 \
+  X(ICBH, "bearing from the boat to the cursor")                           \
+  X(ICBD, "distance from the boat to the cursor")                          \
+  X(ICDP, "depth under the sonar cursor")                                  \
+  X(ICCD, "depth of the sonar cursor")                                     \
+  X(ICLV, "sonar cursor has a position")                                   \
+  X(ICCV, "cursor visible in the zoom views")                              \
+  X(ICTD, "cursor latitude, degrees")                                      \
+  X(ICND, "cursor longitude, degrees")                                     \
+  X(MOBX, "man-overboard position, first box")                             \
+  X(MOBY, "man-overboard position, second box")                            \
+  X(MOBT, "time since the man-overboard")                                  \
+  X(SSPL, "2D sonar palette")                                              \
+  X(SSSC, "side imaging palette")                                          \
+  X(SDSC, "down imaging palette")                                          \
+  X(DDB1, "debug box 1")                                                   \
+  X(DDB2, "debug box 2")                                                   \
+  X(DDB3, "debug box 3")                                                   \
+  X(DDB4, "debug box 4")                                                   \
+  X(DDB5, "debug box 5")                                                   \
+  X(DDB6, "debug box 6")                                                   \
+  X(BTIM, "choice: time and date")                                         \
+  X(BSUN, "choice: sunrise and sunset")                                    \
+  X(BMPH, "choice: moon phases")                                           \
+  X(QCOS, "choice: CMG over SMG")                                          \
+  X(QTOC, "choice: TRK over CMG")                                          \
+  X(QWTG, "choice: waypoint over TTG")                                     \
+  X(QETA, "choice: next waypoint, ETA and DTG")                            \
+  X(QETF, "choice: route's end, ETA and DTG")                              \
+  X(QDTG, "choice: next waypoint, TTG and DTG")                            \
+  X(QDTF, "choice: route's end, TTG and DTG")                              \
   X(ITRK, "bearing from origin to destination, degrees true")              \
   X(IBRG, "bearing to the destination, degrees true")                      \
   X(IXTE, "cross-track error, signed")                                     \

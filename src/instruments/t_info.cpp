@@ -374,6 +374,7 @@ void T_INFO_vUpdateInfoboxChoices() {
 // --- state read by the readouts --------------------------------------------------------------
 
 BOOLEAN T_INFO_bBlinkState() { return s_bBlinkStateOn.load(); }
+DATA_BOXES_OPTION T_INFO_eDataBoxOption() { return static_cast<DATA_BOXES_OPTION>(s_eDataBoxOption.load()); }
 BOOLEAN T_INFO_bChirpLabelOn() { return s_bChirpLabelOn.load(); }
 BOOLEAN T_INFO_bUseInvertedXTEBoatIcon() { return s_bUseInvertedXTEBoatIcon.load(); }
 U8 T_INFO_u8ConvertAlphaVector(U32 u32Alpha) { return static_cast<U8>(u32Alpha & 0xFF); }
@@ -770,18 +771,11 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFIC
   T_INFO_vDrawInfoLayer_ActiveCursor(pBitmap, psWindowSpec, POINT{-2, 0});
 }
 
-// The overlays, the cursor readout and the navigation bars come with the
-// overlay and navigation readouts; until then they draw nothing.
-void T_INFO_vDrawSonarDataBoxOverlay(BITMAP*, LAYER_ID) {}
-void T_INFO_vDrawChartDataBoxOverlay(BITMAP*, LAYER_ID) {}
-void T_INFO_vDrawIceDataBoxOverlay(BITMAP*, LAYER_ID) {}
-void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP*, WINDOW_SPECIFICATION_POINTER, POINT) {}
-void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP*, POINT*) {}
-void T_INFO_vDrawManOverboardBar(BITMAP*, S32) {}
-
 // --- test support ------------------------------------------------------------------------------
 
 void T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OPTION eOption) { s_eDataBoxOption.store(eOption); }
+
+void T_INFO_vSetChirpLabelForTest(BOOLEAN bOn) { s_bChirpLabelOn.store(bOn); }
 
 void T_INFO_vResetRequestsForTest() {
   const std::lock_guard<std::mutex> guard(s_requestGuard);

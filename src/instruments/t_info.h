@@ -119,6 +119,8 @@ U8 T_INFO_u8ConvertAlphaVector(U32 u32Alpha);
 void T_INFO_vSetAlpha(U32 u32Alpha);
 // That alpha (the weight of the old pixel; 0 opaque).
 U8 T_INFO_u8Alpha();
+// The readout option as the data-box task keeps it from "SDBO".
+DATA_BOXES_OPTION T_INFO_eDataBoxOption();
 // The mirrors the sonar overlays and the cross-track bar read.
 BOOLEAN T_INFO_bChirpLabelOn();
 BOOLEAN T_INFO_bUseInvertedXTEBoatIcon();
@@ -222,23 +224,49 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Common(BITMAP* pBitmap, WINDOW_SPECIF
                                                   const FOURCHARID* fcidSelection, S32 number_of_infoboxes);
 void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 
-// The overlays of large outlined digits, the cursor readout and the
-// navigation bars that the layers call.
+// The chart-plus-instrument views' layer: the heading tape along the top,
+// the cross-track bar along the bottom, then the common layer.
+void T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView(BITMAP* pBitmap,
+                                                               WINDOW_SPECIFICATION_POINTER psWindowSpec);
+
+// --- overlays ----------------------------------------------------------------
+
+// The colour slot of the overlay digits in a view (32 black, or 35 white
+// over dark pictures) and, through the pointer, that of their outline.
+U32 T_INFO_u32GetDataBoxOverlayColor(LAYER_ID eView, U32* pu32ColorOutline);
+// Large outlined digits over the picture at the left edge: time, water
+// temperature, speed and depth over the sonar; time or distance to go,
+// course, speed and depth over the chart (downwards from the top in the
+// radar view); moon, next sunrise or sunset, time, battery and depth in ice
+// mode. Nothing with the readouts off.
 void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
 void T_INFO_vDrawChartDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
 void T_INFO_vDrawIceDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView);
-// Only pt.x is used (every caller passes -2).
+
+// --- cursor readout and navigation bars --------------------------------------
+
+// The bar across the top of the view that shows what lies under the sonar
+// or chart cursor, while the cursor is active. Only pt.x is used (every
+// caller passes -2).
 void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, POINT pt);
-// The bar of the destination waypoint, lower-left corner *ppt.
+// The cursor mark centred on "ICPX", "ICPY" (and its twin in the left pane of
+// view 39). nLang and bWaypointCursorEnabled are not used.
+void T_INFO_vDrawCursor(BITMAP* pBitmap, U32 nLang, BOOLEAN bWaypointCursorEnabled);
+// The bar of the destination waypoint, lower-left corner *ppt; only with the
+// readout column on.
 void T_INFO_vDrawInfoLayer_WaypointIndicatorBar(BITMAP* pBitmap, POINT* ppt);
 // The man-overboard bar along the bottom of the screen from x nX0.
 void T_INFO_vDrawManOverboardBar(BITMAP* pBitmap, S32 nX0);
+// Six boxes of the entries "DDB1"-"DDB6" down from 24 rows below the top.
+void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U32 nLang);
 
 // --- test support -----------------------------------------------------------
 
 // Sets the readout option as the data-box task would from "SDBO", for tests
 // that run the views without the task.
 void T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OPTION eOption);
+// Sets the mirror of the frequency label setting "CCLO" as the task would.
+void T_INFO_vSetChirpLabelForTest(BOOLEAN bOn);
 // Forgets the remembered box requests.
 void T_INFO_vResetRequestsForTest();
 // The choice lists as the menus show them: 'B' (every slot) and merged

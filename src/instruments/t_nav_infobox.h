@@ -3,6 +3,8 @@
 // clock of the big-digit views.
 #pragma once
 
+#include <ctime>
+
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 
@@ -11,3 +13,8 @@
 // corner of the u32Width x u32Height box whose lower-left corner is *pPoint.
 // Nothing while "IDTM" is missing or invalid.
 void IBRF_vRenderTimeOnlyMegaInfoBox(BITMAP* pBitmap, POINT* pPoint, U32 nLang, U32 u32Width, U32 u32Height);
+
+// The AM/PM suffix of a clock time into a buffer of 20 bytes: empty with the
+// 24-hour clock or without "SITF"; the language's "am"/"pm" in the wide
+// languages, else "AM"/"PM".
+void IBRF_vAddAmPm(char* pSuffix, const struct tm* pTime);

@@ -56,6 +56,25 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) 
   return FALSE;
 }
 
+BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+  switch (s_eView(eView)) {
+    case CHART_VIEW_PRIORITY:
+    case CHART_INSTRUMENT_VIEW_PRIORITY:
+    case CHART_ICE_VIEW_PRIORITY:
+      return TRUE;
+    case CHART_PLUS_2D_VIEW_PRIORITY:
+    case CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY:
+    case CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY:
+    case CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY:
+    case CHART_PLUS_2D_ICE_VIEW_PRIORITY:
+      return s_eSplit(eSplit) == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
+    case CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY:
+      return s_eSplit(eSplit) == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+    default:
+      return FALSE;
+  }
+}
+
 void T_NAV_vClearGoToMenu(void) { s_bGoToMenuShown.store(FALSE); }
 
 void T_NAV_vGoToWaypointInMenu(void) {

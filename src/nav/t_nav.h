@@ -16,6 +16,12 @@ BOOLEAN T_NAV_bIsMyInstrumentView(LAYER_ID eView);
 // ask about the current view ("CVEW") and pane ("CVAS").
 BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 
+// TRUE when the view and pane show the chart that owns the cursor: 52, 53
+// and 65 in any pane; the right pane of 50, 54, 55, 66 and 67; the left pane
+// of 40. UNKNOWN_VIEW and UNKNOWN_SPLIT ask about the current view ("CVEW")
+// and pane ("CVAS").
+BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+
 // Clears the flag that the navigation task's go-to floating menu is shown.
 void T_NAV_vClearGoToMenu(void);
 // Goes to the waypoint under the cursor ("ICWP", when valid and not 0xFFFF):

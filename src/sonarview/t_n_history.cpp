@@ -122,6 +122,42 @@ U32 T_N_HISTORY_u32ColumnsAdded(U8 Beam) {
   return Beam < T_N_PROCESS_BEAMS ? s_au32Columns[Beam].load(std::memory_order_relaxed) : 0;
 }
 
+BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
+  S32 s32View = eView;
+  if (eView == UNKNOWN_VIEW) {
+    s32View = NO_VIEW_PRIORITY;
+    H_DATABASE_bFetchS32(DBID_CVEW, &s32View, nullptr, nullptr);
+  }
+  S32 s32Split = eSplit;
+  if (eSplit == UNKNOWN_SPLIT) {
+    s32Split = NO_SPLIT_WINDOW;
+    H_DATABASE_bFetchS32(DBID_CVAS, &s32Split, nullptr, nullptr);
+  }
+  switch (s32View) {
+    case 21:
+    case 30:
+    case 32:
+    case 33:
+    case 38:
+    case 39:
+    case 61:
+    case 62:
+    case 64:
+      return TRUE;
+    case 29:
+    case 42:
+    case 50:
+    case 67:
+      return s32Split == SPLIT_LEFT_WINDOW ? TRUE : FALSE;
+    case 40:
+    case 58:
+    case 59:
+      return s32Split == SPLIT_RIGHT_WINDOW ? TRUE : FALSE;
+    default:
+      return FALSE;
+  }
+}
+
 float T_N_HISTORY_fGetLowerRangeForDisplay() {
   float fLower = 0.0f;
   H_DATABASE_bFetchFloat(ID_SSLD, &fLower, nullptr, nullptr);

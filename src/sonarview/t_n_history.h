@@ -10,6 +10,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
+#include "ui/layer_id.h"
 
 // The task's entry; never returns.
 void T_N_HISTORY_vMain(void);
@@ -17,6 +18,12 @@ void T_N_HISTORY_vMain(void);
 // The lower depth range shown, metres: "SSLD", or 0 while it means
 // automatic.
 float T_N_HISTORY_fGetLowerRangeForDisplay();
+
+// TRUE when the view and pane show the 2D sonar picture that owns the
+// cursor: 21, 30, 32, 33, 38, 39, 61, 62 and 64 in any pane; the left pane
+// of 29, 42, 50 and 67; the right pane of 40, 58 and 59. UNKNOWN_VIEW and
+// UNKNOWN_SPLIT ask about the current view ("CVEW") and pane ("CVAS").
+BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 
 // Rebuilds the ping list from the beam selection and the current transducer
 // (beam 0 when "SSSV" is 0 or 5, beam 1 unless the transducer is 19 or 20),

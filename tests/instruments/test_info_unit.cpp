@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/h_database.h"
 #include "core/h_nvram.h"
@@ -169,6 +170,93 @@ TEST(InfoUnit, TheColumnBesideTheSonarView) {
   ASSERT_TRUE(second.bExited);
   EXPECT_EQ(second.nStatus, 0) << second.sOutput.substr(
       second.sOutput.size() > 6000 ? second.sOutput.size() - 6000 : 0);
+}
+
+// The lines of the overlay: the lowest row of each band of rows holding the
+// digit colour right of x 10.
+std::vector<int> Baselines(const SCREEN& s, COLOR digit) {
+  std::vector<int> rows;
+  bool bInBand = false;
+  for (int y = 0; y < 480; ++y) {
+    bool bAny = false;
+    for (int x = 10; x < 400 && !bAny; ++x) bAny = s.At(x, y) == digit;
+    if (bAny && !bInBand) rows.push_back(y);
+    bInBand = bAny;
+  }
+  return rows;
+}
+
+void Setting(FOURCHARID id, U32 v) {
+  H_DATABASE_bUpdateEverythingU32(id, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
+
+TEST(InfoUnit, TheOverlayOverTheSonarView) {
+  SUPPORT_ScratchRoot root;
+  const std::string sRoot = root.path();
+  // A bottom whose depth in whole metres has digits that stand flat on the
+  // baseline (round glyphs of the large fonts reach a row below it).
+  std::ofstream(root.file("/dev/sonar0")) << "depth 21.5\n";
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      sRoot,
+      [&] {
+        check(SUPPORT_bWaitUntil([] { return u32(DBID_TINF) == M_INFO; }, kWaitMs), "TINF");
+        StandInSonarView();
+        check(SUPPORT_bWaitUntil([] { return u32(DBID_CVEW) == SONAR_VIEW_PRIORITY; }, kWaitMs), "view 21");
+        check(u32(DBID_SDBO) == DATA_BOXES_OVERLAY, "SDBO 1");
+        // The sonar's depth choice over the unit's own depth; time,
+        // temperature and speed fed as their owners would.
+        H_DATABASE_bUpdateEverythingU32(DBID_BDEP, DBID_IDEP, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingU32(DBID_BTMP, DBID_ITMP, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingU32(DBID_BSPD, DBID_ISPD, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingFloat(DBID_ITMP, 21.8f, P_NORMAL, D_TEMPERATURE, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingFloat(DBID_ISPD, 6.3f, P_NORMAL, D_SPEED, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingU32(DBID_IDTM, 1549197660u, P_NORMAL, D_DATETIME, nullptr,
+                                        DB_NEVER_STALE);
+        Setting(DBID_SITF, 3);  // the navigation task's 12-hour clock
+        Setting(DBID_SFMT, NO_TENTHS);
+        Setting(DBID_SUDP, U_METRES);
+        Setting(DBID_SUTE, U_FAHRENHEIT);
+        Setting(DBID_SUSP, U_KNOTS);
+        const std::vector<int> all = {12, 51, 102, 153};
+        // Black digits outlined white, or white outlined black over the
+        // dark palettes: the digit colour stands on the baselines.
+        for (auto [palette, slot] : {std::pair{3u, 32u}, {18u, 32u}, {10u, 35u}}) {
+          Setting(DBID_SSPL, palette);
+          SCREEN s;
+          const std::string what = "palette " + std::to_string(palette);
+          std::vector<int> seen;
+          check(SUPPORT_bWaitUntil(
+                    [&] {
+                      return bShot(sRoot, &s) && (seen = Baselines(s, gCOLOR_pcolColorTable[slot])) == all;
+                    },
+                    kWaitMs),
+                what.c_str());
+          if (seen != all) {
+            for (int y : seen) std::printf("%s: line at %d\n", what.c_str(), y);
+          }
+        }
+        // The side view over its own stand-in: no time line.
+        Setting(DBID_SSPL, 3);
+        U_VIEW_bRegisterLayer(FillPicture, FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE,
+                              nullptr, nullptr, nullptr);
+        U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_FLASHER_SONAR_LAYER,
+                              FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY, 0x33, 0, TRUE, nullptr, nullptr,
+                              nullptr);
+        check(SUPPORT_bWaitUntil(
+                  [&] {
+                    H_DATABASE_bUpdateValueS32(DBID_CVEW, FV_ON_TOP_AND_KW_ON_BOTTOM_VIEW_PRIORITY, P_NORMAL);
+                    SCREEN s;
+                    return bShot(sRoot, &s) &&
+                           Baselines(s, gCOLOR_pcolColorTable[32]) == std::vector<int>{12, 63, 114};
+                  },
+                  kWaitMs),
+              "view 38 without the time");
+        return s_nFailures;
+      },
+      {}, STATE_NORMAL_RUN);
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << result.sOutput.substr(
+      result.sOutput.size() > 6000 ? result.sOutput.size() - 6000 : 0);
 }
 
 }  // namespace

@@ -84,3 +84,37 @@ TEST(NavViews, ChartAndBirdsEyeViews) {
 }
 
 }  // namespace
+
+// The chart that owns the cursor, by view and pane.
+TEST(NavViews, ChartCursorViews) {
+  DB_SUPPORT_vSetUp();
+  struct Case {
+    S32 view;
+    S32 split;
+    bool chartCursor;
+  };
+  const Case cases[] = {
+      {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, true},
+      {CHART_ICE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, true},
+      {CHART_INSTRUMENT_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+      {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+      {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, false},
+      {CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+      {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, false},
+      {CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+      {CHART_PLUS_2D_ICE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+      {CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, true},
+      {CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY, SPLIT_LEFT_WINDOW, true},
+      {CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW, false},
+      {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW, false},
+      {SONAR_VIEW_PRIORITY, SPLIT_FULL_WINDOW, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "view " << c.view << " pane " << c.split);
+    EXPECT_EQ(T_NAV_bIsMyChartCursorView(LAYER_ID(c.view), SPLIT_WINDOW_TYPE(c.split)) != FALSE,
+              c.chartCursor);
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, c.view, P_HIGHEST);
+    H_DATABASE_bUpdateValueS32(DBID_CVAS, c.split, P_HIGHEST);
+    EXPECT_EQ(T_NAV_bIsMyChartCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT) != FALSE, c.chartCursor);
+  }
+}
