@@ -203,8 +203,8 @@ void s_vCrossTrackBar(BITMAP* pBitmap, const INSTRUMENT_GEOMETRY& g, U32 X, U32 
   const char* pUnits = nullptr;
   BOOLEAN bValid = FALSE;
   const S32 w = T_INFO_nInfoStrings(acValue, &pUnits, &bValid, 0, DBID_SNAO, pFont, pFont, pFont,
-                                    static_cast<DIGITS_FORMAT>(u32Format), nLang, T_INFO_VALUE_BUFFER, nullptr,
-                                    nullptr);
+                                    static_cast<DIGITS_FORMAT>(u32Format), nLang, T_INFO_VALUE_BUFFER,
+                                    nullptr, nullptr);
   const S32 m = w != 0 ? w + 1 : 0;
 
   T_INFO_vDrawInfoBar(pBitmap, g.W, 81, g.x0, 0, IBS_TARSEL_DARK_GRAY_BAR);
@@ -233,7 +233,8 @@ void s_vCrossTrackBar(BITMAP* pBitmap, const INSTRUMENT_GEOMETRY& g, U32 X, U32 
       x = static_cast<S32>(lrintf(fShift)) + g.c - wBoat / 2;
     }
     if (!bOff) {
-      s_vIcon(pBitmap, T_INFO_bUseInvertedXTEBoatIcon() ? &XTE_boat_inverted_icon : &XTE_boat_icon, g.x0 + x, y);
+      s_vIcon(pBitmap, T_INFO_bUseInvertedXTEBoatIcon() ? &XTE_boat_inverted_icon : &XTE_boat_icon, g.x0 + x,
+              y);
     } else {
       const S32 xLeft = 37 - R / 2;
       const S32 xRed = x <= xLeft ? xLeft : std::min(x, (2 * g.W - 75) / 2 - R / 2);
@@ -327,8 +328,8 @@ void s_vPositionBox(BITMAP* pBitmap, S32 x, S32 cw, S32 y, FOURCHARID fcid, DATA
   U_NAV_vFormatPosition(eType, f, acText, static_cast<NAV_FORMAT_ENUM>(u32Format), nLang, IPS_SPACE);
   const FONT_DEF* p17 = T_INFO_pBoldFont(17);
   const S32 w = s_nWidth(p17, acText);
-  T_INFO_nDrawDigitsInfoBox(pBitmap, w, 28, x + (cw - w) / 2, y, fcid, p17, T_INFO_pBoldFont(14), p17, DONT_FORCE,
-                            IBS_NONE, INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+  T_INFO_nDrawDigitsInfoBox(pBitmap, w, 28, x + (cw - w) / 2, y, fcid, p17, T_INFO_pBoldFont(14), p17,
+                            DONT_FORCE, IBS_NONE, INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
 }
 
 void s_vChartCursorBar(BITMAP* pBitmap, S32 x0, S32 y0, U32 nLang) {
@@ -382,7 +383,8 @@ void T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView(BITMAP* pBitmap,
 
 void T_INFO_vDrawCursor(BITMAP* pBitmap, U32, BOOLEAN) {
   S32 x = 0, y = 0;
-  if (!H_DATABASE_bFetchS32(DBID_ICPX, &x, nullptr, nullptr) || !H_DATABASE_bFetchS32(DBID_ICPY, &y, nullptr, nullptr)) {
+  if (!H_DATABASE_bFetchS32(DBID_ICPX, &x, nullptr, nullptr) ||
+      !H_DATABASE_bFetchS32(DBID_ICPY, &y, nullptr, nullptr)) {
     return;
   }
   const S32 w = s_nIconWidth(&Cursor_icon), h = s_nIconHeight(&Cursor_icon);
@@ -394,7 +396,8 @@ void T_INFO_vDrawCursor(BITMAP* pBitmap, U32, BOOLEAN) {
   }
 }
 
-void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec, POINT pt) {
+void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec,
+                                        POINT pt) {
   const LAYER_ID eView = psWindowSpec != nullptr ? psWindowSpec->currentLayer : UNKNOWN_VIEW;
   const SPLIT_WINDOW_TYPE ePane = psWindowSpec != nullptr ? psWindowSpec->activeWindow : UNKNOWN_SPLIT;
   if (!T_INFO_bFCIDNonZero(DBID_ICAC) || T_NAV_bIsMyBirdsEyeCursorView(eView, ePane)) return;
@@ -402,7 +405,8 @@ void T_INFO_vDrawInfoLayer_ActiveCursor(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
 
   BOOLEAN bColumnOverSide = FALSE;
   H_DATABASE_bFetchBoolean(DBID_SIRO, &bColumnOverSide, nullptr, nullptr);
-  const bool bRightOfColumn = T_INFO_eDataBoxOption() == DATA_BOXES_ON && !(eView == SONAR_SIDEVIEW && !bColumnOverSide);
+  const bool bRightOfColumn =
+      T_INFO_eDataBoxOption() == DATA_BOXES_ON && !(eView == SONAR_SIDEVIEW && !bColumnOverSide);
   const S32 x0 = pt.x + (bRightOfColumn ? 161 : 2);
   S32 s32Drop = 0;
   H_DATABASE_bFetchS32(DBID_HACH, &s32Drop, nullptr, nullptr);
@@ -465,8 +469,8 @@ void T_INFO_vDrawManOverboardBar(BITMAP* pBitmap, S32 nX0) {
   const FONT_DEF* p17 = T_INFO_pBoldFont(17);
   const S32 L = s_nWidth(p17, MOB_at[nLang]);
   for (auto [fcid, y] : {std::pair{DBID_MOBX, 24}, {DBID_MOBY, 0}}) {
-    T_INFO_nDrawDigitsInfoBox(pBitmap, 304 - L, 24, nX0 + 48 + L, y, fcid, p17, p17, p17, DONT_FORCE, IBS_NONE,
-                              JUSTIFY_RIGHT, nLang);
+    T_INFO_nDrawDigitsInfoBox(pBitmap, 304 - L, 24, nX0 + 48 + L, y, fcid, p17, p17, p17, DONT_FORCE,
+                              IBS_NONE, JUSTIFY_RIGHT, nLang);
   }
   s_vText(pBitmap, nX0 + 50, 28, p14, MOB_at[nLang]);
   const FONT_DEF* p32 = T_INFO_pBoldFont(32);
@@ -486,7 +490,7 @@ void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U
   static constexpr FOURCHARID kBoxes[6] = {DBID_DDB1, DBID_DDB2, DBID_DDB3, DBID_DDB4, DBID_DDB5, DBID_DDB6};
   const FONT_DEF* p14 = T_INFO_pBoldFont(14);
   for (S32 i = 0; i < 6; ++i) {
-    T_INFO_nDrawDigitsInfoBox(pBitmap, 20, 24, 0, -24 * (i + 1), kBoxes[i], p14, p14, p14, DONT_FORCE, IBS_WHITE_BAR,
-                              eJustify, nLang);
+    T_INFO_nDrawDigitsInfoBox(pBitmap, 20, 24, 0, -24 * (i + 1), kBoxes[i], p14, p14, p14, DONT_FORCE,
+                              IBS_WHITE_BAR, eJustify, nLang);
   }
 }

@@ -388,8 +388,8 @@ void T_INFO_vDrawSonarDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
   if (T_INFO_bChirpLabelOn()) {
     // Room for the frequency label along the bottom.
     const FONT_DEF* pLabel = T_INFO_pBoldFont(17);
-    y = 12 + static_cast<S32>(G_FONTS_u32GetHeight(pLabel)) - static_cast<S32>(G_FONTS_u32GetAscenderHeight(pLabel)) +
-        4;
+    y = 12 + static_cast<S32>(G_FONTS_u32GetHeight(pLabel)) -
+        static_cast<S32>(G_FONTS_u32GetAscenderHeight(pLabel)) + 4;
   }
   OVERLAY o = s_overlay(pBitmap, eView, y);
   if (!s_bIn(eView, {38, 39}) && s_bTimeLine(o, T_INFO_pBoldFont(32))) o.y += 39;
@@ -427,8 +427,8 @@ void T_INFO_vDrawIceDataBoxOverlay(BITMAP* pBitmap, LAYER_ID eView) {
   S32 y = 13;
   if (bSonarPicture && T_INFO_bChirpLabelOn()) {
     const FONT_DEF* pLabel = T_INFO_pBoldFont(17);
-    y = static_cast<S32>(G_FONTS_u32GetHeight(pLabel)) - static_cast<S32>(G_FONTS_u32GetAscenderHeight(pLabel)) +
-        17;
+    y = static_cast<S32>(G_FONTS_u32GetHeight(pLabel)) -
+        static_cast<S32>(G_FONTS_u32GetAscenderHeight(pLabel)) + 17;
   }
   OVERLAY o = s_overlay(pBitmap, eView, y);
   SUN sun{};

@@ -42,7 +42,7 @@ struct ASTRO_ALMANAC {
   U32 u32FullMonth, u32FullDay;
   U32 u32FirstMonth, u32FirstDay;
   U32 u32ThirdMonth, u32ThirdDay;
-  U32 u32NextPhase;                   // what the next-phase question answers
+  U32 u32NextPhase;  // what the next-phase question answers
   U32 u32NextPhaseMonth, u32NextPhaseDay;
 };
 // Installs an almanac (null removes it, and every computation fails again);

@@ -111,11 +111,11 @@ class Overlay : public ::testing::Test {
     U32v(DBID_SFMT, NO_TENTHS);
     U32v(DBID_SUDP, U_METRES);
     U32v(DBID_SUTE, U_FAHRENHEIT);
-    Live(DBID_IDEP, D_DEPTH, 21.0f);    // 21 m
+    Live(DBID_IDEP, D_DEPTH, 21.0f);        // 21 m
     Live(DBID_ITMP, D_TEMPERATURE, 21.8f);  // 71 F
-    Live(DBID_ISPD, D_SPEED, 6.3f);     // 12 kts
+    Live(DBID_ISPD, D_SPEED, 6.3f);         // 12 kts
     Live(DBID_IHDG, D_HEADING, 124.0f);
-    Now(kTen + 2 * 3600 + 41 * 60);     // 12:41
+    Now(kTen + 2 * 3600 + 41 * 60);  // 12:41
     H_DATABASE_bUpdateEverythingS32(DBID_IBAT, 71, P_HIGHEST, D_PERCENT, nullptr, DB_NEVER_STALE);
   }
   // The baselines of the lines: the lowest row of each band of rows that
@@ -183,7 +183,12 @@ TEST_F(Overlay, LinesStandOnTheirBaselines) {
   const Case cases[] = {
       {"sonar: time, temperature, speed, depth", 's', 21, false, false, false, {12, 51, 102, 153}},
       {"side view: no time", 's', 38, false, false, false, {12, 63, 114}},
-      {"sonar above the frequency label", 's', 21, false, false, true,
+      {"sonar above the frequency label",
+       's',
+       21,
+       false,
+       false,
+       true,
        {16 + nLabel, 55 + nLabel, 106 + nLabel, 157 + nLabel}},
       {"chart: time, course, speed, depth", 'c', 52, false, false, false, {13, 53, 105, 157}},
       {"chart navigating: distance, course, speed, depth", 'c', 52, true, false, false, {13, 65, 117, 169}},
@@ -238,10 +243,10 @@ TEST_F(Overlay, ColoursByViewAndPalette) {
     bool inverted;
   };
   const Case cases[] = {
-      {21, DBID_SSPL, 3, false},  {21, DBID_SSPL, 10, true},  {21, DBID_SSPL, 18, false},
-      {33, DBID_SSPL, 8, true},   {67, DBID_SSPL, 22, true},  {61, DBID_SSPL, 23, false},
-      {24, DBID_SSSC, 2, false},  {38, DBID_SSSC, 1, true},   {28, DBID_SDSC, 2, false},
-      {57, DBID_SDSC, 4, true},   {160, DBID_SSPL, 3, true},  {52, DBID_SSPL, 10, false},
+      {21, DBID_SSPL, 3, false}, {21, DBID_SSPL, 10, true}, {21, DBID_SSPL, 18, false},
+      {33, DBID_SSPL, 8, true},  {67, DBID_SSPL, 22, true}, {61, DBID_SSPL, 23, false},
+      {24, DBID_SSSC, 2, false}, {38, DBID_SSSC, 1, true},  {28, DBID_SDSC, 2, false},
+      {57, DBID_SDSC, 4, true},  {160, DBID_SSPL, 3, true}, {52, DBID_SSPL, 10, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << "view " << k.view << " palette " << k.value);

@@ -15,10 +15,10 @@ TEST(SonarHistoryViews, CursorViews) {
     bool cursor;
   };
   const Case cases[] = {
-      {21, SPLIT_FULL_WINDOW, true},  {32, SPLIT_RIGHT_WINDOW, true}, {64, SPLIT_LEFT_WINDOW, true},
-      {29, SPLIT_LEFT_WINDOW, true},  {29, SPLIT_RIGHT_WINDOW, false}, {50, SPLIT_LEFT_WINDOW, true},
-      {50, SPLIT_RIGHT_WINDOW, false}, {40, SPLIT_RIGHT_WINDOW, true}, {40, SPLIT_LEFT_WINDOW, false},
-      {59, SPLIT_RIGHT_WINDOW, true}, {22, SPLIT_FULL_WINDOW, false},  {52, SPLIT_FULL_WINDOW, false},
+      {21, SPLIT_FULL_WINDOW, true},   {32, SPLIT_RIGHT_WINDOW, true},  {64, SPLIT_LEFT_WINDOW, true},
+      {29, SPLIT_LEFT_WINDOW, true},   {29, SPLIT_RIGHT_WINDOW, false}, {50, SPLIT_LEFT_WINDOW, true},
+      {50, SPLIT_RIGHT_WINDOW, false}, {40, SPLIT_RIGHT_WINDOW, true},  {40, SPLIT_LEFT_WINDOW, false},
+      {59, SPLIT_RIGHT_WINDOW, true},  {22, SPLIT_FULL_WINDOW, false},  {52, SPLIT_FULL_WINDOW, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "view " << c.view << " pane " << c.split);
