@@ -82,6 +82,25 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SMSG, "simulation and playback banner on")                             \
   X(SMSU, "super user: offers the banner's menu item")                     \
   X(CKCK, "key clicks on")                                                 \
+  /* tones and alarms */                                                   \
+  X(STON, "tone pitch (TONE_PITCH)")                                       \
+  X(TTON, "mailbox of the tone task")                                      \
+  X(TALR, "mailbox of the alarm task")                                     \
+  X(STAW, "count-down timer's set time, seconds")                          \
+  X(SDA1, "alarm setting kept for its default only")                       \
+  X(SDA2, "alarm setting kept for its default only")                       \
+  X(SATP, "alarm setting kept for its default only")                       \
+  X(SWTP, "alarm setting kept for its default only")                       \
+  X(SAI1, "alarm setting kept for its default only")                       \
+  X(SAI2, "alarm setting kept for its default only")                       \
+  X(SAI4, "alarm setting kept for its default only")                       \
+  X(SAI5, "alarm setting kept for its default only")                       \
+  X(SAI6, "alarm setting kept for its default only")                       \
+  X(SAI7, "alarm setting kept for its default only")                       \
+  X(SAI8, "alarm setting kept for its default only")                       \
+  X(SAI9, "alarm setting kept for its default only")                       \
+  X(SAIA, "alarm setting kept for its default only")                       \
+  X(SAIC, "alarm setting kept for its default only")                       \
   X(CMNU, "kind of menu open (ACTIVE_MENU)")                               \
   X(CUSR, "menu user mode")                                                \
   X(SUSR, "menu user mode kept across starts")                             \

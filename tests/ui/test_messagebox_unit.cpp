@@ -12,6 +12,7 @@
 #include "graphics/g_box.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
+#include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "platform/hs_framebuffer.h"
 #include "support/keys.h"
@@ -75,38 +76,43 @@ std::string sHead() {
 TEST(MessageBoxOnTheUnit, ConfirmationsAnsweredInTurnThroughTheKeypad) {
   SUPPORT_ScratchRoot root;
   const std::string sRoot = root.path();
-  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(sRoot, [&]() -> int {
-    if (!bReady()) return 20;
-    SUPPORT_Keypad pad(sRoot);
-    if (!pad.bOpen()) return 21;
-    T_MESSAGEBOX_vSetupConfMessageWithTitle("first", Left, Right, TRUE, 0);
-    T_MESSAGEBOX_vSetupConfMessageWithTitle("second", Left, Right, TRUE, 0);
-    if (!bKeysTaken(false)) return 22;
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      sRoot,
+      [&]() -> int {
+        if (!bReady()) return 20;
+        SUPPORT_Keypad pad(sRoot);
+        if (!pad.bOpen()) return 21;
+        T_MESSAGEBOX_vSetupConfMessageWithTitle("first", Left, Right, TRUE, 0);
+        T_MESSAGEBOX_vSetupConfMessageWithTitle("second", Left, Right, TRUE, 0);
+        if (!bKeysTaken(false)) return 22;
 
-    // A key the box does not take: the bad click, nothing else.
-    while (L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 1) == 0) {
-    }
-    if (!pad.bTap(DKEY_CURSOR_UP)) return 23;
-    if (L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, kWaitMs) != 0) return 30;
-    if (sHead() != "first" || !Ran().empty()) return 31;
+        // A key the box does not take: the bad click, nothing else.
+        while (L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 1) == 0) {
+        }
+        if (!pad.bTap(DKEY_CURSOR_UP)) return 23;
+        if (L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, kWaitMs) != 0) return 30;
+        if (sHead() != "first" || !Ran().empty()) return 31;
 
-    // Cursor right runs the first box's right action; the second follows.
-    if (!pad.bTap(DKEY_CURSOR_RIGHT)) return 24;
-    if (!SUPPORT_bWaitUntil([] { return Ran() == "R"; }, kWaitMs)) return 32;
-    if (sHead() != "second") return 33;
-    if (!bKeysTaken(false)) return 25;
-    // EXIT answers with the left action.
-    if (!pad.bTap(DKEY_EXIT)) return 26;
-    if (!SUPPORT_bWaitUntil([] { return Ran() == "RL"; }, kWaitMs)) return 34;
-    if (T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF) != 0) return 35;
+        // Cursor right runs the first box's right action; the second follows.
+        if (!pad.bTap(DKEY_CURSOR_RIGHT)) return 24;
+        if (!SUPPORT_bWaitUntil([] { return Ran() == "R"; }, kWaitMs)) return 32;
+        if (sHead() != "second") return 33;
+        if (!bKeysTaken(false)) return 25;
+        // EXIT answers with the left action.
+        if (!pad.bTap(DKEY_EXIT)) return 26;
+        if (!SUPPORT_bWaitUntil([] { return Ran() == "RL"; }, kWaitMs)) return 34;
+        if (T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF) != 0) return 35;
 
-    // The language box: EXIT answers with its right-hand action.
-    T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", "Restart?", Right, Left, TRUE, 0);
-    if (!bKeysTaken(false)) return 27;
-    if (!pad.bTap(DKEY_EXIT)) return 28;
-    if (!SUPPORT_bWaitUntil([] { return Ran() == "RLR"; }, kWaitMs)) return 36;
-    return 0;
-  });
+        // The language box: EXIT answers with its right-hand action.
+        T_MESSAGEBOX_vSetupLanguageModeChangeWarnMessageWithTitle("Mode", "Restart?", Right, Left, TRUE, 0);
+        if (!bKeysTaken(false)) return 27;
+        if (!pad.bTap(DKEY_EXIT)) return 28;
+        if (!SUPPORT_bWaitUntil([] { return Ran() == "RLR"; }, kWaitMs)) return 36;
+        return 0;
+      },
+      // The test takes the click semaphores itself: the tone task, which
+      // would take them first, stays out.
+      [] { task_disabled[TONETASK - 1] = TRUE; });
   ASSERT_TRUE(r.bExited) << r.sOutput;
   EXPECT_EQ(r.nStatus, 0) << r.sOutput;
 }
