@@ -45,6 +45,10 @@ constexpr double DEFAULT_DRIFT = 1.0;
 constexpr int DEFAULT_FISH = 3;
 constexpr int MAX_FISH = 8;
 // A listen this short hears the transducer's own ringing.
+constexpr long FISH_HALF_WIDTH = 3;  // samples either side of a fish echo's peak
+// A held fish's echo at the surface: at 8 m and full power its peak comes
+// through the 200 kHz gain as about 130, a fish of every size class.
+constexpr double HELD_FISH_STRENGTH = 215.0;
 constexpr U32 RINGING_SAMPLES = 32;
 constexpr double RINGING_LEVEL = 160.0;
 constexpr U32 FAULT_COUNT_VALUE = 0xFFFF;
@@ -70,6 +74,7 @@ struct WATER {
   int nFish = DEFAULT_FISH;
   bool bConnected = true;                         // a transducer answers
   bool bBottom = true;                            // a bottom (and its second echo) answers
+  double dFishDepth = -1.0;                       // metres of a fish held in the beam; below 0 none
   HS_COPROC_FAULT eFault = HS_COPROC_FAULT_NONE;  // on every read
 };
 
@@ -195,6 +200,8 @@ WATER readWater(int fd) {
       water.bConnected = dValue != 0.0;
     } else if (std::strcmp(acWord, "bottom") == 0) {
       water.bBottom = dValue != 0.0;
+    } else if (std::strcmp(acWord, "fishdepth") == 0 && dValue <= 600.0) {
+      water.dFishDepth = dValue;
     }
   }
   // The bottom never wanders above half its depth.
@@ -258,6 +265,25 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
   const size_t nPulse = std::max<size_t>(1, static_cast<size_t>(std::lround(dPulseUs / seq.u32PeriodUs)));
   const size_t nSamples = adEcho.size();
 
+  // A fish's echo swells over a few samples either side of its peak at the
+  // fish's depth, as a body sounded by the beam's cone does; the neighbours
+  // stay well below the peak whatever the texture.
+  const auto addFish = [&](double dMetres, double dPeak) {
+    const double dCentre = samplesFor(dMetres);
+    if (dCentre < 0.0 || dCentre >= static_cast<double>(nSamples)) {
+      return;
+    }
+    const long kCentre = std::lround(dCentre);
+    for (long d = -FISH_HALF_WIDTH; d <= FISH_HALF_WIDTH; ++d) {
+      const long k = kCentre + d;
+      if (k < 0 || k >= static_cast<long>(nSamples)) {
+        continue;
+      }
+      const double dShare = 1.0 - static_cast<double>(std::labs(d)) / (FISH_HALF_WIDTH + 1.0);
+      adEcho[static_cast<size_t>(k)] = std::max(adEcho[static_cast<size_t>(k)], dPeak * dShare);
+    }
+  };
+
   const auto addPulse = [&](double dMetres, double dPeak) {
     const double dStart = samplesFor(dMetres);
     if (dStart < 0.0 || dStart >= static_cast<double>(nSamples)) {
@@ -288,7 +314,10 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
     // Strongest in the middle of the beam; a wide low-frequency beam
     // sees more of every fish.
     const double dBeam = (dPass - 0.3) / 0.7 * (bLowFrequency ? 1.2 : 1.0);
-    addPulse(dDepth, std::min(235.0, fish.dStrength * dBeam * dPower * spreading(dDepth)));
+    addFish(dDepth, std::min(235.0, fish.dStrength * dBeam * dPower * spreading(dDepth)));
+  }
+  if (water.dFishDepth >= 0.0) {
+    addFish(water.dFishDepth, std::min(235.0, HELD_FISH_STRENGTH * dPower * spreading(water.dFishDepth)));
   }
 
   const double dBottomPeak = 250.0 * dPower * spreading(dBottom);

@@ -9,6 +9,8 @@
 // The echoes come from a small model of the water below the boat: a bottom
 // at a depth that wanders slowly around the one set, water-column noise, a
 // ring-down at the transducer and a few fish passing through the beam.
+// A fish's echo rises over three samples to its peak at the fish's depth
+// and falls as it rose.
 // Sound runs at 1463 m/s, so sample k of a 26 us period lies at
 // k x 26 x 1463 / 2 000 000 metres.
 //
@@ -23,6 +25,8 @@
 //   bottom 1       0: no bottom (no bottom echo and no second echo; the
 //                  ring-down, the fish and the noise stay), as over water
 //                  too deep for the sonar
+//   fishdepth 8    a fish held in the beam at that depth in metres (below
+//                  0: none), besides the passing ones
 //   fault none     a fault on every read: nobytes, error, txfail, cut,
 //                  counts or random (HS_COPROC_FAULT below)
 //

@@ -1,8 +1,11 @@
-// Fish detection: the fish found in one ping and the strict criteria they
-// were judged by, and the lists of fish that the accumulators gather.
+// Fish detection: the fish found in one ping of a down beam, sized small,
+// medium or large against the sizing table of the beam, frequency,
+// transducer and water; the lists of fish the accumulators gather; the fish
+// history of the display columns, which links a fish to the same fish in
+// earlier columns so that it shows once, and drops isolated echoes that do
+// not meet the strict criteria; the fish alarm of the newest column.
 //
-// What stands here until fish detection comes: the scan finds no fish; the
-// merge and copy are whole.
+// Every list and history is guarded by RES_FISHID.
 #pragma once
 
 #include "kernel/l_types.h"
@@ -12,6 +15,10 @@
 struct PING_DESCRIPTOR;
 
 constexpr U32 S_FISHID_MAX_TARGETS = 6;
+// Fish one ping may yield before the strongest six are kept.
+constexpr U32 S_FISHID_MAX_POTENTIAL_TARGETS = 12;
+// Display columns of a fish history.
+constexpr U32 S_FISHID_HISTORY_COLUMNS = 820;
 
 // The strict criteria of a fish's ping.
 struct FISH_CRITERIA {
@@ -43,8 +50,58 @@ struct FISH_TARGET_LIST {
   FISH_TARGET target[S_FISHID_MAX_TARGETS];  // the first u8NumberOfTargets count
 };
 
-// Fills the list with the fish of one ping of beam 0 or 1 (for now: none,
-// not simulated). Takes RES_FISHID.
+// The fish of the ping being scanned.
+struct POTENTIAL_FISH_TARGET_LIST {
+  U8 u8NumberOfTargets;
+  BOOLEAN bSimulatedFishList;
+  FISH_TARGET target[S_FISHID_MAX_POTENTIAL_TARGETS];
+};
+
+// The fish of the display columns of one window, a ring.
+struct FISH_TARGET_HISTORY {
+  U16 u16IndexToMostRecentTargets;                   // the column written last
+  FISH_TARGET_LIST Items[S_FISHID_HISTORY_COLUMNS];  // one list per column
+};
+
+// Which new fish sound the alarm.
+enum FISH_SIZE_ALARM : U32 {
+  FISH_SIZE_ALARM_OFF = 0,
+  FISH_SIZE_ALARM_SML = 1,  // any size
+  FISH_SIZE_ALARM_ML = 2,   // medium and large
+  FISH_SIZE_ALARM_L = 3,    // large only
+};
+
+// Peaks above which a fish is small (and a fish at all), medium and large.
+struct FISH_SIZE_THRESHOLD {
+  U8 u8Small;
+  U8 u8Medium;
+  U8 u8Large;
+};
+
+// The largest peak a fish may have, and a row of thresholds per fish
+// sensitivity 0-10.
+struct FISH_SIZING_TABLE {
+  U8 u8MaxPeak;
+  FISH_SIZE_THRESHOLD Table[11];
+};
+
+extern const FISH_SIZING_TABLE FishThresholdTable50kHzFresh;
+extern const FISH_SIZING_TABLE FishThresholdTable50kHzSalt;
+extern const FISH_SIZING_TABLE FishThresholdTable83kHzFresh;
+extern const FISH_SIZING_TABLE FishThresholdTable83kHzSalt;
+extern const FISH_SIZING_TABLE FishThresholdTable83kHzFreshPSII;
+extern const FISH_SIZING_TABLE FishThresholdTable83kHzSaltPSII;
+extern const FISH_SIZING_TABLE FishThresholdTable200kHzFresh;
+extern const FISH_SIZING_TABLE FishThresholdTable200kHzSalt;
+extern const FISH_SIZING_TABLE FishThresholdTable200kHzFreshPSII;
+extern const FISH_SIZING_TABLE FishThresholdTable200kHzSaltPSII;
+
+// Fills the list with the fish of one ping of beam 0 or 1, the strongest
+// six, not simulated; any other beam gives none. The walk ends at the
+// ping's best depth (fDepthMetres; in deep salt water the low-frequency
+// beam looks only down to 80 % of it) and never past its samples. The
+// sensitivity picks the row of the sizing table (above 10: 10). Takes
+// RES_FISHID.
 void S_FISHID_vScanForFish(FISH_TARGET_LIST* pFishTargetList, const PING_DESCRIPTOR* pReturn,
                            WATER_TYPE eWaterType, U8 u8FishSensitivity);
 
@@ -58,3 +115,20 @@ void S_FISHID_vMergeFishTargetLists(FISH_TARGET_LIST* pExistingFish, const FISH_
 // Copies the count (at most 6), the simulated flag and the used targets.
 // Takes no lock: the caller holds what guards the lists.
 void S_FISHID_vCopyFishTargetList(FISH_TARGET_LIST* pDestination, const FISH_TARGET_LIST* pSource);
+
+// Empties every column; the index goes to 0. Takes RES_FISHID.
+void S_FISHID_vInitialiseHistory(FISH_TARGET_HISTORY* pHistory);
+// Stores a new column after the newest. The fish of a list that is not
+// simulated are first linked to the same fish in the newest 12 columns;
+// one left unlinked must meet its ping's strict criteria, else it is kept
+// ignored and marked removed, pointing to itself. Takes RES_FISHID.
+void S_FISHID_vAddFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory, FISH_TARGET_LIST* pList);
+// Repeats the newest column: each copy points to its original, and the
+// originals are ignored, so the fish show once. Takes RES_FISHID.
+void S_FISHID_vDuplicateFishTargetListInHistory(FISH_TARGET_HISTORY* pHistory);
+// Adds a column without fish. Takes RES_FISHID.
+void S_FISHID_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory);
+// The fish alarm of the newest column: signals exactly one semaphore, for
+// the largest new fish (shown, without a previous instance) the alarm
+// size admits. Takes RES_FISHID.
+void S_FISHID_vCheckAlarm(const FISH_TARGET_HISTORY* pHistory, FISH_SIZE_ALARM FishAlarmSize);

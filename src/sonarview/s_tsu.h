@@ -21,3 +21,14 @@ struct TSU_STORE_COLUMN {
   U32 u32TimeStamp;               // ping time, milliseconds
   U32 u32TSUDataLength;           // size of au8Data
 };
+
+// Display columns of a full screen's store.
+constexpr U32 S_TSU_FULL_SCREEN_COLUMNS = 820;
+
+// A beam's ring of stored display columns headed by the index of the next
+// column to be written; the bottom-lock fish drawing reads the smoothed
+// bottom of the stored columns, newest first.
+struct FULL_SCREEN_TSU {
+  U32 u32NextIndex;
+  TSU_STORE_COLUMN Column[S_TSU_FULL_SCREEN_COLUMNS];
+};

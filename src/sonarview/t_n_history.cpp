@@ -16,6 +16,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "sonar/s_depth.h"
+#include "sonar/s_fishid.h"
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_process.h"
 #include "sonarview/s_transducer.h"
@@ -37,6 +38,8 @@ constexpr U32 DEFAULT_CHART_SPEED = 5;
 std::array<U8, S_TSU_COLUMN_SAMPLES> s_au8ColumnData{};
 TSU_STORE_COLUMN s_column{1, 0, s_au8ColumnData.data(), {}, 0.0f, 0, FALSE, 0, S_TSU_COLUMN_SAMPLES};
 FISH_TARGET_LIST s_columnFish{};
+// The fish of every column added, per beam (RES_FISHID).
+std::array<FISH_TARGET_HISTORY, T_N_PROCESS_BEAMS> s_FishHistory{};
 std::array<std::atomic<U32>, T_N_PROCESS_BEAMS> s_au32Columns{};
 
 // A setting kept when stored, else written with its default.
@@ -111,11 +114,23 @@ void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8 /*u8Transducer*/) {
   const L_MUTEX_Guard history(RES_HISTORY);
   for (U32 i = 0; i < u32NumColumns; ++i) {
     BOOLEAN bNoiseTooHigh = FALSE;
-    T_N_PROCESS_eGetDataForDisplay(Beam, &s_column, nullptr, 0, 0, nullptr, 0, 0, &s_columnFish, 0, 0, FALSE,
-                                   &bNoiseTooHigh);
+    const ACCUMULATOR_STATUS eStatus = T_N_PROCESS_eGetDataForDisplay(
+        Beam, &s_column, nullptr, 0, 0, nullptr, 0, 0, &s_columnFish, 0, 0, FALSE, &bNoiseTooHigh);
     s_column.u32SmoothedDepthInSamples = T_N_PROCESS_u32GetSmoothedDepthInSamples(Beam);
+    // A column without a new ping repeats the fish of the last, shown once.
+    if (eStatus == ACCUMULATOR_HAD_NEW_DATA) {
+      S_FISHID_vAddFishTargetListToHistory(&s_FishHistory[Beam], &s_columnFish);
+    } else if (eStatus == ACCUMULATOR_HAD_NO_NEW_DATA) {
+      S_FISHID_vDuplicateFishTargetListInHistory(&s_FishHistory[Beam]);
+    } else {
+      S_FISHID_vAddEmptyFishTargetListToHistory(&s_FishHistory[Beam]);
+    }
     s_au32Columns[Beam].fetch_add(1, std::memory_order_relaxed);
   }
+}
+
+const FISH_TARGET_HISTORY* T_N_HISTORY_pFishHistory(U8 Beam) {
+  return Beam < T_N_PROCESS_BEAMS ? &s_FishHistory[Beam] : nullptr;
 }
 
 U32 T_N_HISTORY_u32ColumnsAdded(U8 Beam) {
@@ -172,6 +187,7 @@ void T_N_HISTORY_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(::syscall(SYS_gettid)));
   registerDatabaseItems();
   takeFishingMode();
+  for (FISH_TARGET_HISTORY& history : s_FishHistory) S_FISHID_vInitialiseHistory(&history);
   S_TRANSDUCER_vEnable(static_cast<U8>(fetchU32(ID_SSTS, DEFAULT_TRANSDUCER)));
   // The list is there before the mailbox is published, so that the ping
   // task's first pass finds it.

@@ -6,10 +6,12 @@
 // "SSLD"), publishes its mailbox, fills the ping list at its start and on
 // changes of "SSTS", "SSSV" and "SSEN", and then signals SEMA_TNHIST_WAIT;
 // display columns are taken from the processing task's accumulators and
-// counted, not yet drawn.
+// counted, not yet drawn; each column's fish go into the beam's fish
+// history.
 #pragma once
 
 #include "kernel/l_types.h"
+#include "sonar/s_fishid.h"
 #include "ui/layer_id.h"
 
 // The task's entry; never returns.
@@ -34,6 +36,10 @@ void T_N_HISTORY_vSelectPingMode();
 // accumulator, in the caller's thread: takes RES_TSU, then RES_HISTORY, and
 // hands each column over into a stored column of 2,048 samples. 0 adds none.
 void T_N_HISTORY_vAddColumns(U32 u32NumColumns, U8 Beam, U8 u8Transducer);
+
+// The fish history of a beam's columns (null for a beam above 4); read it
+// holding RES_FISHID.
+const FISH_TARGET_HISTORY* T_N_HISTORY_pFishHistory(U8 Beam);
 
 // The columns added for a beam since the start (0 for a beam above 4).
 U32 T_N_HISTORY_u32ColumnsAdded(U8 Beam);

@@ -15,10 +15,12 @@
 #include "core/h_memory.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
+#include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "sonar/s_depth.h"
+#include "sonar/s_fishid.h"
 #include "sonar/t_n_ping.h"
 #include "sonarview/t_n_history.h"
 #include "support/scratch_root.h"
@@ -188,6 +190,41 @@ TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
                                },
                                kWaitMs),
                            "the bottom found again at 20 m");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      {}, STATE_NORMAL_RUN);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// A fish held at 8 m (sample 421 of 26 us at 1463 m/s) among the columns
+// of beam 1's fish history, shown, and sized by the sensitivity-5 row of
+// the 200 kHz fresh-water table (thresholds 90, 106, 122; peaks to 175).
+bool heldFishInHistory() {
+  const L_MUTEX_Guard guard(RES_FISHID);
+  const FISH_TARGET_HISTORY* pHistory = T_N_HISTORY_pFishHistory(1);
+  for (const FISH_TARGET_LIST& column : pHistory->Items) {
+    for (U8 k = 0; k < std::min<U8>(column.u8NumberOfTargets, S_FISHID_MAX_TARGETS); ++k) {
+      const FISH_TARGET& f = column.target[k];
+      const U8 u8Size = f.u8Peak > 122 ? 2 : f.u8Peak > 106 ? 1 : 0;
+      if (f.u32DepthInSamples + 3 >= 421 && f.u32DepthInSamples <= 424 && !f.bIgnoreThisFish && f.beam == 1 &&
+          f.u8Peak > 90 && f.u8Peak < 175 && f.u8Size == u8Size && f.criteria.u8MinPeakAmplitude == 90 &&
+          f.criteria.u8MaxPeakAmplitude == 175) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+TEST(ProcessingUnit, FishHeldInTheBeamReachesTheFishHistory) {
+  SUPPORT_ScratchRoot root;
+  writeStore(root);
+  setWater(root.file("/dev/sonar0"), "depth 20\ndrift 0\nfish 0\nfishdepth 8\n");
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      root.path(),
+      [] {
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(heldFishInHistory, kWaitMs), "the fish at sample 421");
         return SUPPORT_nUnitCheckFailures();
       },
       {}, STATE_NORMAL_RUN);
