@@ -115,6 +115,9 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SWID, "default waypoint name counter")                                 \
   X(CLRT, "last route saved (slot)")                                       \
   X(SNCS, "chart scale (pixels-per-metre exponent)")                       \
+  X(SUID, "this unit's id in track links (1-31 shifted left by 6)")        \
+  X(SNDG, "default group that new items join (group id)")                  \
+  X(CGRP, "groups in use: 1")                                              \
   X(IOWP, "origin waypoint of the navigation (slot, 0xFFFF none)")         \
   X(IDWP, "destination waypoint of the navigation (slot)")                 \
   X(ICMG, "course made good")                                              \

@@ -10,6 +10,7 @@
 #include "core/h_database.h"
 #include "core/h_dbids.h"
 #include "graphics/u_wstring.h"
+#include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_twr.h"
 
 namespace {
@@ -28,7 +29,30 @@ S32 s_nNextNumber() {
 }
 
 std::atomic<BOOLEAN> s_bWPMWindowUp{FALSE};  // the waypoint manager window is open
+std::atomic<T_NAV_GROUP_COPY_FN> s_pfnCopyForTest{nullptr};
 }  // namespace
+
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item) {
+  if (const T_NAV_GROUP_COPY_FN pfn = s_pfnCopyForTest.load())
+    return pfn(bDestNotShared, u16ParentGroup, u16Item);
+  const S32 s32Index = T_NAV_GROUP_DATA_s32GetLinkIndex(u16Item);
+  switch (T_NAV_GROUP_DATA_eGetLinkKind(u16Item)) {
+    case NAV_ID_WAYPOINT: {
+      const U8 u8Status = T_NAV_TWR_pWaypointArray()[s32Index].u8Status;
+      const bool bWaypoint =
+          u8Status == T_NAV_SLOT_WAYPOINT || u8Status == T_NAV_SLOT_TEMPORARY || u8Status == T_NAV_SLOT_MOB;
+      return bWaypoint ? u16Item : 0xFFFF;
+    }
+    case NAV_ID_ROUTE: {
+      const ROUTE& route = T_NAV_TWR_pRouteArray()[s32Index];
+      return route.nCount != 0 || route.u32DateTime != 0 ? u16Item : 0xFFFF;
+    }
+    default:
+      return u16Item;
+  }
+}
+
+void T_NAV_GROUP_vSetCopyContentForTest(T_NAV_GROUP_COPY_FN pfnCopy) { s_pfnCopyForTest.store(pfnCopy); }
 
 void T_NAV_GROUP_vShutdown(void) {}
 

@@ -21,7 +21,17 @@ char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void);
 // kept for whoever asks.
 void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 nUINoteCountdown);
 
+// Called by the store's link operation (RES_NAV_DATA held) before an item
+// joins a group other than the root group: the item to link. The manager's
+// screens that copy an item into the destination's partition are not built
+// yet, so the item comes back unchanged; 0xFFFF for a waypoint or route
+// that does not exist.
+U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item);
+
 // --- test seam ---------------------------------------------------------
+// Puts a stand-in in the copy service's place (null: the service itself).
+typedef U16 (*T_NAV_GROUP_COPY_FN)(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item);
+void T_NAV_GROUP_vSetCopyContentForTest(T_NAV_GROUP_COPY_FN pfnCopy);
 // The last note shown (null for none) and its countdown.
 const char* T_NAV_GROUP_pLastNote(U32* pu32Countdown);
 void T_NAV_GROUP_vClearNoteForTest(void);

@@ -23,6 +23,7 @@
 #include "manager/t_nav_group.h"
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
+#include "navdata/t_nav_data.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "nmea/t_nmea_ais.h"
@@ -373,6 +374,7 @@ void relinkWaypoint(U16 u16Old, U16 u16New) {
     }
   }
   relinkGroups(u16Old, u16New);
+  T_NAV_GROUP_DATA_vWaypointMoved(u16Old, u16New);
 }
 
 // Bounds recomputed from the arrays (no moves).
@@ -1947,6 +1949,175 @@ BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
     if (abA != abB) return FALSE;
   }
   return TRUE;
+}
+
+// --- same content in groups and routes -------------------------------------------------------
+
+namespace {
+
+constexpr U32 kWalkLimit = T_NAV_MAX_WAYPOINTS;  // no chain has more bodies than slots
+
+// Names compared in the current language's form, on copies that end in a
+// zero whatever the fields hold.
+bool sameName(const char* pA, const char* pB, size_t nField) {
+  char acA[2 * 20 + 2] = {};
+  char acB[2 * 20 + 2] = {};
+  std::memcpy(acA, pA, nField);
+  std::memcpy(acB, pB, nField);
+  return U_WSTRING_s32w_strncmp(acA, acB, static_cast<U32>(nField)) == 0;
+}
+
+bool sameGroup(const GROUP_HEADER& a, const GROUP_HEADER& b) {
+  return a.u8Status == b.u8Status && a.bHide == b.bHide && a.bWpNotShared == b.bWpNotShared &&
+         a.u8Icon == b.u8Icon && a.u16Depth == b.u16Depth && a.u32DateTime == b.u32DateTime &&
+         sameName(a.sName, b.sName, sizeof a.sName);
+}
+
+bool sameRouteContent(const ROUTE& a, const ROUTE& b) {
+  if (a.nCount != b.nCount || a.bRtNotShared != b.bRtNotShared || a.u32DateTime != b.u32DateTime)
+    return false;
+  const U32 nCount = pointCount(a);
+  return std::equal(a.anWaypoint, a.anWaypoint + nCount, b.anWaypoint) &&
+         sameName(a.sName, b.sName, kRouteNameBytes);
+}
+
+// The linked item's record of one kind, null when the link does not name
+// one in use.
+const WAYPOINT* linkedWaypoint(U16 u16Link) {
+  if (T_NAV_GROUP_DATA_eGetLinkKind(u16Link) != NAV_ID_WAYPOINT) return nullptr;
+  const WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Link);
+  return isWaypointStatus(pWp->u8Status) ? pWp : nullptr;
+}
+const GROUP_HEADER* linkedGroup(U16 u16Link) {
+  if (T_NAV_GROUP_DATA_eGetLinkKind(u16Link) != NAV_ID_GROUP) return nullptr;
+  const U32 u32Slot = static_cast<U32>(T_NAV_GROUP_DATA_s32GetLinkIndex(u16Link));
+  if (wpAt(u32Slot).u8Status != T_NAV_SLOT_GROUP_HEADER) return nullptr;
+  (void)T_NAV_pGetWaypoint(u32Slot);  // the name in the current form
+  return &s_Waypoint[u32Slot].sGroup.sHeader;
+}
+const ROUTE* linkedRoute(U16 u16Link) {
+  if (T_NAV_GROUP_DATA_eGetLinkKind(u16Link) != NAV_ID_ROUTE) return nullptr;
+  return T_NAV_pGetRoute(static_cast<U32>(T_NAV_GROUP_DATA_s32GetLinkIndex(u16Link)));
+}
+const TRACK_HEADER* linkedTrack(U16 u16Link) {
+  if (T_NAV_GROUP_DATA_eGetLinkKind(u16Link) != NAV_ID_TRACK ||
+      (u16Link & T_NAV_TRACK_UNIT_MASK) != T_NAV_GROUP_DATA_u16Getu7UnitID()) {
+    return nullptr;
+  }
+  return T_NAV_pGetTrackHeader(static_cast<U32>(T_NAV_GROUP_DATA_s32GetLinkIndex(u16Link)));
+}
+
+// Whether a link names an item of the kind and content of the record.
+bool linkMatches(COMPARE_STYLE eStyle, U16 u16Link, const void* pRecord) {
+  switch (eStyle) {
+    case FIND_WAYPOINT_IN_GROUP: {
+      const WAYPOINT* p = linkedWaypoint(u16Link);
+      return p != nullptr && T_NAV_bWaypointCompare(p, static_cast<const WAYPOINT*>(pRecord));
+    }
+    case FIND_GROUPHEADER_IN_GROUP: {
+      const GROUP_HEADER* p = linkedGroup(u16Link);
+      return p != nullptr && sameGroup(*p, *static_cast<const GROUP_HEADER*>(pRecord));
+    }
+    case FIND_ROUTE_IN_GROUP: {
+      const ROUTE* p = linkedRoute(u16Link);
+      return p != nullptr && sameRouteContent(*p, *static_cast<const ROUTE*>(pRecord));
+    }
+    case FIND_TRACK_IN_GROUP: {
+      const TRACK_HEADER* p = linkedTrack(u16Link);
+      return p != nullptr && T_NAV_DATA_bTrackCompareEX(p, static_cast<const TRACK_HEADER*>(pRecord));
+    }
+  }
+  return false;
+}
+
+// The style and a copy of the record an item stands for; FALSE for an item
+// no comparison takes.
+struct ITEM_RECORD {
+  COMPARE_STYLE eStyle;
+  union {
+    WAYPOINT wp;
+    GROUP_HEADER group;
+    ROUTE route;
+    TRACK_HEADER track;
+  } u;
+};
+bool recordOf(U16 u16Item, ITEM_RECORD* pOut) {
+  if (const WAYPOINT* p = linkedWaypoint(u16Item)) {
+    pOut->eStyle = FIND_WAYPOINT_IN_GROUP;
+    pOut->u.wp = *p;
+  } else if (const GROUP_HEADER* pGroup = linkedGroup(u16Item)) {
+    pOut->eStyle = FIND_GROUPHEADER_IN_GROUP;
+    pOut->u.group = *pGroup;
+  } else if (const ROUTE* pRoute = linkedRoute(u16Item)) {
+    pOut->eStyle = FIND_ROUTE_IN_GROUP;
+    pOut->u.route = *pRoute;
+  } else if (const TRACK_HEADER* pTrack = linkedTrack(u16Item)) {
+    pOut->eStyle = FIND_TRACK_IN_GROUP;
+    pOut->u.track = *pTrack;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The first link from u16Start on matching the record; the walk ends at
+// 0xFFFF, at a slot that is no body, at a body naming itself, and at 0xCFFF
+// unless bThroughRoot.
+U16 findFrom(U16 u16Start, bool bThroughRoot, COMPARE_STYLE eStyle, const void* pRecord) {
+  U32 u32Steps = 0;
+  for (U16 u16Body = u16Start; u16Body != T_NAV_NO_ID && u32Steps++ < kWalkLimit;) {
+    const GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Body);
+    if (pSlot == nullptr || pSlot->sBody.u8Status != T_NAV_SLOT_GROUP_BODY) return T_NAV_NO_ID;
+    const GROUP_BODY& body = pSlot->sBody;
+    for (U16 u16Link : body.u16Item) {
+      if (u16Link != T_NAV_NO_ID && linkMatches(eStyle, u16Link, pRecord)) return u16Link;
+    }
+    const U16 u16Next = body.u16NextIndex;
+    if (T_NAV_s32GetIdIndex(u16Next) == T_NAV_s32GetIdIndex(u16Body)) return T_NAV_NO_ID;
+    if (u16Next == T_NAV_ROOT_NOT_SHARED_BODY_ID && !bThroughRoot) return T_NAV_NO_ID;
+    u16Body = u16Next;
+  }
+  return T_NAV_NO_ID;
+}
+
+const GROUP_HEADER* groupHeader(U16 u16Group) {
+  if (u16Group == T_NAV_ROOT_NOT_SHARED_BODY_ID) return nullptr;
+  const GROUP_SLOT* pSlot = T_NAV_pGetGroupSlot(u16Group);
+  return pSlot != nullptr && pSlot->sHeader.u8Status == T_NAV_SLOT_GROUP_HEADER ? &pSlot->sHeader : nullptr;
+}
+
+}  // namespace
+
+BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16Group, U16 u16Item) {
+  if (u16Item == T_NAV_NO_ID) return FALSE;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const GROUP_HEADER* pHeader = groupHeader(u16Group);
+  ITEM_RECORD record{};
+  if (pHeader == nullptr || !recordOf(u16Item, &record)) return FALSE;
+  const bool bRootNotShared =
+      u16Group == T_NAV_GROUP_DATA_nGetRootGroup() && T_NAV_bIsNotSharedLink(u16Item) != FALSE;
+  const U16 u16Start = bRootNotShared ? T_NAV_ROOT_NOT_SHARED_BODY_ID : pHeader->u16FirstBodyIndex;
+  // The not-shared part runs on to 0xFFFF; every other walk ends at 0xCFFF.
+  return findFrom(u16Start, false, record.eStyle, &record.u) != T_NAV_NO_ID ? TRUE : FALSE;
+}
+
+BOOLEAN T_NAV_bHasSameContentLinkInTargetRoute(U16 u16Route, U16 u16Item) {
+  if (T_NAV_GROUP_DATA_eGetLinkKind(u16Route) != NAV_ID_ROUTE || u16Item > kLastSlot) return FALSE;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U32>(T_NAV_GROUP_DATA_s32GetLinkIndex(u16Route)));
+  const U32 nCount = pointCount(*pRoute);
+  if (nCount == 0) return FALSE;
+  const WAYPOINT* pLast = linkedWaypoint(pRoute->anWaypoint[nCount - 1]);
+  const WAYPOINT* pItem = linkedWaypoint(u16Item);
+  return pLast != nullptr && pItem != nullptr && T_NAV_bWaypointCompare(pLast, pItem) ? TRUE : FALSE;
+}
+
+U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pRecord, U16 u16Group) {
+  if (pRecord == nullptr) return T_NAV_NO_ID;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const GROUP_HEADER* pHeader = groupHeader(u16Group);
+  if (pHeader == nullptr) return T_NAV_NO_ID;
+  return findFrom(pHeader->u16FirstBodyIndex, true, eStyle, pRecord);
 }
 
 // --- test seam ---------------------------------------------------------------------------------

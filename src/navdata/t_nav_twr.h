@@ -508,6 +508,25 @@ BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Slot, char* pName);
 // FALSE when the route differs from the travelled route's temporary points.
 BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute);
 
+// --- same content in groups and routes ----------------------------------------------------
+// Equal content by kind: waypoints in icon, depth, date, position and name
+// (not the hide bit); group headers in their first byte (status, hide and
+// share bits), icon, depth, date and name; routes in count, partition, date,
+// points and name; this unit's tracks by their headers. The caller holds
+// RES_NAV_DATA (they take it again).
+
+// TRUE when the group links an item of the same kind and equal content as
+// the item to add. In the root group a not-shared item meets only the
+// not-shared part (from 0xCFFF), any other the shared part.
+BOOLEAN T_NAV_bHasSameContentLinkInTargetGroup(U16 u16Group, U16 u16Item);
+// TRUE when the route's last point is a waypoint equal in content to the
+// waypoint to append.
+BOOLEAN T_NAV_bHasSameContentLinkInTargetRoute(U16 u16Route, U16 u16Item);
+// The first link of the group, of the kind the style names, whose item
+// equals the record (a WAYPOINT, GROUP_HEADER, ROUTE or TRACK_HEADER);
+// 0xFFFF for none.
+U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pRecord, U16 u16Group);
+
 // --- test seam -----------------------------------------------------------------------
 // Empties every array and table and sets the bounds, switches and counters
 // as at the start of a run.

@@ -158,6 +158,8 @@ TEST_F(NavData, TrackFileBytesAndBodyLoadBack) {
   T_NAV_NVRAM_vReleaseTrack();
 }
 
+// The store's identifiers, and the wider forms a link in a group body
+// takes (route and track told by the bits under 0xC800 alone).
 TEST_F(NavData, IdentifiersAsOneTable) {
   T_NAV_GROUP_DATA_vSetu7UnitIDForTest(0x0C0);
   struct Case {
@@ -165,30 +167,35 @@ TEST_F(NavData, IdentifiersAsOneTable) {
     NAV_ID_KIND eKind;
     S32 s32Index;
     bool bOwnTrack;
+    NAV_ID_KIND eLink;
+    S32 s32LinkIndex;
   };
   const Case cases[] = {
-      {0, NAV_ID_WAYPOINT, 0, false},
-      {2999, NAV_ID_WAYPOINT, 2999, false},
-      {3000, NAV_ID_NONE, -1, false},
-      {0x1005, NAV_ID_NONE, -1, false},  // bit 12: no waypoint
-      {0xC000, NAV_ID_GROUP, 0, false},
-      {0xC000 | 2999, NAV_ID_GROUP, 2999, false},
-      {0xC000 | 3000, NAV_ID_NONE, -1, false},
-      {0xCFFF, NAV_ID_GROUP, 2999, false},  // second name of slot 2999
-      {0x8800 | 49, NAV_ID_ROUTE, 49, false},
-      {0x8800 | 50, NAV_ID_NONE, -1, false},
-      {0x9800 | 2, NAV_ID_NONE, -1, false},  // route with bit 12
-      {0xA800 | 2, NAV_ID_NONE, -1, false},  // route with bit 13
-      {0x8000 | 0x0C0 | 5, NAV_ID_TRACK, 5, true},
-      {0x8000 | 0x140 | 5, NAV_ID_TRACK, 5, false},  // another unit's track
-      {0x8000 | 0x0C0 | 50, NAV_ID_NONE, -1, false},
-      {0xFFFF, NAV_ID_NONE, -1, false},
+      {0, NAV_ID_WAYPOINT, 0, false, NAV_ID_WAYPOINT, 0},
+      {2999, NAV_ID_WAYPOINT, 2999, false, NAV_ID_WAYPOINT, 2999},
+      {3000, NAV_ID_NONE, -1, false, NAV_ID_NONE, -1},
+      {0x1005, NAV_ID_NONE, -1, false, NAV_ID_NONE, -1},  // bit 12: no waypoint
+      {0xC000, NAV_ID_GROUP, 0, false, NAV_ID_GROUP, 0},
+      {0xC000 | 2999, NAV_ID_GROUP, 2999, false, NAV_ID_GROUP, 2999},
+      {0xC000 | 3000, NAV_ID_NONE, -1, false, NAV_ID_NONE, -1},
+      {0xD005, NAV_ID_NONE, -1, false, NAV_ID_GROUP, 5},     // bit 12 set
+      {0xCFFF, NAV_ID_GROUP, 2999, false, NAV_ID_NONE, -1},  // a body's name, never a link
+      {0x8800 | 49, NAV_ID_ROUTE, 49, false, NAV_ID_ROUTE, 49},
+      {0x8800 | 50, NAV_ID_NONE, -1, false, NAV_ID_NONE, -1},
+      {0x9800 | 2, NAV_ID_NONE, -1, false, NAV_ID_ROUTE, 2},  // route with bit 12
+      {0xA800 | 2, NAV_ID_NONE, -1, false, NAV_ID_ROUTE, 2},  // route with bit 13
+      {0x8000 | 0x0C0 | 5, NAV_ID_TRACK, 5, true, NAV_ID_TRACK, 5},
+      {0x8000 | 0x140 | 5, NAV_ID_TRACK, 5, false, NAV_ID_TRACK, 5},  // another unit's track
+      {0x8000 | 0x0C0 | 50, NAV_ID_NONE, -1, false, NAV_ID_NONE, -1},
+      {0xFFFF, NAV_ID_NONE, -1, false, NAV_ID_NONE, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hex << "id 0x" << c.u16Id);
     EXPECT_EQ(T_NAV_eGetIdKind(c.u16Id), c.eKind);
     EXPECT_EQ(T_NAV_s32GetIdIndex(c.u16Id), c.s32Index);
     EXPECT_EQ(T_NAV_bIsOwnTrackId(c.u16Id) != FALSE, c.bOwnTrack);
+    EXPECT_EQ(T_NAV_GROUP_DATA_eGetLinkKind(c.u16Id), c.eLink);
+    EXPECT_EQ(T_NAV_GROUP_DATA_s32GetLinkIndex(c.u16Id), c.s32LinkIndex);
   }
   T_NAV_GROUP_DATA_vSetu7UnitIDForTest(0);
 }

@@ -1,0 +1,119 @@
+// Shared set-up of the group tests: a store started as the unit starts it
+// (load, hash, statistics, group set-up), items made through the store's
+// own operations, and readers of chains and folders.
+#pragma once
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "manager/t_nav_group.h"
+#include "navdata/t_nav_group_data.h"
+#include "navdata_fixture.h"
+
+class NavGroups : public NavData {
+ protected:
+  void SetUp() override {
+    NavData::SetUp();
+    T_NAV_GROUP_DATA_vResetForTest();
+    T_NAV_GROUP_vSetCopyContentForTest(nullptr);
+  }
+  void TearDown() override {
+    T_NAV_GROUP_vSetCopyContentForTest(nullptr);
+    NavData::TearDown();
+  }
+
+  // What a start does after the files are read.
+  static void start() {
+    T_NAV_TWR_vHashWaypoints();
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+    T_NAV_GROUP_DATA_vInitGroups();
+  }
+  // A new process: the files read into an emptied store, then the start.
+  static void restart() {
+    scanAfresh();
+    T_NAV_GROUP_DATA_vResetForTest();
+    start();
+  }
+
+  static U16 root() { return T_NAV_GROUP_DATA_nGetRootGroup(); }
+
+  static WAYPOINT waypoint(U32 u32Date, bool bNotShared, const char* zName) {
+    WAYPOINT wp{};
+    wp.u8Status = T_NAV_SLOT_WAYPOINT;
+    wp.bWpNotShared = bNotShared ? TRUE : FALSE;
+    wp.u8Icon = 3;
+    wp.u32DateTime = u32Date;
+    wp.pt = POINT{static_cast<S32>(u32Date) * 10, 500};
+    std::strncpy(wp.sName, zName, sizeof wp.sName);
+    return wp;
+  }
+  // A waypoint added by the store (file written); its slot.
+  static U16 addWaypoint(U32 u32Date, bool bNotShared = false, const char* zName = "W") {
+    WAYPOINT wp = waypoint(u32Date, bNotShared, zName);
+    return T_NAV_nAddWaypoint(&wp, TRUE);
+  }
+  // A route added by the store; its id.
+  static U16 addRoute(U32 u32Date, std::vector<U16> points, bool bNotShared = false) {
+    ROUTE r{};
+    r.nCount = static_cast<U32>(points.size());
+    r.bRtNotShared = bNotShared ? TRUE : FALSE;
+    r.u32DateTime = u32Date;
+    std::strcpy(r.sName, "R");
+    std::copy(points.begin(), points.end(), r.anWaypoint);
+    const U16 u16Slot = T_NAV_u16RouteAdd(&r);
+    return u16Slot == 0xFFFF ? u16Slot : static_cast<U16>(0x8800 | u16Slot);
+  }
+  static GROUP_HEADER groupHeader(U32 u32Date, bool bNotShared, const char* zName) {
+    GROUP_HEADER h{};
+    h.u8Status = T_NAV_SLOT_GROUP_HEADER;
+    h.bWpNotShared = bNotShared ? TRUE : FALSE;
+    h.u32DateTime = u32Date;
+    h.u16ParentIndex = 0xFFFF;
+    h.u16FirstBodyIndex = 0xFFFF;
+    std::strncpy(h.sName, zName, sizeof h.sName);
+    return h;
+  }
+  static U16 newGroup(U32 u32Date, bool bNotShared = false, const char* zName = "G") {
+    GROUP_HEADER h = groupHeader(u32Date, bNotShared, zName);
+    return T_NAV_GROUP_DATA_nNewGroup(&h);
+  }
+
+  static const GROUP_SLOT& slot(U16 u16Id) {
+    return *reinterpret_cast<const GROUP_SLOT*>(&T_NAV_TWR_pWaypointArray()[u16Id == 0xCFFF ? 2999 : u16Id & 0x0FFF]);
+  }
+  static const GROUP_HEADER& header(U16 u16Id) { return slot(u16Id).sHeader; }
+  static const GROUP_BODY& body(U16 u16Id) { return slot(u16Id).sBody; }
+
+  // The bodies of a group's chain (the root's through 0xCFFF), at most 100.
+  static std::vector<U16> bodies(U16 u16Group) {
+    std::vector<U16> v;
+    for (U16 u = header(u16Group).u16FirstBodyIndex; u != 0xFFFF && v.size() < 100; u = body(u).u16NextIndex) {
+      if (u == 0xCFFF && u16Group != root()) break;
+      v.push_back(u);
+    }
+    return v;
+  }
+  // The links of a group in chain order.
+  static std::vector<U16> links(U16 u16Group) {
+    std::vector<U16> v;
+    for (U16 b : bodies(u16Group)) {
+      for (U16 u : body(b).u16Item) {
+        if (u != 0xFFFF) v.push_back(u);
+      }
+    }
+    return v;
+  }
+  // Every item file with its bytes.
+  std::map<std::string, BYTES> items() const {
+    std::map<std::string, BYTES> all;
+    for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR}) {
+      for (auto& [sName, ab] : folder(zDir)) {
+        all[std::string(zDir) + "/" + sName] = ab;
+      }
+    }
+    return all;
+  }
+};
