@@ -168,20 +168,22 @@ void dropAllocated(U16 u16Id) {
 }
 
 // Cuts a chain behind the last good body (or the header): that one ends the
-// chain from now on, and is saved so that the next run meets a sound chain.
-void cutAfter(U16 u16Previous, bool bHeader) {
+// chain from now on (with u16End: 0xFFFF, or 0xCFFF in the root's shared
+// part, so that its not-shared part stays reached), and is saved so that
+// the next run meets a sound chain.
+void cutAfter(U16 u16Previous, bool bHeader, U16 u16End = 0xFFFF) {
   if (bHeader) {
     GROUP_HEADER* pHeader = headerOf(u16Previous);
     if (pHeader == nullptr) return;
     GROUP_HEADER h = *pHeader;
-    h.u16FirstBodyIndex = kNone;
+    h.u16FirstBodyIndex = u16End;
     (void)saveHeader(u16Previous, h);
     return;
   }
   GROUP_BODY* pBody = bodyOf(u16Previous);
   if (pBody == nullptr) return;
   GROUP_BODY b = *pBody;
-  b.u16NextIndex = kNone;
+  b.u16NextIndex = u16End;
   (void)saveBody(u16Previous, b);
 }
 
@@ -487,7 +489,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinks(U16 indexGroup, U16* pLinksToAdd, U32 nLinksT
     }
     if (endsChain(pBody->u16NextIndex)) break;
     if (!T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(nullptr, pBody->u16NextIndex)) {
-      cutAfter(u16Body, false);
+      cutAfter(u16Body, false, bRoot && u16Start != kRootNotShared ? kRootNotShared : kNone);
       break;
     }
     u16Body = pBody->u16NextIndex;
@@ -586,7 +588,8 @@ BOOLEAN T_NAV_GROUP_DATA_bRemoveLink(U16 indexGroup, U16 indexLinkToRemove) {
       const U16 u16Next = pBody->u16NextIndex;
       if (u16Next == kNone || (u16Next == kRootNotShared && !bRoot)) return FALSE;
       if (!T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(nullptr, u16Next)) {
-        if (u16Next != kRootNotShared) cutAfter(u16Body, false);
+        const bool bSharedPart = bRoot && !s_GroupBodies.seen(kLastSlot);
+        if (u16Next != kRootNotShared) cutAfter(u16Body, false, bSharedPart ? kRootNotShared : kNone);
         return FALSE;
       }
       u16Previous = u16Body;
@@ -778,14 +781,15 @@ bool markGroup(U16 u16Group, bool bRoot) {
     if (u16Body == kRootNotShared && !bRoot) break;
     const S32 s32Slot = slotOf(u16Body);
     const bool bBody = s32Slot >= 0 && slotAt(static_cast<U32>(s32Slot)).u8Status == T_NAV_SLOT_GROUP_BODY;
+    const U16 u16End = bRoot && !s_GroupBodies.seen(kLastSlot) ? kRootNotShared : kNone;
     if (!bBody) {
       // A link into a slot that holds no body: cut there (the root's
       // not-shared body keeps its name).
-      if (u16Body != kRootNotShared) cutAfter(u16Previous, bPreviousIsHeader);
+      if (u16Body != kRootNotShared) cutAfter(u16Previous, bPreviousIsHeader, u16End);
       return true;
     }
     if (s_GroupBodies.seen(static_cast<U32>(s32Slot))) {
-      cutAfter(u16Previous, bPreviousIsHeader);
+      cutAfter(u16Previous, bPreviousIsHeader, u16End);
       bForceBreakLink = TRUE;
       return !bRoot;
     }
@@ -1020,7 +1024,8 @@ BOOLEAN T_NAV_GROUP_DATA_bRemoveDuplicateItemReference(BOOLEAN bNotShared, BOOLE
       const U16 u16Next = b.u16NextIndex;
       if (u16Next == kNone || (u16Next == kRootNotShared && !bRoot)) break;
       if (!T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(nullptr, u16Next)) {
-        if (u16Next != kRootNotShared) cutAfter(u16Body, false);
+        const bool bSharedPart = bRoot && !s_GroupBodies.seen(kLastSlot);
+        if (u16Next != kRootNotShared) cutAfter(u16Body, false, bSharedPart ? kRootNotShared : kNone);
         break;
       }
       u16Body = u16Next;

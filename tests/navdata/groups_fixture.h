@@ -82,7 +82,8 @@ class NavGroups : public NavData {
   }
 
   static const GROUP_SLOT& slot(U16 u16Id) {
-    return *reinterpret_cast<const GROUP_SLOT*>(&T_NAV_TWR_pWaypointArray()[u16Id == 0xCFFF ? 2999 : u16Id & 0x0FFF]);
+    return *reinterpret_cast<const GROUP_SLOT*>(
+        &T_NAV_TWR_pWaypointArray()[u16Id == 0xCFFF ? 2999 : u16Id & 0x0FFF]);
   }
   static const GROUP_HEADER& header(U16 u16Id) { return slot(u16Id).sHeader; }
   static const GROUP_BODY& body(U16 u16Id) { return slot(u16Id).sBody; }
@@ -90,7 +91,8 @@ class NavGroups : public NavData {
   // The bodies of a group's chain (the root's through 0xCFFF), at most 100.
   static std::vector<U16> bodies(U16 u16Group) {
     std::vector<U16> v;
-    for (U16 u = header(u16Group).u16FirstBodyIndex; u != 0xFFFF && v.size() < 100; u = body(u).u16NextIndex) {
+    for (U16 u = header(u16Group).u16FirstBodyIndex; u != 0xFFFF && v.size() < 100;
+         u = body(u).u16NextIndex) {
       if (u == 0xCFFF && u16Group != root()) break;
       v.push_back(u);
     }

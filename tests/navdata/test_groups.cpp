@@ -60,17 +60,17 @@ TEST_F(NavGroups, UnitIdStoredOrMadeFromModelAndSerial) {
     U16 u16Expected;
   };
   const Case cases[] = {
-      {true, 0x7C0, 592, 12345, 0x7C0},   // the highest kept
-      {true, 0x7C1, 592, 12345, 0x500},   // above it: made again
-      {true, 0x0C0, 1, 1, 0x0C0},         // kept
-      {true, 0, 592, 12345, 0x500},       // no unit has id 0
-      {true, 0x0C5, 592, 12345, 0x500},   // not a unit's bits
-      {false, 0, 0, 0, 0x040},            // nothing stored: (0 mod 31 + 1) << 6
-      {false, 0, 0, 30, 0x7C0},           // 30 mod 31 + 1 = 31
+      {true, 0x7C0, 592, 12345, 0x7C0},  // the highest kept
+      {true, 0x7C1, 592, 12345, 0x500},  // above it: made again
+      {true, 0x0C0, 1, 1, 0x0C0},        // kept
+      {true, 0, 592, 12345, 0x500},      // no unit has id 0
+      {true, 0x0C5, 592, 12345, 0x500},  // not a unit's bits
+      {false, 0, 0, 0, 0x040},           // nothing stored: (0 mod 31 + 1) << 6
+      {false, 0, 0, 30, 0x7C0},          // 30 mod 31 + 1 = 31
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << "stored 0x" << c.u32Stored << " model " << std::dec << c.u32Model
-                                    << " serial " << c.u32Serial);
+    SCOPED_TRACE(testing::Message() << std::hex << "stored 0x" << c.u32Stored << " model " << std::dec
+                                    << c.u32Model << " serial " << c.u32Serial);
     H_DATABASE_vDeleteEntry(DBID_SUID);
     if (c.bStored) H_DATABASE_bUpdateValueU32(DBID_SUID, c.u32Stored, P_NORMAL);
     H_DATABASE_bUpdateValueU32(DBID_SMDL, c.u32Model, P_NORMAL);
@@ -134,7 +134,8 @@ TEST_F(NavGroups, LinksAndUnlinks) {
          EXPECT_EQ(body(b).u8Status, T_NAV_SLOT_GROUP_BODY);
          EXPECT_TRUE(body(b).bWpNotShared);
          EXPECT_EQ(body(b).u16NextIndex, 0xFFFF);
-         EXPECT_TRUE(std::all_of(body(b).u16Item + 1, body(b).u16Item + 12, [](U16 u) { return u == 0xFFFF; }));
+         EXPECT_TRUE(
+             std::all_of(body(b).u16Item + 1, body(b).u16Item + 12, [](U16 u) { return u == 0xFFFF; }));
          EXPECT_EQ(record(readFile("/usr/varnoth/wpts/" + std::to_string(b & 0xFFF)))[0], 0x91);
          return body(b).u16Item[0] == w;
        }},
@@ -276,7 +277,8 @@ TEST_F(NavGroups, LinksAndUnlinks) {
          U_NAV_vAddTrackPoint(pTrack.get(), POINT{5, 2}, 0, FALSE);
          const U16 t = T_NAV_nAddTrack(pTrack.get(), 77, "T", FALSE);
          const U16 own = static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | t);
-         const U16 foreign = static_cast<U16>(0x8000 | ((T_NAV_GROUP_DATA_u16Getu7UnitID() + 0x40) & 0x7C0) | t);
+         const U16 foreign =
+             static_cast<U16>(0x8000 | ((T_NAV_GROUP_DATA_u16Getu7UnitID() + 0x40) & 0x7C0) | t);
          const U16 g = newGroup(7, true);
          EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, own));
          EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, foreign));
@@ -384,7 +386,8 @@ TEST_F(NavGroups, SameContent) {
          const U16 twin = newGroup(8, false, "S");
          const U16 other = newGroup(8, true, "S");
          const GROUP_HEADER h = groupHeader(8, false, "S");
-         return T_NAV_bHasSameContentLinkInTargetGroup(g, twin) && !T_NAV_bHasSameContentLinkInTargetGroup(g, other) &&
+         return T_NAV_bHasSameContentLinkInTargetGroup(g, twin) &&
+                !T_NAV_bHasSameContentLinkInTargetGroup(g, other) &&
                 T_NAV_u16FindInGroup(FIND_GROUPHEADER_IN_GROUP, &h, g) == sub;
        }},
       {"a route compares its last point only",
