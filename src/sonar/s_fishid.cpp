@@ -3,9 +3,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <array>
 
+#include "graphics/g_box.h"
+#include "graphics/g_fonts.h"
+#include "graphics/g_string.h"
+#include "graphics/icon_data.h"
+#include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
@@ -13,6 +19,7 @@
 #include "sonar/t_n_ping.h"
 #include "sonar/t_n_process.h"
 #include "sonarview/s_transducer.h"
+#include "sonarview/s_tsu.h"
 
 // Rows whose medium and large lie 8 and 16 above the small threshold.
 #define FISH_ROWS_8_16(a, b, c, d, e, f, g, h, i, j, k)                                                     \
@@ -104,6 +111,12 @@ const FISH_SIZING_TABLE FishThresholdTable200kHzSaltPSII = {198,
                                                              {56, 76, 94},
                                                              {41, 68, 94},
                                                              {28, 55, 83}}};
+
+const ICON* const FishIconsHorizontal[5][3] = {{&SmfishClr_icon, &MedfishClr_icon, &LrgfishClr_icon},
+                                               {&Smfish_icon, &Medfish_icon, &Lrgfish_icon},
+                                               {nullptr, nullptr, nullptr},
+                                               {nullptr, nullptr, nullptr},
+                                               {nullptr, nullptr, nullptr}};
 
 namespace {
 
@@ -441,5 +454,134 @@ void S_FISHID_vCheckAlarm(const FISH_TARGET_HISTORY* pHistory, FISH_SIZE_ALARM F
     L_SEMA_Signal(SEMA_FISH_ALARM_MEDIUM);
   } else if (FishAlarmSize == FISH_SIZE_ALARM_SML && abNew[0]) {
     L_SEMA_Signal(SEMA_FISH_ALARM_SMALL);
+  }
+}
+
+// --- drawing ----------------------------------------------------------------------------
+
+namespace {
+
+// The depth number's box: this colour, this translucency.
+constexpr COLOR NUMBER_BOX_COLOUR = 0x3A08;
+constexpr U8 NUMBER_BOX_ALPHA = 0x33;
+
+const FONT_DEF* numberFont() {
+  return U_WSTRING_bIsUnicodeLanguage() == TRUE ? arialuni_size14_font_def_ptr
+                                                : myriad_pro_size14_font_def_ptr;
+}
+
+// Metres of a sample index at 26 us in the display unit.
+double depthInUnits(double dSamples, UNIT_TYPE eUnits) {
+  const double dMetres = dSamples * 26.0 * static_cast<double>(g_u32SpeedOfSoundInWater) / 2000000.0;
+  return dConvertFromInternal(dMetres, D_DEPTH, eUnits);
+}
+
+// One fish: its icon centred on (x, y), its number above it on a
+// translucent box when asked for.
+void drawFish(BITMAP* pBmp, const FISH_TARGET& f, PIXEL x, PIXEL y, double dNumber, bool bNumber,
+              COLOR NumberColor) {
+  const ICON* pIcon = f.beam < 5 ? FishIconsHorizontal[f.beam][std::min<U8>(f.u8Size, 2)] : nullptr;
+  if (pIcon == nullptr) return;
+  const POINT lowerLeft{x - pIcon->nWidth / 2, y - pIcon->nHeight / 2};
+  G_ICON_vPut(pBmp, pIcon, &lowerLeft);
+  if (!bNumber) return;
+  char acText[32];
+  const double dShown = std::isfinite(dNumber) ? std::clamp(dNumber, -99999.0, 99999.0) : 0.0;
+  std::snprintf(acText, sizeof acText, dShown < 9.95 ? "%.1f" : "%.0f", dShown);
+  char acWide[2 * sizeof acText];
+  U_WSTRING_vAscii2Unicode(acWide, acText, sizeof acText, FALSE);
+  const FONT_DEF* pFont = numberFont();
+  const auto* pu8Text = reinterpret_cast<const U8*>(acWide);
+  const U32 u32TextWidth = G_STRING_u32GetWidth(pFont, pu8Text);
+  const U32 u32Ascender = G_FONTS_u32GetAscenderHeight(pFont);
+  const U32 u32BoxWidth = u32TextWidth + 5;
+  const U32 u32BoxHeight = u32Ascender < 23 ? 23 - u32Ascender : 1;
+  const PIXEL iconTop = lowerLeft.y + pIcon->nHeight - 1;
+  const POINT box{x - static_cast<PIXEL>(u32BoxWidth / 2), iconTop + 1};
+  G_BOX_vDrawFilledAlpha(pBmp, NUMBER_BOX_COLOUR, &box, u32BoxWidth, u32BoxHeight, NUMBER_BOX_ALPHA);
+  POINT text{box.x + 3, box.y + 3};
+  G_STRING_vPut(pBmp, NumberColor, &text, pFont, pu8Text);
+}
+
+}  // namespace
+
+void S_FISHID_vDrawStandardFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY* pHistory, PIXEL OldestColumn,
+                                       PIXEL NewestColumn, PIXEL BottomPixel, PIXEL TopPixel,
+                                       U32 u32UpperSamples, U32 u32LowerSamples, UNIT_TYPE DepthUnits,
+                                       COLOR NumberColor, BOOLEAN bSlanted) {
+  if (pBmp == nullptr || pHistory == nullptr || NewestColumn < OldestColumn || TopPixel < BottomPixel ||
+      u32LowerSamples <= u32UpperSamples) {
+    return;
+  }
+  const S32 s32Columns = NewestColumn - OldestColumn + 1;
+  // Drawn on a copy clipped to the window, so that icons and numbers near
+  // its edges are cut there.
+  BITMAP clipped = *pBmp;
+  clipped.s32ClipLeft = std::max(pBmp->s32ClipLeft, OldestColumn);
+  clipped.s32ClipRight = std::min(pBmp->s32ClipRight, NewestColumn);
+  clipped.s32ClipTop = std::min(pBmp->s32ClipTop, TopPixel);
+  clipped.s32ClipBottom = std::max(pBmp->s32ClipBottom, bSlanted ? BottomPixel - s32Columns : BottomPixel);
+  if (clipped.s32ClipLeft > clipped.s32ClipRight || clipped.s32ClipBottom > clipped.s32ClipTop) return;
+  const L_MUTEX_Guard guard(RES_FISHID);
+  const S64 s64Range = static_cast<S64>(u32LowerSamples) - u32UpperSamples;
+  for (S32 s = 0; s < std::min<S32>(s32Columns, S_FISHID_HISTORY_COLUMNS); ++s) {
+    const FISH_TARGET_LIST& column =
+        pHistory->Items[(pHistory->u16IndexToMostRecentTargets % S_FISHID_HISTORY_COLUMNS +
+                         S_FISHID_HISTORY_COLUMNS - static_cast<U32>(s)) %
+                        S_FISHID_HISTORY_COLUMNS];
+    const PIXEL x = NewestColumn - s;
+    const PIXEL top = bSlanted ? TopPixel - s : TopPixel;
+    const PIXEL bottom = bSlanted ? BottomPixel - s : BottomPixel;
+    for (U8 k = 0; k < usedTargets(&column); ++k) {
+      const FISH_TARGET& f = column.target[k];
+      if (f.bIgnoreThisFish || f.u32DepthInSamples <= u32UpperSamples ||
+          f.u32DepthInSamples >= u32LowerSamples) {
+        continue;
+      }
+      const S64 s64Y =
+          top + 1 - (static_cast<S64>(f.u32DepthInSamples) - u32UpperSamples) * (top - bottom + 1) / s64Range;
+      drawFish(&clipped, f, x, static_cast<PIXEL>(s64Y) + 1, depthInUnits(f.u32DepthInSamples, DepthUnits),
+               f.bIdPlusThisFish != FALSE, NumberColor);
+    }
+  }
+}
+
+void S_FISHID_vDrawBottomLockFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY* pHistory,
+                                         const FULL_SCREEN_TSU* pTSUStore, PIXEL LeftHandEdgePixel,
+                                         PIXEL RightHandEdgePixel, U32 u32DisplayHeight, U32 u32UpperSamples,
+                                         U32 u32LowerSamples, UNIT_TYPE DepthUnits, COLOR NumberColor) {
+  if (pBmp == nullptr || pHistory == nullptr || pTSUStore == nullptr ||
+      RightHandEdgePixel < LeftHandEdgePixel || u32UpperSamples + static_cast<U64>(u32LowerSamples) == 0) {
+    return;
+  }
+  const U32 u32Height = std::min<U32>(u32DisplayHeight, 480);
+  BITMAP clipped = *pBmp;
+  clipped.s32ClipLeft = std::max(pBmp->s32ClipLeft, LeftHandEdgePixel);
+  clipped.s32ClipRight = std::min(pBmp->s32ClipRight, RightHandEdgePixel);
+  clipped.s32ClipTop = std::min<PIXEL>(pBmp->s32ClipTop, 479);
+  clipped.s32ClipBottom = std::max<PIXEL>(pBmp->s32ClipBottom, static_cast<PIXEL>(480 - u32Height));
+  if (clipped.s32ClipLeft > clipped.s32ClipRight || clipped.s32ClipBottom > clipped.s32ClipTop) return;
+  const L_MUTEX_Guard guard(RES_FISHID);
+  const U64 u64Span = static_cast<U64>(u32UpperSamples) + u32LowerSamples;
+  const S32 s32Columns = RightHandEdgePixel - LeftHandEdgePixel + 1;
+  for (S32 s = 0; s < std::min<S32>(s32Columns, S_FISHID_HISTORY_COLUMNS); ++s) {
+    const FISH_TARGET_LIST& column =
+        pHistory->Items[(pHistory->u16IndexToMostRecentTargets % S_FISHID_HISTORY_COLUMNS +
+                         S_FISHID_HISTORY_COLUMNS - static_cast<U32>(s)) %
+                        S_FISHID_HISTORY_COLUMNS];
+    const U32 u32Store = (pTSUStore->u32NextIndex % S_TSU_FULL_SCREEN_COLUMNS +
+                          2 * S_TSU_FULL_SCREEN_COLUMNS - 1 - static_cast<U32>(s)) %
+                         S_TSU_FULL_SCREEN_COLUMNS;
+    const S64 b = pTSUStore->Column[u32Store].u32SmoothedDepthInSamples;
+    const PIXEL x = RightHandEdgePixel - s;
+    for (U8 k = 0; k < usedTargets(&column); ++k) {
+      const FISH_TARGET& f = column.target[k];
+      const S64 d = f.u32DepthInSamples;
+      if (f.bIgnoreThisFish || d <= b - u32UpperSamples || d >= b + u32LowerSamples) continue;
+      const S64 s64Y =
+          480 - static_cast<S64>(u32Height) * (d + u32UpperSamples - b) / static_cast<S64>(u64Span);
+      drawFish(&clipped, f, x, static_cast<PIXEL>(s64Y), depthInUnits(static_cast<double>(b - d), DepthUnits),
+               f.bIdPlusThisFish != FALSE, NumberColor);
+    }
   }
 }

@@ -8,11 +8,15 @@
 // Every list and history is guarded by RES_FISHID.
 #pragma once
 
+#include "core/u_convert.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_types.h"
 #include "kernel/l_types.h"
 #include "sonar/beam.h"
 #include "sonar/water_type.h"
 
 struct PING_DESCRIPTOR;
+struct FULL_SCREEN_TSU;
 
 constexpr U32 S_FISHID_MAX_TARGETS = 6;
 // Fish one ping may yield before the strongest six are kept.
@@ -132,3 +136,30 @@ void S_FISHID_vAddEmptyFishTargetListToHistory(FISH_TARGET_HISTORY* pHistory);
 // the largest new fish (shown, without a previous instance) the alarm
 // size admits. Takes RES_FISHID.
 void S_FISHID_vCheckAlarm(const FISH_TARGET_HISTORY* pHistory, FISH_SIZE_ALARM FishAlarmSize);
+
+// The fish symbols by beam (0 the low-frequency beam, 1 the 200 kHz beam;
+// beams 2-4 have none) and size.
+extern const ICON* const FishIconsHorizontal[5][3];
+
+// Draws the fish of a window: the history from its newest column at
+// NewestColumn leftwards to OldestColumn, one screen column per history
+// column, between the rows BottomPixel and TopPixel (y upwards) for the
+// samples strictly between u32UpperSamples and u32LowerSamples; bSlanted
+// draws each older column one row lower. Each shown fish's symbol is
+// centred on its column, and its depth in DepthUnits ("%.1f" below 9.95,
+// else "%.0f") stands above it on a translucent box when it carries its
+// number. Takes RES_FISHID.
+void S_FISHID_vDrawStandardFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY* pHistory, PIXEL OldestColumn,
+                                       PIXEL NewestColumn, PIXEL BottomPixel, PIXEL TopPixel,
+                                       U32 u32UpperSamples, U32 u32LowerSamples, UNIT_TYPE DepthUnits,
+                                       COLOR NumberColor, BOOLEAN bSlanted);
+// Draws the fish of the bottom-lock window in the top u32DisplayHeight rows
+// between the two edges: each history column from the right edge leftwards
+// is paired with the store's stored column (newest first) and drawn
+// relative to its smoothed bottom, u32UpperSamples above it to
+// u32LowerSamples below; the number is the fish's height above the bottom.
+// Takes RES_FISHID.
+void S_FISHID_vDrawBottomLockFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY* pHistory,
+                                         const FULL_SCREEN_TSU* pTSUStore, PIXEL LeftHandEdgePixel,
+                                         PIXEL RightHandEdgePixel, U32 u32DisplayHeight, U32 u32UpperSamples,
+                                         U32 u32LowerSamples, UNIT_TYPE DepthUnits, COLOR NumberColor);
