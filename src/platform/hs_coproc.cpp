@@ -108,10 +108,13 @@ std::array<SEQUENCE, H_COPROC_MAX_SEQUENCES> s_aSequences{};  // the armed comma
 size_t s_nSequences = 0;                                      // 0: nothing armed
 size_t s_iNextSequence = 0;                                   // the one the next ping runs
 U32 s_u32PingCount = 0;                                       // pings run so far
-U32 s_u32Random = 0x2545F491u;                                // noise generator state
-struct timespec s_tStart {};                                  // the model's clock starts here
-struct timespec s_tFree {};                                   // end of the last ping
-size_t s_nLastRequest = 0;                                    // bytes the last read asked for
+constexpr U32 RANDOM_SEED = 0x2545F491u;
+U32 s_u32Random = RANDOM_SEED;  // noise generator state
+struct timespec s_tStart {};    // the model's clock starts here
+bool s_bSteppedClock = false;   // the caller steps the model's clock
+double s_dModelSeconds = 0.0;   // the stepped clock's time
+struct timespec s_tFree {};     // end of the last ping
+size_t s_nLastRequest = 0;      // bytes the last read asked for
 // Never destroyed: a read may still run in the ping task's thread while the
 // process ends.
 std::vector<U8>& s_au8Block = *new std::vector<U8>;  // the block being built
@@ -417,6 +420,10 @@ void HS_COPROC_vAttach(int /*fd*/) {
   s_bHaveCommand = false;
   s_nCommands = 0;
   s_nReads = 0;
+  // The same noise after every attach: a recording made twice is the same.
+  s_u32Random = RANDOM_SEED;
+  s_bSteppedClock = false;
+  s_dModelSeconds = 0.0;
   clock_gettime(CLOCK_MONOTONIC, &s_tStart);
   s_tFree = s_tStart;
 }
@@ -469,7 +476,12 @@ ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes) {
     s_tFree = tEnd;
 
     const WATER water = readWater(fd);
-    buildBlock(seq, water, secondsSince(s_tStart, tPing));
+    if (s_bSteppedClock) {
+      // The caller's clock: the block is served at once.
+      tEnd = tNow;
+      s_tFree = tNow;
+    }
+    buildBlock(seq, water, s_bSteppedClock ? s_dModelSeconds : secondsSince(s_tStart, tPing));
     HS_COPROC_FAULT eFault = water.eFault;
     if (!s_queuedFaults.empty()) {
       eFault = s_queuedFaults.front();
@@ -486,6 +498,12 @@ ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes) {
     errno = EIO;
   }
   return nServed;
+}
+
+void HS_COPROC_vStepModelClock(double dSeconds) {
+  const std::lock_guard<std::mutex> guard(s_mutex);
+  s_bSteppedClock = true;
+  s_dModelSeconds = dSeconds;
 }
 
 size_t HS_COPROC_nLastReadRequest() {

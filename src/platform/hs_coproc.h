@@ -69,6 +69,13 @@ ssize_t HS_COPROC_nWrite(int fd, const void* pvData, size_t nBytes);
 // is ever served again).
 ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes);
 
+// Puts the model's clock at dSeconds from the attach and keeps it there
+// until the next call: reads then model the water at that time and return
+// at once, without waiting for the echo. Recordings are made so, ping by
+// ping, faster than the water runs. The attach returns to the wall clock
+// and restarts the noise, so the same steps give the same blocks.
+void HS_COPROC_vStepModelClock(double dSeconds);
+
 // The byte count the last read asked for (a test aid).
 size_t HS_COPROC_nLastReadRequest();
 

@@ -207,8 +207,8 @@ TEST_F(FishDrawing, BottomLockWindowShowsTheHeightAboveTheBottom) {
   Canvas canvas;
   // From the surface (1052 samples above the bottom) to 100 below it, over
   // the whole height.
-  S_FISHID_vDrawBottomLockFishHistory(&canvas.bmp, m_history.get(), store.get(), 0, 700, 480, 1052, 100, U_METRES,
-                                      WHITE);
+  S_FISHID_vDrawBottomLockFishHistory(&canvas.bmp, m_history.get(), store.get(), 0, 700, 480, 1052, 100,
+                                      U_METRES, WHITE);
   const SEEN s = look(canvas, 0, 799);
   EXPECT_NEAR((s.nLeft + s.nRight) / 2.0, 680, 1.5);
   EXPECT_NEAR((s.nBottom + s.nTop) / 2.0, 480 - 480 * 421 / 1152, 1.5);
@@ -217,8 +217,8 @@ TEST_F(FishDrawing, BottomLockWindowShowsTheHeightAboveTheBottom) {
 
   // Drawn only in the top rows of the given height.
   Canvas top;
-  S_FISHID_vDrawBottomLockFishHistory(&top.bmp, m_history.get(), store.get(), 0, 700, 100, 1052, 100, U_METRES,
-                                      WHITE);
+  S_FISHID_vDrawBottomLockFishHistory(&top.bmp, m_history.get(), store.get(), 0, 700, 100, 1052, 100,
+                                      U_METRES, WHITE);
   for (int y = 0; y < 380; ++y) {
     for (int x = 0; x < 800; ++x) ASSERT_EQ(top.At(x, y), 0) << x << " " << y;
   }

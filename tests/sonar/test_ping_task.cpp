@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <atomic>
 #include <fstream>
 #include <mutex>
@@ -309,6 +310,8 @@ TEST_F(PingTask, CyclesAndPowerSettingsShapeTheCommandAndAnUnknownPowerIsAutomat
 }
 
 TEST_F(PingTask, RecordedPingsThatTheSimulatorLeavesEmptyAreNotSentOn) {
+  // Without the recording's index the simulator fills nothing.
+  std::remove(m_root.file("/usr/varnoth/SONARSIM/200_83.IDX").c_str());
   H_DATABASE_bUpdateEverythingU32(DBID_CCST, STATE_SIMULATION, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bRegisterForDataWithConditions(ID_CSPD, kWatcher, TRUE, FALSE, FALSE);
   start();

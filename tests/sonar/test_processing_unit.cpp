@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "kernel/lsvc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_fishid.h"
+#include "sonar/s_synthsim.h"
 #include "sonar/t_n_ping.h"
 #include "sonarview/t_n_history.h"
 #include "support/scratch_root.h"
@@ -228,6 +230,64 @@ TEST(ProcessingUnit, FishHeldInTheBeamReachesTheFishHistory) {
         return SUPPORT_nUnitCheckFailures();
       },
       {}, STATE_NORMAL_RUN);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+}  // namespace
+
+namespace {
+
+// The bottom of each record of the committed open-water recording.
+std::vector<float> recordedDepths() {
+  std::vector<float> depths;
+  std::ifstream in(SH_SOURCE_DIR "/data/sonarsim/200_83.txt");
+  std::string sLine;
+  while (std::getline(in, sLine)) {
+    unsigned uRecord = 0;
+    unsigned uBeam = 0;
+    float fDepth = 0.0f;
+    if (std::sscanf(sLine.c_str(), "%u %u %f", &uRecord, &uBeam, &fDepth) == 3) depths.push_back(fDepth);
+  }
+  return depths;
+}
+
+TEST(ProcessingUnit, SimulationPlaysTheRecordingAndFindsItsBottom) {
+  SUPPORT_ScratchRoot root;
+  const std::vector<float> depths = recordedDepths();
+  ASSERT_GT(depths.size(), 1000u);
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      root.path(),
+      [&] {
+        // The records keep their beams: both beams' columns grow, though the
+        // sonar history lists beam 1 alone.
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil(
+                [] { return T_N_HISTORY_u32ColumnsAdded(0) >= 5 && T_N_HISTORY_u32ColumnsAdded(1) >= 5; },
+                kWaitMs),
+            "columns of both recorded beams");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return depthOf(DBID_IDEP) > 0.0f; }, kWaitMs),
+                           "IDEP found");
+        // Once locked, the live depth follows the recording's bottom (which
+        // moves at most 0.5 m/s; "IDEP" is written every quarter second).
+        const U32 u32Locked = S_SYNTHSIM_u32RecordsPlayed() + 20;
+        SUPPORT_bWaitUntil([&] { return S_SYNTHSIM_u32RecordsPlayed() >= u32Locked; }, kWaitMs);
+        const U32 u32Until = S_SYNTHSIM_u32RecordsPlayed() + 60;
+        float fWorst = 0.0f;
+        SUPPORT_bWaitUntil(
+            [&] {
+              const U32 u32Record = S_SYNTHSIM_u32LastRecord();
+              const float fLive = depthOf(DBID_IDEP);
+              if (u32Record < depths.size()) fWorst = std::max(fWorst, std::fabs(fLive - depths[u32Record]));
+              return S_SYNTHSIM_u32RecordsPlayed() >= u32Until;
+            },
+            kWaitMs);
+        char acWorst[80];
+        std::snprintf(acWorst, sizeof acWorst, "IDEP within 0.5 m of the recording (worst %.2f m)", fWorst);
+        SUPPORT_vUnitCheck(fWorst <= 0.5f, acWorst);
+        return SUPPORT_nUnitCheckFailures();
+      },
+      {}, STATE_SIMULATION);
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
