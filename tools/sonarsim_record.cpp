@@ -50,7 +50,9 @@ struct WATER {
 constexpr WATER OPEN_WATER = {"200_83", 72.0, 19.0, 5.5, 3};
 constexpr WATER UNDER_ICE = {"2D_ICE", 66.0, 5.0, 1.0, 2};
 
-double bottomAt(const WATER& w, double t) { return w.dMiddle + w.dSwing * std::sin(2.0 * M_PI * t / w.dSeconds); }
+double bottomAt(const WATER& w, double t) {
+  return w.dMiddle + w.dSwing * std::sin(2.0 * M_PI * t / w.dSeconds);
+}
 
 bool writeFile(const std::string& sPath, const std::vector<U8>& bytes) {
   FILE* f = std::fopen(sPath.c_str(), "wb");
@@ -88,7 +90,8 @@ int main(int argc, char** argv) {
   for (BEAM beam = 0; t < water.dSeconds; beam ^= 1) {
     const double dBottom = bottomAt(water, t);
     char acSettings[96];
-    const int n = std::snprintf(acSettings, sizeof acSettings, "depth %.3f\ndrift 0\nfish %d\n", dBottom, water.nFish);
+    const int n =
+        std::snprintf(acSettings, sizeof acSettings, "depth %.3f\ndrift 0\nfish %d\n", dBottom, water.nFish);
     if (ftruncate(fd, 0) != 0 || pwrite(fd, acSettings, static_cast<size_t>(n), 0) != n) return 1;
     HS_COPROC_vStepModelClock(t);
     // The unit's live depth, as its bottom finder reports it.
@@ -100,29 +103,33 @@ int main(int argc, char** argv) {
     const TXPOWER ePower = H_XMITPOWER_eSelectTransmitPower(fPing, FALSE);
     const U16 u16Frequency = beam == 0 ? 83 : 200;
     MULTI_TX cmd{};
-    S_COPROC_vBuildTxSequenceForSingleDown(&cmd, u8Cycles, ePower, beam == 0 ? BANDWIDTH_LF : BANDWIDTH_200,
-                                           T_N_PING_u32SamplesForDepth(beam == 1 ? std::min(fListen, 350.0f) : fListen),
-                                           u16Frequency, 0, FALSE, 0, 200);
+    S_COPROC_vBuildTxSequenceForSingleDown(
+        &cmd, u8Cycles, ePower, beam == 0 ? BANDWIDTH_LF : BANDWIDTH_200,
+        T_N_PING_u32SamplesForDepth(beam == 1 ? std::min(fListen, 350.0f) : fListen), u16Frequency, 0, FALSE,
+        0, 200);
     std::array<U8, S_COPROC_COMMAND_BYTES> command{};
     S_COPROC_vEncodeMultiTx(cmd, command);
-    if (HS_COPROC_nWrite(fd, command.data(), command.size()) != static_cast<ssize_t>(command.size())) return 1;
+    if (HS_COPROC_nWrite(fd, command.data(), command.size()) != static_cast<ssize_t>(command.size()))
+      return 1;
     const ssize_t nRead = HS_COPROC_nRead(fd, block.data(), block.size());
     TX_SEQUENCE echoed{};
-    if (nRead <= 0 || !S_DEMULTIPLEX_bExtractBlock(std::span<const U8>(block.data(), static_cast<size_t>(nRead)), &echoed)) {
+    if (nRead <= 0 || !S_DEMULTIPLEX_bExtractBlock(
+                          std::span<const U8>(block.data(), static_cast<size_t>(nRead)), &echoed)) {
       return 1;
     }
     TX_SEQUENCE seq{};
     S_COPROC_vCopyAndConvertEndianTxSequence(&echoed, &seq);
-    const S_DEMULTIPLEX_CHANNEL taken = S_DEMULTIPLEX_sExtractChannel(
-        std::span<const U8>(block.data(), static_cast<size_t>(nRead)), 0, seq.u16NoiseSamples, seq.u16Samples,
-        noise, samples);
+    const S_DEMULTIPLEX_CHANNEL taken =
+        S_DEMULTIPLEX_sExtractChannel(std::span<const U8>(block.data(), static_cast<size_t>(nRead)), 0,
+                                      seq.u16NoiseSamples, seq.u16Samples, noise, samples);
 
     std::array<U8, S_SYNTHSIM_INDEX_ENTRY_BYTES> entry{};
     S_SYNTHSIM_vPutBe32(entry, static_cast<U32>(data.size()));
     index.insert(index.end(), entry.begin(), entry.end());
     std::array<U8, S_SYNTHSIM_HEADER_BYTES> head{};
-    S_SYNTHSIM_vPutHeader(head, S_SYNTHSIM_RECORD_HEADER{beam, u16Frequency * 1000u, 0, 0, u8Cycles,
-                                                         static_cast<U8>(ePower), taken.u32Samples, PERIOD_US});
+    S_SYNTHSIM_vPutHeader(
+        head, S_SYNTHSIM_RECORD_HEADER{beam, u16Frequency * 1000u, 0, 0, u8Cycles, static_cast<U8>(ePower),
+                                       taken.u32Samples, PERIOD_US});
     data.insert(data.end(), head.begin(), head.end());
     data.insert(data.end(), samples.begin(), samples.begin() + taken.u32Samples);
     char acLine[64];
