@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 #include "core/h_database.h"
@@ -15,6 +16,7 @@
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
+#include "navdata/t_nav_twr.h"
 #include "kernel/l_utils.h"
 #include "bench_pair.h"
 
@@ -76,5 +78,63 @@ void BM_ColumnRedrawAgainstFrameCopy(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_ColumnRedrawAgainstFrameCopy)->Unit(benchmark::kMicrosecond);
+
+// One refresh of the chart-plus-instrument view's layer: the heading tape
+// with its needle, the cross-track bar with its boat, the readout column,
+// the chart cursor's readout bar and the destination bar, against the same
+// frame copy. Its budget is also 5 ms, 5 % of the 100-ms refresh.
+void SetUpInstrumentView() {
+  static const bool bDone = [] {
+    SetUpUnit();
+    H_DATABASE_bUpdateEverythingS32(DBID_CVEW, 53, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(DBID_INIP, 1, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    const FOURCHARID navigationSlots[5] = {DBID_SC50, DBID_SC51, DBID_SC52, DBID_SC53, DBID_SC54};
+    const FOURCHARID choices[5] = {DBID_BDEP, DBID_BTMP, DBID_BSPD, DBID_BVLT, DBID_BTMO};
+    for (int i = 0; i < 5; ++i) {
+      H_DATABASE_bUpdateEverythingU32(navigationSlots[i], choices[i], P_HIGHEST, D_FCID, nullptr,
+                                      DB_NEVER_STALE);
+    }
+    for (auto [id, type, value] : {std::tuple{DBID_IHDG, D_HEADING, 45.0f},
+                                   {DBID_IBRG, D_HEADING, 60.0f},
+                                   {DBID_IXTE, D_DISTANCE, -30.0f},
+                                   {DBID_SNAO, D_DISTANCE, 100.0f},
+                                   {DBID_ICBH, D_HEADING, 123.0f},
+                                   {DBID_ICBD, D_DISTANCE, 420.0f},
+                                   {DBID_ICTD, D_POSITION_LAT, 45.1f},
+                                   {DBID_ICND, D_POSITION_LON, -93.2f}}) {
+      H_DATABASE_bUpdateEverythingFloat(id, value, P_HIGHEST, type, nullptr, DB_NEVER_STALE);
+    }
+    H_DATABASE_bUpdateEverythingU32(DBID_ICAC, 1, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingS32(DBID_ICPX, 500, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingS32(DBID_ICPY, 200, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    WAYPOINT wp{};
+    wp.u8Status = T_NAV_SLOT_WAYPOINT;
+    std::memcpy(wp.sName, "HARBOUR", 7);
+    *T_NAV_pGetWaypoint(5) = wp;
+    H_DATABASE_bUpdateEverythingU32(DBID_IDWP, 5, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    return true;
+  }();
+  (void)bDone;
+}
+
+void BM_ChartInstrumentRefreshAgainstFrameCopy(benchmark::State& state) {
+  SetUpInstrumentView();
+  Screen screen, copy;
+  WINDOW_SPECIFICATION window{};
+  window.currentLayer = CHART_INSTRUMENT_VIEW_PRIORITY;
+  window.activeWindow = SPLIT_FULL_WINDOW;
+  window.u32User = 0x33;
+  Pair(
+      state,
+      [&] {
+        T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView(&screen.bmp, &window);
+        benchmark::DoNotOptimize(screen.words.data());
+      },
+      [&] {
+        std::memcpy(copy.words.data(), screen.words.data(), screen.words.size() * sizeof(uint32_t));
+        benchmark::DoNotOptimize(copy.words.data());
+      });
+}
+BENCHMARK(BM_ChartInstrumentRefreshAgainstFrameCopy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

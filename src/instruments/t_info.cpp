@@ -775,6 +775,7 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFIC
 
 void T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OPTION eOption) { s_eDataBoxOption.store(eOption); }
 
+void T_INFO_vSetBlinkStateForTest(BOOLEAN bOn) { s_bBlinkStateOn.store(bOn); }
 void T_INFO_vSetChirpLabelForTest(BOOLEAN bOn) { s_bChirpLabelOn.store(bOn); }
 
 void T_INFO_vResetRequestsForTest() {

@@ -265,6 +265,8 @@ void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U
 // Sets the readout option as the data-box task would from "SDBO", for tests
 // that run the views without the task.
 void T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OPTION eOption);
+// Sets the one-second blink state as the task's clock would.
+void T_INFO_vSetBlinkStateForTest(BOOLEAN bOn);
 // Sets the mirror of the frequency label setting "CCLO" as the task would.
 void T_INFO_vSetChirpLabelForTest(BOOLEAN bOn);
 // Forgets the remembered box requests.
