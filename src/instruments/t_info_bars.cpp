@@ -135,7 +135,7 @@ void s_vTick(BITMAP* pBitmap, const INSTRUMENT_GEOMETRY& g, S32 x, S32 d, U32 X,
     if (nLeft < static_cast<S32>(X)) return;
     s_vText(pBitmap, nLeft, y, pFont, pText);
   };
-  char acDegrees[8] = {};
+  char acDegrees[12] = {};
   std::snprintf(acDegrees, sizeof acDegrees, "%03d", static_cast<int>(d));
   char acText[16] = {};
   U_WSTRING_vAscii2Unicode(acText, acDegrees, 14, FALSE);

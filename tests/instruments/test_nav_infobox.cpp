@@ -124,7 +124,8 @@ class NavBoxes : public ::testing::Test {
     if (pOut != nullptr) *pOut = at;
     return c;
   }
-  static Canvas ThreeRows(LANGUAGE_TEXT pLabel, const char* zName, FOURCHARID top, FOURCHARID bottom, U8 icon) {
+  static Canvas ThreeRows(LANGUAGE_TEXT pLabel, const char* zName, FOURCHARID top, FOURCHARID bottom,
+                          U8 icon) {
     Canvas c(800, 480, kWater);
     POINT at = kAt;
     char acName[24] = {};
@@ -145,10 +146,9 @@ class NavBoxes : public ::testing::Test {
 };
 
 TEST_F(NavBoxes, DualBoxesOnlyWhileNavigating) {
-  for (INFO_BOX_RENDERER* pfn : {IBRF_vRenderCourseMadeGoodOverSpeedMadeGoodInfoBox,
-                                 IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox,
-                                 IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox,
-                                 IBRF_vRenderTimeToGoOverSpeedInfoBox}) {
+  for (INFO_BOX_RENDERER* pfn :
+       {IBRF_vRenderCourseMadeGoodOverSpeedMadeGoodInfoBox, IBRF_vRenderCurrentTrackOverCourseMadeGoodInfoBox,
+        IBRF_vRenderCrossTrackOverErrorDistanceToGoInfoBox, IBRF_vRenderTimeToGoOverSpeedInfoBox}) {
     U32v(DBID_INIP, 0);
     EXPECT_TRUE(Empty(Draw(pfn)));
     U32v(DBID_INIP, 1);
@@ -177,20 +177,23 @@ TEST_F(NavBoxes, ThreeRowBoxesNameTheirWaypoint) {
   const Case cases[] = {
       {"next, cut to eight", IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalInfoBox, true, [] {}, NEXT,
        "HARBOUR1", DBID_IETA, DBID_IDTG, 3},
-      {"next, time to go", IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, true, [] {}, NEXT, "HARBOUR1", DBID_ITTG,
-       DBID_IDTG, 3},
-      {"next, not navigating", IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, false, [] {}, NEXT, "---", DBID_ITTG,
-       DBID_IDTG, 0},
+      {"next, time to go", IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, true, [] {}, NEXT, "HARBOUR1",
+       DBID_ITTG, DBID_IDTG, 3},
+      {"next, not navigating", IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, false, [] {}, NEXT, "---",
+       DBID_ITTG, DBID_IDTG, 0},
       {"next, no destination", IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, true,
        [] { U32v(DBID_IDWP, T_NAV_NO_ID); }, NEXT, "---", DBID_ITTG, DBID_IDTG, 0},
-      {"the route's end", IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox, true, [] {}, END, "ISLAND",
-       DBID_IETF, DBID_IDTF, 5},
-      {"the route's end, time to go", IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox, true, [] {}, END, "ISLAND",
-       DBID_ITTF, DBID_IDTF, 5},
-      {"an empty route", IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox, true, [] { Route({}); }, END, "---",
-       DBID_ITTF, DBID_IDTF, 0},
+      {"the route's end", IBRF_vRenderDistanceToGoOverEstimatedTimeArrivalFinalInfoBox, true, [] {}, END,
+       "ISLAND", DBID_IETF, DBID_IDTF, 5},
+      {"the route's end, time to go", IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox, true, [] {}, END,
+       "ISLAND", DBID_ITTF, DBID_IDTF, 5},
+      {"an empty route", IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox, true, [] { Route({}); }, END,
+       "---", DBID_ITTF, DBID_IDTF, 0},
       {"a count beyond the list", IBRF_vRenderDistanceToGoOverTimeToGoFinalInfoBox, true,
-       [] { Route({kNext, kLast}, 51); }, END, "---", DBID_ITTF, DBID_IDTF, 0},
+       [] {
+         Route({kNext, kLast}, 51);
+       },
+       END, "---", DBID_ITTF, DBID_IDTF, 0},
       {"an icon byte beyond the table", IBRF_vRenderDistanceToGoOverTimeToGoInfoBox, true,
        [] { Waypoint(kNext, "HARBOUR1", 200); }, NEXT, "HARBOUR1", DBID_ITTG, DBID_IDTG, 0},
   };
