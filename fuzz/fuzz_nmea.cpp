@@ -4,7 +4,10 @@
 // go through the receive state machine and the parser in the normal running
 // state, with no serial task running; a second pass reads them as the
 // simulator does. The database entries the parser writes must stay within
-// what their sentences can carry.
+// what their sentences can carry. Satellites, receivers, the heading
+// sensor, the remote's receiver (its messages are taken off mailbox 71, its
+// acknowledgements off the transmit queue) and AIS (decoded) are all
+// reached; a port turned to AIS is turned back for the next input.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +17,8 @@
 #include <sys/stat.h>
 
 #include "core/h_database.h"
+#include "core/h_memory.h"
+#include "kernel/l_mbox.h"
 #include "core/state.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_utils.h"
@@ -37,6 +42,28 @@ void feed(const uint8_t* pData, size_t nSize) {
   while (L_QUEUE_Inquire(Q_RECEIVE_UART2) > 0) T_NMEA_vHandleReceive(FALSE, s_pPort);
 }
 
+// Takes what the parser sent away, as the remote task and the serial task
+// would.
+void drain() {
+  MSGHEADER* pHeader;
+  while ((pHeader = L_MBOX_Receive(M_BT_REMOTE)) != nullptr) H_MEMORY_vFree(pHeader);
+  U8 u8 = 0;
+  while (L_QUEUE_Get(Q_TRANSMIT_UART2, &u8) == 0) {
+  }
+}
+
+// A satellite entry is 0 or holds a satellite within its fields' ranges.
+void checkSatellites() {
+  for (int n = 1; n <= 20; ++n) {
+    for (BOOLEAN bGlonass : {FALSE, TRUE}) {
+      U32 u = 0;
+      if (!H_DATABASE_bFetchU32(T_NMEA_fcidSatellite(n, bGlonass), &u, nullptr, nullptr) || u == 0) continue;
+      check((u & 0xFF) <= 99 && ((u >> 8) & 0x7F) <= 90 && ((u >> 15) & 0x1FF) <= 359 &&
+            ((u >> 24) & 0x7F) <= 99);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -48,12 +75,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   L_UTILS_vInitKernel();
   H_DATABASE_vInit();
   s_pPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+  H_DATABASE_bUpdateEverythingBoolean(DBID_SAIS, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   T_NMEA_vSetSystemState(STATE_NORMAL_RUN);
+  s_pPort->bChannelIsAIS = FALSE;
   feed(pData, nSize);
+  drain();
+  checkSatellites();
   S32 s32Lat = 0;
   if (H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr))
     check(s32Lat >= -15496980 && s32Lat <= 15496980);
@@ -64,5 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   if (H_DATABASE_bFetchFloat(DBID_IHDC, &f, nullptr, nullptr)) check(f >= 0.0f && f < 360.0f);
   T_NMEA_vSetSystemState(STATE_SIMULATION);
   feed(pData, nSize);
+  drain();
   return 0;
 }

@@ -296,6 +296,63 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SGSC, "GLONASS used by u-blox receivers")                              \
   X(SITP, "in-line test of the serial port")                               \
   X(CHDR, "heading-sensor output rate, 1-10 Hz")                           \
+  X(IGSM, "fix mode of the satellite sentences: 1 none, 2 2-D, 3 3-D")     \
+  X(ISA1, "satellite of channel 1, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA2, "satellite of channel 2, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA3, "satellite of channel 3, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA4, "satellite of channel 4, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA5, "satellite of channel 5, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA6, "satellite of channel 6, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA7, "satellite of channel 7, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA8, "satellite of channel 8, GPS and other systems (D_SAT_DATA)")    \
+  X(ISA9, "satellite of channel 9, GPS and other systems (D_SAT_DATA)")    \
+  X(ISAA, "satellite of channel 10, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAB, "satellite of channel 11, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAC, "satellite of channel 12, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAD, "satellite of channel 13, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAE, "satellite of channel 14, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAF, "satellite of channel 15, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAG, "satellite of channel 16, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAH, "satellite of channel 17, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAI, "satellite of channel 18, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAJ, "satellite of channel 19, GPS and other systems (D_SAT_DATA)")   \
+  X(ISAK, "satellite of channel 20, GPS and other systems (D_SAT_DATA)")   \
+  X(ISB1, "satellite of channel 1, GLONASS (D_SAT_DATA)")                  \
+  X(ISB2, "satellite of channel 2, GLONASS (D_SAT_DATA)")                  \
+  X(ISB3, "satellite of channel 3, GLONASS (D_SAT_DATA)")                  \
+  X(ISB4, "satellite of channel 4, GLONASS (D_SAT_DATA)")                  \
+  X(ISB5, "satellite of channel 5, GLONASS (D_SAT_DATA)")                  \
+  X(ISB6, "satellite of channel 6, GLONASS (D_SAT_DATA)")                  \
+  X(ISB7, "satellite of channel 7, GLONASS (D_SAT_DATA)")                  \
+  X(ISB8, "satellite of channel 8, GLONASS (D_SAT_DATA)")                  \
+  X(ISB9, "satellite of channel 9, GLONASS (D_SAT_DATA)")                  \
+  X(ISBA, "satellite of channel 10, GLONASS (D_SAT_DATA)")                 \
+  X(ISBB, "satellite of channel 11, GLONASS (D_SAT_DATA)")                 \
+  X(ISBC, "satellite of channel 12, GLONASS (D_SAT_DATA)")                 \
+  X(ISBD, "satellite of channel 13, GLONASS (D_SAT_DATA)")                 \
+  X(ISBE, "satellite of channel 14, GLONASS (D_SAT_DATA)")                 \
+  X(ISBF, "satellite of channel 15, GLONASS (D_SAT_DATA)")                 \
+  X(ISBG, "satellite of channel 16, GLONASS (D_SAT_DATA)")                 \
+  X(ISBH, "satellite of channel 17, GLONASS (D_SAT_DATA)")                 \
+  X(ISBI, "satellite of channel 18, GLONASS (D_SAT_DATA)")                 \
+  X(ISBJ, "satellite of channel 19, GLONASS (D_SAT_DATA)")                 \
+  X(ISBK, "satellite of channel 20, GLONASS (D_SAT_DATA)")                 \
+  X(IPTH, "pitch of the heading sensor, degrees")                          \
+  X(IROL, "roll of the heading sensor, degrees")                           \
+  X(IPCD, "a heading sensor is connected (heading items offered)")         \
+  X(JCSV, "heading-sensor report 1, first value")                          \
+  X(JCHV, "heading-sensor report 1, second value")                         \
+  X(JCCB, "heading-sensor report 1, third value")                          \
+  X(JCZX, "heading-sensor calibration, zero tilt x")                       \
+  X(JCZY, "heading-sensor calibration, zero tilt y")                       \
+  X(JCZZ, "heading-sensor calibration, zero tilt z")                       \
+  X(JCHX, "heading-sensor calibration, hard iron x")                       \
+  X(JCHY, "heading-sensor calibration, hard iron y")                       \
+  X(JCSX, "heading-sensor calibration, scale x")                           \
+  X(JCSY, "heading-sensor calibration, scale y")                           \
+  X(BPTH, "data-box choice: pitch")                                        \
+  X(BROL, "data-box choice: roll")                                         \
+  X(BHDI, "data-box choice: heading of the heading sensor")                \
   /* saved tracks on the chart: one bit or four bits per track */          \
   X(SNTV, "saved tracks 0-31 shown (one bit each)")                        \
   X(SNV2, "saved tracks 32-49 shown (one bit each)")                       \

@@ -148,6 +148,10 @@ void T_NAV_vUpdateCurrentRouteArray(U16 u16Slot) {
   });
 }
 
+void T_NAV_vSetupAISMenuItems(void) {
+  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32SetupAisMenu; });
+}
+
 T_NAV_STORE_CALLS T_NAV_sGetStoreCalls(void) {
   std::lock_guard<std::mutex> lock(s_callsMutex);
   return s_calls;

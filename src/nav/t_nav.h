@@ -58,6 +58,11 @@ void T_NAV_vRemoveGridNow(void);
 // Drops a waypoint slot from the route being travelled.
 void T_NAV_vUpdateCurrentRouteArray(U16 u16Slot);
 
+// Registers the AIS menu and its items (target tracking, CPA limits, the
+// target list, course line, labels); the NMEA task calls it when the first
+// AIS sentence arrives. The menu comes with the navigation task.
+void T_NAV_vSetupAISMenuItems(void);
+
 // --- test seam ---------------------------------------------------------------
 // How often each of the calls above was made since the last clearing, and
 // the last slots they were given.
@@ -71,6 +76,7 @@ struct T_NAV_STORE_CALLS {
   U32 u32RemoveGrid;
   U32 u32CurrentRouteArray;
   U16 u16LastRouteArraySlot;
+  U32 u32SetupAisMenu;
 };
 T_NAV_STORE_CALLS T_NAV_sGetStoreCalls(void);
 void T_NAV_vClearStoreCalls(void);

@@ -184,6 +184,19 @@ S32 U_NAV_nIntCos(S32 nAngle) {
       static_cast<S32>(S64{nAngle} + 90 > 0x7FFFFFFF ? S64{nAngle} + 90 - 360 : S64{nAngle} + 90));
 }
 
+S16 U_NAV_nHeadingDiff(U16 nHeading1, U16 nHeading2) {
+  S32 n = (S32{nHeading1} - S32{nHeading2}) % 360;
+  if (n > 180) n -= 360;
+  if (n <= -180) n += 360;
+  return static_cast<S16>(n);
+}
+
+U16 U_NAV_nHeadingSum(U16 nHeading, S16 nOffset) {
+  S32 n = (S32{nHeading} + S32{nOffset}) % 360;
+  if (n < 0) n += 360;
+  return static_cast<U16>(n);
+}
+
 U16 U_NAV_u16ScalingMMPerKm(S32 nLatMM) {
   const S64 s64Abs = nLatMM < 0 ? -S64{nLatMM} : S64{nLatMM};
   const S64 s64Index = (s64Abs + 32768) / 65536;

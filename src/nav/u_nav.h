@@ -69,6 +69,11 @@ inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLE
 S32 U_NAV_nIntSin(S32 nAngle);
 S32 U_NAV_nIntCos(S32 nAngle);
 
+// Whole-degree heading arithmetic: h1 - h2 brought into -179..180, and
+// heading + offset brought into 0..359, by whole turns.
+S16 U_NAV_nHeadingDiff(U16 nHeading1, U16 nHeading2);
+U16 U_NAV_nHeadingSum(U16 nHeading, S16 nOffset);
+
 // Mercator metres spanned by 1024 metres on the ground at a mercator
 // northing (1019 at the equator); a ground distance d becomes
 // d x value / 1024 mercator metres.

@@ -26,7 +26,9 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
+#include "core/h_tick.h"
 #include "nmea/t_nmea_ais.h"
+#include "nmea/t_nmea_private.h"
 #include "nmea/t_uart.h"
 #include "nmea/u_uart.h"
 #include "platform/u_reset.h"
@@ -79,7 +81,7 @@ BOOLEAN s_bIgnoreInput = TRUE;                     // received bytes are thrown 
 S8 s_s8AcquisitionPeriod = -1;                     // ticks left of the acquisition period
 BOOLEAN s_sbNmeaOutOn = FALSE;                     // copy of "SNOE"
 U32 s_eNmeaTalkerId = 0;                           // copy of "SNTP"
-U32 s_eDataBoxOption = 0;                          // copy of "SDBO"
+std::atomic<U32> s_eDataBoxOption{0};              // copy of "SDBO" (read by the view task too)
 CLKBLK* s_pNMEATimer = nullptr;                    // the 500-ms tick
 BOOLEAN s_balready_disconnected = TRUE;            // no heading sensor announced
 BOOLEAN s_bcompassIdentified = FALSE;
@@ -89,6 +91,8 @@ int s_nTimeDivider = 2;          // output every second tick
 BOOLEAN s_bGPSDetected = FALSE;  // the diagnostic view is registered
 std::atomic<BOOLEAN> s_bTestTicks{FALSE};
 std::atomic<U32> s_u32TicksHandled{0};
+std::atomic<bool> s_bTestClock{false};  // a test drives the task's clock
+std::atomic<U32> s_u32TestClock{0};     // the clock's reading while it does
 
 [[noreturn]] void s_vFatal(U32 u32Line, const char* zText) {
   ERROR_error(__FILE__, u32Line, zText);
@@ -154,39 +158,27 @@ void s_vGo(NMEA_PORT_INFO* pPort, NMEA_STATE eState) {
 // --- sending --------------------------------------------------------------
 
 void s_vSendBytes(U8 u8Channel, const void* pData, size_t nSize) {
-  U_UART_bTransmitData(u8Channel, static_cast<const char*>(pData), static_cast<S32>(nSize));
+  T_NMEA_vSendBytes(u8Channel, pData, nSize);
 }
 
-// Formats a sentence ending in '*', completes it and sends it; the checksum
-// byte, or -1 when nothing was sent.
-int s_nSendSentence(U8 u8Channel, const char* zFormat, ...) {
+int s_nVSendSentence(U8 u8Channel, const char* zFormat, va_list args) {
   char ac[96];
-  va_list args;
-  va_start(args, zFormat);
   std::vsnprintf(ac, sizeof ac - 4, zFormat, args);
-  va_end(args);
   const int nLength = T_NMEA_nCompleteSentence(ac, sizeof ac);
   if (nLength == 0) return -1;
-  s_vSendBytes(u8Channel, ac, static_cast<size_t>(nLength));
+  T_NMEA_vSendBytes(u8Channel, ac, static_cast<size_t>(nLength));
   return static_cast<int>(std::strtol(std::strchr(ac, '*') + 1, nullptr, 16));
 }
 
-void s_vSendToPort2(const char* zFormat, U32 u32Value) {
-  NMEA_PORT_INFO* pPort = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
-  if (pPort == nullptr || pPort->pSerialInfo == nullptr) return;
-  s_nSendSentence(pPort->pSerialInfo->u8Port, zFormat, u32Value);
+[[gnu::format(printf, 2, 3)]] int s_nSendSentence(U8 u8Channel, const char* zFormat, ...) {
+  va_list args;
+  va_start(args, zFormat);
+  const int n = s_nVSendSentence(u8Channel, zFormat, args);
+  va_end(args);
+  return n;
 }
 
-// Waits until the channel's transmit queue is empty (100-ms polls), then
-// 100 ms more. Gives up when no serial task would ever empty it.
-void s_vWaitTransmitted(U8 u8Channel) {
-  const QUEUE queue = T_UART_nGetQueue(u8Channel, TRUE);
-  for (int i = 0; i < kMaxTransmitPolls && U_UART_bSerialTaskRuns(); ++i) {
-    usleep(kPollUs);
-    if (queue <= 0 || L_QUEUE_Inquire(queue) <= 0) break;
-  }
-  usleep(kPollUs);
-}
+void s_vWaitTransmitted(U8 u8Channel) { T_NMEA_vWaitTransmitted(u8Channel); }
 
 // Sets the channel's rate and returns once the serial task has applied it.
 // FALSE, with nothing sent, when the serial task has no valid mailbox (the
@@ -341,10 +333,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* pNew) {
       s_vMailSelf(CMD_ID_NMEA_GPS_RATE, UNKNOWN_VIEW);
       break;
     case DBID_SDBO:
-      s_eDataBoxOption = u32Value;
+      s_eDataBoxOption.store(u32Value);
       break;
     case DBID_CHDR:
-      s_vSendToPort2("$ZIDI153,%d*", u32Value);
+      T_NMEA_nSendToPort2("$ZIDI153,%u*", static_cast<unsigned>(u32Value));
       break;
     case DBID_SNTP:
       s_eNmeaTalkerId = u32Value;
@@ -395,11 +387,12 @@ void s_vBluetoothTransmit(const tag_MSG_BLUETOOTH_REMOTE_GENERIC* pMsg) {
 void s_vCompassCommand(CMD_ID cmd, U32 u32Value) {
   switch (cmd) {
     case CMD_ID_COMPASS_HDG_RATE:
-      if (u32Value >= 1 && u32Value <= 10) s_vSendToPort2("$ZIDI153,%d*", u32Value);
+      if (u32Value >= 1 && u32Value <= 10)
+        T_NMEA_nSendToPort2("$ZIDI153,%u*", static_cast<unsigned>(u32Value));
       break;
     case CMD_ID_COMPASS_BAUD_RATE: {
       if (u32Value != 4800 && u32Value != 9600 && u32Value != 38400) break;
-      s_vSendToPort2("$ZIDI152,%d*", u32Value);
+      T_NMEA_nSendToPort2("$ZIDI152,%u*", static_cast<unsigned>(u32Value));
       NMEA_PORT_INFO* pPort = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
       if (pPort == nullptr || pPort->pSerialInfo == nullptr) break;
       pPort->pSerialInfo->nNewBaudRate = static_cast<int>(u32Value);
@@ -408,14 +401,16 @@ void s_vCompassCommand(CMD_ID cmd, U32 u32Value) {
       break;
     }
     case CMD_ID_COMPASS_PNR_RATE:
-      if (u32Value >= 1 && u32Value <= 10) s_vSendToPort2("$ZIDI154,%d*", u32Value);
+      if (u32Value >= 1 && u32Value <= 10)
+        T_NMEA_nSendToPort2("$ZIDI154,%u*", static_cast<unsigned>(u32Value));
       break;
     case CMD_ID_COMPASS_TEST_CMD:
-      if (u32Value >= 1 && u32Value <= 5) s_vSendToPort2("$ZIDI151,%d*", u32Value);
+      if (u32Value >= 1 && u32Value <= 5)
+        T_NMEA_nSendToPort2("$ZIDI151,%u*", static_cast<unsigned>(u32Value));
       break;
     case CMD_ID_COMPASS_MODE_CMD: {
       if (u32Value < 1 || u32Value > 4) break;
-      s_vSendToPort2("$ZIDI150,%1d*", u32Value);
+      T_NMEA_nSendToPort2("$ZIDI150,%1u*", static_cast<unsigned>(u32Value));
       const NMEA_PORT_INFO* pPort = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
       if (u32Value != 1 && pPort != nullptr && pPort->pSerialInfo != nullptr) {
         U16 u16Entry = 0;
@@ -458,7 +453,7 @@ void s_vHandleMessage(GENERIC_MESSAGE* pMsg) {
     case CMD_ID_NMEA_GPS_RESET: {
       const auto* pReset = reinterpret_cast<const GPS_RESET_MSG*>(pMsg);
       NMEA_PORT_INFO* pPort = s_pPortOfSource(pReset->eSourceID);
-      if (pPort != nullptr && s_bSerial(pPort)) T_NMEA_vInitializeGPS(pPort, pReset->eNMEAReset);
+      if (pPort != nullptr && s_bSerial(pPort)) T_NMEA_vInitializeGPS(pReset->eNMEAReset, pPort);
       break;
     }
     case CMD_ID_COMPASS_HDG_RATE:
@@ -484,7 +479,7 @@ void s_vRestartOrReinitialise(NMEA_PORT_INFO* pPort) {
   if (++pPort->nWarmStarts > 2) {
     s_vReinitialise(pPort);
   } else {
-    T_NMEA_vInitializeGPS(pPort, NMEA_RESET_HOT);
+    T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
   }
 }
 
@@ -595,7 +590,7 @@ void s_vStateMachine(NMEA_PORT_INFO* pPort) {
       if (pPort->eGPSType == GPS_TYPE_UBLOX || pPort->eGPSType == GPS_TYPE_NAVMAN ||
           pPort->eGPSType == GPS_TYPE_TESEOII || pPort->eGPSType == GPS_TYPE_COMPASS) {
         pPort->nWarmStarts = 0;
-        T_NMEA_vInitializeGPS(pPort, NMEA_RESET_HOT);
+        T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
         s_vGo(pPort, NMEA_STATE_ONLINE);
       } else if (pPort->nStateTimeout >= 11) {
         T_NMEA_vIdentifyGPS(pPort);
@@ -622,7 +617,7 @@ void s_vStateMachine(NMEA_PORT_INFO* pPort) {
         s_vSendSirf(pPort, true);
         s_vGo(pPort, NMEA_STATE_NAVMAN_SBAS_2);
       } else if (pPort->nStateTimeout > 10) {
-        T_NMEA_vNavmanSwitchToBinary(pPort);
+        if (bSerial) T_NMEA_vNavmanSwitchToBinary(pPort->pSerialInfo, pPort->pSerialInfo->TxDataQueue);
         pPort->bBinaryMsgReceived = FALSE;
         pPort->nStateTimeout = 0;
       } else if (pPort->eGPSType == GPS_TYPE_COMPASS && pPort->nDataTimeout > 10) {
@@ -637,7 +632,7 @@ void s_vStateMachine(NMEA_PORT_INFO* pPort) {
     case NMEA_STATE_NAVMAN_SBAS_3:
       if (pPort->bSentenceReceived) {
         pPort->nWarmStarts = 0;
-        T_NMEA_vSetupNavmanSentences(pPort, pPort->eSentenceRate);
+        if (bSerial) T_NMEA_vSetupNavmanSentences(pPort->eSentenceRate, pPort->pSerialInfo);
         pPort->bConfiguredNavmanSBAS = TRUE;
         s_vGo(pPort, NMEA_STATE_ONLINE);
         if (s_sbNmeaOutOn) H_DATABASE_bUpdateValueBoolean(DBID_SNOE, TRUE, P_NORMAL);
@@ -658,7 +653,7 @@ void s_vStateMachine(NMEA_PORT_INFO* pPort) {
         pPort->bSentenceReceived = FALSE;
         s_vGo(pPort, NMEA_STATE_BAUDRATE);
       } else if (pPort->eGPSType == GPS_TYPE_NAVMAN && !pPort->bConfiguredNavmanSBAS) {
-        T_NMEA_vNavmanSwitchToBinary(pPort);
+        if (bSerial) T_NMEA_vNavmanSwitchToBinary(pPort->pSerialInfo, pPort->pSerialInfo->TxDataQueue);
         pPort->bBinaryMsgReceived = FALSE;
         s_vGo(pPort, NMEA_STATE_NAVMAN_SBAS_1);
       } else if (pPort->nDataTimeout > 10) {
@@ -761,7 +756,7 @@ void T_NMEA_vMain(void) {
   for (FOURCHARID id : {DBID_SGPP, DBID_SNOE, DBID_SNTP}) {
     H_DATABASE_bRegisterForDataWithConditions(id, M_NMEA, TRUE, FALSE, TRUE);
   }
-  for (FOURCHARID id : {DBID_CCST, DBID_CVEW})
+  for (FOURCHARID id : {DBID_CCST, DBID_CVEW, DBID_SGSC})
     H_DATABASE_bRegisterForDataWithConditions(id, M_NMEA, TRUE, FALSE, FALSE);
   H_DATABASE_bUpdateEverythingBoolean(DBID_SCCG, TRUE, P_DEFAULT_SETTING, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   H_DATABASE_bRegisterForDataWithConditions(DBID_SCCG, M_NMEA, TRUE, FALSE, FALSE);
@@ -781,7 +776,8 @@ void T_NMEA_vMain(void) {
 
   for (PORT_SCAN_STATUS& status : s_aPortStatusArray) status = PORT_SCAN_STATUS{};
   H_DATABASE_bRegisterForDataWithConditions(DBID_GPSC, M_NMEA, TRUE, TRUE, FALSE);
-  H_DATABASE_bFetchU32(DBID_SDBO, &s_eDataBoxOption, nullptr, nullptr);
+  U32 u32Option = 0;
+  if (H_DATABASE_bFetchU32(DBID_SDBO, &u32Option, nullptr, nullptr)) s_eDataBoxOption.store(u32Option);
   H_DATABASE_bRegisterForDataWithConditions(DBID_SDBO, M_NMEA, TRUE, FALSE, FALSE);
 
   s_pNMEATimer = L_TIMER_Allocate();
@@ -1019,17 +1015,55 @@ LANGUAGE_TEXT T_NMEA_pGPSSource(void) {
   return Auto;
 }
 
-// --- receiver set-up, output and the diagnostic view ------------------------
-// The receivers' own set-up sentences, the unit's NMEA output and the
-// diagnostic view's drawing are completed with their features; the task
-// calls them where they belong already.
+// --- what the task's files share ---------------------------------------------
 
-void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO*) {}
-void T_NMEA_vInitializeGPS(NMEA_PORT_INFO*, NMEA_RESET) {}
-void T_NMEA_vSetupSentences(NMEA_PORT_INFO*, S32) {}
-void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO*, NMEA_SENTENCE_RATE) {}
-void T_NMEA_vNavmanSwitchToBinary(NMEA_PORT_INFO*) {}
-void T_NMEA_vDrawDiagnosticView(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+void T_NMEA_vSendBytes(U8 u8Channel, const void* pData, size_t nSize) {
+  U_UART_bTransmitData(u8Channel, static_cast<const char*>(pData), static_cast<S32>(nSize));
+}
+
+int T_NMEA_nSendSentence(U8 u8Channel, const char* zFormat, ...) {
+  va_list args;
+  va_start(args, zFormat);
+  const int n = s_nVSendSentence(u8Channel, zFormat, args);
+  va_end(args);
+  return n;
+}
+
+int T_NMEA_nSendToPort2(const char* zFormat, ...) {
+  const NMEA_PORT_INFO* pPort = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
+  if (pPort == nullptr || pPort->pSerialInfo == nullptr) return -1;
+  va_list args;
+  va_start(args, zFormat);
+  const int n = s_nVSendSentence(pPort->pSerialInfo->u8Port, zFormat, args);
+  va_end(args);
+  return n;
+}
+
+void T_NMEA_vWaitTransmitted(U8 u8Channel) {
+  const QUEUE queue = T_UART_nGetQueue(u8Channel, TRUE);
+  for (int i = 0; i < kMaxTransmitPolls && U_UART_bSerialTaskRuns(); ++i) {
+    usleep(kPollUs);
+    if (queue <= 0 || L_QUEUE_Inquire(queue) <= 0) break;
+  }
+  usleep(kPollUs);
+}
+
+void T_NMEA_vPause(U32 u32Ms) { usleep(static_cast<useconds_t>(u32Ms) * 1000); }
+
+U32 T_NMEA_u32Now(void) {
+  return s_bTestClock.load() ? s_u32TestClock.load() : H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+}
+
+void T_NMEA_vLockScan(const NMEA_PORT_INFO* pPort) { s_vLock(pPort); }
+NMEA_PORT_INFO* T_NMEA_pPort(PORT_INDEX ePort) { return T_NMEA_pGetPort(ePort); }
+
+BOOLEAN T_NMEA_bCompassIdentified(void) { return s_bcompassIdentified; }
+void T_NMEA_vSetCompassIdentified(BOOLEAN bIdentified) { s_bcompassIdentified = bIdentified; }
+U32 T_NMEA_u32DataBoxOption(void) { return s_eDataBoxOption.load(); }
+BOOLEAN T_NMEA_bCompassMenusOn(void) { return s_bCompassMenusOn; }
+void T_NMEA_vSetCompassMenusOn(BOOLEAN bOn) { s_bCompassMenusOn = bOn; }
+BOOLEAN T_NMEA_bAlreadyDisconnected(void) { return s_balready_disconnected; }
+void T_NMEA_vSetAlreadyDisconnected(BOOLEAN b) { s_balready_disconnected = b; }
 
 // --- sentences and messages -------------------------------------------------
 
@@ -1100,6 +1134,13 @@ void T_NMEA_vUbxCfgGnss(BOOLEAN bGlonass, U8 (&au8Out)[T_NMEA_UBX_CFG_GNSS_SIZE]
 void T_NMEA_vSetSystemState(U32 u32State) { s_u32SystemState.store(u32State); }
 U32 T_NMEA_u32SystemState(void) { return s_u32SystemState.load(); }
 void T_NMEA_vSetTestTicks(BOOLEAN bTestTicks) { s_bTestTicks.store(bTestTicks); }
+void T_NMEA_vAdvanceClockForTest(U32 u32Ms) {
+  if (!s_bTestClock.load()) {
+    s_u32TestClock.store(H_TICK_u32ReadFreeRunningTimerInMilliSeconds());
+    s_bTestClock.store(true);
+  }
+  s_u32TestClock.fetch_add(u32Ms);
+}
 U32 T_NMEA_u32TicksHandled(void) { return s_u32TicksHandled.load(); }
 NMEA_PORT_INFO* T_NMEA_pGetPort(PORT_INDEX ePort) {
   return ePort >= 0 && ePort < NUMBER_OF_PORTS ? s_NMEAPortInfo[ePort] : nullptr;

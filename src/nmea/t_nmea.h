@@ -82,9 +82,10 @@ typedef enum {
 } PORT_INDEX;
 
 typedef enum {
-  NMEA_RESET_HOT = 0,
-  NMEA_RESET_WARM = 1,
-  NMEA_RESET_COLD = 2,
+  NMEA_RESET_NONE = 0,
+  NMEA_RESET_COLD = 1,
+  NMEA_RESET_HOT = 2,
+  NMEA_RESET_FACTORY = 3,
 } NMEA_RESET;
 
 typedef enum {
@@ -105,6 +106,7 @@ typedef struct {
   char sSentence[NMEA_SENTENCE_SIZE];  // the text after the leading character
   U8 cGivenChecksum;                   // checksum received
   U8 cRunningChecksum;                 // XOR of the characters before '*'
+  U8 u8LastByte;                       // the byte before, to find a binary frame's A0 A2
 } RX_PARSE_INFO;
 
 // The serial side of a port.
@@ -225,14 +227,91 @@ BOOLEAN T_NMEA_bUpdateLatLon(const POSITION* pNewPos, U32 TimeOfPos, ITEM_PRIORI
 float T_NMEA_fUpdateHeading(BOOLEAN bCOGValid, float fCourseOvrGnd, float fSpeedOvrGnd,
                             ITEM_PRIORITY GPSSourceWritePriority);
 
-// --- receiver set-up, output and diagnostic view (least versions) -----------
+// --- satellites, receivers, heading sensor, remote and AIS -------------------
 
-void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pNMEAPortInfo);
-void T_NMEA_vInitializeGPS(NMEA_PORT_INFO* pNMEAPortInfo, NMEA_RESET eReset);
+// One satellite block of a GSV sentence (number, elevation, azimuth, SNR)
+// at *ppSentence, advancing it: writes channel nChannel (1-20) of the
+// family ("ISA…", or "ISB…" for GLONASS) as D_SAT_DATA, 0 when a value is
+// out of range.
+void T_NMEA_vParseSatelliteDetails(const char** ppSentence, int nChannel, NMEA_PORT_INFO* pNMEAPortInfo,
+                                   BOOLEAN bGlonass);
+// The satellite entry of a channel (1-20) and family.
+FOURCHARID T_NMEA_fcidSatellite(int nChannel, BOOLEAN bGlonass);
+// The text of the current kind of fix ("IGSM", "IPFI", "GPSC"): No Fix,
+// 2D Fix, 3D Fix, Enhanced or Unknown.
+LANGUAGE_TEXT T_NMEA_pFixType(void);
+// The kind of fix as a number and its text (nothing in the system calls
+// them).
+U32 T_NMEA_pFixTypeEnum(void);
+LANGUAGE_TEXT T_NMEA_pFixTypeFromEnum(U32 fixEnum);
+
+// --- receiver and heading-sensor set-up ---------------------------------------
+
+typedef enum {
+  COMPASS_TEST_MODE = 1,
+  COMPASS_NORMAL_MODE = 2,
+  COMPASS_DIAG_MODE = 3,
+  COMPASS_ALL_MSG_MODE = 4,
+} COMPASS_MODE;
+typedef enum {
+  TEST_SEND_VERSION = 1,
+  TEST_RUN_ZERO_TILT_CAL = 2,
+  TEST_RUN_HARD_IRON_CAL = 3,
+  TEST_STOP_HARD_IRON_CAL = 4,
+  TEST_SEND_CAL_DATA = 5,
+} COMPASS_TEST;
+typedef enum {
+  COMPASS_BAUD_4800 = 4800,
+  COMPASS_BAUD_9600 = 9600,
+  COMPASS_BAUD_38400 = 38400,
+} COMPASS_BAUD;
+typedef enum { HDG_MSG = 1, PNR_MSG = 2 } COMPASS_MSG_TYPE;
+
+// Applies the sentence rates that suit the view (UNKNOWN_VIEW: the current
+// one) when they differ from the port's; nothing for a disconnected or
+// legacy receiver.
 void T_NMEA_vSetupSentences(NMEA_PORT_INFO* pNMEAPortInfo, S32 s32View);
-void T_NMEA_vSetupNavmanSentences(NMEA_PORT_INFO* pNMEAPortInfo, NMEA_SENTENCE_RATE eRate);
-void T_NMEA_vNavmanSwitchToBinary(NMEA_PORT_INFO* pNMEAPortInfo);
+// The rate sentences of a SiRF-protocol and of a u-blox receiver: seven
+// "$PSRF103" and six "$PUBX,40", 10 ms apart.
+void T_NMEA_vSetupNavmanSentences(NMEA_SENTENCE_RATE eRate, const NMEA_SERIAL_INFO* pSerialInfo);
+void T_NMEA_vSetupUBloxSentences(NMEA_SENTENCE_RATE eRate, const NMEA_SERIAL_INFO* pSerialInfo);
+// The identification probes of a serial port: the u-blox rates, the u-blox
+// time request and the SiRF restart.
+void T_NMEA_vIdentifyGPS(NMEA_PORT_INFO* pNMEAPortInfo);
+// Resets or re-initialises the receiver of a serial port; a request less
+// than 1000 ms after the last accepted one is ignored.
+void T_NMEA_vInitializeGPS(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vTransmitUBloxInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+void T_NMEA_vTransmitNavmanInitialization(NMEA_RESET eNMEAReset, NMEA_PORT_INFO* pNMEAPortInfo);
+// Switches a SiRF-protocol receiver to its binary protocol at 38400 baud.
+void T_NMEA_vNavmanSwitchToBinary(const NMEA_SERIAL_INFO* pSerialInfo, QUEUE TxDataQueue);
+// The calibration item's actions (menu task's thread).
+void T_NMEA_vCompassCalibrationStart(void);
+void T_NMEA_vCompassCalibrationStop(void);
+// Registers or removes the heading menu items and data-box choices.
+void T_NMEA_vUpdateNavCompassMenus(void);
+// Requests to the NMEA task's mailbox.
+void T_NMEA_vGPSDetectedByID(GPS_SOURCE_ID eSourceID);
+void T_NMEA_vConfigureGPS(S32 s32View);
+void T_NMEA_vResetGPS(NMEA_RESET eNMEAReset, GPS_SOURCE_ID eSourceID);
+void T_NMEA_vSetCompassMode(COMPASS_MODE eMode);
+void T_NMEA_vSetCompassBaudRate(COMPASS_BAUD eBaud);
+void T_NMEA_vSetCompassMsgRate(COMPASS_MSG_TYPE eType, S8 rateInHz);
+void T_NMEA_vRunCompassTest(COMPASS_TEST eTest);
+
+// The u-blox messages with their Fletcher checksums: CFG-RST (cold start),
+// CFG-SBAS, CFG-INF.
+constexpr size_t T_NMEA_UBX_CFG_RST_SIZE = 12;
+constexpr size_t T_NMEA_UBX_CFG_SBAS_SIZE = 16;
+constexpr size_t T_NMEA_UBX_CFG_INF_SIZE = 16;
+void T_NMEA_vUbxCfgRst(U8 (&au8Out)[T_NMEA_UBX_CFG_RST_SIZE]);
+void T_NMEA_vUbxCfgSbas(U8 (&au8Out)[T_NMEA_UBX_CFG_SBAS_SIZE]);
+void T_NMEA_vUbxCfgInf(U8 (&au8Out)[T_NMEA_UBX_CFG_INF_SIZE]);
+
+// --- the GPS diagnostic view (view task's thread) ----------------------------
+
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NMEA_vDrawDiagnosticLatLon(BITMAP* pBitmap, BOOLEAN bBlinkStateOn, U32 nLang);
 
 // --- the unit's own sentences (channel 2, once a second) --------------------
 
@@ -324,6 +403,9 @@ void T_NMEA_vSetSystemState(U32 u32State);
 // With TRUE before the start of work, no 500-ms timer is started: the test
 // delivers each tick by signalling semaphore 81 itself.
 void T_NMEA_vSetTestTicks(BOOLEAN bTestTicks);
+// Stops the task's clock (restarts, satellite filter, calibration) and
+// moves it on by u32Ms; from the first call on it moves only so.
+void T_NMEA_vAdvanceClockForTest(U32 u32Ms);
 // The number of 500-ms ticks the task has handled.
 U32 T_NMEA_u32TicksHandled(void);
 // The port of an index, or null.

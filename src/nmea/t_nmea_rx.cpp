@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <string_view>
 
 #include "core/h_database.h"
@@ -18,8 +19,17 @@
 #include "nav/datum.h"
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
+#include "accessories/t_btremote.h"
+#include "core/h_tick.h"
+#include "kernel/l_mbox.h"
+#include "kernel/l_mutex.h"
+#include "lang/lang.h"
+#include "nmea/ais/ais_manager.h"
 #include "nmea/t_nmea.h"
+#include "nmea/t_nmea_ais.h"
+#include "nmea/t_nmea_private.h"
 #include "platform/h_clock.h"
+#include "ui/u_menu.h"
 
 namespace {
 
@@ -405,39 +415,367 @@ bool s_bParseROT(Fields& f, NMEA_PORT_INFO* pPort) {
   return true;
 }
 
-// The satellite, receiver and heading-sensor families are completed with
-// the receivers' set-up; here each row only ends as it should.
-bool s_bTailOnly(Fields&, NMEA_PORT_INFO*) { return true; }
+// --- satellites ---------------------------------------------------------------
 
-bool s_bParseStartupText(Fields&, NMEA_PORT_INFO* pPort) {
-  if (pPort->ePortType == NMEA_PORT_TYPE_SERIAL) T_NMEA_vInitializeGPS(pPort, NMEA_RESET_HOT);
+constexpr int kSatChannels = 20;    // channels per family
+constexpr int kSatsInUse = 24;      // entries of a port's list of satellites in use
+constexpr U32 kSatFilterMs = 3000;  // a better source holds the satellites this long
+constexpr U32 kWorstPriority = 15;  // the filter's priority when nobody holds it
+
+// A GNGSA report is one sentence per satellite system; a report begins with
+// the first GNGSA after any other sentence.
+BOOLEAN bFirstSentence = TRUE;
+
+// The satellite filter of one family: the best priority seen and when.
+struct SAT_FILTER {
+  U32 prSat = kWorstPriority;  // best priority accepted lately
+  U32 u32SatLastUpdate = 0;    // ms of the last accepted sentence
+};
+SAT_FILTER s_aSatFilter[2];  // [0] GPS and others, [1] GLONASS
+
+int* s_pnSatsInUse(NMEA_PORT_INFO* pPort) {
+  if (pPort->pnSatsInUse == nullptr) {
+    pPort->pnSatsInUse = static_cast<int*>(H_MEMORY_pvCalloc(kSatsInUse, sizeof(int)));
+  }
+  return pPort->pnSatsInUse;
+}
+
+// Reads up to twelve satellite numbers into the list from entry nFirst on;
+// an empty field gives 0, a missing one ends the reading.
+void s_vReadSatsInUse(Fields& f, int* pnList, int nFirst) {
+  std::string_view field;
+  for (int i = 0; i < 12 && nFirst + i < kSatsInUse; ++i) {
+    if (!f.next(field)) return;
+    const long l = s_lNumber(field);
+    pnList[nFirst + i] = l < 0 || l > 255 ? 0 : static_cast<int>(l);
+  }
+}
+
+bool s_bParseGSA(Fields& f, NMEA_PORT_INFO* pPort, std::string_view id) {
+  std::string_view field;
+  if (!f.skip() || !f.next(field)) return true;  // mode, fix mode
+  const bool bGN = id == "GNGSA";
+  int* pnList = s_pnSatsInUse(pPort);
+  if (!bGN || bFirstSentence) {
+    s_vLiveU32(DBID_IGSM, static_cast<U32>(s_lNumber(field)), pPort->GPSWritePriority);
+    if (bGN) bFirstSentence = FALSE;
+    s_vReadSatsInUse(f, pnList, 0);
+    return true;
+  }
+  int nUsed = 0;
+  while (nUsed < kSatsInUse && pnList[nUsed] != 0) ++nUsed;
+  if (nUsed < 12) s_vReadSatsInUse(f, pnList, nUsed);
   return true;
+}
+
+// The satellite filter: a worse source is ignored while a better one has
+// reported within 3 s; after a pause the next sentence's source holds it.
+bool s_bSatFilterAccepts(SAT_FILTER& filter, U32 u32Priority) {
+  const U32 u32Now = T_NMEA_u32Now();
+  if (H_TICK_u32ElapsedTime(filter.u32SatLastUpdate, u32Now) <= kSatFilterMs && u32Priority > filter.prSat)
+    return false;
+  filter.prSat = u32Priority;
+  filter.u32SatLastUpdate = u32Now;
+  return true;
+}
+
+bool s_bParseGSV(Fields& f, NMEA_PORT_INFO* pPort, std::string_view id) {
+  const BOOLEAN bGlonass = id == "GLGSV" ? TRUE : FALSE;
+  if (!s_bSatFilterAccepts(s_aSatFilter[bGlonass ? 1 : 0], pPort->GPSWritePriority)) return true;
+  std::string_view total, number;
+  if (!f.next(total) || !f.next(number)) return true;
+  const long lTotal = s_lNumber(total);
+  const long lNumber = s_lNumber(number);
+  if (lNumber < 1) return true;
+  if (!f.skip()) return true;  // satellites in view
+  if (lNumber <= 5) {
+    s_pnSatsInUse(pPort);
+    const char* p = f.rest();
+    for (int i = 1; i <= 4 && *p != 0; ++i) {
+      T_NMEA_vParseSatelliteDetails(&p, static_cast<int>((lNumber - 1) * 4 + i), pPort, bGlonass);
+    }
+  }
+  if (lNumber == lTotal) {
+    for (long lChannel = lTotal * 4 + 1; lChannel <= kSatChannels; ++lChannel) {
+      H_DATABASE_bUpdateEverythingU32(T_NMEA_fcidSatellite(static_cast<int>(lChannel), bGlonass), 0,
+                                      pPort->eSourceID, D_SAT_DATA, nullptr, kLiveTimeOut);
+    }
+  }
+  return true;
+}
+
+// The next field of a satellite block: up to ',' (passed over), or up to
+// '*' or the end of the text (the last field of the sentence).
+std::string_view s_blockField(const char*& p) {
+  const char* q = p;
+  while (*q != 0 && *q != ',' && *q != '*') ++q;
+  const std::string_view field(p, static_cast<size_t>(q - p));
+  p = *q == ',' ? q + 1 : q;
+  return field;
+}
+
+// --- receivers ------------------------------------------------------------------
+
+bool s_bParseStartupText(Fields&, NMEA_PORT_INFO* pPort, std::string_view) {
+  if (pPort->ePortType == NMEA_PORT_TYPE_SERIAL) T_NMEA_vInitializeGPS(NMEA_RESET_HOT, pPort);
+  return true;
+}
+
+bool s_bParsePUBX(Fields&, NMEA_PORT_INFO* pPort, std::string_view) {
+  pPort->eGPSType = GPS_TYPE_UBLOX;
+  return true;
+}
+
+bool s_bParsePSRF(Fields&, NMEA_PORT_INFO* pPort, std::string_view) {
+  if (!(pPort->eGPSType == GPS_TYPE_COMPASS && pPort->eState == NMEA_STATE_ONLINE)) {
+    pPort->eGPSType = GPS_TYPE_NAVMAN;
+  }
+  if (pPort->eSourceID == ID_EXTERNAL_GPS && pPort->ePortType == NMEA_PORT_TYPE_SERIAL &&
+      pPort->pSerialInfo != nullptr) {
+    pPort->pSerialInfo->nNewBaudRate = 38400;
+  }
+  return true;
+}
+
+// --- heading sensor ------------------------------------------------------------
+
+const MENU_LIMITS FrequencyLimits[] = {{U_NONE, 1.0f, 10.0f, 1.0f}};
+
+// The first report of a heading sensor: its menus, its heading rate and,
+// for the service menu, the rate slider and the calibration item.
+void s_vCompassIdentified() {
+  T_NMEA_vSetCompassIdentified(TRUE);
+  T_NMEA_vUpdateNavCompassMenus();
+  T_NMEA_nSendToPort2("$ZIDI153,%d*", 5);
+  BOOLEAN bService = FALSE;
+  if (H_DATABASE_bFetchBoolean(DBID_SMSU, &bService, nullptr, nullptr) && bService) {
+    H_DATABASE_bUpdateEverythingS32(DBID_CHDR, 5, P_NORMAL, D_SIGNED32, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bRegisterForDataWithConditions(DBID_CHDR, M_NMEA, TRUE, FALSE, FALSE);
+    U_MENU_bRegisterMainSliderMenu(HDG_Frequency, Setup, NO_PRIORITY, DBID_CHDR, FrequencyLimits, nullptr,
+                                   nullptr, nullptr, M_BASIC);
+    U_MENU_bRegisterMainActionMenu(Compass_Calibration_Start, Accessories, MENU_COMPASS_CALIBRATION,
+                                   T_NMEA_vCompassCalibrationStart, FALSE, M_ADVANCED);
+  }
+}
+
+// The field after the last ',': it ends at '*' or at the end of the text.
+std::string_view s_lastField(const Fields& f) {
+  const char* p = f.rest();
+  const char* pStar = std::strchr(p, '*');
+  return pStar != nullptr ? std::string_view(p, static_cast<size_t>(pStar - p)) : std::string_view(p);
+}
+
+enum class CAL_KIND { SIGNED, UNSIGNED, FLOAT };
+struct CAL_FIELD {
+  FOURCHARID id;
+  CAL_KIND eKind;
+};
+
+// Writes the next fields into the entries, each keeping its type and
+// time-out; a missing field ends the list.
+void s_vCalibrationFields(Fields& f, std::initializer_list<CAL_FIELD> fields, ITEM_PRIORITY prio) {
+  bool bLastField = false;
+  for (const CAL_FIELD& cal : fields) {
+    std::string_view field;
+    if (bLastField) return;
+    if (!f.next(field)) {
+      field = s_lastField(f);
+      bLastField = true;
+      if (field.empty()) return;
+    }
+    switch (cal.eKind) {
+      case CAL_KIND::SIGNED:
+        H_DATABASE_bUpdateValueS32(cal.id, static_cast<S32>(s_lNumber(field)), prio);
+        break;
+      case CAL_KIND::UNSIGNED:
+        H_DATABASE_bUpdateValueU32(cal.id, static_cast<U32>(s_lNumber(field)), prio);
+        break;
+      case CAL_KIND::FLOAT:
+        H_DATABASE_bUpdateValueFloat(cal.id, s_fNumber(field), prio);
+        break;
+    }
+  }
 }
 
 // Heading sensor: its reports (151, 160) end with the tail, any other
 // number without.
-bool s_bParseHeadingSensor(Fields&, NMEA_PORT_INFO*, std::string_view id) {
+bool s_bParseHeadingSensor(Fields& f, NMEA_PORT_INFO* pPort, std::string_view id) {
   const long lNumber = s_lNumber(id.substr(4));
-  return lNumber == 151 || lNumber == 160;
+  if (lNumber != 151 && lNumber != 160) return false;
+  const ITEM_PRIORITY prio = pPort->GPSWritePriority;
+  pPort->eGPSType = GPS_TYPE_COMPASS;
+  if (pPort->ePortType == NMEA_PORT_TYPE_SERIAL) T_NMEA_vLockScan(pPort);
+  std::string_view field;
+  if (lNumber == 151) {
+    if (f.next(field)) {
+      const long lKind = s_lNumber(field);
+      if (lKind == 1) {
+        s_vCalibrationFields(
+            f,
+            {{DBID_JCSV, CAL_KIND::SIGNED}, {DBID_JCHV, CAL_KIND::SIGNED}, {DBID_JCCB, CAL_KIND::UNSIGNED}},
+            prio);
+      } else if (lKind == 5) {
+        s_vCalibrationFields(f,
+                             {{DBID_JCZX, CAL_KIND::SIGNED},
+                              {DBID_JCZY, CAL_KIND::SIGNED},
+                              {DBID_JCZZ, CAL_KIND::SIGNED},
+                              {DBID_JCHX, CAL_KIND::SIGNED},
+                              {DBID_JCHY, CAL_KIND::SIGNED},
+                              {DBID_JCSX, CAL_KIND::FLOAT},
+                              {DBID_JCSY, CAL_KIND::FLOAT}},
+                             prio);
+      }
+    }
+  } else if (f.next(field)) {
+    s_vLiveS32(DBID_IPTH, static_cast<S32>(s_lNumber(field)), prio, D_ELEVATION_ANGLE);
+    if (!f.next(field)) field = s_lastField(f);
+    s_vLiveS32(DBID_IROL, static_cast<S32>(s_lNumber(field)), prio, D_ELEVATION_ANGLE);
+  }
+  if (!T_NMEA_bCompassIdentified()) s_vCompassIdentified();
+  return true;
+}
+
+// --- the remote's receiver --------------------------------------------------------
+
+// A hexadecimal digit as the receiver writes it; lower-case a-f are read
+// as 10-15 too (a plain c - 55 would make them 42-47).
+U8 s_u8RemoteDigit(char c) {
+  if (c >= 'a' && c <= 'f') return static_cast<U8>(c - 'a' + 10);
+  return static_cast<U8>(c <= '9' ? c - '0' : c - 55);
+}
+U8 s_u8RemoteByte(const char* p) {
+  return static_cast<U8>(16 * s_u8RemoteDigit(p[0]) + s_u8RemoteDigit(p[1]));
+}
+
+template <typename T>
+T* s_pRemoteMessage() {
+  auto* pMsg = static_cast<T*>(H_MEMORY_pvCalloc(1, sizeof(T)));
+  pMsg->header.Cmd = CMD_ID_BLUETOOTH_REMOTE_RX;
+  return pMsg;
+}
+
+template <typename T>
+void s_vMailRemote(T* pMsg) {
+  if (L_MBOX_Send(M_BT_REMOTE, &pMsg->header.msghdr, NORMAL_PRIORITY, 0) != lsSUCCESS) H_MEMORY_vFree(pMsg);
+}
+
+void s_vRemoteGeneric(REMOTE_MSG_TYPE eType, U8 u8Value) {
+  auto* pMsg = s_pRemoteMessage<tag_MSG_BLUETOOTH_REMOTE_GENERIC>();
+  pMsg->eMsgtype = eType;
+  pMsg->u8Value = u8Value;
+  s_vMailRemote(pMsg);
+}
+
+// "$ZIDI125" with the two checksum characters of the sentence answered.
+void s_vAcknowledgeRemote(const char* pStar) {
+  if (pStar[1] == 0 || pStar[2] == 0) return;
+  T_NMEA_nSendToPort2("$ZIDI125,%c%c*", pStar[1], pStar[2]);
+}
+
+// A sentence of the remote's receiver (its text after '$', with '*' and
+// checksum): acknowledged where its kind asks for it and handed to the
+// remote task. One without the separators or '*' its kind needs is
+// ignored.
+void s_vParseRemote(const char* pText, long lNumber) {
+  const char* p = std::strchr(pText, ',') + 1;  // the caller found this ','
+  const char* pStar = std::strchr(p, '*');
+  auto two = [](const char* q) { return q[0] != 0 && q[1] != 0; };
+  switch (lNumber) {
+    case 100: {  // key, key state, a third field
+      if (!two(p) || p[2] != ',' || !two(p + 3) || p[5] != ',' || pStar == nullptr || pStar < p + 6) return;
+      auto* pMsg = s_pRemoteMessage<tag_MSG_BLUETOOTH_REMOTE_BUTTON>();
+      pMsg->eMsgtype = BLUETOOTH_TYPE_BUTTON;
+      pMsg->eRemoteKey = static_cast<U8>(s_u8RemoteByte(p) - 0x3A);
+      pMsg->eRemoteKeyState = s_u8RemoteByte(p + 3);
+      pMsg->u32Timestamp = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+      s_vMailRemote(pMsg);
+      break;
+    }
+    case 101: {  // status type, status text up to '*'
+      if (!two(p) || p[2] != ',' || pStar == nullptr || pStar < p + 3) return;
+      s_vAcknowledgeRemote(pStar);
+      auto* pMsg = s_pRemoteMessage<tag_MSG_BLUETOOTH_REMOTE_STATUS>();
+      pMsg->eMsgtype = BLUETOOTH_TYPE_STATUS;
+      pMsg->eStatusType = s_u8RemoteByte(p);
+      // The bytes after the text stay zero: the remote task reads all eight.
+      const size_t nText = static_cast<size_t>(pStar - (p + 3));
+      std::memcpy(pMsg->au8Status, p + 3, nText < sizeof pMsg->au8Status ? nText : sizeof pMsg->au8Status);
+      s_vMailRemote(pMsg);
+      break;
+    }
+    case 102:  // hello
+      if (pStar == nullptr) return;
+      s_vAcknowledgeRemote(pStar);
+      s_vRemoteGeneric(BLUETOOTH_TYPE_HELLO, 0);
+      break;
+    case 103:  // heartbeat
+    case 125:  // acknowledgement of a sentence sent to the remote
+      if (!two(p)) return;
+      s_vRemoteGeneric(lNumber == 103 ? BLUETOOTH_TYPE_HB : BLUETOOTH_TYPE_ACK, s_u8RemoteByte(p));
+      break;
+    default:
+      break;
+  }
+}
+
+// --- AIS ---------------------------------------------------------------------------
+
+BOOLEAN s_bAisMenuSetup = FALSE;        // the navigation task has its AIS menus
+unsigned int s_uAisFragments = 0;       // the decoder's fragment assembly: count
+unsigned int s_uAisFragmentNumber = 0;  // and number of the last fragment
+
+// Returns true when the sentence goes on through the dispatch (a port not
+// marked AIS).
+bool s_bParseAis(char* pText, std::string_view id, NMEA_PORT_INFO* pPort) {
+  const bool bVDM = id.size() >= 5 && id.substr(2, 3) == "VDM";
+  if (!s_bAisMenuSetup) {
+    T_NAV_vSetupAISMenuItems();
+    pPort->bChannelIsAIS = TRUE;
+    s_bAisMenuSetup = TRUE;
+    if (!bVDM) return false;
+  }
+  BOOLEAN bDecode = FALSE;
+  if (bVDM && H_DATABASE_bFetchBoolean(DBID_SAIS, &bDecode, nullptr, nullptr) && bDecode) {
+    U32 u32Time = 0;
+    H_DATABASE_bFetchU32(DBID_IDTM, &u32Time, nullptr, nullptr);
+    unsigned long ulTime = u32Time;
+    L_MUTEX_Guard guard(RES_AIS_DATA);
+    if (ais_DecodeVDM(T_NMEA_pAisPool(), &s_uAisFragments, &s_uAisFragmentNumber, pText, &ulTime) == AIS_OK) {
+      T_NMEA_vAisCalculateCollisionValue();
+    }
+    return false;
+  }
+  return !pPort->bChannelIsAIS;
 }
 
 enum class MATCH { TALKER, PREFIX };  // talker + three letters, or the beginning
 
+// A decoder of a family that needs the sentence's identifier.
+typedef bool NMEA_ID_PARSER(Fields& fields, NMEA_PORT_INFO* pPort, std::string_view id);
+
 struct NMEA_DISPATCH_ROW {
-  const char* zKey;       // the three letters after the talker, or the beginning
-  MATCH eMatch;           // how zKey is matched
-  NMEA_PARSER* pfnParse;  // the decoder
+  const char* zKey;            // the three letters after the talker, or the beginning
+  MATCH eMatch;                // how zKey is matched
+  NMEA_PARSER* pfnParse;       // the decoder, or
+  NMEA_ID_PARSER* pfnParseId;  // the decoder that is given the identifier
 };
 
-// One row per sentence the parser recognises. Anything else gets the tail
-// only; the heading sensor's "ZIDI" decides by its number.
+// One row per sentence the parser recognises; anything else gets the tail
+// only.
 constexpr NMEA_DISPATCH_ROW s_aDispatch[] = {
-    {"GGA", MATCH::TALKER, s_bParseGGA},         {"RMC", MATCH::TALKER, s_bParseRMC},
-    {"HDG", MATCH::TALKER, s_bParseHDG},         {"HDT", MATCH::TALKER, s_bParseHDT},
-    {"HDM", MATCH::TALKER, s_bParseHDM},         {"ROT", MATCH::TALKER, s_bParseROT},
-    {"GSA", MATCH::TALKER, s_bTailOnly},         {"GSV", MATCH::TALKER, s_bTailOnly},
-    {"TXT", MATCH::TALKER, s_bParseStartupText}, {"PEMT", MATCH::PREFIX, s_bParseStartupText},
-    {"PUBX", MATCH::PREFIX, s_bTailOnly},        {"PSRF", MATCH::PREFIX, s_bTailOnly},
+    {"GGA", MATCH::TALKER, s_bParseGGA, nullptr},
+    {"RMC", MATCH::TALKER, s_bParseRMC, nullptr},
+    {"HDG", MATCH::TALKER, s_bParseHDG, nullptr},
+    {"HDT", MATCH::TALKER, s_bParseHDT, nullptr},
+    {"HDM", MATCH::TALKER, s_bParseHDM, nullptr},
+    {"ROT", MATCH::TALKER, s_bParseROT, nullptr},
+    {"GSA", MATCH::TALKER, nullptr, s_bParseGSA},
+    {"GSV", MATCH::TALKER, nullptr, s_bParseGSV},
+    {"TXT", MATCH::TALKER, nullptr, s_bParseStartupText},
+    {"PEMT", MATCH::PREFIX, nullptr, s_bParseStartupText},
+    {"PUBX", MATCH::PREFIX, nullptr, s_bParsePUBX},
+    {"PSRF", MATCH::PREFIX, nullptr, s_bParsePSRF},
+    {"ZIDI", MATCH::PREFIX, nullptr, s_bParseHeadingSensor},
 };
 
 const NMEA_DISPATCH_ROW* s_pFindRow(std::string_view id) {
@@ -469,13 +807,12 @@ U8 s_u8HexValue(char c) {
 
 // Dispatches one sentence text; true when the tail is due.
 bool s_bDispatch(std::string_view id, const char* pFields, NMEA_PORT_INFO* pPort) {
+  // Any sentence but a GNGSA closes a GNGSA report.
+  if (id != "GNGSA") bFirstSentence = TRUE;
   Fields fields(pFields);
-  if (id.substr(0, 4) == "ZIDI") return s_bParseHeadingSensor(fields, pPort, id);
   const NMEA_DISPATCH_ROW* pRow = s_pFindRow(id);
   if (pRow == nullptr) return true;
-  // A start-up text on a port that is not serial goes on as an unknown
-  // sentence: the tail.
-  return pRow->pfnParse(fields, pPort);
+  return pRow->pfnParse != nullptr ? pRow->pfnParse(fields, pPort) : pRow->pfnParseId(fields, pPort, id);
 }
 
 }  // namespace
@@ -513,8 +850,14 @@ void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pPort) {
   while (L_QUEUE_Get(queue, &u16Entry) == lsSUCCESS) {
     if ((u16Entry & 0x0F00) != 0) {  // a receive error: the sentence is lost
       rx.eReceiveState = WAITING_DOLLAR;
+      rx.u8LastByte = 0;
       continue;
     }
+    // A SiRF-protocol receiver switched to its binary protocol answers in
+    // frames that begin A0 A2: its set-up goes on only once one is seen.
+    const U8 u8Byte = static_cast<U8>(u16Entry & 0xFF);
+    if (rx.u8LastByte == 0xA0 && u8Byte == 0xA2) pPort->bBinaryMsgReceived = TRUE;
+    rx.u8LastByte = u8Byte;
     const char c = static_cast<char>(u16Entry & 0xFF);
     const bool bStart = c == '$' || c == '!';
     if (rx.nCharCount >= NMEA_SENTENCE_SIZE) {
@@ -578,15 +921,54 @@ void T_NMEA_vParseSentence(const char* pSentence, NMEA_PORT_INFO* pPort) {
     const std::string_view first(acText, static_cast<size_t>(pComma - acText));
     // The remote's receiver: its sentences go to the remote task and do not
     // count as position data.
-    if (first.substr(0, 4) == "ZIDI" && s_bIsRemoteNumber(s_lNumber(first.substr(4)))) return;
+    if (first.substr(0, 4) == "ZIDI") {
+      const long lNumber = s_lNumber(first.substr(4));
+      if (s_bIsRemoteNumber(lNumber)) {
+        s_vParseRemote(acText, lNumber);
+        return;
+      }
+    }
   }
   pPort->bSentenceReceived = TRUE;
   const std::string_view whole(acText);
-  if (s_bIsAis(whole.substr(0, pComma != nullptr ? static_cast<size_t>(pComma - acText) : whole.size())))
-    return;
+  const std::string_view first =
+      whole.substr(0, pComma != nullptr ? static_cast<size_t>(pComma - acText) : whole.size());
+  if (s_bIsAis(first) && !s_bParseAis(acText, first, pPort)) return;
   if (pPort->bChannelIsAIS || pComma == nullptr) return;
-  const std::string_view id(acText, static_cast<size_t>(pComma - acText));
-  if (s_bDispatch(id, pComma + 1, pPort)) T_NMEA_vGPSDetected(pPort);
+  if (s_bDispatch(first, pComma + 1, pPort)) T_NMEA_vGPSDetected(pPort);
+}
+
+void T_NMEA_vParseSatelliteDetails(const char** ppSentence, int nChannel, NMEA_PORT_INFO* pPort,
+                                   BOOLEAN bGlonass) {
+  // A block cut short by the end of the sentence reads its missing fields
+  // as empty.
+  const char*& p = *ppSentence;
+  const std::string_view prn = s_blockField(p), elevation = s_blockField(p), azimuth = s_blockField(p),
+                         snr = s_blockField(p);
+  const long lPrn = s_lNumber(prn), lElevation = s_lNumber(elevation), lAzimuth = s_lNumber(azimuth),
+             lSnr = s_lNumber(snr);
+  U32 u32Value = 0;
+  if (lPrn >= 0 && lPrn <= 99 && lElevation >= 0 && lElevation <= 90 && lAzimuth >= 0 && lAzimuth <= 359 &&
+      lSnr >= 0 && lSnr <= 99) {
+    u32Value = static_cast<U32>(lPrn) | static_cast<U32>(lElevation) << 8 | static_cast<U32>(lAzimuth) << 15 |
+               static_cast<U32>(lSnr) << 24;
+    const int* pnList = pPort->pnSatsInUse;
+    for (int i = 0; pnList != nullptr && i < kSatsInUse && pnList[i] != 0; ++i) {
+      if (pnList[i] == lPrn) {
+        u32Value |= 0x80000000u;
+        break;
+      }
+    }
+  }
+  H_DATABASE_bUpdateEverythingU32(T_NMEA_fcidSatellite(nChannel, bGlonass), u32Value, pPort->eSourceID,
+                                  D_SAT_DATA, nullptr, kLiveTimeOut);
+}
+
+FOURCHARID T_NMEA_fcidSatellite(int nChannel, BOOLEAN bGlonass) {
+  const char c = nChannel <= 9 ? static_cast<char>('0' + nChannel) : static_cast<char>('A' + nChannel - 10);
+  return static_cast<FOURCHARID>('I') | static_cast<FOURCHARID>('S') << 8 |
+         static_cast<FOURCHARID>(bGlonass ? 'B' : 'A') << 16 |
+         static_cast<FOURCHARID>(static_cast<U8>(c)) << 24;
 }
 
 BOOLEAN T_NMEA_bParseLatLon(const char** ppSentence, ITEM_PRIORITY prio, double* pf_ParsedLat,
