@@ -246,6 +246,11 @@ TEST_F(Bars, MissingOrUnusableHeadings) {
   const Canvas magnetic = Instrument();
   EXPECT_TRUE(Runs(magnetic, 405, Slot(35)).empty());
   EXPECT_TRUE(All(magnetic, 200, 799, 0, 80, kWater));
+  // A variation that is not a number: no scale, but the cross-track bar.
+  Live(DBID_IMGV, D_UNKNOWN, __builtin_nanf(""));
+  const Canvas unusable = Instrument();
+  EXPECT_TRUE(Runs(unusable, 405, Slot(35)).empty());
+  EXPECT_FALSE(All(unusable, 200, 799, 0, 80, kWater));
   // A heading that is not a number draws no scale.
   U32v(DBID_SUHD, U_DEG_TRUE);
   Live(DBID_IHDG, D_HEADING, __builtin_nanf(""));
@@ -395,6 +400,36 @@ TEST_F(Bars, TheCursorBar) {
     T_INFO_vDrawInfoLayer_ActiveCursor(&c.bmp, &w, POINT{-2, 0});
     k.check(c);
   }
+}
+
+TEST_F(Bars, TheCursorBarFollowsItsEntries) {
+  U32v(DBID_ICAC, 1);
+  View(SONAR_VIEW_PRIORITY);
+  auto draw = [] {
+    Canvas c(800, 480, kWater);
+    WINDOW_SPECIFICATION w = Window();
+    T_INFO_vDrawInfoLayer_ActiveCursor(&c.bmp, &w, POINT{-2, 0});
+    return c;
+  };
+  // "HACH" lowers the bar by its rows.
+  S32v(DBID_HACH, 10);
+  const Canvas lowered = draw();
+  EXPECT_TRUE(All(lowered, 0, 0, 413, 469, Slot(239)));
+  EXPECT_NE(lowered.At(0, 470), Slot(239));
+  S32v(DBID_HACH, 0);
+  // A depth of 0 under the cursor leaves its box empty; its label stays.
+  Live(DBID_ICCD, D_DEPTH, 6.0f);
+  Live(DBID_ICDP, D_DEPTH, 0.0f);
+  const Canvas noDepth = draw();
+  Live(DBID_ICDP, D_DEPTH, 12.0f);
+  const Canvas depth = draw();
+  const BOX d = Difference(noDepth, depth);
+  // Only the value of the depth column (right of its label's start) differs.
+  const S32 W = S32(G_ICON_u32GetWidth(&WhiteCursor_icon)), cw = (781 - 0 - W) / 4;
+  const int xDepth = 1 + W + cw + 15;
+  EXPECT_GE(d.x0, xDepth) << d;
+  EXPECT_LE(d.x1, xDepth + cw) << d;
+  EXPECT_LT(d.y1, 423 + 58 - 19) << d;  // below the label row
 }
 
 TEST_F(Bars, WhenTheCursorBarStaysAway) {
