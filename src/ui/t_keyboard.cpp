@@ -91,16 +91,6 @@ CLKBLK* s_pPollTimer = nullptr;
   U_RESET_vReset(FALSE, FALSE);
 }
 
-// --- the point-of-sale demo player's entry points --------------------------
-// The demo player joins the task here; until it does, the unit plays no
-// demonstration and these do nothing.
-
-void s_vPOSSystemStart() {}
-void s_vPOSNotice(const MESSAGE_NEW_DATA* /*pNew*/) {}
-void s_vPOSTick() {}
-void s_vPOSPauseCheck() {}
-void s_vPOSKeyEvent(const MSG_KEY_CHANGE* /*pKey*/) {}
-
 // --- registrations ----------------------------------------------------------
 
 // Puts the node before the first registration of equal or lower rank, so the
@@ -206,7 +196,7 @@ void T_KEYBOARD_vProcessPowerDown() {
 }
 
 void T_KEYBOARD_vPollKeys() {
-  if (H_KEYBOARD_bProcessKeys()) s_vPOSPauseCheck();
+  if (H_KEYBOARD_bProcessKeys()) T_KEYBOARD_vPOSPauseCheck();
   HKEY_ID key;
   KEY_STATE state;
   U32 u32Count;
@@ -231,7 +221,7 @@ void s_vHandleSystemStart() {
   U_MENU_bRegisterMainActionMenu(Restore_Defaults, Setup, MENU_RESTORE_FACTORY_DEFAULTS,
                                  T_KEYBOARD_vRestoreFactoryDefaults, TRUE, M_BASIC);
   H_DATABASE_bRegisterForDataWithConditions(DBID_CCST, M_KEYB, TRUE, FALSE, FALSE);
-  s_vPOSSystemStart();
+  T_KEYBOARD_vPOSSystemStart();
 }
 
 void s_vHandle(GENERIC_MESSAGE* pMsg) {
@@ -243,7 +233,7 @@ void s_vHandle(GENERIC_MESSAGE* pMsg) {
       if (pNew->FourCharId == DBID_SMDL) {
         T_KEYBOARD_vSendResetMessages();
       } else {
-        s_vPOSNotice(pNew);
+        T_KEYBOARD_vPOSNotice(pNew);
       }
       break;
     }
@@ -254,7 +244,7 @@ void s_vHandle(GENERIC_MESSAGE* pMsg) {
       T_KEYBOARD_vUnRegisterKey(reinterpret_cast<const MSG_UNREGISTER_FOR_KEYS*>(pMsg));
       break;
     case CMD_ID_KEY_CHANGE:
-      s_vPOSKeyEvent(reinterpret_cast<const MSG_KEY_CHANGE*>(pMsg));
+      T_KEYBOARD_vPOSKeyEvent(reinterpret_cast<const MSG_KEY_CHANGE*>(pMsg));
       break;
     case CMD_ID_INITIATE_SHUTDOWN: {
       const auto* pReq = reinterpret_cast<const MSG_INITIATE_SHUTDOWN*>(pMsg);
@@ -295,12 +285,36 @@ void T_KEYBOARD_vMain(void) {
     if (fired == SEMA_TIMER_KEYB) {
       T_KEYBOARD_vPollKeys();
     } else if (fired == SEMA_TIMER_POS) {
-      s_vPOSTick();
+      T_KEYBOARD_vPOSTick();
     } else if (fired == SEMA_MBOX_KEYB) {
       MSGHEADER* pMsg;
       while ((pMsg = L_MBOX_Receive(M_KEYB)) != nullptr) s_vHandle(reinterpret_cast<GENERIC_MESSAGE*>(pMsg));
     }
-    // Semaphore 106 is the demo's photo load, waited for where it is asked.
+    // Semaphore 106 is the demo's photo load, waited for where it is asked;
+    // an answer that came too late is dropped here.
+  }
+}
+
+void T_KEYBOARD_vSendKeyToFirstOther(U32 u32Key, CURSOR_POSITION cursor) {
+  for (const KEY_CROSS_REFERENCE& row : s_crossKey) {
+    if (row.KeyName != u32Key) continue;
+    const KEY_USER* pUser = *row.pListHead;
+    while (pUser != nullptr && pUser->mailbox == M_KEYB) pUser = pUser->next;
+    if (pUser == nullptr) return;
+    for (KEY_STATE state : {KEY_DOWN, KEY_UP}) {
+      auto* pMsg = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvMalloc(sizeof(MSG_KEY_CHANGE)));
+      std::memset(pMsg, 0, sizeof *pMsg);
+      pMsg->header.Cmd = CMD_ID_KEY_CHANGE;
+      pMsg->key = pUser->key_ID;
+      pMsg->state = state;
+      pMsg->count = 1;
+      pMsg->cursor = cursor;
+      pMsg->flag = pUser->flag;
+      if (L_MBOX_Send(pUser->mailbox, &pMsg->header.msghdr, EXTREMELY_HIGH_PRIORITY, 0) != lsSUCCESS) {
+        H_MEMORY_vFree(pMsg);
+      }
+    }
+    return;
   }
 }
 
