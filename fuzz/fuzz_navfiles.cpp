@@ -2,11 +2,15 @@
 // files (name, header and size from the input itself) in the three item
 // folders, which the scan reads into the store and whose track bodies are
 // loaded; the store's passes (name counter, the waypoint and route
-// statistics with their moves, the route list) then run over that data;
+// statistics with their moves, the route list) then run over that data,
+// and the groups are set up as at start (a root found in the data or
+// built), collected again from the root and searched for an item named by
+// the input;
 // then the same input is written as "track.1" and its second half
 // as "track.2", which the reload replays into the current track. Every
 // index must stay within its array, and a rebuilt track holds at most
-// 21836 points, all within the mercator bounds.
+// 21836 points, all within the mercator bounds. Every group walk must end
+// (loops and chains into any slot included).
 //
 // scripts/fuzz: 1500 runs (each input writes and scans a folder of files).
 #include <cstddef>
@@ -22,6 +26,7 @@
 #include "core/state.h"
 #include "kernel/l_utils.h"
 #include "nav/u_nav.h"
+#include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 
@@ -114,6 +119,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   T_NAV_vGetRoutes(&u32Routes, au16Routes);
   check(u32Routes <= T_NAV_MAX_ROUTES);
   for (U32 k = 0; k < u32Routes; ++k) check(au16Routes[k] < T_NAV_MAX_ROUTES);
+  // The groups: set up as at start, collected, and searched.
+  T_NAV_GROUP_DATA_vResetForTest();
+  T_NAV_GROUP_DATA_vInitGroups();
+  const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
+  if (u16Root != 0xFFFF) {
+    const GROUP_SLOT* pRoot = T_NAV_pGetGroupSlot(u16Root);
+    check(pRoot != nullptr && pRoot->sHeader.u8Status == T_NAV_SLOT_GROUP_HEADER);
+  }
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Root);
+  const U16 u16Sought = nSize >= 2 ? static_cast<U16>(pData[0] << 8 | pData[1]) : 0;
+  (void)T_NAV_GROUP_DATA_bIsInAnyGroup(u16Sought);
+  (void)T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(u16Sought);
+  (void)T_NAV_bHasSameContentLinkInTargetGroup(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Sought);
   for (U32 u32Slot = 0; u32Slot < T_NAV_MAX_TRACKS; ++u32Slot) {
     TRACK* pBody = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Slot));
     check(pBody->sHeader.u16Count <= T_NAV_TRACK_MAX_POINTS &&

@@ -8,12 +8,67 @@
 
 #include "core/linux_fs.h"
 #include "nav/u_nav.h"
+#include "support/kill_harness.h"
 
 namespace {
 // The whole-file-system sync after a removal is the unit's affair; here it
 // would only slow the kill loops down.
 void noSync() {}
+
+// The system's file calls, each announced to the kill harness first.
+int kOpen(const char* z, int f, unsigned m) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(z, f, m);
+}
+long kRead(int fd, void* p, unsigned long n) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnRead(fd, p, n);
+}
+long kWrite(int fd, const void* p, unsigned long n) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, n);
+}
+int kFsync(int fd) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnFsync(fd);
+}
+int kFtruncate(int fd, long n) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnFtruncate(fd, n);
+}
+long kSeek(int fd, long o, int w) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnSeek(fd, o, w);
+}
+int kClose(int fd) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnClose(fd);
+}
+int kRename(const char* a, const char* b) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnRename(a, b);
+}
+int kUnlink(const char* z) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnUnlink(z);
+}
+int kMkdir(const char* z, unsigned m) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnMkdir(z, m);
+}
+int kRmdir(const char* z) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnRmdir(z);
+}
+int kList(const char* z, void (*f)(const char*, void*), void* c) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnList(z, f, c);
+}
+constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,  kRead,   kWrite,  kFsync, kFtruncate, kSeek,
+                                          kClose, kRename, kUnlink, kMkdir, kRmdir,     kList};
 }  // namespace
+
+const T_NAV_NVRAM_FILE_OPS* NAV_pStoppableFileOps() { return &kStoppable; }
 
 void NavData::SetUp() {
   DB_SUPPORT_vSetUp();

@@ -42,6 +42,10 @@ class NavData : public ::testing::Test {
   SUPPORT_ScratchRoot m_root;
 };
 
+// The system's file calls, each announced to the kill harness first: a
+// child that uses them can be stopped before any of them.
+const T_NAV_NVRAM_FILE_OPS* NAV_pStoppableFileOps();
+
 // A fresh TRACK on the heap (they are 128 KB), emptied.
 std::unique_ptr<TRACK> NAV_pNewTrack();
 

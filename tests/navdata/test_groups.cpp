@@ -470,3 +470,68 @@ TEST_F(NavGroups, TrackHeadersCompared) {
     EXPECT_EQ(T_NAV_DATA_bTrackCompareEX(&a, &b) != FALSE, c.bEqual);
   }
 }
+
+// The operations that only later callers (data spaces, loading) reach.
+TEST_F(NavGroups, OperationsForLaterCallers) {
+  start();
+  const U16 g = newGroup(7);
+  const U16 sub = newGroup(8);
+  const U16 w = addWaypoint(100);
+  const U16 w2 = addWaypoint(101);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, sub));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, w));
+
+  U16 a[] = {w};
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bRemoveLinks(g, a, 1));
+  EXPECT_EQ(links(g), (std::vector<U16>{sub, w}));
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bReplaceLink(g, w, w2));
+  EXPECT_EQ(links(g), (std::vector<U16>{sub, w2}));
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bReplaceLink(g, w, w2));
+  U16 au16List[4];
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetGroupChildList(g, 0, au16List, 4), 0);
+
+  // A track link of this unit follows a new unit id.
+  auto pTrack = NAV_pNewTrack();
+  U_NAV_vAddTrackPoint(pTrack.get(), POINT{1, 2}, 0, FALSE);
+  const U16 t = T_NAV_nAddTrack(pTrack.get(), 77, "T", FALSE);
+  ASSERT_TRUE(
+      T_NAV_GROUP_DATA_bAddLink(sub, static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | t)));
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bChangeu7UnitID(0x240));
+  EXPECT_EQ(T_NAV_GROUP_DATA_u16Getu7UnitID(), 0x240);
+  EXPECT_EQ(links(sub), std::vector<U16>{static_cast<U16>(0x8240 | t)});
+
+  // Deleting a group releases its header and its subgroups' headers only.
+  const U16 b = header(g).u16FirstBodyIndex;
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bDeleteGroup(g));
+  EXPECT_EQ(T_NAV_TWR_pWaypointArray()[g & 0xFFF].u8Status, T_NAV_SLOT_FREE);
+  EXPECT_EQ(T_NAV_TWR_pWaypointArray()[sub & 0xFFF].u8Status, T_NAV_SLOT_FREE);
+  EXPECT_EQ(T_NAV_TWR_pWaypointArray()[b & 0xFFF].u8Status, T_NAV_SLOT_GROUP_BODY);
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bDeleteGroup(g));
+
+  // An index beyond the array shows the note and is refused.
+  T_NAV_GROUP_vClearNoteForTest();
+  U32 u32Index = 0;
+  U16 u16Last = 0;
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bRouteAddLinkOnline(0x8800, 3001, 0, &u32Index, &u16Last));
+  U32 u32Count = 0;
+  EXPECT_STREQ(T_NAV_GROUP_pLastNote(&u32Count), "CANNOT ADD this data!");
+  EXPECT_EQ(u32Count, 2u);
+  const U16 r = addRoute(9, {});
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bRouteAddLinkOnline(r, w, 0, &u32Index, &u16Last));
+  EXPECT_FALSE(T_NAV_GROUP_DATA_bRouteAddLinkOnline(r, w, 1, &u32Index, &u16Last)) << "the same point again";
+  EXPECT_EQ(u32Index, 1u);
+  EXPECT_EQ(u16Last, w);
+
+  // The loading forms: a root header without bodies, then root 0.
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bCreateRootGroupForLoading());
+  EXPECT_EQ(header(root()).u16FirstBodyIndex, 0xFFFF);
+  EXPECT_TRUE(T_NAV_GROUP_DATA_bLoadRootGroup());
+  EXPECT_EQ(root(), 0);
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), 0);
+  T_NAV_GROUP_DATA_vReloadGroups();
+  EXPECT_EQ(root(), 0);
+  U32 u32 = 1;
+  ASSERT_TRUE(H_DATABASE_bFetchU32(DBID_SNDG, &u32, nullptr, nullptr));
+  EXPECT_EQ(u32, 0u);
+}

@@ -13,58 +13,6 @@
 
 namespace {
 
-// The system's file calls, each announced to the kill harness first.
-int kOpen(const char* z, int f, unsigned m) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(z, f, m);
-}
-long kRead(int fd, void* p, unsigned long n) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnRead(fd, p, n);
-}
-long kWrite(int fd, const void* p, unsigned long n) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, n);
-}
-int kFsync(int fd) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnFsync(fd);
-}
-int kFtruncate(int fd, long n) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnFtruncate(fd, n);
-}
-long kSeek(int fd, long o, int w) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnSeek(fd, o, w);
-}
-int kClose(int fd) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnClose(fd);
-}
-int kRename(const char* a, const char* b) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnRename(a, b);
-}
-int kUnlink(const char* z) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnUnlink(z);
-}
-int kMkdir(const char* z, unsigned m) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnMkdir(z, m);
-}
-int kRmdir(const char* z) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnRmdir(z);
-}
-int kList(const char* z, void (*f)(const char*, void*), void* c) {
-  SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnList(z, f, c);
-}
-constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,  kRead,   kWrite,  kFsync, kFtruncate, kSeek,
-                                          kClose, kRename, kUnlink, kMkdir, kRmdir,     kList};
-
 WAYPOINT waypoint(U32 u32Generation, U32 u32Slot) {
   WAYPOINT wp{};
   wp.u8Status = T_NAV_SLOT_WAYPOINT;
@@ -113,7 +61,7 @@ TEST_F(NavKill, ItemSaveOrDeleteStoppedAtEveryCall) {
       T_NAV_NVRAM_vSaveWaypoint(&old4, 4, FALSE);
       const auto before = items();
       const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [eOp] {
-        T_NAV_NVRAM_vSetFileOps(&kStoppable);
+        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
         if (eOp == DELETE) {
           T_NAV_NVRAM_vDeleteWaypoint(3, FALSE);
         } else {
@@ -201,7 +149,7 @@ TEST_F(NavKill, LogAppendStoppedAtEveryCall) {
       auto pLive = NAV_pNewTrack();
       T_NAV_NVRAM_vScanCurrentTrack(pLive.get());  // the child's start
       const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&] {
-        T_NAV_NVRAM_vSetFileOps(&kStoppable);
+        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
         SUPPORT_NAV_vRecordPoint(pLive.get(), ptNew, 77, c.bGap);
       });
       ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
@@ -467,7 +415,7 @@ TEST_F(StoreKill, OperationsStoppedAtEveryCall) {
       SCOPED_TRACE(testing::Message() << c.zWhat << " stopped at call " << n);
       lay();
       const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&c] {
-        T_NAV_NVRAM_vSetFileOps(&kStoppable);
+        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
         c.op();
       });
       ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);

@@ -1,0 +1,249 @@
+// Group operations stopped at every file call, and a child killed while it
+// converts flat data: the next start (load, passes, set-up) holds the tree
+// from before the operation or after it, every item that tree reaches, and
+// no chain naming a slot that holds no body.
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "groups_fixture.h"
+#include "nav/u_nav.h"
+#include "support/kill_harness.h"
+
+namespace {
+
+using TREE = std::set<std::string>;
+
+class GroupKill : public NavGroups {
+ protected:
+  static std::string itemText(U16 u16Link, const std::string& sPath, TREE& tree, int nDepth);
+
+  // The tree as paths of item contents (slot numbers left out, so that a
+  // merge or a move keeps the text); an item that is missing, or a chain
+  // naming a slot that holds no body, shows as a fault.
+  static TREE tree() {
+    TREE t;
+    if (root() == 0xFFFF) {
+      t.insert("no root");
+      return t;
+    }
+    groupText(root(), "Home", t, 0);
+    return t;
+  }
+  static void groupText(U16 u16Group, const std::string& sPath, TREE& t, int nDepth) {
+    if (nDepth > 20) {
+      t.insert(sPath + " too deep");
+      return;
+    }
+    int nBodies = 0;
+    for (U16 b = header(u16Group).u16FirstBodyIndex; b != 0xFFFF; b = body(b).u16NextIndex) {
+      if (b == 0xCFFF && u16Group != root()) break;
+      const S32 s32Slot = T_NAV_s32GetIdIndex(b);
+      if (s32Slot < 0 || T_NAV_TWR_pWaypointArray()[s32Slot].u8Status != T_NAV_SLOT_GROUP_BODY) {
+        t.insert(sPath + " chain names a slot without body");
+        return;
+      }
+      if (++nBodies > 3000) {
+        t.insert(sPath + " chain loops");
+        return;
+      }
+      for (U16 u : body(b).u16Item) {
+        if (u != 0xFFFF) t.insert(itemText(u, sPath, t, nDepth));
+      }
+    }
+  }
+  static std::string wpText(U16 u16Slot) {
+    if (u16Slot >= 3000) return "missing waypoint";
+    const WAYPOINT& wp = T_NAV_TWR_pWaypointArray()[u16Slot];
+    if (wp.u8Status != T_NAV_SLOT_WAYPOINT && wp.u8Status != T_NAV_SLOT_MOB) return "missing waypoint";
+    return std::string(wp.sName, strnlen(wp.sName, 12)) + "@" + std::to_string(wp.u32DateTime) +
+           (wp.bWpNotShared ? "L" : "S");
+  }
+};
+
+std::string GroupKill::itemText(U16 u16Link, const std::string& sPath, TREE& t, int nDepth) {
+  const S32 s32Index = T_NAV_GROUP_DATA_s32GetLinkIndex(u16Link);
+  switch (T_NAV_GROUP_DATA_eGetLinkKind(u16Link)) {
+    case NAV_ID_WAYPOINT:
+      return sPath + "/" + wpText(static_cast<U16>(s32Index));
+    case NAV_ID_ROUTE: {
+      const ROUTE& r = T_NAV_TWR_pRouteArray()[s32Index];
+      if (r.u32DateTime == 0) return sPath + "/missing route";
+      std::string s = sPath + "/route " + std::to_string(r.u32DateTime) + ":";
+      for (U32 k = 0; k < std::min<U32>(r.nCount, 50); ++k) s += " " + wpText(r.anWaypoint[k]);
+      return s;
+    }
+    case NAV_ID_GROUP: {
+      if (header(u16Link).u8Status != T_NAV_SLOT_GROUP_HEADER) return sPath + "/missing group";
+      const std::string sGroup =
+          sPath + "/" + std::string(header(u16Link).sName, strnlen(header(u16Link).sName, 12));
+      groupText(u16Link, sGroup, t, nDepth + 1);
+      return sGroup;
+    }
+    case NAV_ID_TRACK:
+      if ((u16Link & T_NAV_TRACK_UNIT_MASK) != T_NAV_GROUP_DATA_u16Getu7UnitID())
+        return sPath + "/foreign track";
+      return sPath + "/track " +
+             std::to_string(T_NAV_pGetTrackHeader(static_cast<U32>(s32Index))->u32DateTime);
+    default:
+      return sPath + "/bad link";
+  }
+}
+
+// The tree laid before each operation: a root whose shared part is full
+// (12 waypoints), a not-shared waypoint, a group "G" of 13 waypoints (two
+// bodies), a route of two points, and loose waypoints to link.
+struct LAID {
+  U16 g;
+  U16 r;
+  U16 aLoose[20];
+  U16 local;
+  U16 lastOfG;
+};
+
+LAID s_laid;
+
+}  // namespace
+
+TEST_F(GroupKill, OperationsStoppedAtEveryCall) {
+  auto lay = [this] {
+    for (const auto& [sPath, ab] : items()) std::remove(hostPath(sPath).c_str());
+    T_NAV_TWR_vResetForTest();
+    T_NAV_GROUP_DATA_vResetForTest();
+    start();
+    // The root's shared body full: "D", ten more and the group.
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), addWaypoint(600, false, "D")));
+    for (U32 i = 0; i < 10; ++i)
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), addWaypoint(100 + i, false, "R")));
+    s_laid.g = newGroup(7, false, "G");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), s_laid.g));
+    for (U32 i = 0; i < 13; ++i) {
+      s_laid.lastOfG = addWaypoint(200 + i, false, "G");
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(s_laid.g, s_laid.lastOfG));
+    }
+    s_laid.local = addWaypoint(300, true, "L");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), s_laid.local));
+    const U16 a = addWaypoint(400, false, "P");
+    const U16 b = addWaypoint(401, false, "Q");
+    s_laid.r = addRoute(40, {a, b});
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(s_laid.g, s_laid.r));
+    // Unreached waypoints (one equal to "D") for the collection to delete.
+    for (U32 i = 0; i < 20; ++i) s_laid.aLoose[i] = addWaypoint(500 + i, false, "X");
+    (void)addWaypoint(600, false, "D");
+  };
+  struct Case {
+    const char* zWhat;
+    void (*op)();
+  };
+  const Case cases[] = {
+      {"a link that opens a body", [] { (void)T_NAV_GROUP_DATA_bAddLink(root(), s_laid.aLoose[0]); }},
+      {"several links",
+       [] {
+         U16 a[20];
+         std::copy(std::begin(s_laid.aLoose), std::end(s_laid.aLoose), a);
+         (void)T_NAV_GROUP_DATA_bAddLinks(root(), a, 20);
+       }},
+      {"an unlink that empties a body", [] { (void)T_NAV_GROUP_DATA_bRemoveLink(s_laid.g, s_laid.lastOfG); }},
+      {"a new group",
+       [] {
+         GROUP_HEADER h = groupHeader(9, false, "N");
+         const U16 n = T_NAV_GROUP_DATA_nNewGroup(&h);
+         (void)T_NAV_GROUP_DATA_bAddLink(s_laid.g, n);
+         (void)T_NAV_GROUP_DATA_bAddLink(n, s_laid.aLoose[1]);
+       }},
+      {"a route append of the other partition",
+       [] { (void)T_NAV_GROUP_DATA_bRouteAddLink(s_laid.r, s_laid.local); }},
+      {"a route removal",
+       [] {
+         (void)T_NAV_GROUP_DATA_bRouteRemoveLink(s_laid.r,
+                                                 T_NAV_TWR_pRouteArray()[s_laid.r & 0x7FF].anWaypoint[0]);
+       }},
+      {"a collection", [] { T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root()); }},
+  };
+  auto failures = [] {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zWhat);
+    // The trees before and after, each as the next start finds it.
+    lay();
+    restart();
+    const TREE before = tree();
+    lay();
+    c.op();
+    restart();
+    const TREE after = tree();
+    for (const std::string& s : after) {
+      ASSERT_EQ(s.find("missing"), std::string::npos) << s;
+      ASSERT_EQ(s.find("chain"), std::string::npos) << s;
+    }
+    const int nFailuresBefore = failures();
+    int n = 0;
+    for (;; ++n) {
+      SCOPED_TRACE(testing::Message() << "stopped at call " << n);
+      lay();
+      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&c] {
+        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        c.op();
+      });
+      ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+      restart();
+      const TREE now = tree();
+      // Between the two: all both hold, nothing neither holds.
+      for (const std::string& s : now) {
+        EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0) << "a path of neither tree: " << s;
+      }
+      for (const std::string& s : before) {
+        if (after.count(s) != 0) {
+          EXPECT_TRUE(now.count(s) != 0) << "lost: " << s;
+        }
+      }
+      if (eEnd == SUPPORT_KILL_END::FINISHED) {
+        EXPECT_EQ(now, after);
+      }
+      if (failures() > nFailuresBefore || eEnd == SUPPORT_KILL_END::FINISHED) break;
+    }
+    EXPECT_GE(n, 1);
+  }
+}
+
+// A conversion of flat data killed at random instants: the next start
+// converts again, and every item is linked once.
+TEST_F(GroupKill, ConversionKilledAtRandomCalls) {
+  auto lay = [this] {
+    for (const auto& [sPath, ab] : items()) std::remove(hostPath(sPath).c_str());
+    T_NAV_TWR_vResetForTest();
+    T_NAV_GROUP_DATA_vResetForTest();
+    WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+    for (U32 i = 0; i < 40; ++i) {
+      pSlots[i] = waypoint(100 + i, false, "S");
+      T_NAV_NVRAM_vSaveWaypoint(&pSlots[i], static_cast<U16>(i), FALSE);
+    }
+    for (U32 i = 2980; i < 3000; ++i) {
+      pSlots[i] = waypoint(100 + i, true, "L");
+      T_NAV_NVRAM_vSaveWaypoint(&pSlots[i], static_cast<U16>(i), FALSE);
+    }
+    ROUTE* pRoutes = T_NAV_TWR_pRouteArray();
+    pRoutes[0] = ROUTE{2, FALSE, FALSE, 10, "A", {0, 1}};
+    T_NAV_NVRAM_vSaveRoute(&pRoutes[0], 0, FALSE);
+    T_NAV_TWR_vHashWaypoints();
+  };
+  lay();
+  start();
+  const TREE converted = tree();
+  EXPECT_EQ(converted.size(), 61u);  // 60 waypoints and the route
+  // Every stop of the first 150 calls, then further ones until the start
+  // ends unstopped.
+  for (int n = 0;; n += n < 150 ? 1 : 7) {
+    SCOPED_TRACE(testing::Message() << "stopped at call " << n);
+    lay();
+    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [] {
+      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+      start();
+    });
+    ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+    restart();
+    ASSERT_EQ(tree(), converted);
+    if (eEnd == SUPPORT_KILL_END::FINISHED) break;
+  }
+}
