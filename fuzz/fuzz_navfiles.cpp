@@ -3,9 +3,9 @@
 // folders, which the scan reads into the store and whose track bodies are
 // loaded; the store's passes (name counter, the waypoint and route
 // statistics with their moves, the route list) then run over that data,
-// and the groups are set up as at start (a root found in the data or
-// built), collected again from the root and searched for an item named by
-// the input;
+// then the store's whole start-up reads the files again and sets the
+// groups up (a root found in the data or built), which are collected again
+// from the root and searched for an item named by the input;
 // then the same input is written as "track.1" and its second half
 // as "track.2", which the reload replays into the current track. Every
 // index must stay within its array, and a rebuilt track holds at most
@@ -119,9 +119,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   T_NAV_vGetRoutes(&u32Routes, au16Routes);
   check(u32Routes <= T_NAV_MAX_ROUTES);
   for (U32 k = 0; k < u32Routes; ++k) check(au16Routes[k] < T_NAV_MAX_ROUTES);
-  // The groups: set up as at start, collected, and searched.
+  // The whole start-up over what the passes left (the groups set up: a
+  // root found or built), then a collection and searches.
   T_NAV_GROUP_DATA_vResetForTest();
-  T_NAV_GROUP_DATA_vInitGroups();
+  T_NAV_vInitTracksWaypointsRoutes();
   const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
   if (u16Root != 0xFFFF) {
     const GROUP_SLOT* pRoot = T_NAV_pGetGroupSlot(u16Root);

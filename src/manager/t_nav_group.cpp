@@ -30,7 +30,14 @@ S32 s_nNextNumber() {
 
 std::atomic<BOOLEAN> s_bWPMWindowUp{FALSE};  // the waypoint manager window is open
 std::atomic<T_NAV_GROUP_COPY_FN> s_pfnCopyForTest{nullptr};
+std::atomic<U32> s_u32Refreshes{0};
 }  // namespace
+
+BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) { return TRUE; }
+
+void T_NAV_GROUP_vRefreshData(void) { s_u32Refreshes.fetch_add(1); }
+
+U32 T_NAV_GROUP_u32RefreshesForTest(void) { return s_u32Refreshes.load(); }
 
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item) {
   if (const T_NAV_GROUP_COPY_FN pfn = s_pfnCopyForTest.load())

@@ -28,7 +28,16 @@ void T_NAV_GROUP_vSetNavUIRawNoteWithTimeout(char* pString, U32 nUINoteCountdown
 // that does not exist.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item);
 
+// TRUE when the manager wants its screen state kept after a wipe of all
+// navigation data: no manager screen is open yet, so always.
+BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void);
+// Makes the manager rebuild its lists from the store. There are no lists
+// yet: the calls are counted.
+void T_NAV_GROUP_vRefreshData(void);
+
 // --- test seam ---------------------------------------------------------
+// How often the manager was asked to refresh its lists.
+U32 T_NAV_GROUP_u32RefreshesForTest(void);
 // Puts a stand-in in the copy service's place (null: the service itself).
 typedef U16 (*T_NAV_GROUP_COPY_FN)(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item);
 void T_NAV_GROUP_vSetCopyContentForTest(T_NAV_GROUP_COPY_FN pfnCopy);

@@ -11,6 +11,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
+#include "core/linux_fs.h"
 #include "core/u_convert.h"
 #include "core/model.h"
 #include "core/u_crc16.h"
@@ -22,6 +23,7 @@
 #include "lang/language.h"
 #include "manager/t_nav_group.h"
 #include "nav/navmath.h"
+#include "nav/u_nav.h"
 #include "nav/t_nav.h"
 #include "navdata/t_nav_data.h"
 #include "navdata/t_nav_group_data.h"
@@ -1949,6 +1951,134 @@ BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
     if (abA != abB) return FALSE;
   }
   return TRUE;
+}
+
+// --- start-up, visible tracks and the wipe ---------------------------------------------------------
+
+namespace {
+constexpr S32 kSwidCap = 99999;  // the highest default-name number kept in "SWID"
+}  // namespace
+
+void T_NAV_vInitTracksWaypointsRoutes() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  s_bTemporarilyDisableDeclutterScan = TRUE;
+  for (TRACK_HEADER& h : s_TrackHeader) U_NAV_vClearTrack(&h);
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    WAYPOINT& wp = wpAt(i);
+    wp.u8Status = T_NAV_SLOT_FREE;
+    wp.bHide = FALSE;
+    wp.bWpNotShared = FALSE;
+    s_WaypointHashTable[i] = 0;
+  }
+  s_nMaxUsedWaypointIndex = 0;
+  for (ROUTE& r : s_Route) {
+    r.nCount = 0;
+    r.u32DateTime = 0;
+  }
+  T_NAV_NVRAM_vInit();
+  T_NAV_NVRAM_vScan(s_TrackHeader, &s_Waypoint[0].sWaypoint, &s_nMaxUsedWaypointIndex, s_Route);
+  for (NAV_SLOT& slot : s_Waypoint) {
+    if (slot.sWaypoint.u8Status == T_NAV_SLOT_FREE) slot.sWaypoint = WAYPOINT{};
+  }
+  for (ROUTE& r : s_Route) {
+    if (!routeInUse(r)) r = ROUTE{};
+  }
+  std::copy(std::begin(s_Route), std::end(s_Route), std::begin(s_RouteBackup));
+  const S32 s32Stored = fetchS32Or(DBID_SWID, 0);
+  const S32 s32Counter = std::min(T_NAV_s32GetMaxWayPointCounter(), kSwidCap);
+  if (s32Stored != s32Counter) writeCounter(s32Counter);
+  T_NAV_TWR_vHashWaypoints();
+  T_NAV_GROUP_DATA_vInitGroups();
+  s_bTemporarilyDisableDeclutterScan = FALSE;
+}
+
+BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nMMClipLimit, S32* pnIndex,
+                                 TRACK_HEADER** ppHeader) {
+  if (pCentre == nullptr || pnIndex == nullptr || ppHeader == nullptr) return FALSE;
+  const S64 s64Limit = nMMClipLimit;
+  for (S32 i = std::max<S32>(*pnIndex, -1) + 1; i < static_cast<S32>(T_NAV_MAX_TRACKS); ++i) {
+    *pnIndex = i;
+    const U32 u32Slot = static_cast<U32>(i);
+    U32 u32Bits = 0;
+    if (H_DATABASE_bFetchU32(visibilityEntry(u32Slot), &u32Bits, nullptr, nullptr) &&
+        (u32Bits & visibilityBit(u32Slot)) == 0) {
+      continue;
+    }
+    const TRACK_HEADER& h = s_TrackHeader[u32Slot];
+    const S64 s64Left = T_NAV_s32NormaliseX(S64{h.ptLowerLeft.x} - pCentre->x);
+    const S64 s64Right = T_NAV_s32NormaliseX(S64{h.ptUpperRight.x} - pCentre->x);
+    const S64 s64Bottom = S64{h.ptLowerLeft.y} - pCentre->y;
+    const S64 s64Top = S64{h.ptUpperRight.y} - pCentre->y;
+    if (s64Left <= s64Limit && s64Bottom <= s64Limit && s64Right >= -s64Limit && s64Top >= -s64Limit) {
+      *ppHeader = &s_TrackHeader[u32Slot];
+      return TRUE;
+    }
+  }
+  return FALSE;
+}
+
+void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
+  bool bCursor = false;
+  bool bLastCreated = false;
+  bool bTarget = false;
+  bool bGrid = false;
+  {
+    L_MUTEX_Guard lock(RES_NAV_DATA);
+    s_bMultiWaypointAddDelete = TRUE;
+    const U32 u32Cursor = fetchU32Or(DBID_ICWP, T_NAV_NO_ID);
+    const U32 u32LastCreated = fetchU32Or(DBID_CLWC, T_NAV_NO_ID);
+    const U32 u32Target = fetchU32Or(DBID_ITWP, T_NAV_NO_ID);
+    const U32 u32Grid = fetchU32Or(DBID_IGWP, T_NAV_NO_ID);
+    for (U32 t = 0; t < T_NAV_MAX_TRACKS; t += 5) {
+      L_MUTEX_Guard five(RES_NAV_DATA);
+      for (U32 k = t; k < t + 5; ++k) {
+        if (s_TrackHeader[k].u16Count != 0)
+          T_NAV_NVRAM_vDeleteTrack(static_cast<U16>(k), bOverridePointOfSale);
+        s_TrackHeader[k] = TRACK_HEADER{};
+        putVisibility(k, true);
+      }
+    }
+    for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+      if (s_Route[r].nCount != 0) {
+        T_NAV_NVRAM_vDeleteRoute(static_cast<U16>(r), bOverridePointOfSale);
+        s_RouteBackup[r] = ROUTE{};
+      }
+      s_Route[r] = ROUTE{};
+    }
+    s_bTemporarilyDisableDeclutterScan = TRUE;
+    // The four folders go in every wipe, whatever the array holds: group
+    // slot files and the current-track log with them.
+    T_NAV_NVRAM_vErase();
+    T_NAV_NVRAM_vInit();
+    LS_sync();
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      WAYPOINT& wp = wpAt(i);
+      if (wp.u8Status == T_NAV_SLOT_FREE) continue;
+      bCursor = bCursor || i == u32Cursor;
+      bLastCreated = bLastCreated || i == u32LastCreated;
+      bTarget = bTarget || i == u32Target;
+      bGrid = bGrid || i == u32Grid;
+      wp.u8Status = T_NAV_SLOT_FREE;
+      lowerMaxUsed(i);
+      s_WaypointHashTable[i] = 0;
+    }
+    s_nMaxUsedWaypointIndex = 0;
+    writeCounter(0);
+    // The root's slots (0, 1 and 2999) come from the bounds of the empty
+    // array.
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    (void)T_NAV_GROUP_DATA_bBuildRootGroup();
+    if (!T_NAV_GROUP_vKeepInputStateMode()) T_NAV_GROUP_vRefreshData();
+    T_NAV_TWR_vStatisticWaypointStore(TRUE);
+    T_NAV_TWR_vStatisticRouteStore(TRUE);
+    s_bMultiWaypointAddDelete = FALSE;
+  }
+  if (bCursor) T_NAV_vUpdateCursorWaypoint(T_NAV_NO_ID);
+  if (bLastCreated) T_NAV_vUnregister_Last_Waypoint_Menu();
+  if (bTarget) T_NAV_vRemoveTargetNow();
+  if (bGrid) T_NAV_vRemoveGridNow();
+  T_NAV_vUpdateCursorToWaypointMenuRegistration();
+  T_NAV_vUnregister_Last_Saved_Route_Menu();
 }
 
 // --- same content in groups and routes -------------------------------------------------------

@@ -508,6 +508,23 @@ BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Slot, char* pName);
 // FALSE when the route differs from the travelled route's temporary points.
 BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute);
 
+// --- start-up, visible tracks and the wipe -----------------------------------------------------
+
+// Brings the store up once at start: every table emptied, the files read,
+// the name counter, the hash table and the groups set up (a root found or
+// built). Takes RES_NAV_DATA for its whole length.
+void T_NAV_vInitTracksWaypointsRoutes();
+// The next saved track after *pnIndex whose visibility bit is set (a
+// visibility entry that cannot be read counts as set) and whose box meets
+// the square of half-side nMMClipLimit around the centre (x across the date
+// line); *pnIndex follows the walk. FALSE past slot 49.
+BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nMMClipLimit, S32* pnIndex,
+                                 TRACK_HEADER** ppHeader);
+// Wipes all navigation data: every track, route and waypoint with the
+// four folders (the current-track log with them), then a new root group;
+// the navigation task's references are dropped afterwards.
+void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale);
+
 // --- same content in groups and routes ----------------------------------------------------
 // Equal content by kind: waypoints in icon, depth, date, position and name
 // (not the hide bit); group headers in their first byte (status, hide and

@@ -3,6 +3,7 @@
 // own operations, and readers of chains and folders.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -33,6 +34,7 @@ class NavGroups : public NavData {
   }
   // A new process: the files read into an emptied store, then the start.
   static void restart() {
+    T_NAV_NVRAM_vInit();  // a stop may have left a folder missing
     scanAfresh();
     T_NAV_GROUP_DATA_vResetForTest();
     start();
@@ -47,7 +49,7 @@ class NavGroups : public NavData {
     wp.u8Icon = 3;
     wp.u32DateTime = u32Date;
     wp.pt = POINT{static_cast<S32>(u32Date) * 10, 500};
-    std::strncpy(wp.sName, zName, sizeof wp.sName);
+    std::memcpy(wp.sName, zName, std::min(std::strlen(zName), sizeof wp.sName));
     return wp;
   }
   // A waypoint added by the store (file written); its slot.
@@ -73,7 +75,7 @@ class NavGroups : public NavData {
     h.u32DateTime = u32Date;
     h.u16ParentIndex = 0xFFFF;
     h.u16FirstBodyIndex = 0xFFFF;
-    std::strncpy(h.sName, zName, sizeof h.sName);
+    std::memcpy(h.sName, zName, std::min(std::strlen(zName), sizeof h.sName));
     return h;
   }
   static U16 newGroup(U32 u32Date, bool bNotShared = false, const char* zName = "G") {

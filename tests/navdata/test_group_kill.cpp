@@ -247,3 +247,48 @@ TEST_F(GroupKill, ConversionKilledAtRandomCalls) {
     if (eEnd == SUPPORT_KILL_END::FINISHED) break;
   }
 }
+
+// A wipe stopped at every file call: the next start holds a sound tree
+// (every item it reaches whole, no chain into a slot without body).
+TEST_F(GroupKill, WipeStoppedAtEveryCall) {
+  auto lay = [this] {
+    for (const auto& [sPath, ab] : items()) std::remove(hostPath(sPath).c_str());
+    T_NAV_TWR_vResetForTest();
+    T_NAV_GROUP_DATA_vResetForTest();
+    start();
+    const U16 g = newGroup(7, false, "G");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    for (U32 i = 0; i < 14; ++i)
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, addWaypoint(100 + i, i % 3 == 0, "W")));
+    const U16 r = addRoute(40, {addWaypoint(200, false, "P")});
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, r));
+    auto pTrack = NAV_pNewTrack();
+    U_NAV_vAddTrackPoint(pTrack.get(), POINT{1, 2}, 0, FALSE);
+    const U16 t = T_NAV_nAddTrack(pTrack.get(), 77, "T", FALSE);
+    ASSERT_TRUE(
+        T_NAV_GROUP_DATA_bAddLink(root(), static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | t)));
+  };
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "stopped at call " << n);
+    lay();
+    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [] {
+      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+      T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+    });
+    ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+    restart();
+    for (const std::string& s : tree()) {
+      EXPECT_EQ(s.find("missing"), std::string::npos) << s;
+      EXPECT_EQ(s.find("chain"), std::string::npos) << s;
+      EXPECT_EQ(s.find("no root"), std::string::npos) << s;
+    }
+    for (const auto& [sPath, ab] : items()) {
+      EXPECT_GE(ab.size(), 36u) << sPath;
+    }
+    if (eEnd == SUPPORT_KILL_END::FINISHED) {
+      EXPECT_EQ(tree(), TREE{}) << "an empty tree after the whole wipe";
+      break;
+    }
+    if (HasFailure()) break;
+  }
+}
