@@ -52,5 +52,11 @@ U8 S_TXCYCLES_u8CalculateTxCycles(BEAM Beam, float fDepthInMetres, float /*fSpee
     }
     return u32Transducer == 11 ? static_cast<U8>(u8Cycles + 5) : u8Cycles;
   }
+  if (Beam >= 2 && Beam <= 4) {
+    // The side-looking and imaging beams: 12 cycles (26 us at 455 kHz)
+    // down to 30 m, one more per 5 m beyond, at most 40; a ping of 0
+    // cycles would be dropped.
+    return d <= 30.0 ? 12 : truncatedAtMost(12.0 + (d - 30.0) / 5.0, 40);
+  }
   return 0;
 }

@@ -187,6 +187,24 @@ bool s_bIceAlternate = false;
 std::array<U8, NOISE_BYTES> s_au8NoiseData{};
 std::array<U8, S_COPROC_COMMAND_BYTES> s_au8SimulatedCommand{};  // a command never sent
 
+// What each of the two passes keeps of its own: its last command, the
+// transmit-fail byte of its last real receive, its count-down, its ice
+// alternation and its noise bytes.
+struct MULTI_PASS {
+  LAST_COMMAND last;
+  U32 u32SideFrequency = 0;
+  U32 u32DownFrequency = 0;
+  float fRange = -1.0f;
+  BOOLEAN bBackground = FALSE;
+  U8 u8LastTxFail = 0;
+  S8 s8Save = 0;
+  S8 s8CountDown = 0;
+  bool bIceAlternate = false;
+  std::array<U8, NOISE_BYTES> au8Noise{};
+};
+MULTI_PASS s_sidePass;
+MULTI_PASS s_threePass;
+
 // Depth logic.
 int iNewPingIndex = 0;
 U32 u32InvalidDepthCnt = 0;
@@ -313,6 +331,10 @@ void applySystemState(SYSTEM_STATE eState, bool bNotice) {
       s_bSimulateCoprocessor = bRecorded ? TRUE : FALSE;
       H_COPROC_vSimulate(s_bSimulateCoprocessor);
       if (bRecorded) {
+        // A transmit failure of the real mode says nothing of recordings.
+        s_u8LastTxFail = 0;
+        s_sidePass.u8LastTxFail = 0;
+        s_threePass.u8LastTxFail = 0;
         H_DATABASE_bUpdateEverythingFloat(ID_IDE2, 0.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
         H_DATABASE_bUpdateEverythingFloat(ID_IDE8, 0.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
       }
@@ -643,6 +665,365 @@ void singleBeamPass() {
   mail(pPing);
 }
 
+// --- side-looking and three-channel passes ------------------------------------------------
+
+constexpr U32 KHZ_455 = 455;
+
+bool isSideLookingTransducer(U32 u32Transducer, bool bRecorded) {
+  switch (u32Transducer) {
+    case 2:
+    case 5:
+    case 9:
+    case 10:
+    case 25:
+    case 34:
+      return true;
+    case 16:
+      return bRecorded;
+    default:
+      return false;
+  }
+}
+
+bool isThreeChannelTransducer(U32 u32Transducer) { return u32Transducer == 26 || u32Transducer == 31; }
+
+// The next beam of the ping list (RES_PINGLIST); an empty list gives beam 1
+// after 100 ms.
+BEAM nextListedBeam(bool* pbEmpty) {
+  BEAM beam;
+  {
+    const Lock lock(RES_PINGLIST);
+    const U8 u8Size = s_u8PingListSize.load();
+    *pbEmpty = u8Size == 0;
+    if (*pbEmpty) {
+      beam = 1;
+      s_u8CurrentPingIndex = 0;
+    } else if (s_u8CurrentPingIndex < u8Size) {
+      beam = s_PingList[s_u8CurrentPingIndex];
+      ++s_u8CurrentPingIndex;
+    } else {
+      beam = s_PingList[0];
+      s_u8CurrentPingIndex = 1;
+    }
+  }
+  if (*pbEmpty) sleepMicros(EMPTY_LIST_SLEEP_US);
+  return beam;
+}
+
+// The value of the entry another entry names ("SFVF", "SKWF"): kHz.
+U32 namedFrequency(const char (&zName)[5], U32 u32Default) {
+  const U32 u32Id = fetchU32Or(H_DBIDS_Id(zName), 0);
+  return u32Id != 0 ? fetchU32Or(u32Id, u32Default) : u32Default;
+}
+
+// The range to acquire: "CFVR" when above 0, else "SSSR".
+float rangeToAcquire() {
+  float fRange = 0.0f;
+  fetchFloat(ID_SSSR, &fRange);
+  float fOverride = 0.0f;
+  if (fetchFloat(H_DBIDS_Id("CFVR"), &fOverride) && fOverride > 0.0f) fRange = fOverride;
+  return fRange;
+}
+
+void stampAll(const std::array<PING_DESCRIPTOR*, 3>& d) {
+  S32 s32Lat = 0;
+  S32 s32Lon = 0;
+  BOOLEAN bLatValid = FALSE;
+  BOOLEAN bLonValid = FALSE;
+  H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, &bLatValid, nullptr);
+  H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, &bLonValid, nullptr);
+  for (PING_DESCRIPTOR* p : d) {
+    p->Location.bPositionValid = (bLatValid && bLonValid) ? TRUE : FALSE;
+    p->Location.s32LongitudeMM = s32Lon;
+    p->Location.s32LatitudeMM = s32Lat;
+    p->u32TimeStampMilliSeconds = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+  }
+}
+
+void putBackAll(const std::array<PING_DESCRIPTOR*, 3>& d) {
+  for (PING_DESCRIPTOR* p : d) putBack(p);
+}
+
+// Power and cycles of a multi-channel command: the burn-in's, the settings'
+// for every beam, or by depth for the down beams and high power and the
+// side rule for the others.
+void powerAndCycles(float fPing, TXPOWER* pDown, TXPOWER* pSide, U8* pu8Cycles1, U8* pu8Cycles0,
+                    U8* pu8CyclesSide) {
+  if (s_bBurnInMode) {
+    *pDown = *pSide = TXPOWER_MED;
+  } else if (s_db_u32TransmitPower >= TXPOWER_LOW && s_db_u32TransmitPower <= TXPOWER_HI) {
+    *pDown = *pSide = static_cast<TXPOWER>(s_db_u32TransmitPower);
+  } else {
+    *pDown = H_XMITPOWER_eSelectTransmitPower(fPing, s_bFlasherICEOn);
+    *pSide = TXPOWER_HI;
+  }
+  if (s_db_u32TransmitCycles != 0) {
+    *pu8Cycles1 = *pu8Cycles0 = *pu8CyclesSide = static_cast<U8>(s_db_u32TransmitCycles);
+  } else {
+    *pu8Cycles1 = S_TXCYCLES_u8CalculateTxCycles(1, fPing, 0.0f, s_db_TransducerSelect);
+    *pu8Cycles0 = S_TXCYCLES_u8CalculateTxCycles(0, fPing, 0.0f, s_db_TransducerSelect);
+    *pu8CyclesSide = S_TXCYCLES_u8CalculateTxCycles(2, fPing, 0.0f, s_db_TransducerSelect);
+  }
+}
+
+bool multiSameAsLast(const MULTI_PASS& pass, BEAM beam, U8 u8Bw200, U8 u8BwLF, LAYER_ID view, U32 u32F2,
+                     U32 u32FL, float fPing, float fListen, U32 u32Side, U32 u32Down, float fRange,
+                     BOOLEAN bBackground) {
+  const LAST_COMMAND& l = pass.last;
+  if (beam != 5 || !l.bValid || pass.u8LastTxFail == 1) return false;
+  return l.beamSelected == U_PING_beamGetBeamSelected() && l.u32Power == s_db_u32TransmitPower &&
+         l.u32Cycles == s_db_u32TransmitCycles && l.u8Bandwidth200 == u8Bw200 && l.u8BandwidthLF == u8BwLF &&
+         l.bSimulate == s_bSimulateCoprocessor && l.bBurnIn == s_bBurnInMode && l.view == view &&
+         l.u32Frequency200 == u32F2 && l.u32FrequencyLF == u32FL &&
+         l.u32Transducer == s_db_TransducerSelect && std::fabs(fPing - l.fDepthToPing) <= 0.05f &&
+         pass.u32SideFrequency == u32Side && pass.u32DownFrequency == u32Down &&
+         std::fabs(fRange - pass.fRange) <= 0.05f && pass.bBackground == bBackground &&
+         (!s_bFlasherICEOn || std::fabs(fListen - l.fDepthToListen) <= 0.5f);
+}
+
+void recordLast(MULTI_PASS* pPass, U8 u8Bw200, U8 u8BwLF, LAYER_ID view, U32 u32F2, U32 u32FL, float fPing,
+                float fListen, U32 u32Side, U32 u32Down, float fRange, BOOLEAN bBackground) {
+  pPass->last = LAST_COMMAND{U_PING_beamGetBeamSelected(),
+                             s_db_u32TransmitPower,
+                             s_db_u32TransmitCycles,
+                             fPing,
+                             fListen,
+                             u8Bw200,
+                             u8BwLF,
+                             s_bSimulateCoprocessor,
+                             s_bBurnInMode,
+                             view,
+                             u32F2,
+                             u32FL,
+                             s_db_TransducerSelect,
+                             s_u32NoiseFilterValue,
+                             true};
+  pPass->u32SideFrequency = u32Side;
+  pPass->u32DownFrequency = u32Down;
+  pPass->fRange = fRange;
+  pPass->bBackground = bBackground;
+}
+
+void countDown(MULTI_PASS* pPass) {
+  if (pPass->s8CountDown > 0) {
+    --pPass->s8CountDown;
+  } else if (pPass->s8Save > 0) {
+    pPass->s8CountDown = static_cast<S8>(pPass->s8Save - 1);
+  }
+}
+
+void sendCommand(const MULTI_TX& cmd) {
+  if (!s_bSimulateCoprocessor && gpu8NonCachedDataBlock == nullptr) H_COPROC_vInitialize();
+  const std::span<U8, S_COPROC_COMMAND_BYTES> out = commandBuffer();
+  S_COPROC_vEncodeMultiTx(cmd, out);
+  if (!s_bSimulateCoprocessor) H_COPROC_s32Transfer(out.data(), S_COPROC_COMMAND_BYTES, SEND_TO_COPROC);
+}
+
+// Recorded pings into the three descriptors: each after the "sleeper"
+// pause, with beams 2 and 3 swapped for the other orientation; an unfilled
+// descriptor, and a beam-4 ping when bDropImaging, go back. Then the last
+// ping's listening time, or 40 ms when nothing was mailed.
+void playRecorded(MULTI_PASS* pPass, const std::array<PING_DESCRIPTOR*, 3>& d, bool bDropImaging) {
+  if (pPass->u8LastTxFail != 0) {
+    putBackAll(d);
+    sleepMicros(NO_PING_SLEEP_US);
+    return;
+  }
+  U32 u32ListenUs = 0;
+  bool bMailed = false;
+  for (PING_DESCRIPTOR* p : d) {
+    const U32 u32Sleeper = static_cast<U32>(opt_sleeper & 0xFFFFFFFFu);
+    if (u32Sleeper != 0) sleepMicros(u32Sleeper);
+    p->u32NumberOfSamples = 0;
+    S_SYNTHSIM_fSynthesizeReturn(p);
+    if (p->u32NumberOfSamples == 0) {
+      putBack(p);
+      continue;
+    }
+    if (s_u32FVOrientation == 1 && (p->Beam == 2 || p->Beam == 3)) p->Beam = p->Beam == 2 ? 3 : 2;
+    if (bDropImaging && p->Beam == 4) {
+      putBack(p);
+      continue;
+    }
+    p->u8NoiseLevel = 0;
+    p->u8PeakNoiseLevel = 0;
+    u32ListenUs = p->u32NumberOfSamples * p->u32SamplePeriodMicroSeconds;
+    mail(p);
+    bMailed = true;
+  }
+  sleepMicros(bMailed ? (u32ListenUs / 1000) * 1000 : NO_PING_SLEEP_US);
+}
+
+// One channel of the receive block into a descriptor converted from the
+// echoed sequence: FALSE when it holds no sample.
+bool takeChannel(std::span<const U8> block, const TX_SEQUENCE& seq, U8 u8Channel, MULTI_PASS* pPass,
+                 PING_DESCRIPTOR* p) {
+  vConvertSideScanTxSequenceToPingDescriptor(&seq, p);
+  if (p->Beam == BEAM_NONE) return false;
+  const S_DEMULTIPLEX_CHANNEL taken =
+      S_DEMULTIPLEX_sExtractChannel(block, u8Channel, seq.u16NoiseSamples, seq.u16Samples, pPass->au8Noise,
+                                    std::span<U8>(p->pu8RawSonarData, T_N_PING_MAX_SAMPLES));
+  p->u32NumberOfSamples = taken.u32Samples;
+  if (taken.u32Samples == 0) return false;
+  U32 u32Sum = 0;
+  U8 u8Peak = 0;
+  for (U32 k = 0; k < taken.u32Noise; ++k) {
+    u32Sum += pPass->au8Noise[k];
+    u8Peak = std::max(u8Peak, pPass->au8Noise[k]);
+  }
+  p->u8PeakNoiseLevel = u8Peak;
+  p->u8NoiseLevel = static_cast<U8>(u32Sum / NOISE_BYTES);
+  p->bSimulated = FALSE;
+  return true;
+}
+
+void vPerformSideScanPing() {
+  MULTI_PASS& pass = s_sidePass;
+  U8 u8Bw200 = u8FetchBandwidth(1);
+  if (u8Bw200 == 0) u8Bw200 = 1;
+  U8 u8BwLF = u8FetchBandwidth(0);
+  if (u8BwLF == 0) u8BwLF = 2;
+  U8 u8BwSide = u8FetchBandwidth(3);
+  if (u8BwSide == 0) u8BwSide = 2;
+  bool bEmpty = false;
+  const BEAM beam = nextListedBeam(&bEmpty);
+  const U32 u32Side = namedFrequency("SFVF", KHZ_455);
+  const float fRange = rangeToAcquire();
+  const LAYER_ID view = static_cast<LAYER_ID>(fetchU32Or(DBID_CVEW, 0));
+  const U32 u32F2 = fetchU32Or(ID_CSF2, 200);
+  const U32 u32FL = fetchU32Or(ID_CSFL, 83);
+
+  std::array<PING_DESCRIPTOR*, 3> d{};
+  for (PING_DESCRIPTOR*& p : d) L_QUEUE_GetWait(Q_PING, &p);
+  float fListen = 0.0f;
+  float fPing = fLocalFindDepthToPing(&fListen);
+  if (s_bFlasherICEOn) {
+    if (!pass.bIceAlternate) T_N_PING_vModifyPingDepth(&fPing, &fListen);
+    pass.bIceAlternate = !pass.bIceAlternate;
+  }
+
+  if (pass.s8CountDown == 0 && !multiSameAsLast(pass, beam, u8Bw200, u8BwLF, view, u32F2, u32FL, fPing,
+                                                fListen, u32Side, 0, fRange, FALSE)) {
+    MULTI_TX cmd{};
+    TXPOWER eDown = TXPOWER_HI;
+    TXPOWER eSide = TXPOWER_HI;
+    U8 u8Cycles1 = 0;
+    U8 u8Cycles0 = 0;
+    U8 u8CyclesSide = 0;
+    powerAndCycles(fPing, &eDown, &eSide, &u8Cycles1, &u8Cycles0, &u8CyclesSide);
+    H_DATABASE_bUpdateValueFloat(ID_CSPD, fPing, P_NORMAL);
+    H_DATABASE_bUpdateEverythingFloat(ID_CSSD, fRange, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+    if (beam == 0) {
+      S_COPROC_vBuildTxSequenceForSingleDown(
+          &cmd, u8Cycles0, eDown, u8BwLF, T_N_PING_u32SamplesForDepth(fListen), static_cast<U16>(u32FL), 0,
+          s_bSimulateCoprocessor, DETECTION_BB_POWER, static_cast<U16>(u32F2));
+    } else if (beam == 1) {
+      S_COPROC_vBuildTxSequenceForSingleDown(
+          &cmd, u8Cycles1, eDown, u8Bw200,
+          T_N_PING_u32SamplesForDepth(std::min(fListen, BEAM1_LISTEN_LIMIT_METRES)), static_cast<U16>(u32F2),
+          0, s_bSimulateCoprocessor, DETECTION_BB_POWER, static_cast<U16>(u32F2));
+    } else if (beam <= 4) {
+      const double dMicros = static_cast<double>(std::max(fRange, 0.0f)) * 2000000.0 /
+                             std::max<U32>(g_u32SpeedOfSoundInWater, 1);
+      const U32 u32Samples =
+          std::min<U32>(static_cast<U32>((std::min(dMicros, 4.0e9) + 13.0) / S_COPROC_SAMPLE_PERIOD_US),
+                        T_N_PING_MAX_SAMPLES);
+      S_COPROC_vBuildSingleBeamSSPing455kHzLR(&cmd, beam, u8CyclesSide, eSide, u8BwSide, u32Samples,
+                                              static_cast<U16>(u32Side), s_bSimulateCoprocessor);
+    }
+    pass.s8Save = static_cast<S8>(cmd.u8NumberOfSequences);
+    sendCommand(cmd);
+    recordLast(&pass, u8Bw200, u8BwLF, view, u32F2, u32FL, fPing, fListen, u32Side, 0, fRange, FALSE);
+  }
+  countDown(&pass);
+  stampAll(d);
+
+  if (s_bSimulateCoprocessor) {
+    playRecorded(&pass, d, true);
+    return;
+  }
+  const size_t nRead = (bEmpty || pass.s8Save == 0) ? 0 : receive();
+  TX_SEQUENCE echoed{};
+  const std::span<const U8> block(gpu8NonCachedDataBlock, nRead);
+  if (nRead == 0 || !S_DEMULTIPLEX_bExtractBlock(block, &echoed)) {
+    putBackAll(d);
+    sleepMicros(NO_PING_SLEEP_US);
+    return;
+  }
+  TX_SEQUENCE seq{};
+  S_COPROC_vCopyAndConvertEndianTxSequence(&echoed, &seq);
+  pass.u8LastTxFail = seq.bTxFail;
+  // D1 the main channel, D2 channel 2, D3 channel 1 (the one left; never a
+  // position past the block).
+  const std::array<U8, 3> au8Channels = {0, 2, 1};
+  bool bMailed = false;
+  for (size_t k = 0; k < d.size(); ++k) {
+    if (seq.bTxFail != 0 || !takeChannel(block, seq, au8Channels[k], &pass, d[k])) {
+      putBack(d[k]);
+      continue;
+    }
+    mail(d[k]);
+    bMailed = true;
+  }
+  if (!bMailed) sleepMicros(NO_PING_SLEEP_US);
+}
+
+// The three-channel pass: one command for all beams, which the co-processor
+// answers with no receive, so the real mode mails nothing.
+void threeChannelPass() {
+  MULTI_PASS& pass = s_threePass;
+  U8 u8Bw200 = u8FetchBandwidth(1);
+  if (u8Bw200 == 0) u8Bw200 = 1;
+  U8 u8BwLF = u8FetchBandwidth(0);
+  if (u8BwLF == 0) u8BwLF = 2;
+  bool bEmpty = false;
+  const BEAM beam = nextListedBeam(&bEmpty);
+  // The chirp flags are cleared by the settings: the plain frequencies go.
+  const U32 u32Side = namedFrequency("SFVF", KHZ_455);
+  const U32 u32Down = namedFrequency("SKWF", KHZ_455);
+  const float fRange = rangeToAcquire();
+  const LAYER_ID view = static_cast<LAYER_ID>(fetchU32Or(DBID_CVEW, 0));
+  const U32 u32F2 = fetchU32Or(ID_CSF2, 200);
+  const U32 u32FL = fetchU32Or(ID_CSFL, 83);
+
+  std::array<PING_DESCRIPTOR*, 3> d{};
+  for (PING_DESCRIPTOR*& p : d) L_QUEUE_GetWait(Q_PING, &p);
+  float fListen = 0.0f;
+  float fPing = fLocalFindDepthToPing(&fListen);
+  if (s_bFlasherICEOn) {
+    if (!pass.bIceAlternate) T_N_PING_vModifyPingDepth(&fPing, &fListen);
+    pass.bIceAlternate = !pass.bIceAlternate;
+  }
+  if (pass.s8CountDown == 0 && !multiSameAsLast(pass, beam, u8Bw200, u8BwLF, view, u32F2, u32FL, fPing,
+                                                fListen, u32Side, u32Down, fRange, s_bFVBackgroundPinging)) {
+    MULTI_TX cmd{};
+    TXPOWER eDown = TXPOWER_HI;
+    TXPOWER eSide = TXPOWER_HI;
+    U8 u8Cycles1 = 0;
+    U8 u8Cycles0 = 0;
+    U8 u8CyclesSide = 0;
+    powerAndCycles(fPing, &eDown, &eSide, &u8Cycles1, &u8Cycles0, &u8CyclesSide);
+    H_DATABASE_bUpdateValueFloat(ID_CSPD, fPing, P_NORMAL);
+    H_DATABASE_bUpdateEverythingFloat(ID_CSSD, fRange, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+    S_COPROC_vBuildTxSequenceForAllBeams(
+        &cmd, u8Cycles1, u8Cycles0, u8CyclesSide, u8CyclesSide, 0, 0, 0, 0, static_cast<U16>(u32Side),
+        static_cast<U16>(u32Side), static_cast<U16>(u32Down), static_cast<U16>(u32Down), eDown, eDown, eSide,
+        eSide, BOTH, static_cast<U8>(s_db_TransducerSelect), 0, s_u32NoiseFilterValue);
+    pass.s8Save = static_cast<S8>(cmd.u8NumberOfSequences);
+    sendCommand(cmd);
+    recordLast(&pass, u8Bw200, u8BwLF, view, u32F2, u32FL, fPing, fListen, u32Side, u32Down, fRange,
+               s_bFVBackgroundPinging);
+  }
+  countDown(&pass);
+  stampAll(d);
+  if (s_bSimulateCoprocessor) {
+    playRecorded(&pass, d, false);
+    return;
+  }
+  putBackAll(d);
+  sleepMicros(NO_PING_SLEEP_US);
+}
+
 void pingPass() {
   if (!s_bSystemPinging || !s_bSonarEnabled) {
     idlePass();
@@ -658,11 +1039,14 @@ void pingPass() {
   }
   if (isSingleBeamTransducer(s_db_TransducerSelect)) {
     singleBeamPass();
-    return;
+  } else if (isSideLookingTransducer(s_db_TransducerSelect,
+                                     eState == STATE_SIMULATION || eState == STATE_POINT_OF_SALE)) {
+    vPerformSideScanPing();
+  } else if (isThreeChannelTransducer(s_db_TransducerSelect)) {
+    threeChannelPass();
+  } else {
+    idlePass();
   }
-  // The side-looking and three-channel modes are not part of this unit
-  // yet: their transducers only keep the readings current.
-  idlePass();
 }
 
 void runSystem() {

@@ -241,7 +241,10 @@ TEST_F(TxCycles, ByBeamDepthFrequencyAndTransducer) {
       {83, 1, -5.0f, 1, 3}, {83, 1, fNaN, 1, 3}, {83, 1, fHuge, 1, 50}, {83, 1, fHuge, 11, 55},
       {83, 1, 0.5f, 27, 4}, {83, 1, 2.0f, 27, 5}, {83, 1, 6.0f, 27, 7}, {83, 1, 26.0f, 27, 8},
       {83, 1, 27.0f, 27, 8},
-      {83, 2, 30.0f, 1, 0}, {83, 4, 30.0f, 1, 0},
+      // The side and imaging beams: 12 to 30 m, one more per 5 m, at most
+      // 40; the beam none of the rules knows gets 0.
+      {83, 2, 30.0f, 1, 12}, {83, 4, 30.0f, 1, 12}, {83, 3, 45.0f, 1, 15}, {83, 2, 1000.0f, 1, 40},
+      {83, 5, 30.0f, 1, 0},
   };
   // clang-format on
   for (const Case& c : cases) {

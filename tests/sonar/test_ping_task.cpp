@@ -8,6 +8,8 @@
 #include <atomic>
 #include <fstream>
 #include <mutex>
+#include <numeric>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,7 @@ struct SEEN {
   U8 u8PeakNoise;
   U8 u8Power;
   U8 u8Transducer;
+  U64 u64Sum;  // of the samples
 };
 
 // Kept past the end of the test: the tasks still run while the process
@@ -71,9 +74,10 @@ void processingStandIn() {
       PING_DESCRIPTOR* p = pPing->pReturnDescriptor;
       {
         const std::lock_guard<std::mutex> guard(s_seenLock);
-        s_seen.push_back({p->Beam, p->u32NumberOfSamples, p->u32TransmitFrequencyHertz,
-                          p->u32SamplePeriodMicroSeconds, p->u8NoiseLevel, p->u8PeakNoiseLevel,
-                          p->u8TransmitPower, p->u8Transducer});
+        s_seen.push_back(
+            {p->Beam, p->u32NumberOfSamples, p->u32TransmitFrequencyHertz, p->u32SamplePeriodMicroSeconds,
+             p->u8NoiseLevel, p->u8PeakNoiseLevel, p->u8TransmitPower, p->u8Transducer,
+             std::accumulate(p->pu8RawSonarData, p->pu8RawSonarData + p->u32NumberOfSamples, U64{0})});
       }
       L_QUEUE_Put(Q_PING, &p);
     }
@@ -329,5 +333,192 @@ TEST_F(PingTask, RecordedPingsThatTheSimulatorLeavesEmptyAreNotSentOn) {
   EXPECT_EQ(entry("ISEN"), 1u);
   EXPECT_GE(static_cast<U32>(L_QUEUE_Inquire(Q_PING)), T_N_PING_DESCRIPTORS - 1);
 }
+
+// --- side-looking and three-channel passes ---------------------------------------------------
+
+// Beam 3 alone in the ping list, as the side-looking views would list it.
+void listBeamThree() {
+  T_N_PING_vClearPingList(FALSE);
+  T_N_PING_bAddBeamToPingList(3, FALSE);
+}
+
+// Side-looking transducers: 455 kHz on beam 3 over a 30 m range, each
+// receive mailed as three descriptors from the three channels.
+class SideLooking : public PingTask, public ::testing::WithParamInterface<U32> {};
+
+TEST_P(SideLooking, EachReceiveIsMailedAsThreeChannels) {
+  setting("SSTS", GetParam());
+  setting("SFVF", H_DBIDS_Id("SFV4"));  // the entry holding the side frequency
+  setting("SFV4", 455);
+  H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id("SSSR"), 30.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+  water("depth 12\ndrift 0\nfish 0\n");
+  start();
+  // A command of beam 3: 455 kHz, ((30 x 2,000,000 / 1463) + 13) / 26 =
+  // 1,577 samples. The history may list its own beams once more as the
+  // settings' first notices reach it: the list is set until beam 3 pings.
+  ASSERT_TRUE(SUPPORT_bWaitUntil(
+      [] {
+        Command c{};
+        if (HS_COPROC_bLastCommand(c.data()) && c[0] == 0xC7 && c[1] == 0x01) return true;
+        listBeamThree();
+        return false;
+      },
+      kWaitMs));
+  Command command{};
+  HS_COPROC_bLastCommand(command.data());
+  EXPECT_EQ(command[33] | command[34] << 8, 1577);
+  // Whole receives: three descriptors each, D1 the main channel, D2 the
+  // weakest (channel 2), D3 channel 1 between them.
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return seenCount() >= 9; }, kWaitMs));
+  std::vector<SEEN> pings = seen();
+  size_t k = 0;
+  while (k < pings.size() && pings[k].beam != 3) ++k;  // pings of beam 1 before the list changed
+  ASSERT_LE(k + 3, pings.size());
+  for (size_t i = k; i < k + 3; ++i) {
+    EXPECT_EQ(pings[i].beam, 3) << i;
+    EXPECT_EQ(pings[i].u32Samples, 1577u) << i;
+    EXPECT_EQ(pings[i].u32FrequencyHz, 455000u) << i;
+  }
+  EXPECT_GT(pings[k].u64Sum, pings[k + 2].u64Sum);
+  EXPECT_GT(pings[k + 2].u64Sum, pings[k + 1].u64Sum);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transducers, SideLooking, ::testing::Values(2u, 5u, 9u, 10u, 25u, 34u));
+
+// Three-channel transducers in the real mode: the command for all beams
+// has no sequence, so no receive is read and nothing is mailed.
+class ThreeChannel : public PingTask, public ::testing::WithParamInterface<U32> {};
+
+TEST_P(ThreeChannel, RealModeNeverMails) {
+  setting("SSTS", GetParam());
+  H_DATABASE_bRegisterForDataWithConditions(ID_CSPD, kWatcher, TRUE, FALSE, FALSE);
+  start();
+  size_t nPasses = 0;
+  ASSERT_TRUE(SUPPORT_bWaitUntil(
+      [&] {
+        nPasses += DB_SUPPORT_Drain(kWatcher).size();
+        return nPasses >= 5;
+      },
+      kWaitMs));
+  EXPECT_EQ(seenCount(), 0u);
+  EXPECT_EQ(HS_COPROC_nReadsServed(), 0u);
+  EXPECT_GE(static_cast<U32>(L_QUEUE_Inquire(Q_PING)), T_N_PING_DESCRIPTORS - 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transducers, ThreeChannel, ::testing::Values(26u, 31u));
+
+// Recorded pings through the multi-channel passes in the simulation state:
+// a recording of beams 4, 2 and 1 in turn.
+struct RECORDED_CASE {
+  U32 u32Transducer;
+  U32 u32Orientation;          // "SFVO"
+  std::vector<BEAM> expected;  // the beams mailed, in order, from the start
+};
+
+void PrintTo(const RECORDED_CASE& c, std::ostream* os) {
+  *os << "transducer " << c.u32Transducer << ", orientation " << c.u32Orientation;
+}
+
+class RecordedMultiChannel : public PingTask, public ::testing::WithParamInterface<RECORDED_CASE> {};
+
+void be32(std::vector<U8>& b, U32 v) {
+  for (int k = 3; k >= 0; --k) b.push_back(static_cast<U8>(v >> (8 * k)));
+}
+
+TEST_P(RecordedMultiChannel, RecordedBeamsPassAsTheModeAllows) {
+  const RECORDED_CASE& c = GetParam();
+  std::vector<U8> data;
+  std::vector<U8> index;
+  for (BEAM beam : {4, 2, 1}) {
+    be32(index, static_cast<U32>(data.size()));
+    data.push_back(beam);
+    be32(data, beam == 1 ? 200000 : 455000);
+    be32(data, 0);
+    be32(data, 0);
+    data.push_back(7);
+    data.push_back(3);
+    be32(data, 200);
+    be32(data, 26);
+    data.insert(data.end(), 200, 40);
+  }
+  std::ofstream(m_root.file("/usr/varnoth/SONARSIM/200_83.SON"), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  std::ofstream(m_root.file("/usr/varnoth/SONARSIM/200_83.IDX"), std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
+  H_DATABASE_bUpdateEverythingU32(DBID_CCST, STATE_SIMULATION, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  setting("SSTS", c.u32Transducer);
+  setting("SFVO", c.u32Orientation);
+  start();
+  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return seenCount() >= c.expected.size(); }, kWaitMs));
+  const std::vector<SEEN> pings = seen();
+  for (size_t i = 0; i < c.expected.size(); ++i) {
+    EXPECT_EQ(pings[i].beam, c.expected[i]) << i;
+    EXPECT_EQ(pings[i].u32Samples, 200u) << i;
+    EXPECT_EQ(pings[i].u8Noise, 0) << i;
+  }
+  EXPECT_EQ(HS_COPROC_nCommandsWritten(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, RecordedMultiChannel,
+                         ::testing::Values(
+                             // Side-looking: beam-4 pings stay out.
+                             RECORDED_CASE{2, 0, {2, 1, 2, 1}},
+                             // Transducer 16 takes the side-looking pass when playing.
+                             RECORDED_CASE{16, 0, {2, 1, 2, 1}},
+                             // The other orientation swaps the side beams.
+                             RECORDED_CASE{2, 1, {3, 1, 3, 1}},
+                             // Three-channel: every recorded beam.
+                             RECORDED_CASE{26, 0, {4, 2, 1, 4, 2, 1}}),
+                         [](const ::testing::TestParamInfo<RECORDED_CASE>& info) {
+                           return "Transducer" + std::to_string(info.param.u32Transducer) + "Orientation" +
+                                  std::to_string(info.param.u32Orientation);
+                         });
+
+// Passes that the mode or the files leave without a ping: each aims its
+// ping ("CSPD" is written), mails nothing and keeps its descriptors.
+struct IDLE_CASE {
+  const char* zName;
+  U32 u32Transducer;
+  SYSTEM_STATE eState;
+  bool bRecording;
+};
+
+void PrintTo(const IDLE_CASE& c, std::ostream* os) { *os << c.zName; }
+
+class PassesWithoutPings : public PingTask, public ::testing::WithParamInterface<IDLE_CASE> {};
+
+TEST_P(PassesWithoutPings, MailNothingAndKeepTheirDescriptors) {
+  const IDLE_CASE& c = GetParam();
+  if (!c.bRecording) std::remove(m_root.file("/usr/varnoth/SONARSIM/200_83.IDX").c_str());
+  H_DATABASE_bUpdateEverythingU32(DBID_CCST, c.eState, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  setting("SSTS", c.u32Transducer);
+  H_DATABASE_bRegisterForDataWithConditions(ID_CSPD, kWatcher, TRUE, FALSE, FALSE);
+  // Every reading of the supply, which each pass (the idle one too) takes
+  // every half second.
+  H_DATABASE_bRegisterForDataWithConditions(H_DBIDS_Id("AD05"), kWatcher, FALSE, FALSE, TRUE);
+  start();
+  size_t nNotices = 0;
+  ASSERT_TRUE(SUPPORT_bWaitUntil(
+      [&] {
+        nNotices += DB_SUPPORT_Drain(kWatcher).size();
+        return nNotices >= 8;
+      },
+      kWaitMs));
+  EXPECT_EQ(seenCount(), 0u);
+  EXPECT_EQ(HS_COPROC_nReadsServed(), 0u);
+  EXPECT_GE(static_cast<U32>(L_QUEUE_Inquire(Q_PING)), T_N_PING_DESCRIPTORS - 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PassesWithoutPings,
+                         ::testing::Values(
+                             // 16 is side-looking only while recordings play: in the normal run
+                             // it idles.
+                             IDLE_CASE{"SixteenInNormalRun", 16, STATE_NORMAL_RUN, true},
+                             // No recording: the side-looking pass puts its three back.
+                             IDLE_CASE{"SideLookingWithoutRecording", 2, STATE_SIMULATION, false},
+                             IDLE_CASE{"ThreeChannelWithoutRecording", 26, STATE_POINT_OF_SALE, false}),
+                         [](const ::testing::TestParamInfo<IDLE_CASE>& info) {
+                           return std::string(info.param.zName);
+                         });
 
 }  // namespace
