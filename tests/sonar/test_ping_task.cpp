@@ -521,4 +521,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, PassesWithoutPings,
                            return std::string(info.param.zName);
                          });
 
+TEST_F(PingTask, RecordingsPlayAfterARealTransmitFailure) {
+  // Every real receive of the side-looking pass reports a failed
+  // transmission; the simulation state plays its recording all the same.
+  setting("SSTS", 2);
+  water("depth 12\ndrift 0\nfish 0\nfault txfail\n");
+  start();
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return HS_COPROC_nReadsServed() >= 2; }, kWaitMs));
+  EXPECT_EQ(seenCount(), 0u);
+  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_SIMULATION, P_NORMAL);
+  ASSERT_TRUE(waitSeen(3));
+  for (const SEEN& s : seen()) {
+    EXPECT_LE(s.beam, 1);  // the open-water recording's beams
+    EXPECT_EQ(s.u8Noise, 0);
+  }
+}
+
 }  // namespace
