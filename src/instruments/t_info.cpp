@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <mutex>
 
@@ -139,6 +140,21 @@ void s_vWriteInfoPalette(U32 u32Palette) {
 
 const char* s_pText(LANGUAGE_TEXT pTable, U32 nLang) { return pTable[nLang < 27 ? nLang : 0]; }
 
+// Orders two names by their first ten bytes in the form of language nLang.
+// The lists are built for the language read from "SLNG", and the text
+// functions' current-language flag may already follow a newer value: read
+// with the other width, a narrow name would be walked past its end.
+S32 s_s32CompareNames(const char* pA, const char* pB, U32 nLang) {
+  if (nLang < static_cast<U32>(FIRST_WIDE_LANGUAGE)) return std::strncmp(pA, pB, 10);
+  for (U32 i = 0; i < 10; i += 2) {
+    const U32 uA = static_cast<U32>(static_cast<U8>(pA[i])) << 8 | static_cast<U8>(pA[i + 1]);
+    const U32 uB = static_cast<U32>(static_cast<U8>(pB[i])) << 8 | static_cast<U8>(pB[i + 1]);
+    if (uA != uB) return static_cast<S32>(uA) - static_cast<S32>(uB);
+    if (uA == 0) break;
+  }
+  return 0;
+}
+
 // The sorted list of named entries of one letter, "Off" among them.
 U32 vFetchAllBeginningWith(char cLetter, std::array<LANGUAGE_TEXT, kChoices>& choices,
                            std::array<U32, kChoices>& values, U32 nLang) {
@@ -152,7 +168,7 @@ U32 vFetchAllBeginningWith(char cLetter, std::array<LANGUAGE_TEXT, kChoices>& ch
     if (pName == nullptr) continue;
     const char* pText = s_pText(pName, nLang);
     U32 nAt = 0;
-    while (nAt < nCount && U_WSTRING_s32w_strncmp(s_pText(choices[nAt], nLang), pText, 10) <= 0) ++nAt;
+    while (nAt < nCount && s_s32CompareNames(s_pText(choices[nAt], nLang), pText, nLang) <= 0) ++nAt;
     for (U32 i = nCount; i > nAt; --i) {
       choices[i] = choices[i - 1];
       values[i] = values[i - 1];
@@ -175,7 +191,7 @@ void s_vBuildLists(U32 nLang) {
   for (U32 i = 0; i < s_nBChoices; ++i) {
     const char* pText = s_pText(aBoxBChoices[i], nLang);
     U32 j = 0;
-    while (j < m && U_WSTRING_s32w_strncmp(s_pText(aBoxBplusQChoicesTemp[j], nLang), pText, 10) < 0) ++j;
+    while (j < m && s_s32CompareNames(s_pText(aBoxBplusQChoicesTemp[j], nLang), pText, nLang) < 0) ++j;
     if (j < m && aBoxBplusQValuesTemp[j] == aBoxBValues[i]) continue;  // the second "Off"
     // The merged list shares the arrays' 50 entries: what does not fit is
     // left out rather than written past them.

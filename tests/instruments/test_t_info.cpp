@@ -273,6 +273,19 @@ TEST_F(ChoiceLists, SortedByTextWithOffAmongThem) {
   EXPECT_EQ(CountOff(TRUE), 1);
 }
 
+TEST_F(ChoiceLists, ListsFollowTheLanguageTheyAreBuiltForWhateverTheTextFlagSays) {
+  // The flag already follows a wide language while the lists are built for
+  // English: the narrow names ("Off" among them) are compared as narrow text.
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, FIRST_WIDE_LANGUAGE, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(U_WSTRING_bIsUnicodeLanguage());
+  Choice("BDEP", "Depth");
+  Choice("BAAA", "Air");
+  Choice("BTMP", "Water Temp");
+  T_INFO_vBuildChoiceListsForTest(0);
+  EXPECT_EQ(Texts(FALSE), (std::vector<std::string>{"Air", "Depth", "Off", "Water Temp"}));
+}
+
 TEST_F(ChoiceLists, EqualTextsKeepTheDatabasesOrder) {
   for (int n = 0; n < 6; ++n) Choice(Id('B', n), "Same");
   T_INFO_vBuildChoiceListsForTest(0);
