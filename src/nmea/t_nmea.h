@@ -310,8 +310,39 @@ void T_NMEA_vUbxCfgInf(U8 (&au8Out)[T_NMEA_UBX_CFG_INF_SIZE]);
 
 // --- the GPS diagnostic view (view task's thread) ----------------------------
 
+// One satellite of the view's list.
+constexpr int T_NMEA_MAX_SATELLITES = 20;
+typedef struct {
+  U8 nSatNum;     // satellite number
+  U8 nElevation;  // degrees
+  U16 nAzimuth;   // degrees
+  U8 nSNR;        // signal-to-noise ratio, dB-Hz
+  BOOLEAN bUsed;  // used in the fix
+  U16 nAngle;     // its label's angle round the sky plot, clockwise from north
+} SAT_INFO;
+
 void T_NMEA_vDrawDiagnosticView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+// The two position rows (the view's left edge from the readout column).
 void T_NMEA_vDrawDiagnosticLatLon(BITMAP* pBitmap, BOOLEAN bBlinkStateOn, U32 nLang);
+
+// The view's parts, for its tests.
+// The satellites of the valid entries, GPS then GLONASS, in azimuth order
+// (at most 20: more are left out); Top 4 and the average of the counted
+// ratios. Returns the count.
+int T_NMEA_nBuildSatelliteList(SAT_INFO* pList, U32* pu32Top4, U32* pu32Average);
+// Spreads the labels evenly (i x 360 / n) and, above four, draws them
+// towards their satellites without overlapping.
+void T_NMEA_vPlaceLabels(SAT_INFO* pList, int n);
+// The label tables: per angle the nearest angle counter-clockwise (lower)
+// and clockwise (upper) at which a second label does not overlap.
+void T_NMEA_vGetLabelLimits(const S16** ppLower, const S16** ppUpper);
+// A satellite's dot in the sky plot round its centre.
+POINT T_NMEA_ptSatelliteDot(POINT centre, S32 nElevation, S32 nAzimuth);
+// Pixels of a signal bar: ratio x 46 / 100, at most 46.
+S32 T_NMEA_nSignalBarLength(S32 nSNR);
+// The course value ("%03.0f", or "---" when shown magnetic without a
+// variation) and its unit text (null for none); FALSE without a course.
+BOOLEAN T_NMEA_bCourseText(char (&acValue)[40], const char** pzUnit, U32 nLang);
 
 // --- the unit's own sentences (channel 2, once a second) --------------------
 

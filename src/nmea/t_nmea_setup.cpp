@@ -65,23 +65,22 @@ bool s_bAnyRequest = false;
 
 // The u-blox framing: B5 62, class, id, length (little-endian), payload,
 // and the 8-bit Fletcher checksum over class, id, length and payload.
-template <size_t N>
-void s_vUbxFrame(U8 u8Class, U8 u8Id, const U8* pPayload, size_t nPayload, U8 (&au8Out)[N]) {
-  static_assert(N >= 8);
+template <size_t P>
+void s_vUbxFrame(U8 u8Class, U8 u8Id, const U8 (&au8Payload)[P], U8 (&au8Out)[P + 8]) {
   au8Out[0] = 0xB5;
   au8Out[1] = 0x62;
   au8Out[2] = u8Class;
   au8Out[3] = u8Id;
-  au8Out[4] = static_cast<U8>(nPayload & 0xFF);
-  au8Out[5] = static_cast<U8>(nPayload >> 8);
-  std::memcpy(&au8Out[6], pPayload, nPayload);
+  au8Out[4] = static_cast<U8>(P & 0xFF);
+  au8Out[5] = static_cast<U8>(P >> 8);
+  std::memcpy(&au8Out[6], au8Payload, P);
   U8 u8A = 0, u8B = 0;
-  for (size_t i = 2; i < 6 + nPayload; ++i) {
+  for (size_t i = 2; i < 6 + P; ++i) {
     u8A = static_cast<U8>(u8A + au8Out[i]);
     u8B = static_cast<U8>(u8B + u8A);
   }
-  au8Out[6 + nPayload] = u8A;
-  au8Out[7 + nPayload] = u8B;
+  au8Out[6 + P] = u8A;
+  au8Out[7 + P] = u8B;
 }
 
 template <typename T>
@@ -268,20 +267,20 @@ void T_NMEA_vNavmanSwitchToBinary(const NMEA_SERIAL_INFO* pSerialInfo, QUEUE) {
 void T_NMEA_vUbxCfgRst(U8 (&au8Out)[T_NMEA_UBX_CFG_RST_SIZE]) {
   // Every saved datum cleared, a controlled software reset of the GNSS part.
   static const U8 s_au8Payload[] = {0xFF, 0xFF, 0x02, 0x00};
-  s_vUbxFrame(0x06, 0x04, s_au8Payload, sizeof s_au8Payload, au8Out);
+  s_vUbxFrame(0x06, 0x04, s_au8Payload, au8Out);
 }
 
 void T_NMEA_vUbxCfgSbas(U8 (&au8Out)[T_NMEA_UBX_CFG_SBAS_SIZE]) {
   // SBAS on with test mode, ranging and corrections, one channel, automatic
   // search.
   static const U8 s_au8Payload[] = {0x03, 0x03, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00};
-  s_vUbxFrame(0x06, 0x16, s_au8Payload, sizeof s_au8Payload, au8Out);
+  s_vUbxFrame(0x06, 0x16, s_au8Payload, au8Out);
 }
 
 void T_NMEA_vUbxCfgInf(U8 (&au8Out)[T_NMEA_UBX_CFG_INF_SIZE]) {
   // Information messages for the NMEA protocol.
   static const U8 s_au8Payload[] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00};
-  s_vUbxFrame(0x06, 0x02, s_au8Payload, sizeof s_au8Payload, au8Out);
+  s_vUbxFrame(0x06, 0x02, s_au8Payload, au8Out);
 }
 
 // --- heading sensor ----------------------------------------------------------------
