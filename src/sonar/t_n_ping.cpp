@@ -877,30 +877,50 @@ bool takeChannel(std::span<const U8> block, const TX_SEQUENCE& seq, U8 u8Channel
   return true;
 }
 
+// What both multi-channel passes read before they transmit: the down
+// beams' bandwidths, the next listed beam, range, view and frequencies,
+// three descriptors, and the depths to ping and listen (every other ping
+// shortened while the ice flasher is on).
+struct MULTI_START {
+  U8 u8Bw200 = 1;
+  U8 u8BwLF = 2;
+  bool bEmpty = false;
+  BEAM beam = 0;
+  float fRange = 0.0f;
+  LAYER_ID view{};
+  U32 u32F2 = 200;
+  U32 u32FL = 83;
+  std::array<PING_DESCRIPTOR*, 3> d{};
+  float fListen = 0.0f;
+  float fPing = 0.0f;
+};
+
+MULTI_START multiStart(MULTI_PASS* pPass) {
+  MULTI_START m;
+  m.u8Bw200 = u8FetchBandwidth(1);
+  if (m.u8Bw200 == 0) m.u8Bw200 = 1;
+  m.u8BwLF = u8FetchBandwidth(0);
+  if (m.u8BwLF == 0) m.u8BwLF = 2;
+  m.beam = nextListedBeam(&m.bEmpty);
+  m.fRange = rangeToAcquire();
+  m.view = static_cast<LAYER_ID>(fetchU32Or(DBID_CVEW, 0));
+  m.u32F2 = fetchU32Or(ID_CSF2, 200);
+  m.u32FL = fetchU32Or(ID_CSFL, 83);
+  for (PING_DESCRIPTOR*& p : m.d) L_QUEUE_GetWait(Q_PING, &p);
+  m.fPing = fLocalFindDepthToPing(&m.fListen);
+  if (s_bFlasherICEOn) {
+    if (!pPass->bIceAlternate) T_N_PING_vModifyPingDepth(&m.fPing, &m.fListen);
+    pPass->bIceAlternate = !pPass->bIceAlternate;
+  }
+  return m;
+}
+
 void vPerformSideScanPing() {
   MULTI_PASS& pass = s_sidePass;
-  U8 u8Bw200 = u8FetchBandwidth(1);
-  if (u8Bw200 == 0) u8Bw200 = 1;
-  U8 u8BwLF = u8FetchBandwidth(0);
-  if (u8BwLF == 0) u8BwLF = 2;
   U8 u8BwSide = u8FetchBandwidth(3);
   if (u8BwSide == 0) u8BwSide = 2;
-  bool bEmpty = false;
-  const BEAM beam = nextListedBeam(&bEmpty);
   const U32 u32Side = namedFrequency("SFVF", KHZ_455);
-  const float fRange = rangeToAcquire();
-  const LAYER_ID view = static_cast<LAYER_ID>(fetchU32Or(DBID_CVEW, 0));
-  const U32 u32F2 = fetchU32Or(ID_CSF2, 200);
-  const U32 u32FL = fetchU32Or(ID_CSFL, 83);
-
-  std::array<PING_DESCRIPTOR*, 3> d{};
-  for (PING_DESCRIPTOR*& p : d) L_QUEUE_GetWait(Q_PING, &p);
-  float fListen = 0.0f;
-  float fPing = fLocalFindDepthToPing(&fListen);
-  if (s_bFlasherICEOn) {
-    if (!pass.bIceAlternate) T_N_PING_vModifyPingDepth(&fPing, &fListen);
-    pass.bIceAlternate = !pass.bIceAlternate;
-  }
+  auto [u8Bw200, u8BwLF, bEmpty, beam, fRange, view, u32F2, u32FL, d, fListen, fPing] = multiStart(&pass);
 
   if (pass.s8CountDown == 0 && !multiSameAsLast(pass, beam, u8Bw200, u8BwLF, view, u32F2, u32FL, fPing,
                                                 fListen, u32Side, 0, fRange, FALSE)) {
@@ -972,28 +992,10 @@ void vPerformSideScanPing() {
 // answers with no receive, so the real mode mails nothing.
 void threeChannelPass() {
   MULTI_PASS& pass = s_threePass;
-  U8 u8Bw200 = u8FetchBandwidth(1);
-  if (u8Bw200 == 0) u8Bw200 = 1;
-  U8 u8BwLF = u8FetchBandwidth(0);
-  if (u8BwLF == 0) u8BwLF = 2;
-  bool bEmpty = false;
-  const BEAM beam = nextListedBeam(&bEmpty);
   // The chirp flags are cleared by the settings: the plain frequencies go.
   const U32 u32Side = namedFrequency("SFVF", KHZ_455);
   const U32 u32Down = namedFrequency("SKWF", KHZ_455);
-  const float fRange = rangeToAcquire();
-  const LAYER_ID view = static_cast<LAYER_ID>(fetchU32Or(DBID_CVEW, 0));
-  const U32 u32F2 = fetchU32Or(ID_CSF2, 200);
-  const U32 u32FL = fetchU32Or(ID_CSFL, 83);
-
-  std::array<PING_DESCRIPTOR*, 3> d{};
-  for (PING_DESCRIPTOR*& p : d) L_QUEUE_GetWait(Q_PING, &p);
-  float fListen = 0.0f;
-  float fPing = fLocalFindDepthToPing(&fListen);
-  if (s_bFlasherICEOn) {
-    if (!pass.bIceAlternate) T_N_PING_vModifyPingDepth(&fPing, &fListen);
-    pass.bIceAlternate = !pass.bIceAlternate;
-  }
+  auto [u8Bw200, u8BwLF, bEmpty, beam, fRange, view, u32F2, u32FL, d, fListen, fPing] = multiStart(&pass);
   if (pass.s8CountDown == 0 && !multiSameAsLast(pass, beam, u8Bw200, u8BwLF, view, u32F2, u32FL, fPing,
                                                 fListen, u32Side, u32Down, fRange, s_bFVBackgroundPinging)) {
     MULTI_TX cmd{};
