@@ -101,7 +101,11 @@ TEST(AlarmUnit, ShallowWaterSoundsShowsAndGoesWithAKey) {
           check(t.nHz == 2500 && t.nMs() >= 398 && t.nMs() <= 550, "reminder " + std::to_string(k) + ": " +
                                                                        std::to_string(t.nHz) + " Hz " +
                                                                        std::to_string(t.nMs()));
-          check(nAt >= nWant - 2 && nAt <= nWant + 250,
+          // The reminders keep the alarm's own grid, which starts when it is
+          // raised; the first tone is recorded when the tone task gets to play
+          // it, a little later on a loaded machine, so a reminder can seem up
+          // to that lag early against it.
+          check(nAt >= nWant - 100 && nAt <= nWant + 250,
                 "reminder " + std::to_string(k) + " at " + std::to_string(nAt) + " ms");
         }
         check(SUPPORT_bWaitUntil([&] { return BannerPixels(sRoot) > 800 * 20; }, kWaitMs), "the banner");
