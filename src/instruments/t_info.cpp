@@ -90,6 +90,10 @@ constexpr LANGUAGE_TEXT s_apNavReadoutItems[5] = {Nav_Readout_1, Nav_Readout_2, 
 // its default, until the task first fetches "SDBO".
 std::atomic<U32> s_eDataBoxOption{DATA_BOXES_OVERLAY};
 std::atomic<BOOLEAN> s_bBlinkStateOn{FALSE};
+// A phase a test has fixed (-1: none); the clock's flip and the fixing take
+// the lock, so a held phase is never seen flipped, even for a moment.
+std::mutex s_blinkGuard;
+int s_nBlinkHeld = -1;
 std::atomic<BOOLEAN> s_bChirpLabelOn{FALSE};
 std::atomic<U8> s_u8Alpha{0};
 std::atomic<BOOLEAN> s_bUseInvertedXTEBoatIcon{FALSE};
@@ -317,7 +321,10 @@ void T_INFO_vMain(void) {
     switch (L_SEMA_WaitMultiple(aWaitList)) {
       case SEMA_TIMER_INFO:
         T_ALARM_vCheckTimer();
-        s_bBlinkStateOn.store(s_bBlinkStateOn.load() ? FALSE : TRUE);
+        {
+          const std::lock_guard<std::mutex> guard(s_blinkGuard);
+          if (s_nBlinkHeld < 0) s_bBlinkStateOn.store(s_bBlinkStateOn.load() ? FALSE : TRUE);
+        }
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
         break;
       case SEMA_INFOBOX_UPDATE:
@@ -792,6 +799,15 @@ void T_INFO_vDrawInfoLayer_Instrumentation_Bare(BITMAP* pBitmap, WINDOW_SPECIFIC
 void T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OPTION eOption) { s_eDataBoxOption.store(eOption); }
 
 void T_INFO_vSetBlinkStateForTest(BOOLEAN bOn) { s_bBlinkStateOn.store(bOn); }
+void T_INFO_vHoldBlinkStateForTest(BOOLEAN bOn) {
+  const std::lock_guard<std::mutex> guard(s_blinkGuard);
+  s_nBlinkHeld = bOn ? 1 : 0;
+  s_bBlinkStateOn.store(bOn);
+}
+void T_INFO_vReleaseBlinkStateForTest() {
+  const std::lock_guard<std::mutex> guard(s_blinkGuard);
+  s_nBlinkHeld = -1;
+}
 void T_INFO_vSetChirpLabelForTest(BOOLEAN bOn) { s_bChirpLabelOn.store(bOn); }
 
 void T_INFO_vResetRequestsForTest() {

@@ -267,6 +267,10 @@ void T_INFO_vDrawInfoLayer_Debug(BITMAP* pBitmap, INFO_JUSTIFICATION eJustify, U
 void T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OPTION eOption);
 // Sets the one-second blink state as the task's clock would.
 void T_INFO_vSetBlinkStateForTest(BOOLEAN bOn);
+// Fixes the blink phase at bOn while the task's clock runs on (pictures of
+// the running unit), until released.
+void T_INFO_vHoldBlinkStateForTest(BOOLEAN bOn);
+void T_INFO_vReleaseBlinkStateForTest();
 // Sets the mirror of the frequency label setting "CCLO" as the task would.
 void T_INFO_vSetChirpLabelForTest(BOOLEAN bOn);
 // Forgets the remembered box requests.

@@ -12,6 +12,7 @@
 #include "graphics/color.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mbox.h"
+#include "kernel/l_sema.h"
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
@@ -150,6 +151,25 @@ TEST_F(InfoTask, NoticesCountOnlyOnceTheSystemRuns) {
   const BOOLEAN bFirst = T_INFO_bBlinkState();
   EXPECT_TRUE(SUPPORT_bWaitUntil([&] { return T_INFO_bBlinkState() != bFirst; }, kWaitMs));
   EXPECT_TRUE(SUPPORT_bWaitUntil([&] { return T_INFO_bBlinkState() == bFirst; }, kWaitMs));
+}
+
+// A phase a test holds stays through the clock's ticks, either way, and the
+// clock takes over again once it is released.
+TEST_F(InfoTask, AHeldBlinkPhaseOutlastsTheClock) {
+  Start();
+  Run();
+  for (BOOLEAN bHeld : {TRUE, FALSE}) {
+    T_INFO_vHoldBlinkStateForTest(bHeld);
+    // Each tick of the clock ends with a redraw request; the test's own
+    // ticks come on top of the task's timer.
+    for (int i = 0; i < 3; ++i) {
+      L_SEMA_Signal(SEMA_TIMER_INFO);
+      ASSERT_EQ(L_SEMA_WaitSeconds(SEMA_VIEW_UPDATE, 10), 0);
+      EXPECT_EQ(T_INFO_bBlinkState(), bHeld) << "tick " << i;
+    }
+  }
+  T_INFO_vReleaseBlinkStateForTest();
+  EXPECT_TRUE(SUPPORT_bWaitUntil([] { return T_INFO_bBlinkState() == TRUE; }, kWaitMs));
 }
 
 // The menu task's place: what the data-box task registers.
