@@ -101,6 +101,22 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SAI9, "alarm setting kept for its default only")                       \
   X(SAIA, "alarm setting kept for its default only")                       \
   X(SAIC, "alarm setting kept for its default only")                       \
+  X(TBAT, "mailbox of the battery task")                                   \
+  X(SLBV, "low-battery alarm set point, volts (8.0 or less: off)")         \
+  X(TSPD, "mailbox of the speed task")                                     \
+  X(SCAS, "paddle-wheel calibration, percent (-20 to 20)")                 \
+  X(SFSP, "the speed was put into a readout box once")                     \
+  X(BSTW, "readout choice: the speed through water")                       \
+  X(STLT, "trip log time, seconds")                                        \
+  X(ITLS, "average trip speed")                                            \
+  X(TTEM, "mailbox of the water-temperature task")                         \
+  X(SATM, "temperature alarm set point (below 0.1: off)")                  \
+  X(SCAT, "temperature sensors' calibration, display units")               \
+  X(SATX, "temperature alarm setting kept for its default only")           \
+  X(SCAX, "paddle-wheel sensor's calibration copy")                        \
+  X(SFTM, "the temperature was put into a readout box once")               \
+  X(IFTS, "transducer temperature sensor found")                           \
+  X(IFTA, "paddle-wheel temperature sensor found")                         \
   X(CMNU, "kind of menu open (ACTIVE_MENU)")                               \
   X(CUSR, "menu user mode")                                                \
   X(SUSR, "menu user mode kept across starts")                             \

@@ -9,11 +9,8 @@
 #define SH_UNBUILT_TASK(entry) \
   void entry(void) { log_me("[%d]%s: not built yet", __LINE__, __func__); }
 
-SH_UNBUILT_TASK(T_SPEED_vMain)       // 9 SPEEDTASK
 SH_UNBUILT_TASK(T_CHART_vMain)       // 13 CHARTTASK
 SH_UNBUILT_TASK(T_NAV_vMain)         // 16 NAVTASK
 SH_UNBUILT_TASK(T_PCC_vMain)         // 22 PCCTASK
 SH_UNBUILT_TASK(T_ACC_vMain)         // 24 ACCTASK
-SH_UNBUILT_TASK(T_TEMP_vMain)        // 25 WTEMPTASK
-SH_UNBUILT_TASK(T_BATTERY_vMain)     // 26 BATTTASK
 SH_UNBUILT_TASK(T_INLINETEST_vMain)  // 27 INLINETESTTASK

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,9 @@ std::string s_makeRoot() {
   char zRoot[] = "/tmp/sh_startup_XXXXXX";
   if (mkdtemp(zRoot) == nullptr) return {};
   std::filesystem::create_directories(std::string(zRoot) + "/usr/varnoth");
+  // The paddle wheel's counter: without it the speed task ends the unit.
+  std::filesystem::create_directories(std::string(zRoot) + "/dev");
+  std::ofstream(std::string(zRoot) + "/dev/paddlewheel") << "0\n";
   return zRoot;
 }
 

@@ -22,6 +22,7 @@
 #include "graphics/g_box.h"
 #include "instruments/t_info.h"
 #include "kernel/l_sema.h"
+#include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "platform/hs_framebuffer.h"
 #include "support/db_support.h"
@@ -152,7 +153,9 @@ TEST(InfoUnit, TheColumnBesideTheSonarView) {
               "slot saved");
         return s_nFailures;
       },
-      {}, STATE_NORMAL_RUN);
+      // Box 1 alone: the temperature task, which would put its choice into
+      // a box of its own, stays out.
+      [] { task_disabled[WTEMPTASK - 1] = TRUE; }, STATE_NORMAL_RUN);
   ASSERT_TRUE(first.bExited);
   ASSERT_EQ(first.nStatus, 0) << first.sOutput.substr(
       first.sOutput.size() > 6000 ? first.sOutput.size() - 6000 : 0);
@@ -253,7 +256,13 @@ TEST(InfoUnit, TheOverlayOverTheSonarView) {
               "view 38 without the time");
         return s_nFailures;
       },
-      {}, STATE_NORMAL_RUN);
+      // The test feeds the temperature and the speed itself: their tasks
+      // stay out.
+      [] {
+        task_disabled[WTEMPTASK - 1] = TRUE;
+        task_disabled[SPEEDTASK - 1] = TRUE;
+      },
+      STATE_NORMAL_RUN);
   ASSERT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << result.sOutput.substr(
       result.sOutput.size() > 6000 ? result.sOutput.size() - 6000 : 0);

@@ -212,9 +212,6 @@ TEST(UnitOnScratchRoot, MissingPulseCounterEndsTheUnitAtTheSpeedTasksStart) {
   start(run, "3");
   ASSERT_GT(run.pid, 0);
   finish(run);
-  if (run.sOutput.find("T_SPEED_vMain: not built yet") != std::string::npos) {
-    GTEST_SKIP() << "the speed task, which opens the pulse counter, is not built yet";
-  }
   EXPECT_EQ(run.nStatus, 10) << run.sOutput.substr(0, 4000);
   EXPECT_NE(
       run.fatalLog().find("error: DD_SPEED_vInit open? in ./Working/SOURCE/Platform/AM335X/dd_speed at 71"),

@@ -28,6 +28,7 @@
 #include "graphics/g_string.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
+#include "kernel/l_task.h"
 #include "kernel/l_mbox.h"
 #include "kernel/lsvc.h"
 #include "lang/lang_texts.h"
@@ -477,7 +478,14 @@ TEST_P(MenuPictures, EachMenuOpenedByItsKeysShowsItsReferencePicture) {
   const std::string sRoot = root.path();
   const bool bWide = GetParam();
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
-      sRoot, [&] { return Body(sRoot, bWide); }, [] { T_MENU_vSetTickSource(Now); });
+      sRoot, [&] { return Body(sRoot, bWide); },
+      [] {
+        T_MENU_vSetTickSource(Now);
+        // The pictures are of the menus as the start-up and the readouts
+        // fill them: the water-temperature task, which adds its units to
+        // Setup, stays out.
+        task_disabled[WTEMPTASK - 1] = TRUE;
+      });
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << r.sOutput.substr(r.sOutput.size() > 6000 ? r.sOutput.size() - 6000 : 0);
 }

@@ -1,0 +1,17 @@
+// The speed and trip-log task: the paddle wheel's speed through water, the
+// boat speed the readouts show, and the trip log kept across power cycles.
+#pragma once
+
+#include "kernel/l_types.h"
+
+// Task entry (task 9, mailbox 11 published as "TSPD"); never returns.
+void T_SPEED_vMain(void);
+// One poll of the sensor, run each second by the task once the system runs.
+void T_SPEED_vPollSensor(void);
+// Menu action "Triplog Reset" (menu task): trip distance and time 0, then
+// the good click. Never interleaves with a poll.
+void T_SPEED_vResetTripLog(void);
+
+// Test aid: the next poll after the first speed counts u32Millis as the
+// time since the previous one instead of reading the clock.
+void T_SPEED_vForceElapsed(U32 u32Millis);

@@ -1,0 +1,79 @@
+// The whole unit with the paddle wheel's pulse counter raised steadily at
+// 25 pulses a second and a 10 % calibration: the boat speed from the second
+// poll after the system runs, the water speed from the third, both about
+// 2.5 m/s.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+
+#include "core/h_database.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
+#include "support/wait_until.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+
+bool Exists(FOURCHARID id) { return H_DATABASE_bFetch(id, nullptr, nullptr, nullptr) == TRUE; }
+float Float(FOURCHARID id) {
+  float f = 0.0f;
+  H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr);
+  return f;
+}
+
+TEST(SpeedUnit, BoatSpeedThenWaterSpeedFromASteadyPaddleWheel) {
+  SUPPORT_ScratchRoot root;
+  const std::string sCounter = root.file("/dev/paddlewheel");
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      root.path(),
+      [&] {
+        const auto tStart = std::chrono::steady_clock::now();
+        U32 u32Written = 0;
+        // The counter follows the clock: 25 pulses a second.
+        auto wheel = [&] {
+          const auto nMs =
+              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart)
+                  .count();
+          const U32 u32Count = static_cast<U32>(nMs * 25 / 1000);
+          if (u32Count != u32Written) {
+            std::ofstream(sCounter) << u32Count << "\n";
+            u32Written = u32Count;
+          }
+        };
+        bool bWaterBeforeBoat = false;
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [&] {
+                                 wheel();
+                                 bWaterBeforeBoat =
+                                     bWaterBeforeBoat || (Exists(DBID_ISTW) && !Exists(DBID_ISPD));
+                                 return Exists(DBID_ISPD);
+                               },
+                               kWaitMs),
+                           "the boat speed");
+        SUPPORT_vUnitCheck(!Exists(DBID_ISTW), "no water speed on the boat speed's first poll");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [&] {
+                                 wheel();
+                                 return Exists(DBID_ISTW);
+                               },
+                               kWaitMs),
+                           "the water speed");
+        SUPPORT_vUnitCheck(!bWaterBeforeBoat, "water speed before boat speed");
+        // A second of pulses counted from a clock the test reads: near 2.5.
+        const float fWater = Float(DBID_ISTW);
+        const float fBoat = Float(DBID_ISPD);
+        SUPPORT_vUnitCheck(fWater > 2.2f && fWater < 2.8f, ("ISTW " + std::to_string(fWater)).c_str());
+        SUPPORT_vUnitCheck(fBoat > 2.2f && fBoat < 2.8f, ("ISPD " + std::to_string(fBoat)).c_str());
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [] {
+        SUPPORT_vWriteStore({{DBID_SENU, 1234}, {H_DBIDS_Id("SQCD"), 0}, {DBID_SCAS, 10}});
+      });
+  ASSERT_TRUE(r.bExited) << SUPPORT_sOutputTail(r);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+}  // namespace
