@@ -1291,6 +1291,9 @@ void T_MENU_vActivateSubMenu(S32 subMenuID) {
 
 void T_MENU_vActivateQuickMenu(void) {
   MenuLock lock(RES_MENU);
+  // A close's exit timer still running would give EXIT away when it ends,
+  // after the quick setup took it, and swallow the quick setup's EXIT.
+  s_vStopExitTimer();
   s_menuLevel = 0;
   s_activeMenuItemIndex = 0;
   s_vSetActiveMenu(QUICK_SETUP_MENU);

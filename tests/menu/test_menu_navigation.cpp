@@ -214,6 +214,28 @@ TEST_F(MenuTask, ExitKeepsItsKeyForTheExitTimeAndHiddenMenusOnlyTakeExit) {
   EXPECT_EQ(Cmnu(), MAIN_MENU);
 }
 
+// The start-up may open the quick setup while a close's exit timer still
+// runs: the quick setup keeps EXIT when the timer ends, and its EXIT closes
+// it instead of going nowhere.
+TEST_F(MenuTask, TheQuickSetupOpenedInTheExitTimeKeepsItsExit) {
+  ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
+  Item(I1, MENU_PRIORITY_0);
+  ASSERT_TRUE(U_MENU_bRegisterQuickSelectorMenu(I2, MENU_PRIORITY_0, H_DBIDS_Id("TQCK"), 3, Choices,
+                                                PortValues, M_BASIC));
+  OpenMain();
+  Press(KEY_EXIT);  // closes: the exit timer runs
+  ASSERT_EQ(Cmnu(), NO_MENU);
+  T_MENU_vActivateQuickMenu();
+  ASSERT_EQ(Cmnu(), QUICK_SETUP_MENU);
+  Drain();
+  L_SEMA_Signal(SEMA_TIMER_EXIT_KEY);  // the close's timer ends now
+  Barrier();
+  for (const KEY_REQUEST& k : Keys())
+    EXPECT_FALSE(!k.bRegister && (k.u32Keys & KEY_EXIT)) << "EXIT given away under the quick setup";
+  EXPECT_TRUE(Press(KEY_EXIT).bGood);
+  EXPECT_EQ(Cmnu(), NO_MENU);
+}
+
 TEST_F(MenuTask, PortSelectionsKeepTheStoredBitsTwoToFour) {
   constexpr FOURCHARID kPort = H_DBIDS_Id("SO05");
   H_DATABASE_bUpdateEverythingU32(kPort, 0x1F, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
