@@ -1143,7 +1143,15 @@ bool buildRoot(bool bHeaderLast) {
   std::memcpy(&slotAt(static_cast<U32>(slotOf(u16Root))), &g, sizeof g);
   s_IdRootGroup = u16Root;
   writeDefaultGroup(u16Root);
-  if (!T_NAV_GROUP_DATA_bAddShareLockBody(u16Root)) return false;
+  if (!T_NAV_GROUP_DATA_bAddShareLockBody(u16Root)) {
+    // No root without its bodies: the header goes again and no group is
+    // named the root (a name of a freed slot would lead every later walk
+    // astray).
+    T_NAV_vFreeGroupSlot(u16Root);
+    s_IdRootGroup = kNone;
+    writeDefaultGroup(kNone);
+    return false;
+  }
   return bHeaderLast || saveHeader(u16Root, *headerOf(u16Root));
 }
 }  // namespace
@@ -1271,6 +1279,9 @@ void T_NAV_GROUP_DATA_vInitGroups() {
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
   } else {
+    // No root stands (one named from before, by a wipe, is gone with the
+    // group slots below) until the new one is built.
+    s_IdRootGroup = kNone;
     for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
       if (isGroupSlotStatus(slotAt(i).u8Status)) T_NAV_vDeleteGpWpSlot(static_cast<U16>(i));
     }

@@ -288,7 +288,7 @@ void scanEntry(const char* zName, void* pContext) {
     if (target.pnWaypointsUsed != nullptr && *target.pnWaypointsUsed < static_cast<S32>(u32Index + 1)) {
       *target.pnWaypointsUsed = static_cast<S32>(u32Index + 1);
     }
-    T_NAV_DATA_vFixBadStaymarkIcon(static_cast<U16>(u32Index), u8Version);
+    T_NAV_DATA_vFixBadStaymarkIcon(static_cast<U16>(u32Index), u8Version, &target.pWaypoints[u32Index]);
   } else if (u8Type == T_NAV_NVRAM_TYPE_ROUTE) {
     T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(abRecord.data(), T_NAV_ROUTE_BYTES),
                        &target.pRoutes[u32Index]);

@@ -1977,6 +1977,7 @@ void T_NAV_vInitTracksWaypointsRoutes() {
   }
   T_NAV_NVRAM_vInit();
   T_NAV_NVRAM_vScan(s_TrackHeader, &s_Waypoint[0].sWaypoint, &s_nMaxUsedWaypointIndex, s_Route);
+  T_NAV_DATA_vRewriteFlaggedWaypoints(&s_Waypoint[0].sWaypoint);
   for (NAV_SLOT& slot : s_Waypoint) {
     if (slot.sWaypoint.u8Status == T_NAV_SLOT_FREE) slot.sWaypoint = WAYPOINT{};
   }
@@ -2079,6 +2080,41 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
   if (bGrid) T_NAV_vRemoveGridNow();
   T_NAV_vUpdateCursorToWaypointMenuRegistration();
   T_NAV_vUnregister_Last_Saved_Route_Menu();
+}
+
+void T_NAV_vConvertAndSaveItem(U8* pSource) {
+  if (pSource == nullptr) return;
+  NAV_DATA_STRUCTURE_HEADER header{};
+  T_NAV_DATA_vBigEndianToHost(&header, pSource);
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const U32 u32Index = header.u16Index;
+  switch (header.u8Type) {
+    case T_NAV_DATA_TYPE_WAYPOINT:
+      if (u32Index > kLastSlot) break;
+      (void)T_NAV_DATA_nConvertRecord(nullptr, &wpAt(u32Index), pSource);
+      raiseMaxUsed(u32Index);
+      T_NAV_NVRAM_vSaveWaypoint(&wpAt(u32Index), static_cast<U16>(u32Index), TRUE);
+      rehash(u32Index);
+      break;
+    case T_NAV_DATA_TYPE_ROUTE:
+      if (u32Index >= T_NAV_MAX_ROUTES) break;
+      (void)T_NAV_DATA_nConvertRecord(nullptr, &s_Route[u32Index], pSource);
+      T_NAV_NVRAM_vSaveRoute(&s_Route[u32Index], static_cast<U16>(u32Index), TRUE);
+      s_RouteBackup[u32Index] = s_Route[u32Index];
+      break;
+    case T_NAV_DATA_TYPE_TRACK: {
+      if (u32Index >= T_NAV_MAX_TRACKS) break;
+      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Index));
+      (void)T_NAV_DATA_nConvertRecord(nullptr, pTrack, pSource);
+      T_NAV_NVRAM_vSaveTrack(pTrack, static_cast<U16>(u32Index), TRUE);
+      s_TrackHeader[u32Index] = pTrack->sHeader;
+      putVisibility(u32Index, true);
+      T_NAV_NVRAM_vReleaseTrack();
+      break;
+    }
+    default:
+      break;
+  }
 }
 
 // --- same content in groups and routes -------------------------------------------------------

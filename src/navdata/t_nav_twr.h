@@ -524,6 +524,12 @@ BOOLEAN T_NAV_bScanVisibleTracks(const POINT* pCentre, S32 nMMClipLimit, S32* pn
 // four folders (the current-track log with them), then a new root group;
 // the navigation task's references are dropped afterwards.
 void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale);
+// Stores one item of the transfer stream (wire form, converted in place)
+// at the index it carries, with its file (also in the point-of-sale
+// state): a waypoint slot (raising the highest used slot, rehashed), a
+// route (and its backup copy) or a track (header and visibility bit set).
+// Items of type 0 or with an index out of range are dropped.
+void T_NAV_vConvertAndSaveItem(U8* pSource);
 
 // --- same content in groups and routes ----------------------------------------------------
 // Equal content by kind: waypoints in icon, depth, date, position and name
