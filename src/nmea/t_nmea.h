@@ -439,5 +439,8 @@ void T_NMEA_vSetTestTicks(BOOLEAN bTestTicks);
 void T_NMEA_vAdvanceClockForTest(U32 u32Ms);
 // The number of 500-ms ticks the task has handled.
 U32 T_NMEA_u32TicksHandled(void);
+// The number of whole sentences (checksum right, or none) the task has
+// taken off its ports.
+U32 T_NMEA_u32SentencesTaken(void);
 // The port of an index, or null.
 NMEA_PORT_INFO* T_NMEA_pGetPort(PORT_INDEX ePort);

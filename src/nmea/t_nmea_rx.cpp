@@ -1,6 +1,7 @@
 // NMEA reception: the receive state machine that cuts a port's queue into
 // checked sentences, the parser's dispatch table, and the sentences that
 // carry position, time, speed, course and heading.
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,8 @@
 #include "ui/u_menu.h"
 
 namespace {
+
+std::atomic<U32> s_u32SentencesTaken{0};  // whole sentences taken off the ports
 
 constexpr U32 kLiveTimeOut = 4;                   // seconds a live value stays valid
 constexpr int kMaxChecksummedPerCall = 12;        // then back to the mailbox and tick
@@ -840,6 +843,7 @@ void T_NMEA_vHandleReceive(BOOLEAN bIgnoreInput, NMEA_PORT_INFO* pPort) {
   };
   auto accept = [&](bool bChecksummed) {
     rx.sSentence[rx.nCharCount] = 0;
+    s_u32SentencesTaken.fetch_add(1);
     const bool bOnlyMark = u32State == STATE_SIMULATION || (!bChecksummed && u32State == STATE_POINT_OF_SALE);
     if (bOnlyMark) {
       pPort->bSentenceReceived = TRUE;
@@ -1035,3 +1039,5 @@ void T_NMEA_vGetMagDeviation(float* pfDeviation, char* pcDirection) {
   *pfDeviation = s_fMagDeviation;
   *pcDirection = s_cMagDevDirection;
 }
+
+U32 T_NMEA_u32SentencesTaken(void) { return s_u32SentencesTaken.load(); }

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "nmea/t_nmea.h"
 #include "support/pty_pair.h"
+#include "support/wait_until.h"
 #include "nmea_sentences.h"
 
 enum class DEVICE { UBLOX, SIRF, LEGACY, COMPASS, REMOTE };
@@ -57,9 +59,22 @@ class ScriptedReceiver {
       }
       ++m_nSecond;
     }
-    m_line.send(s);
+    send(s);
   }
-  void send(const std::string& s) const { m_line.send(s); }
+  // Sends sentence by sentence, each once the unit has taken the one
+  // before: channel 2's receive queue has 256 places and drops the bytes of
+  // a burst that a slow unit has not read yet (other bytes go out at once).
+  void send(const std::string& s) const {
+    for (size_t nFrom = 0; nFrom < s.size();) {
+      const size_t nEnd = s.find('\n', nFrom);
+      const size_t nTo = nEnd == std::string::npos ? s.size() : nEnd + 1;
+      const U32 u32Before = T_NMEA_u32SentencesTaken();
+      m_line.send(s.substr(nFrom, nTo - nFrom));
+      if (s[nFrom] == '$' || s[nFrom] == '!')
+        SUPPORT_bWaitUntil([&] { return T_NMEA_u32SentencesTaken() != u32Before; }, 10000);
+      nFrom = nTo;
+    }
+  }
 
   // What the unit sent so far: sentences with their line end, binary frames
   // whole, anything else byte by byte.

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "accessories/t_btremote.h"
@@ -31,6 +32,10 @@
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "graphics/g_box.h"
+#include "instruments/t_info.h"
+#include "platform/hs_framebuffer.h"
+#include "support/png_dump.h"
+#include "graphics/color.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 #include "ais_encoder.h"
@@ -159,8 +164,11 @@ void FillPicture(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 
 // Runs the body in the whole unit, normal running state, ticks and clock in
 // the test's hands (and the tasks of disabledTasks left out).
+std::string s_sRoot;  // the scratch root of the unit running
+
 void runUnit(const std::function<void(const SUPPORT_PtyPair&)>& body, std::vector<TASK> disabledTasks = {}) {
   SUPPORT_ScratchRoot root;
+  s_sRoot = root.path();
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
   const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
       root.path(),
@@ -434,6 +442,154 @@ TEST(ReceiversUnit, AisOnTheGpsPort) {
     // Head-on, 3 nm apart, closing at 20 knots: about 9 minutes.
     check(pInfo != nullptr && std::fabs(pInfo->aisInfo.TCPA - 9.05) < 0.01 && pInfo->aisInfo.CPA < 0.01,
           "closest approach");
+  });
+}
+
+// --- the diagnostic view on the screen ------------------------------------------------------
+
+// The screen shown now (RGB 5-6-5, top row first) and a pixel of it, y
+// upwards as the view draws.
+struct SCREEN {
+  PNGDUMP_IMAGE image;
+  COLOR At(S32 x, S32 y) const {
+    return x < 0 || x > 799 || y < 0 || y > 479 ? COLOR(0x0BAD)
+                                                : image.au16Pixels[size_t(479 - y) * 800 + size_t(x)];
+  }
+};
+bool shot(SCREEN* pScreen) {
+  const std::string sPng = s_sRoot + "/tmp/gps_diagnostic.png";
+  return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &pScreen->image) &&
+         pScreen->image.nWidth == 800 && pScreen->image.nHeight == 480;
+}
+long differences(const SCREEN& a, const PNGDUMP_IMAGE& b) {
+  if (a.image.au16Pixels.size() != b.au16Pixels.size()) return -1;
+  long n = 0;
+  for (size_t i = 0; i < b.au16Pixels.size(); ++i) n += a.image.au16Pixels[i] != b.au16Pixels[i];
+  return n;
+}
+
+// What a receiver says in one second: the fix of the view's reference
+// picture (48 deg 07.038' N, 11 deg 31.002' E, HDOP 0.9), its time and course,
+// and the sky of ScriptedReceiver.
+std::string referenceSecond() {
+  return nmea("GPGGA,081500,4807.038,N,01131.002,E,1,08,0.9,545.4,M,46.9,M,,") +
+         nmea("GPRMC,081500,A,4807.038,N,01131.002,E,022.4,084.4,120326,003.1,W") +
+         nmea(ScriptedReceiver::kSkyGsa) + nmea(ScriptedReceiver::kSkyGsv[0]) +
+         nmea(ScriptedReceiver::kSkyGsv[1]);
+}
+
+// Each satellite where the test's own arithmetic puts it: the dot at
+// (90 - elevation) along the azimuth in steps of two pixels, the label box
+// beside the point 131 pixels out along the label's angle, the bar as long
+// as the ratio allows; used satellites in one set of colours, the others in
+// another.
+void checkSky(const SCREEN& s, S32 x0) {
+  SAT_INFO a[T_NMEA_MAX_SATELLITES];
+  U32 u32Top4 = 0, u32Average = 0;
+  const int n = T_NMEA_nBuildSatelliteList(a, &u32Top4, &u32Average);
+  check(n == 6, "six satellites");
+  T_NMEA_vPlaceLabels(a, n);
+  const S32 cx = x0 + 211, cy = 297;
+  for (int i = 0; i < n; ++i) {
+    const double dEl = 90.0 - a[i].nElevation, dAz = a[i].nAzimuth * M_PI / 180.0;
+    const S32 x = cx + S32(std::lround(dEl * std::sin(dAz) / 2)) * 2;
+    const S32 y = cy + S32(std::lround(dEl * std::cos(dAz) / 2)) * 2;
+    const COLOR fill = gCOLOR_pcolColorTable[a[i].bUsed ? 241 : 236];
+    check(s.At(x, y) == fill, "dot");
+    const double dLabel = a[i].nAngle * M_PI / 180.0;
+    const S32 lx = cx + S32(std::lround(64 * std::sin(dLabel))) * 41 / 20;
+    const S32 ly = cy + S32(std::lround(64 * std::cos(dLabel))) * 41 / 20;
+    const bool bFlat = std::abs(lx - x) > std::abs(ly - y);
+    const S32 bx = lx - (bFlat ? 43 : 44), by = ly - (bFlat ? 13 : 12);
+    check(s.At(bx + 60, by + 24) == gCOLOR_pcolColorTable[a[i].bUsed ? 240 : 243], "label box");
+    const S32 nBar = S32(a[i].nSNR) * 46 / 100;
+    check(s.At(bx + 38, by + 12) == fill && s.At(bx + 38 + nBar - 1, by + 12) == fill &&
+              s.At(bx + 38 + nBar, by + 12) != fill,
+          "bar");
+  }
+  // The rings of 60 and 30 degrees and the horizon: sampled round each
+  // ring, most of it in the ring colour (dots, lines and boxes, the
+  // compass letters at the horizon, cross it); halfway between the rings
+  // hardly any.
+  const auto share = [&](double dRadius) {
+    int nOn = 0;
+    for (int a = 0; a < 360; ++a) {
+      const double d = a * M_PI / 180.0;
+      nOn += s.At(cx + S32(std::lround(dRadius * std::sin(d))),
+                  cy + S32(std::lround(dRadius * std::cos(d)))) == gCOLOR_pcolColorTable[236];
+    }
+    return nOn;
+  };
+  for (double dRing : {29.75, 59.75, 89.75}) check(share(dRing) > 250, "ring");
+  for (double dGap : {45.0, 75.0}) check(share(dGap) < 20, "between the rings");
+}
+
+// The view as the user sees it in the running unit, fed by a receiver on
+// the line: the committed picture of the view (the position rows, source
+// and kind of fix, sky, course, speed, signal figures, error and HDOP),
+// then the same beside the readout column. "SDTM" stands in for the chart
+// settings and "ISPD" for the speed task, neither of which is in the unit
+// yet.
+TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
+  runUnit([](const SUPPORT_PtyPair& line) {
+    Bench b(line, DEVICE::LEGACY);
+    H_DATABASE_bUpdateEverythingU32(DBID_SDTM, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    for (auto [id, v] : {std::pair{DBID_SUSP, U32(U_KNOTS)},
+                         {DBID_SUDS, U32(U_NAUT_MILES)},
+                         {DBID_SUHD, U32(U_DEG_TRUE)},
+                         {DBID_SITF, 3u},
+                         {DBID_SIDF, 1u},
+                         {DBID_SIPF, 6u}})
+      H_DATABASE_bUpdateEverythingU32(id, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    const auto live = [&] {
+      H_DATABASE_bUpdateEverythingFloat(DBID_ISPD, 2.16f, P_NORMAL, D_SPEED, nullptr, 4);
+      b.rx().send(referenceSecond());
+    };
+    live();
+    // Two fixes give the error estimate; the last satellite is read last.
+    live();
+    check(SUPPORT_bWaitUntil([] { return std::fabs(f32(DBID_IEPE) - 4.77f) < 1e-5f; }, kWaitMs), "IEPE");
+    check(SUPPORT_bWaitUntil([] { return u32(T_NMEA_fcidSatellite(6, FALSE)) != 12345u; }, kWaitMs), "sky");
+    // No readouts chosen: the view has the whole screen.
+    for (FOURCHARID id : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5})
+      H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
+    T_INFO_vHoldBlinkStateForTest(TRUE);
+    showDiagnosticView();
+    check(SUPPORT_bWaitUntil([] { return T_INFO_u32XOrigin() == 0; }, kWaitMs), "no readout column");
+
+    PNGDUMP_IMAGE ref;
+    check(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/nmea/ref/gps_diagnostic.png", &ref), "reference");
+    SCREEN s;
+    long nDiff = -2;
+    const bool bSame = SUPPORT_bWaitUntil(
+        [&] {
+          live();
+          return shot(&s) && (nDiff = differences(s, ref)) == 0;
+        },
+        kWaitMs);
+    if (!bSame) {
+      std::printf("%ld pixels differ from the reference\n", nDiff);
+      PNGDUMP_bWrite(SH_BINARY_DIR "/gps_diagnostic_unit.png", 800, 480, s.image.au16Pixels.data(), 800,
+                     false);
+    }
+    check(bSame, "the view as its picture");
+    checkSky(s, 0);
+
+    // The depth of the simulated sonar in the first box.
+    H_DATABASE_bUpdateValueU32(DBID_SIS1, DBID_BDEP, P_NORMAL);
+    check(SUPPORT_bWaitUntil([] { return T_INFO_u32XOrigin() == 160; }, kWaitMs), "readout column");
+    check(SUPPORT_bWaitUntil(
+              [&] {
+                live();
+                return shot(&s) && s.At(159, 200) == gCOLOR_pcolColorTable[233] &&
+                       s.At(159 + 211 + 28, 297 + 10) == gCOLOR_pcolColorTable[236];
+              },
+              kWaitMs),
+          "the plot moved right of the column");
+    checkSky(s, 159);
+    if (SUPPORT_nUnitCheckFailures() > 0)
+      PNGDUMP_bWrite(SH_BINARY_DIR "/gps_diagnostic_column_unit.png", 800, 480, s.image.au16Pixels.data(),
+                     800, false);
   });
 }
 
