@@ -3,8 +3,9 @@
 // and the block's bytes: counts 1024, 128, 0 and odd ones (a block shorter
 // than its count is padded as the link pads). The blocks are received
 // into a wiped store; the end of the receive sets the groups up; then a
-// collection runs from the root, the store is sent again in both streams,
-// and the start-up reads back what was written. Every index must stay
+// collection runs from the root, the declutter table is built and both
+// sorted-list builders run in every order, the store is sent again in both
+// streams, and the start-up reads back what was written. Every index must stay
 // within its array, every walk must end, and what the start-up loads must
 // keep the store's bounds.
 //
@@ -102,6 +103,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
     check(pRoot != nullptr && pRoot->sHeader.u8Status == T_NAV_SLOT_GROUP_HEADER);
   }
   T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Root);
+  // The declutter table and both list builders over whatever arrived
+  // (names without their zero, counts above 50, any status).
+  H_DATABASE_bUpdateValueU32(DBID_SNCS, nSize % 34, P_NORMAL);
+  T_NAV_TWR_vInitialScan();
+  static U16 s_au16Slots[T_NAV_MAX_WAYPOINTS];
+  static ST_POINT_TYPE_INDEX s_aPoints[T_NAV_MAX_WAYPOINTS + 2 * T_NAV_MAX_ROUTES];
+  for (int e = NAV_WPT_SORT_BY_NAME; e <= NAV_WPT_SORT_BY_PATHELS; ++e) {
+    const auto eOrder = static_cast<NAV_WPT_SORT_ORDER>(e);
+    U32 n = 0;
+    T_NAV_vGetSortedWaypoints(eOrder, &n, s_au16Slots, TRUE, FALSE);
+    check(n <= T_NAV_MAX_WAYPOINTS);
+    for (U32 k = 0; k < n; ++k) check(s_au16Slots[k] < T_NAV_MAX_WAYPOINTS);
+    T_NAV_vGetSortedPointsList(eOrder, &n, s_aPoints, TRUE, FALSE, FALSE, (e & 1) != 0 ? TRUE : FALSE);
+    check(n <= T_NAV_MAX_WAYPOINTS + 2 * T_NAV_MAX_ROUTES);
+    for (U32 k = 0; k < n; ++k) {
+      char acName[24];
+      T_NAV_vGetTwrPointName(&s_aPoints[k], acName, sizeof acName, TRUE);
+      check(std::memchr(acName, 0, sizeof acName) != nullptr);
+    }
+  }
   sendAll(true);
   sendAll(false);
 

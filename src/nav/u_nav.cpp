@@ -155,6 +155,21 @@ constexpr U16 au16ScalingMMPerKm[257] = {
 
 }  // namespace
 
+void U_NAV_vConvertMMToPixelNoRotation(POINT* pPoint, const POINT* pCenterOffset, S32 nPixelsPerMMM) {
+  if (pPoint == nullptr || pCenterOffset == nullptr) return;
+  S64 x = pPoint->x;
+  S64 y = pPoint->y;
+  S64 s = nPixelsPerMMM;
+  // Large scales trade four bits of the factor for four of the point.
+  if (s > 65536) {
+    x *= 16;
+    y *= 16;
+    s >>= 4;
+  }
+  pPoint->x = static_cast<S32>((s * x + 0x80000) >> 20) + pCenterOffset->x;
+  pPoint->y = static_cast<S32>((s * y + 0x80000) >> 20) + pCenterOffset->y;
+}
+
 S32 U_NAV_nIntSin(S32 nAngle) {
   bool bNegative = false;
   // In 64 bits, so that negating any angle is defined.

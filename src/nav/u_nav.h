@@ -63,6 +63,12 @@ inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLE
 
 // --- integer geometry ----------------------------------------------------
 
+// The flat projection without rotation: a point relative to the view
+// centre (mercator metres) becomes pixels, in place, at nPixelsPerMMM
+// pixels per 2^20 metres, plus the centre offset. Callers keep |x| and |y|
+// below 0x32000000 / nPixelsPerMMM.
+void U_NAV_vConvertMMToPixelNoRotation(POINT* pPoint, const POINT* pCenterOffset, S32 nPixelsPerMMM);
+
 // Sine and cosine of whole degrees (any value but the most negative),
 // scaled so that 65536 is 1.0: U_NAV_nIntSin(30) is 32768. Callers take
 // sine for the east component and cosine for the north one.

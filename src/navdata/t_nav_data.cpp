@@ -270,6 +270,8 @@ void setUpGroupsAfterReceive() {
   }
   T_NAV_TWR_vHashWaypoints();
   T_NAV_GROUP_DATA_vInitGroups();
+  // The wipe held the declutter rebuild back; as at start it is free again.
+  T_NAV_TWR_vTemporarilyDisableDeclutterWaypointsScan(FALSE);
 }
 
 // --- slot byte orders ------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "lang/lang.h"
 #include "lang/language.h"
 #include "manager/t_nav_group.h"
 #include "nav/navmath.h"
@@ -105,14 +106,14 @@ class LeReader {
 
 // --- static data --------------------------------------------------------------------
 
-NAV_SLOT s_Waypoint[T_NAV_MAX_WAYPOINTS];                   // waypoint and group slots
-ROUTE s_Route[T_NAV_MAX_ROUTES];                            // routes
-ROUTE s_RouteBackup[T_NAV_MAX_ROUTES];                      // last saved copy of each route
-TRACK_HEADER s_TrackHeader[T_NAV_MAX_TRACKS];               // headers of the saved tracks
-TRACK s_sTrack;                                             // the one saved-track body loaded
-U16 s_WaypointHashTable[T_NAV_MAX_WAYPOINTS];               // CRC-16 per slot
-S32 s_bDeclutterWaypoints[T_NAV_MAX_WAYPOINTS];             // declutter room per slot
-[[maybe_unused]] double s_adDistance[T_NAV_MAX_WAYPOINTS];  // distance-sort cache
+NAV_SLOT s_Waypoint[T_NAV_MAX_WAYPOINTS];        // waypoint and group slots
+ROUTE s_Route[T_NAV_MAX_ROUTES];                 // routes
+ROUTE s_RouteBackup[T_NAV_MAX_ROUTES];           // last saved copy of each route
+TRACK_HEADER s_TrackHeader[T_NAV_MAX_TRACKS];    // headers of the saved tracks
+TRACK s_sTrack;                                  // the one saved-track body loaded
+U16 s_WaypointHashTable[T_NAV_MAX_WAYPOINTS];    // CRC-16 per slot
+S32 s_bDeclutterWaypoints[T_NAV_MAX_WAYPOINTS];  // declutter room per slot
+double s_adDistance[T_NAV_MAX_WAYPOINTS];        // distance-sort cache (nautical miles, -1 none)
 
 S32 s_nMaxUsedWaypointIndex = 0;                        // one past the highest slot in use
 S32 s_nMaxShareWaypointIndex = 0;                       // highest slot of a shared item
@@ -261,9 +262,24 @@ U32 creationTime() {
 // The chart scale the declutter entries are computed for.
 U32 chartScale() { return fetchU32Or(DBID_SNCS, 0); }
 
+constexpr S32 kNoNeighbour = 0x7FFFFFFF;  // declutter: nothing to the right
+
+// A slot that takes part in the declutter table: a dated waypoint, MOB or
+// temporary point (any status but free and the group slots).
+bool declutters(const WAYPOINT& wp) {
+  return wp.u8Status != T_NAV_SLOT_FREE && !isGroupStatus(wp.u8Status) && wp.u32DateTime != 0;
+}
+
+void declutterEntry(U32 u32Src, U32 u32First, U32 u32Scale);
+
+// The whole table again: every pair of taking part slots once.
 void declutterRebuild() {
-  // The declutter table is built with the chart's overlays; nothing reads it
-  // before then.
+  std::fill(std::begin(s_bDeclutterWaypoints), std::end(s_bDeclutterWaypoints), kNoNeighbour);
+  const U32 u32Scale = chartScale();
+  const U32 u32End = static_cast<U32>(std::clamp<S32>(s_nMaxUsedWaypointIndex, 0, T_NAV_MAX_WAYPOINTS));
+  for (U32 i = 0; i < u32End; ++i) {
+    if (declutters(wpAt(i))) declutterEntry(i, i + 1, u32Scale);
+  }
 }
 
 // The wide form's first character (big-endian).
@@ -853,6 +869,9 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
     }
   }
   rehash(u32Slot);
+  // A freed slot's entry is stale until the next rebuild: the new point
+  // starts with room of its own.
+  s_bDeclutterWaypoints[u32Slot] = kNoNeighbour;
   if (!s_bMultiWaypointAddDelete) T_NAV_TWR_vSetDeclutterFlag(u32Slot, 0, chartScale());
   return static_cast<U16>(u32Slot);
 }
@@ -1241,10 +1260,70 @@ void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot) {
 BOOLEAN T_NAV_TWR_bIsFlashHashCorrect() { return s_bIsFlashHashCorrect; }
 void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect) { s_bIsFlashHashCorrect = bCorrect; }
 
+namespace {
+
+// Compares slot u32Src with the slots from u32First on: icons that overlap
+// at the chart's scale mark both -1; a slot at about the same height to the
+// right narrows the room of the one to its left (mercator metres). A scale
+// outside 1-32 has no neighbours.
+void declutterEntry(U32 u32Src, U32 u32First, U32 u32Scale) {
+  if (u32Src > kLastSlot || u32Scale < 1 || u32Scale > 32) return;
+  // 2^(32 - scale) pixels per 2^20 metres; the clip distance maps to 800
+  // pixels. At scale 1 it is 0: no pair passes.
+  const S64 s64Pixels = S64{1} << (32 - u32Scale);
+  const S32 nClip = static_cast<S32>(S64{0x32000000} / s64Pixels);
+  if (nClip == 0) return;
+  const ICON* pIcon = g_NAV_Icons_Large[0];
+  const S32 nW = static_cast<S32>(static_cast<U32>(1.5 * G_ICON_u32GetWidth(pIcon)));
+  const S32 nH = static_cast<S32>(static_cast<U32>(1.5 * G_ICON_u32GetHeight(pIcon)));
+  const POINT ptOrigin{0, 0};
+  const POINT ptSrc = wpAt(u32Src).pt;
+  S32& nSrcRoom = s_bDeclutterWaypoints[u32Src];
+  const U32 u32End = static_cast<U32>(std::clamp<S32>(s_nMaxUsedWaypointIndex, 0, T_NAV_MAX_WAYPOINTS));
+  for (U32 j = u32First; j < u32End; ++j) {
+    const WAYPOINT& wp = wpAt(j);
+    if (j == u32Src || !declutters(wp)) continue;
+    S64 dx = S64{wp.pt.x} - ptSrc.x;
+    if (dx > T_NAV_MERCATOR_MAX_X) {
+      dx -= T_NAV_MERCATOR_WRAP_X;
+    } else if (dx < -S64{T_NAV_MERCATOR_MAX_X}) {
+      dx += T_NAV_MERCATOR_WRAP_X;
+    }
+    const S64 dy = S64{wp.pt.y} - ptSrc.y;
+    if (dx <= -nClip || dx >= nClip || dy <= -nClip || dy >= nClip) continue;
+    POINT pt{static_cast<S32>(dx), static_cast<S32>(dy)};
+    U_NAV_vConvertMMToPixelNoRotation(&pt, &ptOrigin, static_cast<S32>(s64Pixels));
+    const bool bLevel = std::abs(pt.y) < nH;
+    if (std::abs(pt.x) < nW && bLevel) {
+      s_bDeclutterWaypoints[j] = -1;
+      nSrcRoom = -1;
+    }
+    if (dx >= 0) {
+      if (bLevel) nSrcRoom = std::min<S32>(nSrcRoom, static_cast<S32>(dx));
+      if (dx > 0) continue;
+    }
+    if (bLevel) s_bDeclutterWaypoints[j] = std::min<S32>(s_bDeclutterWaypoints[j], static_cast<S32>(-dx));
+  }
+}
+
+}  // namespace
+
 void T_NAV_TWR_vSetDeclutterFlag(U32 u32Src, U32 u32FirstCompare, U32 u32ChartScale) {
-  (void)u32Src;
-  (void)u32FirstCompare;
-  (void)u32ChartScale;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  declutterEntry(u32Src, u32FirstCompare, u32ChartScale);
+}
+
+void T_NAV_TWR_vInitialScan() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  declutterRebuild();
+}
+
+void T_NAV_TWR_vDeclutterWaypointsAdd(U32 u32Slot) { T_NAV_TWR_vSetDeclutterFlag(u32Slot, 0, chartScale()); }
+
+void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {
+  if (s_bTemporarilyDisableDeclutterScan || eTable == DCLTR_TABLE_LEFT) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  declutterRebuild();
 }
 
 S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane) {
@@ -1385,6 +1464,7 @@ U16 T_NAV_u16MoveWaypoint(int nOldSlot) {
     T_NAV_NVRAM_vSaveWaypoint(&wp, static_cast<U16>(u32New), FALSE);
     if (s_bTemporarilyEnableCLWCUpdateForAllModels) H_DATABASE_bUpdateValueU32(DBID_CLWC, u32New, P_NORMAL);
   }
+  s_bDeclutterWaypoints[u32New] = kNoNeighbour;
   T_NAV_TWR_vSetDeclutterFlag(u32New, 0, chartScale());
   rehash(u32New);
   // The links follow before the old file goes: a stop in between leaves the
@@ -1951,6 +2031,282 @@ BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute) {
     if (abA != abB) return FALSE;
   }
   return TRUE;
+}
+
+// --- sorted waypoint and point lists ------------------------------------------------------------
+
+namespace {
+
+POINT s_ptBoatMM{0, 0};        // the boat of the distance sort (mercator metres)
+tag_position s_posBoat{0, 0};  // the same in degrees
+
+constexpr U32 kPointNameBytes = 24;  // a name compared in a point list
+
+// The boat's position for a distance sort: "ILAT" and "ILON", or the
+// origin while there is no fix; the cache starts empty.
+void takeBoatPosition() {
+  std::fill(std::begin(s_adDistance), std::end(s_adDistance), -1.0);
+  S32 s32Lat = 0;
+  S32 s32Lon = 0;
+  if (H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr) &&
+      H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, nullptr, nullptr)) {
+    s_ptBoatMM = POINT{s32Lon, s32Lat};
+  } else {
+    s_ptBoatMM = POINT{0, 0};
+  }
+  s_posBoat = tag_position{};
+  (void)nv_MeterToDegr(&s_ptBoatMM, &s_posBoat);
+}
+
+// Nautical miles from the boat, along the rhumb line.
+double distanceFromBoat(POINT pt) {
+  tag_position pos{};
+  double dAngle = 0.0;
+  double dDistance = 0.0;
+  (void)nv_RouteAngle(&s_ptBoatMM, &pt, &dAngle);
+  (void)nv_MeterToDegr(&pt, &pos);
+  (void)nv_CalcDistance(&s_posBoat, &pos, dAngle, &dDistance);
+  return dDistance;
+}
+
+// A slot's distance, computed once per sort.
+double cachedDistance(U32 u32Slot) {
+  if (u32Slot > kLastSlot) return -1.0;
+  double& d = s_adDistance[u32Slot];
+  if (d < 0.0) d = distanceFromBoat(wpAt(u32Slot).pt);
+  return d;
+}
+
+// Orders by value: a negative result puts the first one first.
+template <typename T>
+int byValue(T a, T b) {
+  return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// A route's first point, or its last for an end entry; false when it has
+// none in the array.
+bool routeEndPoint(const ROUTE& r, bool bEnd, POINT* pPt) {
+  const U32 n = pointCount(r);
+  if (n == 0) return false;
+  const U16 u16Slot = r.anWaypoint[bEnd ? n - 1 : 0];
+  if (u16Slot > kLastSlot) return false;
+  *pPt = wpAt(u16Slot).pt;
+  return true;
+}
+
+bool isRouteEntry(const ST_POINT_TYPE_INDEX& e) {
+  return e.nType == TWR_POINT_TYPE_ROUTE && e.nIndex < T_NAV_MAX_ROUTES;
+}
+
+// Two entries of one route: its start before its end.
+bool sameRoute(const ST_POINT_TYPE_INDEX& a, const ST_POINT_TYPE_INDEX& b) {
+  return a.nType == TWR_POINT_TYPE_ROUTE && b.nType == TWR_POINT_TYPE_ROUTE && a.nIndex == b.nIndex;
+}
+
+U32 pointTime(const ST_POINT_TYPE_INDEX& e) {
+  if (e.nType == TWR_POINT_TYPE_WPT && e.nIndex <= kLastSlot) return wpAt(e.nIndex).u32DateTime;
+  if (isRouteEntry(e)) return s_Route[e.nIndex].u32DateTime;
+  return 0;
+}
+
+// The order of one sort, as a strict order for std::sort.
+template <typename ENTRY>
+void sortPart(ENTRY* pFirst, ENTRY* pLast, int (*pfnCompare)(const void*, const void*)) {
+  std::sort(pFirst, pLast, [pfnCompare](const ENTRY& a, const ENTRY& b) { return pfnCompare(&a, &b) < 0; });
+}
+
+}  // namespace
+
+int T_NAV_nCompareWaypointsByName(const void* pA, const void* pB) {
+  const U16 a = *static_cast<const U16*>(pA);
+  const U16 b = *static_cast<const U16*>(pB);
+  if (a > kLastSlot || b > kLastSlot) return byValue(a, b);
+  // A name may fill its field without a zero.
+  return std::strncmp(wpAt(a).sName, wpAt(b).sName, kNameBytes);
+}
+
+int T_NAV_nCompareWaypointsByTime(const void* pA, const void* pB) {
+  const U16 a = *static_cast<const U16*>(pA);
+  const U16 b = *static_cast<const U16*>(pB);
+  if (a > kLastSlot || b > kLastSlot) return byValue(a, b);
+  // Newest first.
+  return byValue(wpAt(b).u32DateTime, wpAt(a).u32DateTime);
+}
+
+int T_NAV_nCompareWaypointsByDistance(const void* pA, const void* pB) {
+  return byValue(cachedDistance(*static_cast<const U16*>(pA)), cachedDistance(*static_cast<const U16*>(pB)));
+}
+
+double T_NAV_dGetTwrPointDistance(const ST_POINT_TYPE_INDEX* pEntry) {
+  if (pEntry == nullptr) return -1.0;
+  if (pEntry->nType == TWR_POINT_TYPE_WPT) return cachedDistance(pEntry->nIndex);
+  POINT pt{};
+  if (isRouteEntry(*pEntry) && routeEndPoint(s_Route[pEntry->nIndex], pEntry->nRouteStartEnd == 2, &pt)) {
+    return distanceFromBoat(pt);
+  }
+  return -1.0;
+}
+
+int T_NAV_nCompareTwrPointsByName(const void* pA, const void* pB) {
+  const auto& a = *static_cast<const ST_POINT_TYPE_INDEX*>(pA);
+  const auto& b = *static_cast<const ST_POINT_TYPE_INDEX*>(pB);
+  if (sameRoute(a, b)) return byValue(a.nRouteStartEnd, b.nRouteStartEnd);
+  char acA[kPointNameBytes + 2] = {};
+  char acB[kPointNameBytes + 2] = {};
+  T_NAV_vGetTwrPointName(&a, acA, kPointNameBytes, FALSE);
+  T_NAV_vGetTwrPointName(&b, acB, kPointNameBytes, FALSE);
+  return std::strncmp(acA, acB, kPointNameBytes);
+}
+
+int T_NAV_nCompareTwrPointsByTime(const void* pA, const void* pB) {
+  const auto& a = *static_cast<const ST_POINT_TYPE_INDEX*>(pA);
+  const auto& b = *static_cast<const ST_POINT_TYPE_INDEX*>(pB);
+  if (sameRoute(a, b)) return byValue(a.nRouteStartEnd, b.nRouteStartEnd);
+  return byValue(pointTime(b), pointTime(a));
+}
+
+int T_NAV_nCompareTwrPointsByDistance(const void* pA, const void* pB) {
+  const auto& a = *static_cast<const ST_POINT_TYPE_INDEX*>(pA);
+  const auto& b = *static_cast<const ST_POINT_TYPE_INDEX*>(pB);
+  if (sameRoute(a, b)) return byValue(a.nRouteStartEnd, b.nRouteStartEnd);
+  return byValue(T_NAV_dGetTwrPointDistance(&a), T_NAV_dGetTwrPointDistance(&b));
+}
+
+void T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_ORDER eSortBy, U32* pu32Count, U16* pu16Slots,
+                               BOOLEAN bIncludeTempWaypoints, BOOLEAN bIncludeNonLocalWaypoints) {
+  (void)bIncludeNonLocalWaypoints;
+  if (pu32Count == nullptr || pu16Slots == nullptr) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  U32 n = 0;
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    if (wpAt(i).u8Status == T_NAV_SLOT_MOB) pu16Slots[n++] = static_cast<U16>(i);
+  }
+  const U32 u32Mob = n;
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    const U8 u8Status = wpAt(i).u8Status;
+    if (u8Status == T_NAV_SLOT_WAYPOINT || (bIncludeTempWaypoints && u8Status == T_NAV_SLOT_TEMPORARY)) {
+      pu16Slots[n++] = static_cast<U16>(i);
+    }
+  }
+  int (*pfnCompare)(const void*, const void*) = T_NAV_nCompareWaypointsByName;
+  if (eSortBy == NAV_WPT_SORT_BY_DISTANCE) {
+    takeBoatPosition();
+    pfnCompare = T_NAV_nCompareWaypointsByDistance;
+  } else if (eSortBy == NAV_WPT_SORT_BY_TIME) {
+    pfnCompare = T_NAV_nCompareWaypointsByTime;
+  }
+  sortPart(pu16Slots, pu16Slots + u32Mob, pfnCompare);
+  sortPart(pu16Slots + u32Mob, pu16Slots + n, pfnCompare);
+  *pu32Count = n;
+}
+
+void T_NAV_vGetSortedPointsList(NAV_WPT_SORT_ORDER eSortBy, U32* pu32Count, ST_POINT_TYPE_INDEX* pPoints,
+                                BOOLEAN bIncludeTempWaypoints, BOOLEAN bIncludeNonLocalWaypoints,
+                                BOOLEAN bDexelConnected, BOOLEAN bInclPathelStartEnd) {
+  (void)bIncludeNonLocalWaypoints;
+  (void)bDexelConnected;
+  if (pu32Count == nullptr || pPoints == nullptr) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const bool bWaypoints = eSortBy <= NAV_WPT_SORT_BY_STAYMARKS;
+  const bool bMobPart = eSortBy <= NAV_WPT_SORT_BY_WAYPOINTS;
+  const bool bRoutes = eSortBy <= NAV_WPT_SORT_BY_DISTANCE || eSortBy == NAV_WPT_SORT_BY_ROUTES;
+  // Which icons an order lists: all, all but the position-hold mark, or it
+  // alone.
+  auto iconListed = [eSortBy](U8 u8Icon) {
+    if (eSortBy == NAV_WPT_SORT_BY_WAYPOINTS) return u8Icon != DEXEL_STAYMARK_ICON;
+    if (eSortBy == NAV_WPT_SORT_BY_STAYMARKS) return u8Icon == DEXEL_STAYMARK_ICON;
+    return true;
+  };
+  auto entry = [](U16 u16Index, U8 u8Type, U8 u8StartEnd) {
+    ST_POINT_TYPE_INDEX e{};
+    e.nIndex = u16Index;
+    e.nType = u8Type;
+    e.nRouteStartEnd = u8StartEnd;
+    return e;
+  };
+  U32 n = 0;
+  if (bMobPart) {
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      const WAYPOINT& wp = wpAt(i);
+      if (wp.u8Status == T_NAV_SLOT_MOB && iconListed(wp.u8Icon)) {
+        pPoints[n++] = entry(static_cast<U16>(i), TWR_POINT_TYPE_WPT, 0);
+      }
+    }
+  }
+  const U32 u32Mob = n;
+  if (bWaypoints) {
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      const WAYPOINT& wp = wpAt(i);
+      const bool bStatus = wp.u8Status == T_NAV_SLOT_WAYPOINT ||
+                           (bIncludeTempWaypoints && wp.u8Status == T_NAV_SLOT_TEMPORARY);
+      if (bStatus && iconListed(wp.u8Icon)) pPoints[n++] = entry(static_cast<U16>(i), TWR_POINT_TYPE_WPT, 0);
+    }
+  }
+  if (bRoutes) {
+    for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+      if (!routeInUse(s_Route[r])) continue;
+      if (bInclPathelStartEnd) {
+        pPoints[n++] = entry(static_cast<U16>(r), TWR_POINT_TYPE_ROUTE, 1);
+        pPoints[n++] = entry(static_cast<U16>(r), TWR_POINT_TYPE_ROUTE, 2);
+      } else {
+        pPoints[n++] = entry(static_cast<U16>(r), TWR_POINT_TYPE_ROUTE, 0);
+      }
+    }
+  }
+  int (*pfnCompare)(const void*, const void*) = T_NAV_nCompareTwrPointsByName;
+  if (eSortBy == NAV_WPT_SORT_BY_DISTANCE) {
+    takeBoatPosition();
+    pfnCompare = T_NAV_nCompareTwrPointsByDistance;
+  } else if (eSortBy == NAV_WPT_SORT_BY_TIME) {
+    pfnCompare = T_NAV_nCompareTwrPointsByTime;
+  }
+  sortPart(pPoints, pPoints + u32Mob, pfnCompare);
+  sortPart(pPoints + u32Mob, pPoints + n, pfnCompare);
+  *pu32Count = n;
+}
+
+void T_NAV_vGetTwrPointName(const ST_POINT_TYPE_INDEX* pEntry, char* pOut, int nBufLen,
+                            BOOLEAN bIncludeStartEnd) {
+  if (pEntry == nullptr || pOut == nullptr || nBufLen <= 0) return;
+  const U32 u32Len = static_cast<U32>(nBufLen);
+  std::memset(pOut, 0, u32Len);
+  // The stored field need not end in a zero (two for a wide name).
+  char acName[sizeof ROUTE{}.sName + 2] = {};
+  if (pEntry->nType == TWR_POINT_TYPE_WPT && pEntry->nIndex <= kLastSlot) {
+    std::memcpy(acName, wpAt(pEntry->nIndex).sName, kNameBytes);
+  } else if (isRouteEntry(*pEntry)) {
+    std::memcpy(acName, s_Route[pEntry->nIndex].sName, sizeof ROUTE{}.sName);
+  } else {
+    log_me("WRONG TWR nType: %d", pEntry->nType);
+    return;
+  }
+  // Every copy stops short of the terminator's room (the buffer is zeroed).
+  const U32 u32End = U_WSTRING_bIsUnicodeLanguage() ? 2 : 1;
+  if (u32Len <= u32End) return;
+  const U32 u32Room = (u32Len - u32End) & ~(u32End - 1);
+  U_WSTRING_vw_strncpy(pOut, acName, u32Room, FALSE);
+  if (!bIncludeStartEnd || pEntry->nType != TWR_POINT_TYPE_ROUTE || pEntry->nRouteStartEnd == 0) return;
+  const char* const* apText = pEntry->nRouteStartEnd == 1 ? to_start : to_end;
+  U32 u32Used = U_WSTRING_u32w_strlen(pOut, FALSE);
+  if (u32Used + u32End > u32Room) return;
+  U_WSTRING_vAscii2UnicodeCat(pOut, " ", u32Room - u32Used);
+  u32Used = U_WSTRING_u32w_strlen(pOut, FALSE);
+  if (u32Used < u32Room) U_WSTRING_vw_strncat(pOut, apText[nCurrentLanguage()], u32Room - u32Used, FALSE);
+}
+
+void T_NAV_vGetTwrPointDateTime(const ST_POINT_TYPE_INDEX* pEntry, U32* pu32DateTime, POINT* pPosition) {
+  if (pEntry == nullptr) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (pEntry->nType == TWR_POINT_TYPE_WPT && pEntry->nIndex <= kLastSlot) {
+    const WAYPOINT& wp = wpAt(pEntry->nIndex);
+    if (pu32DateTime != nullptr) *pu32DateTime = wp.u32DateTime;
+    if (pPosition != nullptr) *pPosition = wp.pt;
+  } else if (isRouteEntry(*pEntry)) {
+    const ROUTE& r = *T_NAV_pGetRoute(pEntry->nIndex);
+    if (pu32DateTime != nullptr) *pu32DateTime = r.u32DateTime;
+    POINT pt{};
+    if (pPosition != nullptr && routeEndPoint(r, pEntry->nRouteStartEnd == 2, &pt)) *pPosition = pt;
+  }
 }
 
 // --- start-up, visible tracks and the wipe ---------------------------------------------------------

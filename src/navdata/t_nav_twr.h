@@ -421,10 +421,22 @@ U16 T_NAV_TWR_u16HashWaypoint(const WAYPOINT* pWaypoint);
 void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot);
 BOOLEAN T_NAV_TWR_bIsFlashHashCorrect();
 void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect);
-// The chart's declutter room per slot. The table is not built yet: the
-// entry and the rebuild leave it as it is.
+// The chart's declutter room per slot (the chart reads it under
+// RES_NAV_DATA): 0x7FFFFFFF when nothing lies to the right at about the
+// same height, -1 when the icon overlaps another's, else the distance in
+// mercator metres to the nearest such neighbour. Dated slots that are
+// neither free nor group slots take part; a chart scale ("SNCS") outside
+// 1-32 gives no neighbours. The entry compares slot u32Src with the slots
+// from u32FirstCompare on, narrowing both sides' entries.
 void T_NAV_TWR_vSetDeclutterFlag(U32 u32Src, U32 u32FirstCompare, U32 u32ChartScale);
 S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane);
+// The whole table built again (at the navigation task's start, and after
+// deletions and bulk operations).
+void T_NAV_TWR_vInitialScan();
+// One slot entered at the scale "SNCS", the others' entries kept.
+void T_NAV_TWR_vDeclutterWaypointsAdd(U32 u32Slot);
+// A rebuild, unless the scan switch is set or the left table is named.
+void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable);
 // While set, adds skip their declutter entry and deletions the rebuild.
 void T_NAV_TWR_vSetMultiWaypointFlag(BOOLEAN bSet);
 BOOLEAN T_NAV_TWR_bGetMultiWaypointFlag();
@@ -507,6 +519,47 @@ S32 T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(S32 nSlot);
 BOOLEAN T_NAV_TWR_bGetNameOfLastRouteStartingAt(U32 u32Slot, char* pName);
 // FALSE when the route differs from the travelled route's temporary points.
 BOOLEAN T_NAV_bCheckCurrentRoute(const ROUTE* pRoute);
+
+// --- sorted waypoint and point lists ------------------------------------------------------
+// Built under RES_NAV_DATA; MOB points always come first, sorted among
+// themselves. By name (byte order), by time (newest first) or by distance
+// from the boat ("ILAT"/"ILON", or latitude and longitude 0 without them;
+// nearest first); equal keys stay in no particular order.
+
+// Waypoint slots (room for 3000): MOB points, then waypoints (and
+// temporary ones when asked). NAV_WPT_SORT_BY_DISTANCE and .._TIME sort so,
+// any other order by name. bIncludeNonLocalWaypoints has no effect.
+void T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_ORDER eSortBy, U32* pu32Count, U16* pu16Slots,
+                               BOOLEAN bIncludeTempWaypoints, BOOLEAN bIncludeNonLocalWaypoints);
+// Points (room for 3100): for name, time and distance the MOB points, the
+// waypoints and every route in use (with bInclPathelStartEnd its start and
+// its end as two entries, else one); for .._WAYPOINTS the same without
+// routes and without position-hold marks (icon 71); for .._STAYMARKS only
+// the waypoints marked so, no MOB points; for .._ROUTES the routes alone;
+// for .._PATHELS and beyond nothing. A route's start lists before its end.
+void T_NAV_vGetSortedPointsList(NAV_WPT_SORT_ORDER eSortBy, U32* pu32Count, ST_POINT_TYPE_INDEX* pPoints,
+                                BOOLEAN bIncludeTempWaypoints, BOOLEAN bIncludeNonLocalWaypoints,
+                                BOOLEAN bDexelConnected, BOOLEAN bInclPathelStartEnd);
+// The entry's waypoint or route name (at most nBufLen bytes with its end,
+// in the language's form); with bIncludeStartEnd a route's start or end
+// entry gets " to start" or " to end" in the current language. Another
+// type gives an empty text and a trace line.
+void T_NAV_vGetTwrPointName(const ST_POINT_TYPE_INDEX* pEntry, char* pOut, int nBufLen,
+                            BOOLEAN bIncludeStartEnd);
+// A waypoint entry's date and position; a route entry's date and its first
+// point (its last for an end entry). Anything else writes nothing.
+void T_NAV_vGetTwrPointDateTime(const ST_POINT_TYPE_INDEX* pEntry, U32* pu32DateTime, POINT* pPosition);
+// The comparisons of the sorts (negative: the first goes first); the
+// distance ones read the boat position the last sort took.
+int T_NAV_nCompareWaypointsByName(const void* pA, const void* pB);
+int T_NAV_nCompareWaypointsByTime(const void* pA, const void* pB);
+int T_NAV_nCompareWaypointsByDistance(const void* pA, const void* pB);
+int T_NAV_nCompareTwrPointsByName(const void* pA, const void* pB);
+int T_NAV_nCompareTwrPointsByTime(const void* pA, const void* pB);
+int T_NAV_nCompareTwrPointsByDistance(const void* pA, const void* pB);
+// Nautical miles from the boat to a waypoint entry, or to a route entry's
+// first (or, for an end entry, last) point; -1 for anything else.
+double T_NAV_dGetTwrPointDistance(const ST_POINT_TYPE_INDEX* pEntry);
 
 // --- start-up, visible tracks and the wipe -----------------------------------------------------
 

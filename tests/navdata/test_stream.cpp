@@ -432,7 +432,12 @@ TEST_F(NavStreamStore, StreamWithoutGroupsLinksEverythingIntoANewRoot) {
   fill();
   const BYTES stream = sendAll(false);
   T_NAV_GROUP_DATA_vResetForTest();
+  // The receive ends with a declutter rebuild (the wipe held it back).
+  H_DATABASE_bUpdateValueU32(DBID_SNCS, 17, P_NORMAL);
+  S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  for (U16 w : m_waypoints) pDeclutter[w] = 12345;
   receiveAll(stream);
+  for (U16 w : m_waypoints) EXPECT_EQ(pDeclutter[w], -1) << w;
   std::vector<U16> expected = m_waypoints;
   expected.push_back(m_route);
   for (U16 t = 0; t < 2; ++t)

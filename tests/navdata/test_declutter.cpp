@@ -1,0 +1,121 @@
+// The chart's declutter table: which waypoint icons overlap at the chart's
+// scale and how much room each name has to its right.
+#include <cstring>
+#include <functional>
+
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "nav/u_nav.h"
+#include "navdata_fixture.h"
+
+namespace {
+
+constexpr S32 kNone = 0x7FFFFFFF;
+// At chart scale 17 a pixel is 32 m; the large waypoint icon is 32 pixels,
+// its declutter box 48 (1536 m).
+constexpr U32 kScale = 17;
+
+WAYPOINT at(S32 x, S32 y, U32 u32Date = 5, U8 u8Status = T_NAV_SLOT_WAYPOINT) {
+  WAYPOINT wp{};
+  wp.u8Status = u8Status;
+  wp.u32DateTime = u32Date;
+  wp.pt = POINT{x, y};
+  std::strcpy(wp.sName, "D");
+  return wp;
+}
+
+class NavDeclutter : public NavData {
+ protected:
+  // The table for slots 0.. holding the given points.
+  static std::vector<S32> tableFor(const std::vector<WAYPOINT>& slots, U32 u32Scale = kScale) {
+    H_DATABASE_bUpdateValueU32(DBID_SNCS, u32Scale, P_NORMAL);
+    T_NAV_TWR_vResetForTest();
+    for (size_t i = 0; i < slots.size(); ++i) T_NAV_TWR_pWaypointArray()[i] = slots[i];
+    T_NAV_TWR_vHashWaypoints();
+    T_NAV_TWR_vInitialScan();
+    const S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+    return std::vector<S32>(pTable, pTable + slots.size());
+  }
+};
+
+}  // namespace
+
+TEST_F(NavDeclutter, Table) {
+  struct Case {
+    const char* zWhat;
+    std::vector<WAYPOINT> slots;
+    std::vector<S32> aTable;
+    U32 u32Scale = kScale;
+  };
+  const S32 kEast = T_NAV_MERCATOR_MAX_X;
+  WAYPOINT group = at(2, 0);
+  group.u8Status = T_NAV_SLOT_GROUP_HEADER;
+  const Case cases[] = {
+      {"2 m apart", {at(0, 0), at(2, 0)}, {-1, -1}},
+      {"alone", {at(0, 0)}, {kNone}},
+      {"undated", {at(0, 0, 0), at(2, 0)}, {kNone, kNone}},
+      {"a group slot", {at(0, 0), group}, {kNone, kNone}},
+      {"a MOB and a temporary point",
+       {at(0, 0, 5, T_NAV_SLOT_MOB), at(2, 0, 5, T_NAV_SLOT_TEMPORARY)},
+       {-1, -1}},
+      {"room to the right", {at(0, 0), at(3200, 10)}, {3200, kNone}},
+      {"the nearer of two", {at(0, 0), at(9600, 0), at(6400, 0)}, {6400, kNone, 3200}},
+      {"the neighbour in a lower slot", {at(3200, 0), at(0, 0)}, {kNone, 3200}},
+      {"too high to count", {at(0, 0), at(3200, 3200)}, {kNone, kNone}},
+      {"beyond the clip distance", {at(0, 0), at(30000, 0)}, {kNone, kNone}},
+      {"across the date line", {at(kEast - 1000, 0), at(-kEast + 2200, 0)}, {3200, kNone}},
+      {"scale 0", {at(0, 0), at(2, 0)}, {kNone, kNone}, 0},
+      {"scale 33", {at(0, 0), at(2, 0)}, {kNone, kNone}, 33},
+      {"scale 32: a pixel per 2^20 m", {at(0, 0), at(90000, 0)}, {-1, -1}, 32},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zWhat);
+    EXPECT_EQ(tableFor(c.slots, c.u32Scale), c.aTable);
+  }
+}
+
+TEST_F(NavDeclutter, AddsEnterDeletionsRebuild) {
+  H_DATABASE_bUpdateValueU32(DBID_SNCS, kScale, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  const S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(TRUE);
+  WAYPOINT a = at(100, 0);
+  WAYPOINT b = at(102, 0);
+  const U16 u16A = T_NAV_nAddWaypoint(&a, TRUE);
+  EXPECT_EQ(pTable[u16A], kNone);
+  const U16 u16B = T_NAV_nAddWaypoint(&b, TRUE);
+  EXPECT_EQ(pTable[u16A], -1);
+  EXPECT_EQ(pTable[u16B], -1);
+  ASSERT_TRUE(T_NAV_bDeleteWaypoint(u16B, FALSE));
+  EXPECT_EQ(pTable[u16A], kNone) << "a deletion rebuilds";
+
+  // In bulk the adds wait for the end of the operation.
+  T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+  WAYPOINT c = at(3300, 0);
+  const U16 u16C = T_NAV_nAddWaypoint(&c, TRUE);
+  EXPECT_EQ(pTable[u16A], kNone);
+  T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+  EXPECT_EQ(pTable[u16A], 3200);
+  EXPECT_EQ(pTable[u16C], kNone);
+}
+
+TEST(NavProjection, FlatWithoutRotation) {
+  struct Case {
+    POINT pt;
+    POINT ptCentre;
+    S32 nPixelsPerMMM;
+    POINT ptExpected;
+  };
+  const Case cases[] = {
+      {{1000, -1000}, {0, 0}, 1 << 20, {1000, -1000}},  // a pixel a metre
+      {{1000, -3000}, {400, 240}, 32768, {431, 146}},   // 1/32: 31.25 rounds down, -93.75 to -94
+      {{16, -16}, {0, 0}, 1 << 19, {8, -8}},            // exact
+      {{3, 0}, {0, 0}, 1 << 21, {6, 0}},                // above 65536: four bits moved
+      {{1 << 20, 0}, {0, 0}, 65551, {65536, 0}},        // 65551 loses its low bits
+  };
+  for (const Case& c : cases) {
+    POINT pt = c.pt;
+    U_NAV_vConvertMMToPixelNoRotation(&pt, &c.ptCentre, c.nPixelsPerMMM);
+    EXPECT_EQ(pt.x, c.ptExpected.x) << c.pt.x;
+    EXPECT_EQ(pt.y, c.ptExpected.y) << c.pt.y;
+  }
+}
