@@ -130,7 +130,8 @@ int T_NAV_DATA_nConvertRecord(void* pDestHeader, void* pDestData, const U8* pSou
 void T_NAV_DATA_vFixBadStaymarkIcon(U16 u16Index, U8 u8Version, WAYPOINT* pWaypt);
 // After the scan: saves again (in the current version, also in the
 // point-of-sale state) every slot whose file was of another version and
-// that is neither free nor temporary; then forgets the notes.
+// that is neither free nor temporary; then forgets the notes. Null
+// forgets them without a save.
 void T_NAV_DATA_vRewriteFlaggedWaypoints(WAYPOINT* pWaypoints);
 
 // --- comparison and byte helpers ----------------------------------------------------------

@@ -2332,6 +2332,8 @@ void T_NAV_vInitTracksWaypointsRoutes() {
     r.u32DateTime = 0;
   }
   T_NAV_NVRAM_vInit();
+  // The versions the scan notes are this scan's alone.
+  T_NAV_DATA_vRewriteFlaggedWaypoints(nullptr);
   T_NAV_NVRAM_vScan(s_TrackHeader, &s_Waypoint[0].sWaypoint, &s_nMaxUsedWaypointIndex, s_Route);
   T_NAV_DATA_vRewriteFlaggedWaypoints(&s_Waypoint[0].sWaypoint);
   for (NAV_SLOT& slot : s_Waypoint) {

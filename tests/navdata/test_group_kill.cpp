@@ -8,6 +8,7 @@
 
 #include "groups_fixture.h"
 #include "nav/u_nav.h"
+#include "navdata/t_nav_data.h"
 #include "support/kill_harness.h"
 
 namespace {
@@ -290,5 +291,134 @@ TEST_F(GroupKill, WipeStoppedAtEveryCall) {
       break;
     }
     if (HasFailure()) break;
+  }
+}
+
+namespace {
+
+// A whole receive in the link's order: 1024-byte blocks, then the end.
+void receiveStream(const BYTES& stream) {
+  T_NAV_DATA_vSaveBufferInit();
+  for (size_t at = 0; at < stream.size(); at += 1024) {
+    BYTES block(1024, 0x1A);
+    std::copy(stream.begin() + static_cast<long>(at),
+              stream.begin() + static_cast<long>(std::min(stream.size(), at + 1024)), block.begin());
+    T_NAV_DATA_vSaveBufferSegment(1024, block.data(), nullptr);
+  }
+  T_NAV_DATA_vSaveBufferSegment(0, nullptr, nullptr);
+  T_NAV_DATA_vSaveBufferFree();
+}
+
+BYTES sendStream() {
+  BYTES stream;
+  U8 ab[1024];
+  T_NAV_DATA_vFillBufferInit();
+  for (U32 u32 = T_NAV_DATA_u32FillBufferSegment(ab, nullptr); u32 != 0;
+       u32 = T_NAV_DATA_u32FillBufferSegment(ab, nullptr)) {
+    stream.insert(stream.end(), ab, ab + u32);
+  }
+  T_NAV_DATA_vFillBufferFree();
+  return stream;
+}
+
+}  // namespace
+
+// A receive stopped at file calls all through its wipe, its item saves and
+// its group set-up: the next start holds a sound tree of whole files, with
+// some or none of what was sent, and the old data only while the wipe had
+// not ended; a receive that ran to its end holds exactly what was sent.
+TEST_F(GroupKill, ReceiveStoppedAtFileCalls) {
+  auto layStore = [this](U32 u32Base, const char* zName) {
+    for (const auto& [sPath, ab] : items()) std::remove(hostPath(sPath).c_str());
+    T_NAV_TWR_vResetForTest();
+    T_NAV_GROUP_DATA_vResetForTest();
+    start();
+    const U16 g = newGroup(u32Base, false, zName);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    for (U32 i = 0; i < 5; ++i)
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, addWaypoint(u32Base + 1 + i, i == 4, zName)));
+    const U16 r = addRoute(u32Base + 10, {addWaypoint(u32Base + 11, false, zName)});
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), r));
+    auto pTrack = NAV_pNewTrack();
+    U_NAV_vAddTrackPoint(pTrack.get(), POINT{1, 2}, 0, FALSE);
+    U_NAV_vAddTrackPoint(pTrack.get(), POINT{5, 9}, 0, FALSE);
+    const U16 t = T_NAV_nAddTrack(pTrack.get(), u32Base + 20, zName, FALSE);
+    ASSERT_TRUE(
+        T_NAV_GROUP_DATA_bAddLink(root(), static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | t)));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+  };
+  layStore(500, "NEW");
+  const BYTES stream = sendStream();
+  const TREE sent = tree();
+  layStore(100, "OLD");
+  const TREE old = tree();
+  ASSERT_EQ(sent.size(), old.size());
+  // Every stop of the first 150 calls, then further ones until the receive
+  // ends unstopped.
+  for (int n = 0;; n += n < 150 ? 1 : 5) {
+    SCOPED_TRACE(testing::Message() << "stopped at call " << n);
+    layStore(100, "OLD");
+    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&stream] {
+      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+      receiveStream(stream);
+    });
+    ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+    restart();
+    for (const std::string& s : tree()) {
+      EXPECT_EQ(s.find("missing"), std::string::npos) << s;
+      EXPECT_EQ(s.find("chain"), std::string::npos) << s;
+      // A stop inside the wipe may leave a link to a track whose file the
+      // wipe had removed (an empty track), as a wipe stopped there does.
+      const bool bEmptiedTrack = s.size() >= 8 && s.compare(s.size() - 8, 8, "/track 0") == 0;
+      EXPECT_TRUE(sent.count(s) != 0 || old.count(s) != 0 || bEmptiedTrack) << s;
+    }
+    for (const auto& [sPath, ab] : items()) {
+      const size_t nWhole = sPath.find("/wpts/") != std::string::npos     ? 36u
+                            : sPath.find("/routes/") != std::string::npos ? 136u
+                                                                          : 131080u;
+      EXPECT_EQ(ab.size(), nWhole) << sPath;
+    }
+    if (eEnd == SUPPORT_KILL_END::FINISHED) {
+      EXPECT_EQ(tree(), sent);
+      break;
+    }
+    if (HasFailure()) break;
+  }
+}
+
+// The start's rewrite of old waypoint files stopped at every file call:
+// each file is whole, of the old version or the new, and holds its record.
+TEST_F(GroupKill, StartRewriteStoppedAtEveryCall) {
+  auto lay = [this] {
+    for (const auto& [sPath, ab] : items()) std::remove(hostPath(sPath).c_str());
+    T_NAV_TWR_vResetForTest();
+    T_NAV_GROUP_DATA_vResetForTest();
+    for (U16 i = 3; i < 8; ++i) {
+      const WAYPOINT wp = waypoint(300 + i, false, "V");
+      std::array<U8, T_NAV_WAYPOINT_BYTES> abRecord{};
+      T_NAV_vEncodeWaypoint(&wp, abRecord);
+      BYTES ab{0x10, 0x42, 0x02, 0x00, 2, static_cast<U8>(1 + i % 2), static_cast<U8>(i), 0};
+      ab.insert(ab.end(), abRecord.begin(), abRecord.end());
+      writeFile("/usr/varnoth/wpts/" + std::to_string(i), ab);
+    }
+  };
+  for (int n = 0;; ++n) {
+    SCOPED_TRACE(testing::Message() << "stopped at call " << n);
+    lay();
+    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [] {
+      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+      T_NAV_vInitTracksWaypointsRoutes();
+    });
+    ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
+    for (U16 i = 3; i < 8; ++i) {
+      const BYTES ab = readFile("/usr/varnoth/wpts/" + std::to_string(i));
+      ASSERT_EQ(ab.size(), 36u) << i;
+      EXPECT_TRUE(ab[5] == 3 || ab[5] == 1 + i % 2) << i;
+      if (eEnd == SUPPORT_KILL_END::FINISHED) {
+        EXPECT_EQ(ab[5], 3) << i;
+      }
+      EXPECT_EQ(ab[8 + 4] | ab[8 + 5] << 8, 300 + i) << i;
+    }
+    if (eEnd == SUPPORT_KILL_END::FINISHED || HasFailure()) break;
   }
 }

@@ -563,15 +563,22 @@ TEST_F(NavStream, OldWaypointFilesRewrittenAtStart) {
       {20, 1, T_NAV_SLOT_WAYPOINT, 3},  {21, 2, T_NAV_SLOT_MOB, 3},  {22, 3, T_NAV_SLOT_WAYPOINT, 3},
       {23, 2, T_NAV_SLOT_TEMPORARY, 2}, {24, 1, T_NAV_SLOT_FREE, 1},
   };
-  for (const Case& c : cases) {
-    WAYPOINT wp = waypoint(40 + c.u16Slot, false, "OLD");
-    wp.u8Status = c.u8Status;
-    std::array<U8, T_NAV_WAYPOINT_BYTES> abRecord{};
-    T_NAV_vEncodeWaypoint(&wp, abRecord);
-    BYTES ab{0x10, 0x42, 0x02, 0x00, 2, c.u8Version, static_cast<U8>(c.u16Slot), 0};
-    ab.insert(ab.end(), abRecord.begin(), abRecord.end());
-    writeFile("/usr/varnoth/wpts/" + std::to_string(c.u16Slot), ab);
-  }
+  auto lay = [&cases, this](bool bCurrent) {
+    for (const Case& c : cases) {
+      WAYPOINT wp = waypoint(40 + c.u16Slot, false, "OLD");
+      wp.u8Status = c.u8Status;
+      std::array<U8, T_NAV_WAYPOINT_BYTES> abRecord{};
+      T_NAV_vEncodeWaypoint(&wp, abRecord);
+      BYTES ab{0x10, 0x42, 0x02, 0x00, 2, bCurrent ? U8{3} : c.u8Version, static_cast<U8>(c.u16Slot), 0};
+      ab.insert(ab.end(), abRecord.begin(), abRecord.end());
+      writeFile("/usr/varnoth/wpts/" + std::to_string(c.u16Slot), ab);
+    }
+  };
+  // A scan of current files before (as a test or a tool may run one) must
+  // not hide the old versions from the start.
+  lay(true);
+  scanAfresh();
+  lay(false);
   T_NAV_vInitTracksWaypointsRoutes();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.u16Slot);
