@@ -43,27 +43,30 @@ struct CHANNEL_CONTROL {
   CONDITIONAL_CHANNEL_LOCK* pConditionalList = nullptr;  // pending claims, newest first
   BOOLEAN bFindInitialCR = TRUE;                         // drop input up to the next CR or LF
   BOOLEAN bLastCharCR = FALSE;                           // the next byte starts a line
+  S32 s32Held = -1;                                      // a byte for the owner's full queue, or -1
   const BOOLEAN bHalfDuplex;                             // transmitter and receiver switched in turn
   const U32 u32InitialBaudRate;                          // rate at start and on a plain release
   const QUEUE queueTransmit;                             // bytes to send, one byte each
   const QUEUE queueReceive;                              // bytes received, 16-bit entries
   const SEMA semaTransmit;                               // signalled on every put into queueTransmit
   const SEMA semaReceive;                                // signalled on every put into queueReceive
+  const SEMA semaReceiveReady;                           // the driver holds received bytes
 
-  CHANNEL_CONTROL(BOOLEAN bHalf, U32 u32Initial, QUEUE qTx, QUEUE qRx, SEMA sTx, SEMA sRx)
+  CHANNEL_CONTROL(BOOLEAN bHalf, U32 u32Initial, QUEUE qTx, QUEUE qRx, SEMA sTx, SEMA sRx, SEMA sReady)
       : u32CurrentBaudrate(u32Initial),
         bHalfDuplex(bHalf),
         u32InitialBaudRate(u32Initial),
         queueTransmit(qTx),
         queueReceive(qRx),
         semaTransmit(sTx),
-        semaReceive(sRx) {}
+        semaReceive(sRx),
+        semaReceiveReady(sReady) {}
 };
 
 std::array<CHANNEL_CONTROL, T_UART_CHANNELS> s_sControl = {{
-    {FALSE, 4800, Q_TRANSMIT_UART0, Q_RECEIVE_UART0, SEMA_QUEUE_TX0, SEMA_QUEUE_RX0},
-    {FALSE, 38400, Q_TRANSMIT_UART1, Q_RECEIVE_UART1, SEMA_QUEUE_TX1, SEMA_QUEUE_RX1},
-    {FALSE, 38400, Q_TRANSMIT_UART2, Q_RECEIVE_UART2, SEMA_QUEUE_TX2, SEMA_QUEUE_RX2},
+    {FALSE, 4800, Q_TRANSMIT_UART0, Q_RECEIVE_UART0, SEMA_QUEUE_TX0, SEMA_QUEUE_RX0, SEMA_RECEIVE_RDY_UART0},
+    {FALSE, 38400, Q_TRANSMIT_UART1, Q_RECEIVE_UART1, SEMA_QUEUE_TX1, SEMA_QUEUE_RX1, SEMA_RECEIVE_RDY_UART1},
+    {FALSE, 38400, Q_TRANSMIT_UART2, Q_RECEIVE_UART2, SEMA_QUEUE_TX2, SEMA_QUEUE_RX2, SEMA_RECEIVE_RDY_UART2},
 }};
 
 std::atomic<BOOLEAN> s_bInitPeriod{TRUE};  // input is dropped
@@ -77,9 +80,16 @@ BOOLEAN s_bShutdown = FALSE;               // devices closed: queues are emptied
 
 bool s_bLineEnd(BYTE b) { return b == 13 || b == 10; }
 
-void s_vPutReceived(CHANNEL_CONTROL& ch, BYTE b) {
-  const U16 u16Entry = b;                   // high byte 0: no receive status
-  L_QUEUE_Put(ch.queueReceive, &u16Entry);  // a full queue drops the byte
+// An owner's byte into its receive queue. A full queue keeps it back (and
+// the bytes behind it stay in the driver, whose reader then waits, and so
+// does the far end): the queue's "not full" signal wakes this task again.
+// A pseudo-terminal delivers far faster than a serial line, and a transfer
+// must lose nothing.
+bool s_bPutReceived(CHANNEL_CONTROL& ch, BYTE b) {
+  const U16 u16Entry = b;  // high byte 0: no receive status
+  if (L_QUEUE_Put(ch.queueReceive, &u16Entry) == lsSUCCESS) return true;
+  ch.s32Held = b;
+  return false;
 }
 
 // The fine-timer callbacks, one per channel.
@@ -103,6 +113,7 @@ void s_vSetUpChannel(U8 u8Port, U32 u32Baud) {
   if (!ch.bHalfDuplex) H_UART_vSetMode(u8Port, UART_FULL_DUPLEX);
   L_QUEUE_Purge(ch.queueReceive);
   L_QUEUE_Purge(ch.queueTransmit);
+  ch.s32Held = -1;
   ch.bFindInitialCR = TRUE;
 }
 
@@ -224,6 +235,7 @@ void T_UART_vMain(void) {
     CHANNEL_CONTROL& ch = s_sControl[u8Port];
     L_QUEUE_DefineSema(ch.queueTransmit, ch.semaTransmit, QNE);
     L_QUEUE_DefineSema(ch.queueReceive, ch.semaReceive, QNE);
+    L_QUEUE_DefineSema(ch.queueReceive, ch.semaReceiveReady, QNF);
     s_vSetUpChannel(u8Port, ch.u32InitialBaudRate);
   }
   if (s_pInitTimer == nullptr) {
@@ -292,6 +304,11 @@ void T_UART_vMain(void) {
 void T_UART_vHandleReceive(U8 u8Port) {
   if (u8Port >= T_UART_CHANNELS) return;
   CHANNEL_CONTROL& ch = s_sControl[u8Port];
+  if (ch.s32Held >= 0) {
+    const S32 s32Held = ch.s32Held;
+    ch.s32Held = -1;
+    if (ch.taskOwner.load() != 0 && !s_bPutReceived(ch, static_cast<BYTE>(s32Held))) return;
+  }
   while (DD_UART_bRxCharAvail(u8Port)) {
     const BYTE b = static_cast<BYTE>(H_UART_u16FetchRx(u8Port) & 0xFF);
     if (s_bInitPeriod.load()) continue;
@@ -303,13 +320,16 @@ void T_UART_vHandleReceive(U8 u8Port) {
       continue;
     }
     if (ch.taskOwner.load() != 0) {
-      s_vPutReceived(ch, b);
+      if (!s_bPutReceived(ch, b)) {
+        ch.bLastCharCR = s_bLineEnd(b) ? TRUE : FALSE;
+        return;
+      }
     } else if (ch.bLastCharCR) {
       for (CONDITIONAL_CHANNEL_LOCK* pClaim = ch.pConditionalList; pClaim != nullptr;
            pClaim = pClaim->pNext) {
         if (pClaim->cTriggerCharacter != b) continue;
         L_SEMA_Signal(pClaim->semaNotify);
-        s_vPutReceived(ch, b);
+        s_bPutReceived(ch, b);
         ch.taskOwner.store(pClaim->taskOwner);
         break;
       }

@@ -198,6 +198,25 @@ TEST_F(UartTask, TransmitQueuesEveryByteInOrder) {
   EXPECT_EQ(m_line.receive(s.size(), 10000), s);
 }
 
+// A burst far larger than the owner's 256-entry queue, which the owner reads
+// only once it has all come: nothing is lost, the line waits meanwhile.
+TEST_F(UartTask, FullReceiveQueueHoldsTheLineBackInsteadOfDropping) {
+  waitStartPeriod();
+  asTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, 0, -1)); });
+  sync();
+  std::string s;
+  for (int i = 0; i < 3000; ++i) s += static_cast<char>((i * 7 + i / 256) & 0xFF);
+  ASSERT_TRUE(m_line.send(s));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_QUEUE_Inquire(Q_RECEIVE_UART2) == 256; }));
+  std::string sGot;
+  U16 u16Entry = 0;
+  while (sGot.size() < s.size() && L_QUEUE_GetWaitTicks(Q_RECEIVE_UART2, &u16Entry, 5000) == 0) {
+    sGot += static_cast<char>(u16Entry & 0xFF);
+  }
+  EXPECT_EQ(sGot.size(), s.size());
+  EXPECT_TRUE(sGot == s);
+}
+
 TEST(UartClient, RequestsForAMissingChannelOrTaskAreRefused) {
   DB_SUPPORT_vSetUp();
   // No serial task: nothing is mailed, and a full transmit queue gives up
