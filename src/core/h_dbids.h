@@ -268,6 +268,9 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   /* serial channels and NMEA reception */                                 \
   X(TURT, "mailbox of the serial task")                                    \
   X(TNME, "mailbox of the NMEA task")                                      \
+  /* service link */                                                       \
+  X(TPCC, "mailbox of the PC-link task")                                   \
+  X(SVPC, "PC-connect view switched on")                                   \
   X(GPSE, "kind of receiver on the external GPS port (GPS_TYPE)")          \
   X(GPSG, "kind of receiver on the gateway GPS port (GPS_TYPE)")           \
   X(GPSX, "kind of receiver on the remote external GPS port")              \

@@ -1,0 +1,231 @@
+// The PC link on the running unit: channel 2 on a pseudo-terminal, taken
+// by a "#" line once the NMEA task has given it up; lrzsz's sx as the PC's
+// sender of a software image.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/state.h"
+#include "graphics/color.h"
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "nmea/t_nmea.h"
+#include "nmea/t_uart.h"
+#include "platform/hs_framebuffer.h"
+#include "real_peer.h"
+#include "service/t_pcc.h"
+#include "support/db_support.h"
+#include "support/keys.h"
+#include "support/png_dump.h"
+#include "support/pty_pair.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
+#include "support/wait_until.h"
+#include "ui/layer_id.h"
+#include "ui/t_menu.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+// What the NMEA task's start of work sends on channel 2.
+constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
+const std::string kAck = "#ACK\n\r";  // no character special to a pattern
+// The version reply: the board's revision "CREV" in decimal, or "---".
+const std::string kVersion = R"(#Ver\.2\.000;Dat\.Mar 13 2019;Rev\.([0-9]+|---);Spd\.800Mhz\r\n)";
+
+U32 u32Fetch(FOURCHARID id) {
+  U32 u = 0xDEADBEEF;
+  H_DATABASE_bFetchU32(id, &u, nullptr, nullptr);
+  return u;
+}
+
+// Whether the unit's replies bring sWanted within kWaitMs (what the NMEA
+// task sent before it gave the channel up may come first).
+bool replied(const SUPPORT_PtyPair& line, const std::string& sPattern) {
+  const std::regex pattern(sPattern);
+  std::string s;
+  for (int i = 0; i < kWaitMs / 100 && !std::regex_search(s, pattern); ++i) s += line.receive(4096, 100);
+  return std::regex_search(s, pattern);
+}
+
+// The NMEA task's 500-ms ticks, delivered until it has given channel 2 up.
+bool channelGivenUp(const SUPPORT_PtyPair& line) {
+  if (line.receive(kStartOfWorkBytes, 20000).size() != kStartOfWorkBytes) return false;
+  for (int i = 0; i < 60 && T_UART_bChannelIsOwned(2); ++i) {
+    const U32 u32Before = T_NMEA_u32TicksHandled();
+    L_SEMA_Signal(SEMA_TIMER_NMEA);
+    if (!SUPPORT_bWaitUntil([&] { return T_NMEA_u32TicksHandled() > u32Before; }, kWaitMs)) return false;
+  }
+  if (!SUPPORT_bWaitUntil([] { return !T_UART_bChannelIsOwned(2); }, kWaitMs)) return false;
+  return true;
+}
+
+// Starts the unit in the normal state with the NMEA task's ticks in the
+// test's hands.
+SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body) {
+  return SUPPORT_runUnit(root.path(), body, [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
+}
+
+TEST(PcLinkOnTheUnit, HashLineTakesTheUnitOverUntilQuit) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+    // While the NMEA task owns the channel a "#" line is its own.
+    if (!SUPPORT_bWaitUntil([] { return T_UART_bChannelIsOwned(2) == TRUE; }, kWaitMs)) return 20;
+    line.send("\r#T\r");
+    if (!channelGivenUp(line)) return 21;
+    // What the NMEA task sent on the way (its probes) holds no answer.
+    if (line.receive(100000, 300).find("#1234567890") != std::string::npos) return 22;
+
+    line.send("\r#V\r");
+    SUPPORT_vUnitCheck(replied(line, kVersion), "version");
+    SUPPORT_vUnitCheck(u32Fetch(DBID_CCST) == STATE_PC_CONNECT, "CCST 8");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, kWaitMs),
+                       "CVEW 5");
+    // The screen: colour slot 35 with the notice on it.
+    const std::string sPng = root.path() + "/screen.png";
+    PNGDUMP_IMAGE shot;
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                           [&] {
+                             L_SEMA_Signal(SEMA_VIEW_UPDATE);
+                             return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &shot) &&
+                                    shot.au16Pixels[400] == gCOLOR_pcolColorTable[35];
+                           },
+                           kWaitMs),
+                       "slot 35");
+    int nOther = 0;
+    for (uint16_t u : shot.au16Pixels) nOther += u != gCOLOR_pcolColorTable[35] ? 1 : 0;
+    SUPPORT_vUnitCheck(nOther > 1000, "the notice is drawn");
+    // A key opens nothing: it is refused.
+    SUPPORT_Keypad pad(root.path());
+    SUPPORT_vUnitCheck(pad.bOpen() && pad.bTap(DKEY_MENU), "MENU tapped");
+    T_MENU_SNAPSHOT menu{};
+    T_MENU_vSnapshot(&menu);
+    SUPPORT_vUnitCheck(menu.eActiveMenu == NO_MENU, "no menu");
+
+    line.send("#Q\r");
+    SUPPORT_vUnitCheck(replied(line, kAck), "quit acknowledged");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CCST) == STATE_NORMAL_RUN; }, kWaitMs),
+                       "state back");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) != PC_CONNECT_VIEW; }, kWaitMs),
+                       "view back");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return !T_UART_bChannelIsOwned(2); }, kWaitMs), "released");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return line.baud() == 4800; }, kWaitMs), "4800 baud");
+    // The next "#" line takes it again.
+    line.send("\r#C\r");
+    SUPPORT_vUnitCheck(replied(line, "#2\r\n"), "entered again");
+    return SUPPORT_nUnitCheckFailures();
+  });
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+// An image with its update information in its last 512 bytes.
+std::string image(const char* zModel, const char* zVersion, size_t nBody) {
+  std::mt19937 random(7);
+  std::string s;
+  for (size_t i = 0; i < nBody; ++i) s += static_cast<char>(random() & 0xFF);
+  std::string sInfo = std::string("model=") + zModel + '\0' + "version=" + zVersion + '\0';
+  sInfo.resize(512, '\0');
+  return s + sInfo;
+}
+
+// 'B' with sx sending the image; the body's status when the unit goes on.
+int sendImage(const SUPPORT_ScratchRoot& root, const SUPPORT_PtyPair& line, const std::string& sImage) {
+  peer::writeFile(root.path() + "/image.bin", sImage);
+  line.send("\r#B\r");
+  if (!replied(line, kAck)) return 40;
+  const pid_t pid = peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
+  return peer::finish(pid) == 0 ? 0 : 41;
+}
+
+TEST(PcLinkOnTheUnit, ImageForThisUnitIsHandedOver) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const std::string sImage = image("all", "2001", 5000);
+  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+    if (!channelGivenUp(line)) return 21;
+    const int n = sendImage(root, line, sImage);
+    if (n != 0) return n;
+    // The hand-over ends the process with status 30.
+    SUPPORT_bWaitUntil([] { return false; }, 30000);
+    return 42;
+  });
+  EXPECT_TRUE(r.bExited);
+  ASSERT_EQ(r.nStatus, 30) << SUPPORT_sOutputTail(r);
+  EXPECT_EQ(peer::readFile(root.file("/tmp/up_fname.txt")), "/tmp/varnoth_update.bin");
+  EXPECT_TRUE(peer::readFile(root.file("/tmp/varnoth_update.bin")) == sImage);
+  EXPECT_EQ(DB_SUPPORT_s64Stored(root.file("/usr/varnoth"), DBID_SSRD), TRUE);
+}
+
+TEST(PcLinkOnTheUnit, RefusedImageChangesNoSetting) {
+  struct CASE {
+    const char* zModel;
+    const char* zVersion;
+  };
+  for (const CASE& c : {CASE{"all", "2000"}, CASE{"XYZ-9", "2001"}}) {
+    SCOPED_TRACE(c.zModel);
+    SUPPORT_ScratchRoot root;
+    SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+    const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+      H_DATABASE_bUpdateValueU32(DBID_SBAK, 4, P_NORMAL);
+      if (!channelGivenUp(line)) return 21;
+      const int n = sendImage(root, line, image(c.zModel, c.zVersion, 3000));
+      if (n != 0) return n;
+      line.send("#V\r");
+      SUPPORT_vUnitCheck(replied(line, kVersion), "the link answers");
+      SUPPORT_vUnitCheck(T_PCC_eUpdateState() == PCC_UPDATE_NONE, "no download notice");
+      SUPPORT_vUnitCheck(u32Fetch(DBID_SSRD) != TRUE, "no reset asked for");
+      SUPPORT_vUnitCheck(u32Fetch(DBID_SBAK) == 4, "settings kept");
+      return SUPPORT_nUnitCheckFailures();
+    });
+    EXPECT_TRUE(r.bExited);
+    EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+  }
+}
+
+TEST(PcLinkOnTheUnit, BrokenDownloadAndNoiseLeaveTheModeGoingOn) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+    if (!channelGivenUp(line)) return 21;
+    peer::writeFile(root.path() + "/image.bin", image("all", "2001", 8000000));
+    line.send("\r#B\r");
+    if (!replied(line, kAck)) return 40;
+    const pid_t pid = peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
+    const std::string sPartial = root.file("/tmp/varnoth_update.bin");
+    struct stat st {};
+    SUPPORT_vUnitCheck(
+        SUPPORT_bWaitUntil([&] { return stat(sPartial.c_str(), &st) == 0 && st.st_size > 20000; }, kWaitMs),
+        "download under way");
+    peer::kill(pid);
+    peer::finish(pid);
+    // The transfer gives up within 10 s (a second for the block's missing
+    // bytes, five for the next block); the download notice goes with it.
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_PCC_eUpdateState() == PCC_UPDATE_NONE; }, 10000),
+                       "download given up");
+    line.send("#V\r");
+    SUPPORT_vUnitCheck(replied(line, kVersion), "answers after a kill");
+    SUPPORT_vUnitCheck(u32Fetch(DBID_CCST) == STATE_PC_CONNECT, "still in the mode");
+    // Seeded random kilobytes, then a line the unit answers.
+    std::mt19937 random(11);
+    std::string sNoise;
+    for (int i = 0; i < 4096; ++i) sNoise += static_cast<char>(random() & 0xFF);
+    line.send(sNoise);
+    line.send("\r#V\r");
+    SUPPORT_vUnitCheck(replied(line, kVersion), "answers after noise");
+    return SUPPORT_nUnitCheckFailures();
+  });
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// XMODEM-1K through the serial task and a pseudo-terminal with lrzsz as the
+// real peer: rx takes the unit's blocks, sx's blocks reach the unit, and a
+// block sent again because its ACK was lost arrives once.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kernel/l_mbox.h"
+#include "kernel/l_task.h"
+#include "kernel/lsvc.h"
+#include "nmea/t_uart.h"
+#include "nmea/u_uart.h"
+#include "real_peer.h"
+#include "scripted_line.h"
+#include "service/u_xmodem.h"
+#include "support/db_support.h"
+#include "support/kernel_task.h"
+#include "support/pty_pair.h"
+#include "support/scratch_root.h"
+#include "support/wait_until.h"
+
+namespace {
+
+constexpr int kPeerSeconds = 60;
+
+class XmodemLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DB_SUPPORT_vSetUp();
+    L_MBOX_DefineSema(M_COM1A, SEMA_MBOX_COM1A);
+    ASSERT_EQ(L_TASK_Start(UARTTASK), 0);
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return U_UART_bSerialTaskRuns() == TRUE; }));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return T_UART_bStartPeriodOver() == TRUE; }));
+  }
+  // Runs the transfer in a task that owns channel 2; returns once it is
+  // over (or the time ran out).
+  void transfer(std::function<BOOLEAN()> body) {
+    ASSERT_EQ(SUPPORT_eStartTask(PCCTASK,
+                                 [this, body] {
+                                   U_UART_bRegisterForChannel(2, 0, -1);
+                                   while (!T_UART_bChannelIsOwned(2)) sched_yield();
+                                   m_bResult = body();
+                                   m_bDone = true;
+                                 }),
+              0);
+    ASSERT_TRUE(SUPPORT_bWaitUntil([this] { return m_bDone.load(); }, kPeerSeconds * 1000));
+  }
+  std::string file(const char* zName) const { return m_root.path() + "/" + zName; }
+
+  SUPPORT_ScratchRoot m_root;
+  SUPPORT_PtyPair m_line{m_root.file("/dev/ttyO3")};
+  std::atomic<bool> m_bDone{false};
+  std::atomic<BOOLEAN> m_bResult{FALSE};
+};
+
+TEST_F(XmodemLine, RxTakesTheUnitsBlocks) {
+  const std::string sData = scripted::pattern(3000, 9);
+  const pid_t pid =
+      peer::start({"rx", "-c", "got.bin"}, m_line.fd(), m_line.fd(), kPeerSeconds, m_root.path(), "rx.log");
+  std::string sBuffer = sData;
+  transfer([&] {
+    return U_XMODEM_bTransmit(2, reinterpret_cast<BYTE*>(sBuffer.data()), 3000, nullptr, nullptr);
+  });
+  // The receiving side judges: on a pseudo-terminal rx's last ACK may be
+  // lost as it restores the line on leaving.
+  EXPECT_EQ(peer::finish(pid), 0) << peer::readFile(file("rx.log"));
+  const std::string sGot = peer::readFile(file("got.bin"));
+  EXPECT_EQ(sGot.size(), 3072u);
+  EXPECT_TRUE(sGot == sData + std::string(72, '\x1A'));
+}
+
+TEST_F(XmodemLine, SxBlocksReachTheUnit) {
+  const std::string sData = scripted::pattern(2500, 3);
+  peer::writeFile(file("send.bin"), sData);
+  const pid_t pid = peer::start({"sx", "-k", "send.bin"}, m_line.fd(), m_line.fd(), kPeerSeconds, m_root.path());
+  std::vector<BYTE> buffer(4096, 0);
+  S32 s32Size = 4096;
+  transfer([&] { return U_XMODEM_bReceive(2, buffer.data(), &s32Size, nullptr, nullptr); });
+  EXPECT_TRUE(m_bResult.load());
+  EXPECT_EQ(peer::finish(pid), 0);
+  // Two long blocks, then the rest in short ones, the last filled.
+  ASSERT_EQ(s32Size, 2560);
+  EXPECT_TRUE(std::string(buffer.begin(), buffer.begin() + 2500) == sData);
+  EXPECT_EQ(std::string(buffer.begin() + 2500, buffer.begin() + 2560), std::string(60, '\x1A'));
+}
+
+// sx on a socket pair behind a proxy that loses the unit's second ACK: sx
+// (2-s time-out) sends the block again, within the unit's 5-s wait; the
+// unit acknowledges the repeat and stores it once.
+TEST_F(XmodemLine, BlockSentAgainForALostAckArrivesOnce) {
+  const std::string sData = scripted::pattern(5000, 5);
+  peer::writeFile(file("send.bin"), sData);
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const pid_t pid = peer::start({"sx", "-k", "-t", "20", "send.bin"}, fds[1], fds[1], kPeerSeconds, m_root.path(), "sx.log");
+  close(fds[1]);
+  std::atomic<bool> bStop{false};
+  std::atomic<int> nDropped{0};
+  std::thread proxy([&] {
+    int nAcks = 0;
+    while (!bStop.load()) {
+      pollfd pfd[2] = {{m_line.fd(), POLLIN, 0}, {fds[0], POLLIN, 0}};
+      if (poll(pfd, 2, 50) <= 0) continue;
+      char ac[4096];
+      if ((pfd[0].revents & POLLIN) != 0) {
+        const ssize_t n = read(m_line.fd(), ac, sizeof ac);
+        std::string s(ac, n > 0 ? static_cast<size_t>(n) : 0);
+        std::string sOut;
+        for (char c : s) {
+          if (c == '\x06' && ++nAcks == 2) {
+            ++nDropped;
+            continue;
+          }
+          sOut += c;
+        }
+        if (!sOut.empty() && write(fds[0], sOut.data(), sOut.size()) < 0) break;
+      }
+      if ((pfd[1].revents & (POLLIN | POLLHUP)) != 0) {
+        const ssize_t n = read(fds[0], ac, sizeof ac);
+        if (n <= 0) break;
+        if (!m_line.send(std::string(ac, static_cast<size_t>(n)))) break;
+      }
+    }
+  });
+  std::vector<BYTE> buffer(8192, 0);
+  S32 s32Size = 8192;
+  transfer([&] { return U_XMODEM_bReceive(2, buffer.data(), &s32Size, nullptr, nullptr); });
+  const int nExit = peer::finish(pid);
+  bStop = true;
+  proxy.join();
+  close(fds[0]);
+  EXPECT_EQ(nDropped.load(), 1);
+  EXPECT_TRUE(m_bResult.load());
+  EXPECT_EQ(nExit, 0) << peer::readFile(file("sx.log"));
+  ASSERT_EQ(s32Size, 5120);
+  EXPECT_TRUE(std::string(buffer.begin(), buffer.begin() + 5000) == sData);
+}
+
+}  // namespace
