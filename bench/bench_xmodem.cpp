@@ -139,8 +139,8 @@ void BM_UnitSendsIntoRx(benchmark::State& state) {
       [&] {
         u.run(
             [&] {
-              U_XMODEM_bTransmit(2, reinterpret_cast<BYTE*>(u.sData.data()), static_cast<S32>(kBytes), nullptr,
-                                 nullptr);
+              U_XMODEM_bTransmit(2, reinterpret_cast<BYTE*>(u.sData.data()), static_cast<S32>(kBytes),
+                                 nullptr, nullptr);
             },
             {"rx", "-c", "got.bin"});
       },

@@ -12,7 +12,6 @@
 // the entries "#s" lines create: the lines that write ('s', 'f') are
 // budgeted per process, and past the budget the harness turns their letter
 // into a read ('R').
-// scripts/fuzz: 3000 runs
 #include <sys/stat.h>
 
 #include <cstddef>

@@ -5,7 +5,7 @@
 // The transfer's clock is driven by its waits: once the input is used up,
 // each wait ends at its next look. Nothing may be written outside a buffer,
 // a block handed on must be 128 or 1024 bytes, and every call must end.
-// scripts/fuzz: 3000 runs
+// scripts/fuzz: 10000 runs
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

@@ -111,17 +111,28 @@ BOOLEAN T_PCC_bSendExGPSData(U8* pu8Buffer);
 
 constexpr U8 kNoCommand = 23;
 const PC_COMMAND s_tLookupCommand[kNoCommand] = {
-    {T_PCC_bSendAccessories, 'A', FALSE},   {T_PCC_bStartReFlash, 'B', FALSE},
-    {T_PCC_bFetchNavNVRAMVer, 'C', FALSE},  {T_PCC_bReadFeatures, 'F', FALSE},
-    {T_PCC_bGetGPSData, 'G', FALSE},        {T_PCC_bGetNavDataSpace, 'I', FALSE},
-    {T_PCC_bSendModel, 'M', FALSE},         {T_PCC_bPersonalize, 'P', TRUE},
-    {T_PCC_bQuit, 'Q', FALSE},              {T_PCC_bSendSItems, 'R', TRUE},
-    {T_PCC_bSendSerialNum, 'S', FALSE},     {T_PCC_bSendTest, 'T', FALSE},
-    {T_PCC_bSendVersion, 'V', FALSE},       {T_PCC_bWipeFlash, 'W', TRUE},
-    {T_PCC_bSetFastBaudRate, 'b', FALSE},   {T_PCC_bFetchNavVersions, 'c', FALSE},
-    {T_PCC_bStartReFlash, 'd', FALSE},      {T_PCC_bWriteFeatures, 'f', TRUE},
-    {T_PCC_bSendGPSData, 'g', TRUE},        {T_PCC_bSetNormalBaudRate, 'n', FALSE},
-    {T_PCC_bWriteSettings, 's', TRUE},      {T_PCC_bGetExGPSData, 'E', FALSE},
+    {T_PCC_bSendAccessories, 'A', FALSE},
+    {T_PCC_bStartReFlash, 'B', FALSE},
+    {T_PCC_bFetchNavNVRAMVer, 'C', FALSE},
+    {T_PCC_bReadFeatures, 'F', FALSE},
+    {T_PCC_bGetGPSData, 'G', FALSE},
+    {T_PCC_bGetNavDataSpace, 'I', FALSE},
+    {T_PCC_bSendModel, 'M', FALSE},
+    {T_PCC_bPersonalize, 'P', TRUE},
+    {T_PCC_bQuit, 'Q', FALSE},
+    {T_PCC_bSendSItems, 'R', TRUE},
+    {T_PCC_bSendSerialNum, 'S', FALSE},
+    {T_PCC_bSendTest, 'T', FALSE},
+    {T_PCC_bSendVersion, 'V', FALSE},
+    {T_PCC_bWipeFlash, 'W', TRUE},
+    {T_PCC_bSetFastBaudRate, 'b', FALSE},
+    {T_PCC_bFetchNavVersions, 'c', FALSE},
+    {T_PCC_bStartReFlash, 'd', FALSE},
+    {T_PCC_bWriteFeatures, 'f', TRUE},
+    {T_PCC_bSendGPSData, 'g', TRUE},
+    {T_PCC_bSetNormalBaudRate, 'n', FALSE},
+    {T_PCC_bWriteSettings, 's', TRUE},
+    {T_PCC_bGetExGPSData, 'E', FALSE},
     {T_PCC_bSendExGPSData, 'e', TRUE},
 };
 
@@ -142,9 +153,9 @@ std::atomic<PCC_UPDATE> s_eUpdateState{PCC_UPDATE_NONE};
 std::atomic<S32> s_s32NewVersion{0};  // thousandths: 2001 is 2.001
 
 // The view task's own.
-int s_nLightIndex = 0;                    // the upgrade warning's back-light step
+int s_nLightIndex = 0;                     // the upgrade warning's back-light step
 int s_nBacklight = DISPLAY_BACKLIGHT_LOW;  // the download notice's back-light step
-char s_cMessage[600];                     // the re-flash notice
+char s_cMessage[600];                      // the re-flash notice
 
 FOURCHARID_XREF xref[30] = {
     {H_DBIDS_Id("XX01"), "01", FALSE}, {H_DBIDS_Id("XX02"), "02", FALSE}, {H_DBIDS_Id("XX03"), "03", FALSE},
@@ -170,12 +181,20 @@ constexpr std::array<char, 2 * N> s_wide(const char (&z)[N]) {
 }
 constexpr auto kWarningWide = s_wide(kWarningText);
 const char* const s_apcWarning[NUMBER_OF_LANGUAGES] = {
-    kWarningText,       "",                 kWarningText,       kWarningText,       kWarningText,
-    kWarningText,       kWarningText,       kWarningText,       kWarningText,       kWarningText,
-    kWarningText,       kWarningText,       kWarningText,       kWarningText,       kWarningText,
-    kWarningText,       kWarningText,       kWarningText,       kWarningText,       kWarningText,
-    kWarningText,       kWarningText,       kWarningWide.data(), kWarningWide.data(), kWarningWide.data(),
+    kWarningText,        "",
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
+    kWarningText,        kWarningText,
     kWarningWide.data(), kWarningWide.data(),
+    kWarningWide.data(), kWarningWide.data(),
+    kWarningWide.data(),
 };
 
 void s_vSystemEnd(int) {}
@@ -456,8 +475,8 @@ BOOLEAN T_PCC_bGetNavDataSpace(U8*) {
   T_NAV_vGetTracks(&u32Tracks, indexes.data());
   char ac[96];
   snprintf(ac, sizeof ac, "#W:%d/%d,G:%d/%d,R:%d/%d,T:%d/%d\r\n", T_NAV_TWR_nGetWaypointCount(), 3000,
-           T_NAV_TWR_nGetGroupVisibleCount(), T_NAV_TWR_nGetGroupTotalCount(), static_cast<int>(u32Routes), 50,
-           static_cast<int>(u32Tracks), 50);
+           T_NAV_TWR_nGetGroupVisibleCount(), T_NAV_TWR_nGetGroupTotalCount(), static_cast<int>(u32Routes),
+           50, static_cast<int>(u32Tracks), 50);
   s_vSend(ac);
   return TRUE;
 }
@@ -468,7 +487,8 @@ BOOLEAN T_PCC_bPersonalize(U8* pu8Buffer) {
       s_vSend(kNak);
       return TRUE;
     }
-    const size_t nText = strnlen(reinterpret_cast<const char*>(pu8Buffer), sizeof(PERSONALIZATION_DATA_BLOCK));
+    const size_t nText =
+        strnlen(reinterpret_cast<const char*>(pu8Buffer), sizeof(PERSONALIZATION_DATA_BLOCK));
     s_vSend("#");
     s_vSend(reinterpret_cast<const char*>(pu8Buffer), nText);
     s_vSend(kDataEnd);
@@ -629,7 +649,8 @@ BOOLEAN T_PCC_bStartReFlash(U8*) {
   // refused one leaves the user's settings as they were.
   if (bReceived && s_bReadUpdateInformation(pu8Buffer) &&
       T_MMC_bVerifyNewCodeModel(reinterpret_cast<const char*>(pu8Buffer))) {
-    const S32 s32New = static_cast<S32>(T_MMC_u32FetchNewCodeVersion(reinterpret_cast<const char*>(pu8Buffer)));
+    const S32 s32New =
+        static_cast<S32>(T_MMC_u32FetchNewCodeVersion(reinterpret_cast<const char*>(pu8Buffer)));
     s_s32NewVersion.store(s32New);
     if (s32New != 0 && s32New != s_s32RunningVersion()) {
       H_DATABASE_bUpdateValueBoolean(DBID_SSRD, TRUE, P_NORMAL);
@@ -722,8 +743,8 @@ void T_PCC_vSetPCConnectMode(void) {
                            REGISTER_PC_CONNECT);
   H_DATABASE_bUpdateEverythingBoolean(DBID_SVPC, TRUE, P_NORMAL, D_UNKNOWN, PC_Connect, DB_NEVER_STALE);
   H_BACKLIGHT_vChangeIntensity(DISPLAY_BACKLIGHT_LOW);
-  U_VIEW_bRegisterLayer(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, DBID_SVPC, TRUE, nullptr, nullptr,
-                        nullptr);
+  U_VIEW_bRegisterLayer(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, DBID_SVPC, TRUE, nullptr,
+                        nullptr, nullptr);
   H_DATABASE_bUpdateValueU32(DBID_CVEW, PC_CONNECT_VIEW,
                              s_u32PreviousSystemState == STATE_PC_CONNECT ? P_TESTMODE : P_NORMAL);
   if (!H_DATABASE_bFetch(DBID_CGRP, nullptr, nullptr, nullptr)) {
@@ -822,7 +843,8 @@ void T_PCC_vDrawScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
       } else {
         snprintf(s_cMessage, sizeof s_cMessage, "%s", pText);
         char* pHash = strchr(s_cMessage, '#');
-        for (size_t i = 0; pHash != nullptr && acVersion[i] != 0 && pHash[i] != 0; ++i) pHash[i] = acVersion[i];
+        for (size_t i = 0; pHash != nullptr && acVersion[i] != 0 && pHash[i] != 0; ++i)
+          pHash[i] = acVersion[i];
       }
       vStepBacklight();
       U_DIALOG_vDrawDialogGenericNotification(pBitmap, s_cMessage);
@@ -839,4 +861,6 @@ void T_PCC_vDrawScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 
 PCC_UPDATE T_PCC_eUpdateState(void) { return s_eUpdateState.load(); }
 
-void T_PCC_vSetHooks(const T_PCC_HOOKS* pHooks) { s_pHooks.store(pHooks != nullptr ? pHooks : &s_systemHooks); }
+void T_PCC_vSetHooks(const T_PCC_HOOKS* pHooks) {
+  s_pHooks.store(pHooks != nullptr ? pHooks : &s_systemHooks);
+}

@@ -43,7 +43,7 @@ PCC_UPDATE T_PCC_eUpdateState(void);
 // hook is then called instead of the shutdown, the erasing and the exit,
 // and the command returns. Null puts the system's back.
 typedef struct {
-  void (*pfnEnd)(int nStatus);     // the process would end with this status
+  void (*pfnEnd)(int nStatus);      // the process would end with this status
   void (*pfnPause)(U32 u32Millis);  // a pause
 } T_PCC_HOOKS;
 void T_PCC_vSetHooks(const T_PCC_HOOKS* pHooks);

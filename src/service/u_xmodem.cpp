@@ -41,12 +41,12 @@ struct CHANNEL_QUEUES {
 constexpr CHANNEL_QUEUES s_queues[3] = {{1, 2}, {3, 4}, {5, 6}};
 
 // The transfer state, meaningful only while RES_XMODEM is held.
-U8 s_u8Port = 0;                                     // the channel
-U8* s_pu8Buffer = nullptr;                           // current buffer position
-S32 s_s32BytesRemainingInBuffer = 0;                 // room (receive) or data (send) left
+U8 s_u8Port = 0;                                        // the channel
+U8* s_pu8Buffer = nullptr;                              // current buffer position
+S32 s_s32BytesRemainingInBuffer = 0;                    // room (receive) or data (send) left
 TRANSMIT_BLOCK_FUNCTION* s_pfnTransmitBlock = nullptr;  // the sender's source
 RECEIVE_BLOCK_FUNCTION* s_pfnReceiveBlock = nullptr;    // the receiver's sink
-void* s_pParam = nullptr;                            // handed to either
+void* s_pParam = nullptr;                               // handed to either
 
 U32 s_u32SystemTicks() { return H_TICK_u32ReadFreeRunningTimerInSystemTicks(); }
 void s_vSystemIdle() { sched_yield(); }

@@ -18,8 +18,8 @@ namespace peer {
 // Starts `timeout nSeconds argv...` in the folder sDir (rx writes only
 // below its working folder) with standard input fdIn and output fdOut, its
 // messages to standard error in sDir/sLog; the process id, or -1.
-inline pid_t start(const std::vector<std::string>& argv, int fdIn, int fdOut, int nSeconds, const std::string& sDir,
-                   const std::string& sLog = "peer.log") {
+inline pid_t start(const std::vector<std::string>& argv, int fdIn, int fdOut, int nSeconds,
+                   const std::string& sDir, const std::string& sLog = "peer.log") {
   std::vector<std::string> words = {"timeout", std::to_string(nSeconds)};
   words.insert(words.end(), argv.begin(), argv.end());
   std::vector<char*> args;

@@ -85,10 +85,10 @@ class Line {
   static inline Line* s_pLine = nullptr;
   static constexpr U_XMODEM_CLOCK s_clock = {ticks, idle};
   std::vector<STEP> m_script;
-  size_t m_iStep = 0;         // next step
-  size_t m_nConsumed = 0;     // unit bytes the played steps waited for
-  std::string m_sFromUnit;    // all the unit sent
-  std::string m_sPending;     // reply bytes not yet in the queue
+  size_t m_iStep = 0;            // next step
+  size_t m_nConsumed = 0;        // unit bytes the played steps waited for
+  std::string m_sFromUnit;       // all the unit sent
+  std::string m_sPending;        // reply bytes not yet in the queue
   U32 m_u32Ticks = 0x7FFFFF00u;  // starts far from 0: differences must be wrap-safe anyway
   U32 m_u32LastReply = 0;
 };
@@ -98,7 +98,8 @@ inline unsigned crc(const std::string& s) {
   unsigned reg = 0;
   for (unsigned char c : s) {
     reg ^= static_cast<unsigned>(c) << 8;
-    for (int bit = 0; bit < 8; ++bit) reg = (reg & 0x8000u) != 0 ? ((reg << 1) ^ 0x1021u) & 0xFFFFu : (reg << 1) & 0xFFFFu;
+    for (int bit = 0; bit < 8; ++bit)
+      reg = (reg & 0x8000u) != 0 ? ((reg << 1) ^ 0x1021u) & 0xFFFFu : (reg << 1) & 0xFFFFu;
   }
   return reg;
 }

@@ -22,10 +22,15 @@ TEST(Hex, DigitPairsBecomeBytesAndNoCharacterIsRefused) {
     U8 u8Byte;
   };
   const std::vector<CASE> cases = {
-      {"00", 0x00}, {"aB", 0xAB}, {"7f", 0x7F}, {"FF", 0xFF},
+      {"00", 0x00},
+      {"aB", 0xAB},
+      {"7f", 0x7F},
+      {"FF", 0xFF},
       // Outside the digits: 'G' counts 16, 'z' 35, '!' 33 - 48; the byte
       // keeps the low 8 bits.
-      {"G0", 0x00}, {"zz", static_cast<U8>(35 * 16 + 35)}, {"!1", static_cast<U8>((33 - 48) * 16 + 1)},
+      {"G0", 0x00},
+      {"zz", static_cast<U8>(35 * 16 + 35)},
+      {"!1", static_cast<U8>((33 - 48) * 16 + 1)},
   };
   for (const CASE& c : cases) {
     U8 u8 = 0x5A;

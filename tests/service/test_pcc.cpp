@@ -51,10 +51,11 @@ TEST_F(PcLink, CommandsAnswerAsTheTableSays) {
   std::array<U16, 50> indexes{};
   T_NAV_vGetRoutes(&u32Routes, indexes.data());
   T_NAV_vGetTracks(&u32Tracks, indexes.data());
-  const std::string sSpace = "#W:" + std::to_string(T_NAV_TWR_nGetWaypointCount()) + "/3000,G:" +
-                             std::to_string(T_NAV_TWR_nGetGroupVisibleCount()) + "/" +
-                             std::to_string(T_NAV_TWR_nGetGroupTotalCount()) + ",R:" + std::to_string(u32Routes) +
-                             "/50,T:" + std::to_string(u32Tracks) + "/50\r\n";
+  const std::string sSpace = "#W:" + std::to_string(T_NAV_TWR_nGetWaypointCount()) +
+                             "/3000,G:" + std::to_string(T_NAV_TWR_nGetGroupVisibleCount()) + "/" +
+                             std::to_string(T_NAV_TWR_nGetGroupTotalCount()) +
+                             ",R:" + std::to_string(u32Routes) + "/50,T:" + std::to_string(u32Tracks) +
+                             "/50\r\n";
   const std::string sVersion = "#Ver.2.000;Dat.Mar 13 2019;Rev.---;Spd.800Mhz\r\n";
   const std::vector<EXCHANGE> table = {
       {"version, CR LF runs it once", "#V\r\n", sVersion},
@@ -74,8 +75,8 @@ TEST_F(PcLink, CommandsAnswerAsTheTableSays) {
       {"'f' writes no missing entry", "#fSXXX0x0000002A\r", kNak},
       {"'s' creates it", "#sSXXX0x0000002A\r", kAck},
       {"'f' writes it now", "#fSXXX0x0000002B\r", kAck},
-      {"'f' drops the rest of its list at a missing entry", "#fSXXX0x00000001,SNO10x00000001,SXXX0x00000002\r",
-       kAck + kNak},
+      {"'f' drops the rest of its list at a missing entry",
+       "#fSXXX0x00000001,SNO10x00000001,SXXX0x00000002\r", kAck + kNak},
       {"a mailbox entry is never written", "#sTPCC0x00000001,SYYY0x00000003\r", kNak + kAck},
       {"a write the database refuses is refused", "#sSHLD0x00000009\r", kNak},
       {"a list ending in a short item", "#sSZZZ0x00000004,SQQ0x1\r", kAck + kNak},
@@ -88,7 +89,8 @@ TEST_F(PcLink, CommandsAnswerAsTheTableSays) {
     SCOPED_TRACE(e.zWhat);
     const std::string sOut = exchange(e.sIn);
     if (std::string(e.zWhat) == "all 'F' entries") {
-      EXPECT_TRUE(sOut == "#FAB10x00000100,FAB20x000001FF\r\n" || sOut == "#FAB20x000001FF,FAB10x00000100\r\n")
+      EXPECT_TRUE(sOut == "#FAB10x00000100,FAB20x000001FF\r\n" ||
+                  sOut == "#FAB20x000001FF,FAB10x00000100\r\n")
           << sOut;
       EXPECT_EQ(exchange("#f\r"), "#FAB20x000001FF\r\n");
     } else {
@@ -294,6 +296,25 @@ TEST(PcLinkScreen, UpgradeWarningStepsTheBacklight) {
     T_PCC_vDrawScreen(&bmp, nullptr);
     EXPECT_EQ(level(), levelText[static_cast<size_t>(steps[i])]) << "redraw " << i;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PcLink, FactoryDefaultsGoToEveryTaskButTheKeyboard) {
+  L_MBOX_DefineSema(M_NMEA, SEMA_MBOX_NMEA);
+  H_DATABASE_bUpdateEverythingU32(DBID_TNME, M_NMEA, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(DBID_TKBD, M_KEYB, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+  T_PCC_vRestoreFactoryDefaults();
+  EXPECT_EQ(fetchU32(DBID_SDBV), static_cast<U32>(TRUE));
+  MSGHEADER* pHeader = L_MBOX_Receive(M_NMEA);
+  ASSERT_NE(pHeader, nullptr);
+  EXPECT_EQ(reinterpret_cast<GENERIC_MESSAGE*>(pHeader)->Cmd, CMD_ID_RESET_POS);
+  H_MEMORY_vDumpMail(pHeader);
+  EXPECT_EQ(L_MBOX_Receive(M_KEYB), nullptr);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 1000), 0);
 }
 
 }  // namespace

@@ -71,7 +71,8 @@ bool channelGivenUp(const SUPPORT_PtyPair& line) {
 // Starts the unit in the normal state with the NMEA task's ticks in the
 // test's hands.
 SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body) {
-  return SUPPORT_runUnit(root.path(), body, [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
+  return SUPPORT_runUnit(
+      root.path(), body, [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
 }
 
 TEST(PcLinkOnTheUnit, HashLineTakesTheUnitOverUntilQuit) {
@@ -96,7 +97,8 @@ TEST(PcLinkOnTheUnit, HashLineTakesTheUnitOverUntilQuit) {
     SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
                            [&] {
                              L_SEMA_Signal(SEMA_VIEW_UPDATE);
-                             return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &shot) &&
+                             return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) &&
+                                    PNGDUMP_bRead(sPng.c_str(), &shot) &&
                                     shot.au16Pixels[400] == gCOLOR_pcolColorTable[35];
                            },
                            kWaitMs),

@@ -1,6 +1,7 @@
-// XMODEM-1K through the serial task and a pseudo-terminal with lrzsz as the
-// real peer: rx takes the unit's blocks, sx's blocks reach the unit, and a
-// block sent again because its ACK was lost arrives once.
+// The serial line with the serial task and a pseudo-terminal: XMODEM-1K
+// with lrzsz as the real peer (rx takes the unit's blocks, sx's blocks reach
+// the unit, a block sent again for a lost ACK arrives once), and the PC
+// link's rate commands.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -64,9 +65,8 @@ TEST_F(XmodemLine, RxTakesTheUnitsBlocks) {
   const pid_t pid =
       peer::start({"rx", "-c", "got.bin"}, m_line.fd(), m_line.fd(), kPeerSeconds, m_root.path(), "rx.log");
   std::string sBuffer = sData;
-  transfer([&] {
-    return U_XMODEM_bTransmit(2, reinterpret_cast<BYTE*>(sBuffer.data()), 3000, nullptr, nullptr);
-  });
+  transfer(
+      [&] { return U_XMODEM_bTransmit(2, reinterpret_cast<BYTE*>(sBuffer.data()), 3000, nullptr, nullptr); });
   // The receiving side judges: on a pseudo-terminal rx's last ACK may be
   // lost as it restores the line on leaving.
   EXPECT_EQ(peer::finish(pid), 0) << peer::readFile(file("rx.log"));
@@ -78,7 +78,8 @@ TEST_F(XmodemLine, RxTakesTheUnitsBlocks) {
 TEST_F(XmodemLine, SxBlocksReachTheUnit) {
   const std::string sData = scripted::pattern(2500, 3);
   peer::writeFile(file("send.bin"), sData);
-  const pid_t pid = peer::start({"sx", "-k", "send.bin"}, m_line.fd(), m_line.fd(), kPeerSeconds, m_root.path());
+  const pid_t pid =
+      peer::start({"sx", "-k", "send.bin"}, m_line.fd(), m_line.fd(), kPeerSeconds, m_root.path());
   std::vector<BYTE> buffer(4096, 0);
   S32 s32Size = 4096;
   transfer([&] { return U_XMODEM_bReceive(2, buffer.data(), &s32Size, nullptr, nullptr); });
@@ -98,7 +99,8 @@ TEST_F(XmodemLine, BlockSentAgainForALostAckArrivesOnce) {
   peer::writeFile(file("send.bin"), sData);
   int fds[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  const pid_t pid = peer::start({"sx", "-k", "-t", "20", "send.bin"}, fds[1], fds[1], kPeerSeconds, m_root.path(), "sx.log");
+  const pid_t pid = peer::start({"sx", "-k", "-t", "20", "send.bin"}, fds[1], fds[1], kPeerSeconds,
+                                m_root.path(), "sx.log");
   close(fds[1]);
   std::atomic<bool> bStop{false};
   std::atomic<int> nDropped{0};
@@ -140,6 +142,27 @@ TEST_F(XmodemLine, BlockSentAgainForALostAckArrivesOnce) {
   EXPECT_EQ(nExit, 0) << peer::readFile(file("sx.log"));
   ASSERT_EQ(s32Size, 5120);
   EXPECT_TRUE(std::string(buffer.begin(), buffer.begin() + 5000) == sData);
+}
+
+}  // namespace
+
+namespace {
+
+// The PC link on the line: a "#" line takes the channel; 'b' answers at the
+// new rate, 'n' at the old one before it changes.
+TEST_F(XmodemLine, RateCommandsAnswerOnTheRightSideOfTheChange) {
+  L_MBOX_DefineSema(M_PCCOM, SEMA_MBOX_PCC);
+  H_DATABASE_bUpdateValueU32(DBID_CCST, 3, P_NORMAL);
+  ASSERT_EQ(L_TASK_Start(PCCTASK), 0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); }));
+  const std::string sAck = "#ACK\n\r";
+  ASSERT_TRUE(m_line.send("\r#b\r"));
+  EXPECT_EQ(m_line.receive(sAck.size(), 10000), sAck);
+  EXPECT_EQ(m_line.baud(), 115200u);
+  ASSERT_TRUE(m_line.send("#n\r"));
+  EXPECT_EQ(m_line.receive(sAck.size(), 10000), sAck);
+  EXPECT_EQ(m_line.baud(), 115200u) << "answered before the change";
+  EXPECT_TRUE(SUPPORT_bWaitUntil([this] { return m_line.baud() == 38400u; }));
 }
 
 }  // namespace
