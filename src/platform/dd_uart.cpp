@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,7 +58,9 @@ struct UART_INFO_STD {
   std::condition_variable readerEnded;
 };
 
-std::array<UART_INFO_STD, PORTS> uart_info;
+// Never destroyed: a reader thread may still look at its channel while the
+// process ends.
+std::array<UART_INFO_STD, PORTS>& uart_info = *new std::array<UART_INFO_STD, PORTS>;
 const bool s_bTableSet = [] {
   uart_info[0].dev_name = "/dev/ttyO4";
   uart_info[0].receive_sema = SEMA_RECEIVE_RDY_UART0;
@@ -157,7 +160,11 @@ void DD_UART_vInit(U8 u8Port) {
     // The reader owns its own descriptor, so that closing the channel
     // can never leave it reading a number the system gave to another file.
     auto* pArg = new READER_ARG{p, dup(fd), p->generation.load()};
-    if (pArg->fd < 0 || L_UTILS_threadCreateSimpleThread("uart", DD_UART_ReadThread, pArg) == 0) {
+    const pthread_t reader =
+        pArg->fd < 0 ? pthread_t{} : L_UTILS_threadCreateSimpleThread("uart", DD_UART_ReadThread, pArg);
+    // Nobody joins a reader: a closed channel's reader ends on its own.
+    if (reader != pthread_t{}) pthread_detach(reader);
+    if (reader == pthread_t{}) {
       if (pArg->fd >= 0) {
         close(pArg->fd);
       }
