@@ -1,17 +1,25 @@
-// The store's benchmarks. Reloading the current-track log: a 30,000-point track with gaps and long
-// steps, logged as the navigation task logs it (both files in use), against
-// a plain loop that reads the same two files and adds up their steps with
-// the same wrap and clamp. The reload also rebuilds the ring, so it may cost
-// more, but at most three times the plain loop.
+// The store's benchmarks, each against a reference measured in the same run:
+// - reloading the current-track log (a 30,000-point track with gaps and long
+//   steps, logged as the navigation task logs it) against a plain loop that
+//   reads the same two files and adds up their steps with the same wrap and
+//   clamp: at most three times;
+// - adding a waypoint (its declutter entry included) against writing the
+//   same bytes the same way: at most three times;
+// - over a full store (2,759 waypoints, the root's 241 group slots, 50
+//   routes, 50 full tracks): the declutter rebuild, the sorts by name and
+//   by distance, the start-up, and the full stream sent and received.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,7 +29,10 @@
 #include "core/linux_fs.h"
 #include "core/state.h"
 #include "kernel/l_utils.h"
+#include "nav/navmath.h"
 #include "nav/u_nav.h"
+#include "navdata/t_nav_data.h"
+#include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "support/nav_track.h"
@@ -142,6 +153,9 @@ struct StoreFixture {
     }
     T_NAV_TWR_vHashWaypoints();
     T_NAV_TWR_vSetWaypointBoundsForTest(-1, 2999, -1);
+    // The chart's scale: the add enters its declutter entry against every
+    // slot.
+    H_DATABASE_bUpdateValueU32(DBID_SNCS, 17, P_NORMAL);
     wp.u8Status = T_NAV_SLOT_WAYPOINT;
     wp.u32DateTime = 99999;
     wp.pt = POINT{1282080, 6094667};
@@ -171,5 +185,348 @@ void BM_WaypointAdd(benchmark::State& state) {
   state.counters["slot"] = u16Slot;
 }
 BENCHMARK(BM_WaypointAdd)->Unit(benchmark::kMicrosecond);
+
+// --- the store at start, its tables, its lists and the transfer stream ------------------------
+//
+// A full store laid out once for the run, as a unit holds it after years of
+// use: a root group whose chain (slots 1-239) links 2,759 waypoints (slots
+// 240-2998), 50 routes and 50 full tracks; its not-shared body in slot
+// 2999. Every waypoint differs from every other, so that no start merges
+// anything.
+constexpr U32 kFirstWaypoint = 240;
+constexpr U32 kBodies = 239;
+
+struct FullStore {
+  std::string sRoot = root();
+  std::vector<U8> abStream;  // the full stream of the store
+  FullStore() {
+    LS_sync_vSetHooks([] {}, nullptr);
+    H_DATABASE_bUpdateValueU32(DBID_SUID, 0x40, P_NORMAL);
+    H_DATABASE_bUpdateValueU32(DBID_SNCS, 17, P_NORMAL);
+    T_NAV_NVRAM_vErase();
+    T_NAV_NVRAM_vInit();
+    T_NAV_TWR_vResetForTest();
+    T_NAV_GROUP_DATA_vResetForTest();
+    WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+    U32 seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    std::vector<U16> links;
+    for (U32 i = kFirstWaypoint; i < 2999; ++i) {
+      WAYPOINT& wp = pSlots[i];
+      wp.u8Status = T_NAV_SLOT_WAYPOINT;
+      wp.u8Icon = static_cast<U8>(next() % 30);
+      wp.u32DateTime = 1700000000 + i;
+      wp.pt =
+          POINT{static_cast<S32>(next() % 4000000) - 2000000, 6000000 + static_cast<S32>(next() % 2000000)};
+      std::snprintf(wp.sName, sizeof wp.sName, "W%05u", static_cast<unsigned>(next() % 100000));
+      links.push_back(static_cast<U16>(i));
+    }
+    ROUTE* pRoutes = T_NAV_TWR_pRouteArray();
+    for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+      ROUTE& route = pRoutes[r];
+      route.nCount = 50;
+      route.u32DateTime = 1700001000 + r;
+      std::snprintf(route.sName, sizeof route.sName, "ROUTE%02u", static_cast<unsigned>(r));
+      for (U32 k = 0; k < 50; ++k)
+        route.anWaypoint[k] = static_cast<U16>(kFirstWaypoint + (r * 50 + k) % 2759);
+      T_NAV_NVRAM_vSaveRoute(&route, static_cast<U16>(r), FALSE);
+      links.push_back(static_cast<U16>(0x8800 | r));
+    }
+    auto pTrack = std::make_unique<TRACK>();
+    for (U32 t = 0; t < T_NAV_MAX_TRACKS; ++t) {
+      U_NAV_vClearTrack(&pTrack->sHeader);
+      POINT pt{static_cast<S32>(t) * 1000, 6094667};
+      for (U32 k = 0; k < T_NAV_TRACK_MAX_POINTS; ++k) {
+        pt.x += static_cast<S32>(next() % 21) - 10;
+        pt.y += static_cast<S32>(next() % 21) - 10;
+        U_NAV_vAddTrackPoint(pTrack.get(), pt, static_cast<U16>(k), FALSE);
+      }
+      pTrack->sHeader.u32DateTime = 1700002000 + t;
+      std::snprintf(pTrack->sHeader.sName, sizeof pTrack->sHeader.sName, "TRACK%02u",
+                    static_cast<unsigned>(t));
+      T_NAV_NVRAM_vSaveTrack(pTrack.get(), static_cast<U16>(t), FALSE);
+      T_NAV_TWR_pTrackHeaderArray()[t] = pTrack->sHeader;
+      links.push_back(static_cast<U16>(0x8000 | 0x40 | t));
+    }
+    // The root: header 0, shared bodies 1-239 holding every link, the
+    // not-shared body 2999.
+    GROUP_SLOT slot{};
+    slot.sHeader.u8Status = T_NAV_SLOT_GROUP_HEADER;
+    slot.sHeader.u8Icon = 1;
+    slot.sHeader.u16ParentIndex = 0xFFFF;
+    slot.sHeader.u16FirstBodyIndex = 0xC001;
+    std::strcpy(slot.sHeader.sName, "Home");
+    std::memcpy(&pSlots[0], &slot, sizeof slot);
+    for (U32 b = 1; b <= kBodies; ++b) {
+      GROUP_SLOT body{};
+      body.sBody.u8Status = T_NAV_SLOT_GROUP_BODY;
+      body.sBody.u16NextIndex = b == kBodies ? 0xCFFF : static_cast<U16>(0xC000 | (b + 1));
+      for (U32 k = 0; k < 12; ++k) {
+        const U32 u32Link = (b - 1) * 12 + k;
+        body.sBody.u16Item[k] = u32Link < links.size() ? links[u32Link] : 0xFFFF;
+      }
+      std::memcpy(&pSlots[b], &body, sizeof body);
+    }
+    GROUP_SLOT last{};
+    last.sBody.u8Status = T_NAV_SLOT_GROUP_BODY;
+    last.sBody.bWpNotShared = TRUE;
+    last.sBody.u16NextIndex = 0xFFFF;
+    std::fill(std::begin(last.sBody.u16Item), std::end(last.sBody.u16Item), 0xFFFF);
+    std::memcpy(&pSlots[2999], &last, sizeof last);
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i)
+      T_NAV_NVRAM_vSaveWaypoint(&pSlots[i], static_cast<U16>(i), FALSE);
+    T_NAV_vInitTracksWaypointsRoutes();
+    if (T_NAV_GROUP_DATA_nGetRootGroup() != 0xC000 || T_NAV_TWR_nGetWaypointCount() < 2759) std::abort();
+    abStream = sendAll();
+    if (abStream.size() != 6668800) std::abort();
+  }
+  static std::vector<U8> sendAll() {
+    std::vector<U8> ab;
+    U8 abSegment[1024];
+    T_NAV_DATA_vFillBufferInit();
+    for (U32 u32 = T_NAV_DATA_u32FillBufferSegment(abSegment, nullptr); u32 != 0;
+         u32 = T_NAV_DATA_u32FillBufferSegment(abSegment, nullptr)) {
+      ab.insert(ab.end(), abSegment, abSegment + u32);
+    }
+    T_NAV_DATA_vFillBufferFree();
+    return ab;
+  }
+};
+
+FullStore& fullStore() {
+  static FullStore s_store;
+  return s_store;
+}
+
+// Times the system and the reference in turn, each after an untimed set-up
+// of its own.
+template <typename SETUP1, typename SYS, typename SETUP2, typename REF>
+void PairAfter(benchmark::State& state, SETUP1 setUpSystem, SYS system, SETUP2 setUpReference,
+               REF reference) {
+  double tSystem = 0, tReference = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    setUpSystem();
+    state.ResumeTiming();
+    tSystem += bench::Seconds(system);
+    state.PauseTiming();
+    setUpReference();
+    state.ResumeTiming();
+    tReference += bench::Seconds(reference);
+  }
+  const double n = double(state.iterations());
+  state.counters["system_us"] = tSystem / n * 1e6;
+  state.counters["reference_us"] = tReference / n * 1e6;
+  state.counters["ratio"] = tSystem / tReference;
+}
+
+// The declutter rebuild of the full store against a plain double loop of the
+// same integer box tests over the same points: at most twice as long.
+void BM_DeclutterRebuild(benchmark::State& state) {
+  FullStore& store = fullStore();
+  (void)store;
+  std::vector<POINT> pts;
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) pts.push_back(T_NAV_TWR_pWaypointArray()[i].pt);
+  const S32 nClip = 0x32000000 / (1 << 15);
+  bench::Pair(
+      state, [] { T_NAV_TWR_vInitialScan(); },
+      [&pts, nClip] {
+        U32 u32Near = 0;
+        for (size_t i = 0; i < pts.size(); ++i) {
+          for (size_t j = i + 1; j < pts.size(); ++j) {
+            S32 dx = pts[j].x - pts[i].x;
+            if (dx > T_NAV_MERCATOR_MAX_X) {
+              dx -= T_NAV_MERCATOR_WRAP_X;
+            } else if (dx < -T_NAV_MERCATOR_MAX_X) {
+              dx += T_NAV_MERCATOR_WRAP_X;
+            }
+            const S32 dy = pts[j].y - pts[i].y;
+            u32Near += (dx > -nClip && dx < nClip && dy > -nClip && dy < nClip) ? 1 : 0;
+          }
+        }
+        benchmark::DoNotOptimize(u32Near);
+      });
+}
+BENCHMARK(BM_DeclutterRebuild)->Unit(benchmark::kMillisecond);
+
+// Sorting the waypoints by name against std::sort of the same slot numbers by
+// strcmp of their names: at most 1.5 times.
+void BM_SortByName(benchmark::State& state) {
+  (void)fullStore();
+  std::vector<U16> slots(T_NAV_MAX_WAYPOINTS);
+  U32 u32Count = 0;
+  const WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+  std::vector<U16> plain;
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    if (pSlots[i].u8Status == T_NAV_SLOT_WAYPOINT) plain.push_back(static_cast<U16>(i));
+  }
+  bench::Pair(
+      state,
+      [&] {
+        T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_BY_NAME, &u32Count, slots.data(), FALSE, FALSE);
+        benchmark::DoNotOptimize(slots.data());
+      },
+      [&] {
+        std::vector<U16> v = plain;
+        std::sort(v.begin(), v.end(),
+                  [pSlots](U16 a, U16 b) { return std::strcmp(pSlots[a].sName, pSlots[b].sName) < 0; });
+        benchmark::DoNotOptimize(v.data());
+      });
+  state.counters["waypoints"] = u32Count;
+}
+BENCHMARK(BM_SortByName)->Unit(benchmark::kMicrosecond);
+
+// Sorting by distance from the boat against computing the same distances
+// once and sorting by them: at most twice as long.
+void BM_SortByDistance(benchmark::State& state) {
+  (void)fullStore();
+  H_DATABASE_bUpdateValueS32(DBID_ILAT, 7000000, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(DBID_ILON, 100000, P_NORMAL);
+  std::vector<U16> slots(T_NAV_MAX_WAYPOINTS);
+  U32 u32Count = 0;
+  const WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+  bench::Pair(
+      state,
+      [&] {
+        T_NAV_vGetSortedWaypoints(NAV_WPT_SORT_BY_DISTANCE, &u32Count, slots.data(), FALSE, FALSE);
+        benchmark::DoNotOptimize(slots.data());
+      },
+      [&] {
+        const POINT ptBoat{100000, 7000000};
+        tag_position posBoat{};
+        (void)nv_MeterToDegr(&ptBoat, &posBoat);
+        std::vector<std::pair<double, U16>> v;
+        v.reserve(T_NAV_MAX_WAYPOINTS);
+        for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+          if (pSlots[i].u8Status != T_NAV_SLOT_WAYPOINT) continue;
+          tag_position pos{};
+          double dAngle = 0.0;
+          double dDistance = 0.0;
+          (void)nv_RouteAngle(&ptBoat, &pSlots[i].pt, &dAngle);
+          (void)nv_MeterToDegr(&pSlots[i].pt, &pos);
+          (void)nv_CalcDistance(&posBoat, &pos, dAngle, &dDistance);
+          v.emplace_back(dDistance, static_cast<U16>(i));
+        }
+        std::sort(v.begin(), v.end());
+        benchmark::DoNotOptimize(v.data());
+      });
+}
+BENCHMARK(BM_SortByDistance)->Unit(benchmark::kMicrosecond);
+
+// Names of the item files of the three folders.
+std::vector<std::string> itemFiles(const std::string& sRoot) {
+  std::vector<std::string> files;
+  for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR}) {
+    for (const auto& entry : std::filesystem::directory_iterator(sRoot + zDir)) files.push_back(entry.path());
+  }
+  return files;
+}
+
+// The start-up over the full store's 3,100 files against a loop that lists
+// the folders and opens, reads (the bytes the scan reads) and closes the
+// same files: at most 1.5 times.
+void BM_StartUp(benchmark::State& state) {
+  FullStore& store = fullStore();
+  bench::Pair(
+      state,
+      [] {
+        T_NAV_GROUP_DATA_vResetForTest();
+        T_NAV_vInitTracksWaypointsRoutes();
+      },
+      [&store] {
+        U8 ab[8 + T_NAV_ROUTE_BYTES];
+        size_t nRead = 0;
+        for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR}) {
+          const size_t nBytes = zDir == T_NAV_NVRAM_WPTS_DIR     ? 8 + T_NAV_WAYPOINT_BYTES
+                                : zDir == T_NAV_NVRAM_ROUTES_DIR ? 8 + T_NAV_ROUTE_BYTES
+                                                                 : 8 + T_NAV_TRACK_HEADER_BYTES;
+          const std::string sDir = store.sRoot + zDir;
+          DIR* pDir = ::opendir(sDir.c_str());
+          while (const dirent* pEntry = ::readdir(pDir)) {
+            if (pEntry->d_name[0] == '.') continue;
+            const int fd = ::open((sDir + "/" + pEntry->d_name).c_str(), O_RDONLY | O_CLOEXEC);
+            nRead += static_cast<size_t>(::read(fd, ab, nBytes));
+            ::close(fd);
+          }
+          ::closedir(pDir);
+        }
+        benchmark::DoNotOptimize(nRead);
+      });
+  state.counters["files"] = static_cast<double>(itemFiles(store.sRoot).size());
+}
+BENCHMARK(BM_StartUp)->Unit(benchmark::kMillisecond);
+
+// Sending the full stream (6,668,800 bytes) against reading the same track
+// files and byte-swapping the same 16-bit words: at most 1.5 times.
+void BM_SendStream(benchmark::State& state) {
+  FullStore& store = fullStore();
+  std::vector<U8> abOut(store.abStream.size());
+  bench::Pair(
+      state,
+      [&abOut] {
+        U8 abSegment[1024];
+        size_t at = 0;
+        T_NAV_DATA_vFillBufferInit();
+        for (U32 u32 = T_NAV_DATA_u32FillBufferSegment(abSegment, nullptr); u32 != 0;
+             u32 = T_NAV_DATA_u32FillBufferSegment(abSegment, nullptr)) {
+          std::memcpy(&abOut[at], abSegment, u32);
+          at += u32;
+        }
+        T_NAV_DATA_vFillBufferFree();
+        benchmark::DoNotOptimize(abOut.data());
+      },
+      [&store, &abOut] {
+        size_t at = 0;
+        for (U32 t = 0; t < T_NAV_MAX_TRACKS; ++t) {
+          const std::string sPath = store.sRoot + T_NAV_NVRAM_TRACKS_DIR + "/" + std::to_string(t);
+          const int fd = ::open(sPath.c_str(), O_RDONLY | O_CLOEXEC);
+          const long n = ::read(fd, &abOut[at], 131080);
+          ::close(fd);
+          at += static_cast<size_t>(n);
+        }
+        // The slots and routes come from memory: their bytes are copied.
+        std::memcpy(&abOut[at], &store.abStream[at], abOut.size() - at);
+        for (size_t i = 0; i + 1 < abOut.size(); i += 2) std::swap(abOut[i], abOut[i + 1]);
+        benchmark::DoNotOptimize(abOut.data());
+      });
+}
+BENCHMARK(BM_SendStream)->Unit(benchmark::kMillisecond);
+
+// Receiving the full stream into an empty store against writing the same
+// files the same way (temporary name, renamed): at most twice as long.
+void BM_ReceiveStream(benchmark::State& state) {
+  FullStore& store = fullStore();
+  const std::string sScratch = store.sRoot + "/plain";
+  std::filesystem::create_directories(sScratch);
+  PairAfter(
+      state, [] { T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE); },
+      [&store] {
+        T_NAV_DATA_vSaveBufferInit();
+        for (size_t at = 0; at < store.abStream.size(); at += 1024) {
+          T_NAV_DATA_vSaveBufferSegment(1024, &store.abStream[at], nullptr);
+        }
+        T_NAV_DATA_vSaveBufferFree();
+      },
+      [&sScratch] {
+        for (const auto& entry : std::filesystem::directory_iterator(sScratch))
+          std::filesystem::remove(entry);
+      },
+      [&store, &sScratch] {
+        size_t at = 0;
+        U32 u32File = 0;
+        while (at < store.abStream.size()) {
+          const size_t n = store.abStream[at] == 1 ? 131080 : store.abStream[at] == 2 ? 36 : 136;
+          const std::string sFile = sScratch + "/" + std::to_string(u32File++);
+          const std::string sTmp = sFile + ".tmp";
+          const int fd = ::open(sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+          benchmark::DoNotOptimize(::write(fd, &store.abStream[at], n));
+          ::close(fd);
+          ::rename(sTmp.c_str(), sFile.c_str());
+          at += n;
+        }
+      });
+  state.counters["items"] = static_cast<double>(T_NAV_TWR_nGetWaypointCount());
+}
+BENCHMARK(BM_ReceiveStream)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -133,13 +133,57 @@ void putHostHeader(U8* p, U8 u8Type, U16 u16Size, U32 u32Index) {
   putLe16(p + 6, 0);
 }
 
+void putBe16(U8* p, U32 v) {
+  p[0] = static_cast<U8>(v >> 8);
+  p[1] = static_cast<U8>(v);
+}
+void putBe32(U8* p, U32 v) {
+  putBe16(p, v >> 16);
+  putBe16(p + 2, v);
+}
+
+// A whole track straight into wire form (the host form swapped, in one
+// pass: the body is the bulk of a send). Entries beyond the count stay in
+// host order, as the swap leaves them.
+void putTrackWire(U8* p, U32 u32Index, const TRACK& track) {
+  p[0] = T_NAV_DATA_TYPE_TRACK;
+  p[1] = T_NAV_DATA_VERSION;
+  putBe16(p + 2, 0);
+  putBe16(p + 4, u32Index);
+  putBe16(p + 6, 0);
+  U8* pRecord = p + kHeader;
+  const TRACK_HEADER& h = track.sHeader;
+  std::memcpy(pRecord + 40, h.sName, sizeof h.sName);
+  putBe16(pRecord, h.u16Count);
+  putBe16(pRecord + 2, h.u16FirstDelta);
+  putBe32(pRecord + 4, h.u32DateTime);
+  const POINT apt[] = {h.ptFirst, h.ptLast, h.ptLowerLeft, h.ptUpperRight};
+  for (U32 i = 0; i < 4; ++i) {
+    putBe32(pRecord + 8 + 8 * i, static_cast<U32>(apt[i].x));
+    putBe32(pRecord + 12 + 8 * i, static_cast<U32>(apt[i].y));
+  }
+  const U32 n = std::min<U32>(h.u16Count, T_NAV_TRACK_DELTAS);
+  U8* pTriple = pRecord + T_NAV_TRACK_HEADER_BYTES;
+  for (U32 i = 0; i < n; ++i, pTriple += 6) {
+    const TRACK_DELTA_DEPTH_TRIPLE& e = track.aDelta[i];
+    putBe16(pTriple, static_cast<U16>(e.x));
+    putBe16(pTriple + 2, static_cast<U16>(e.y));
+    putBe16(pTriple + 4, e.u16Depth);
+  }
+  for (U32 i = n; i < T_NAV_TRACK_DELTAS; ++i, pTriple += 6) {
+    const TRACK_DELTA_DEPTH_TRIPLE& e = track.aDelta[i];
+    putLe16(pTriple, static_cast<U16>(e.x));
+    putLe16(pTriple + 2, static_cast<U16>(e.y));
+    putLe16(pTriple + 4, e.u16Depth);
+  }
+  putLe16(pTriple, track.u16Reserved);
+}
+
 bool formTrack(U32 u32Index) {
   if (T_NAV_pGetTrackHeader(u32Index) == nullptr || T_NAV_TWR_pTrackHeaderArray()[u32Index].u16Count == 0)
     return false;
-  U8* p = s_pu8FillBuffer.get();
-  putHostHeader(p, T_NAV_DATA_TYPE_TRACK, 0, u32Index);
   const TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Index));
-  T_NAV_vEncodeTrack(pTrack, std::span<U8, T_NAV_TRACK_BYTES>(p + kHeader, T_NAV_TRACK_BYTES));
+  putTrackWire(s_pu8FillBuffer.get(), u32Index, *pTrack);
   T_NAV_NVRAM_vReleaseTrack();
   s_nFillBufferLength = static_cast<S32>(kTrackItem);
   return true;
@@ -205,7 +249,8 @@ bool formNextItem(bool bGroups) {
         return false;
     }
     if (bFormed) {
-      T_NAV_DATA_vHostToBigEndian(s_pu8FillBuffer.get());
+      // A track is formed in wire form already.
+      if (s_eFillBufferState != FBS_TRACKS) T_NAV_DATA_vHostToBigEndian(s_pu8FillBuffer.get());
       s_nFillBufferPosition = 0;
       return true;
     }

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -141,17 +142,20 @@ int sysUnlink(const char* zPath) { return FS_Remove(zPath); }
 int sysMkdir(const char* zPath, unsigned uMode) { return ::mkdir(H_HOSTPATH_sMap(zPath).c_str(), uMode); }
 int sysRmdir(const char* zPath) { return ::rmdir(H_HOSTPATH_sMap(zPath).c_str()); }
 
+// The names alone: the scan opens every entry anyway, so no entry is looked
+// up twice (a start lists some 3,100 files).
 int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContext) {
-  VARNOTH_DIR* pDir = FS_OpenDir(zDir);
+  DIR* pDir = ::opendir(H_HOSTPATH_sMap(zDir).c_str());
   if (pDir == nullptr) {
     return -1;
   }
-  char acName[FS_NAME_BYTES];
-  while (VARNOTH_DIRENT* pEntry = FS_ReadDir(pDir)) {
-    FS_DirEnt2Name(pEntry, acName);
-    pfnEach(acName, pContext);
+  while (const dirent* pEntry = ::readdir(pDir)) {
+    if (std::strcmp(pEntry->d_name, ".") == 0 || std::strcmp(pEntry->d_name, "..") == 0) {
+      continue;
+    }
+    pfnEach(pEntry->d_name, pContext);
   }
-  FS_CloseDir(pDir);
+  ::closedir(pDir);
   return 0;
 }
 
@@ -260,9 +264,17 @@ void scanEntry(const char* zName, void* pContext) {
   if (fd < 0) {
     return;
   }
-  U8 abHeader[T_NAV_NVRAM_HEADER_BYTES];
-  const bool bHeader = readAll(fd, abHeader, sizeof abHeader);
-  if (!bHeader || getLe32(abHeader) != T_NAV_NVRAM_FS_VERSION) {
+  // Header and record in one read: the start reads thousands of these. Of
+  // a track only its header is read; its length tells a whole body.
+  const bool bTrack = folder.u8Type == T_NAV_NVRAM_TYPE_TRACK;
+  U8 abFile[T_NAV_NVRAM_HEADER_BYTES + T_NAV_ROUTE_BYTES];
+  static_assert(T_NAV_TRACK_HEADER_BYTES <= T_NAV_ROUTE_BYTES && T_NAV_WAYPOINT_BYTES <= T_NAV_ROUTE_BYTES);
+  const size_t nWanted =
+      T_NAV_NVRAM_HEADER_BYTES + (bTrack ? T_NAV_TRACK_HEADER_BYTES : folder.u32RecordBytes);
+  const long nGot = s_ops.pfnRead(fd, abFile, nWanted);
+  const U8* abHeader = abFile;
+  const U8* pRecord = abFile + T_NAV_NVRAM_HEADER_BYTES;
+  if (nGot < static_cast<long>(T_NAV_NVRAM_HEADER_BYTES) || getLe32(abHeader) != T_NAV_NVRAM_FS_VERSION) {
     (void)s_ops.pfnClose(fd);
     (void)s_ops.pfnUnlink(sPath.c_str());
     return;
@@ -275,27 +287,28 @@ void scanEntry(const char* zName, void* pContext) {
     return;
   }
   // Own type: an index beyond the limit or a record cut short is removed.
-  std::vector<U8> abRecord(folder.u32RecordBytes);
-  if (u32Index > folder.u32Limit || !readAll(fd, abRecord.data(), abRecord.size())) {
+  const bool bWhole = nGot == static_cast<long>(nWanted) &&
+                      (!bTrack || s_ops.pfnSeek(fd, 0, SEEK_END) >=
+                                      static_cast<long>(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES));
+  if (u32Index > folder.u32Limit || !bWhole) {
     (void)s_ops.pfnClose(fd);
     (void)s_ops.pfnUnlink(sPath.c_str());
     return;
   }
   (void)s_ops.pfnClose(fd);
   if (u8Type == T_NAV_NVRAM_TYPE_WAYPOINT) {
-    T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES>(abRecord.data(), T_NAV_WAYPOINT_BYTES),
+    T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES>(pRecord, T_NAV_WAYPOINT_BYTES),
                           &target.pWaypoints[u32Index]);
     if (target.pnWaypointsUsed != nullptr && *target.pnWaypointsUsed < static_cast<S32>(u32Index + 1)) {
       *target.pnWaypointsUsed = static_cast<S32>(u32Index + 1);
     }
     T_NAV_DATA_vFixBadStaymarkIcon(static_cast<U16>(u32Index), u8Version, &target.pWaypoints[u32Index]);
   } else if (u8Type == T_NAV_NVRAM_TYPE_ROUTE) {
-    T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(abRecord.data(), T_NAV_ROUTE_BYTES),
+    T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(pRecord, T_NAV_ROUTE_BYTES),
                        &target.pRoutes[u32Index]);
   } else {
-    T_NAV_vDecodeTrackHeader(
-        std::span<const U8, T_NAV_TRACK_HEADER_BYTES>(abRecord.data(), T_NAV_TRACK_HEADER_BYTES),
-        &target.pTrackHeaders[u32Index]);
+    T_NAV_vDecodeTrackHeader(std::span<const U8, T_NAV_TRACK_HEADER_BYTES>(pRecord, T_NAV_TRACK_HEADER_BYTES),
+                             &target.pTrackHeaders[u32Index]);
   }
 }
 

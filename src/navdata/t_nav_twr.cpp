@@ -270,15 +270,99 @@ bool declutters(const WAYPOINT& wp) {
   return wp.u8Status != T_NAV_SLOT_FREE && !isGroupStatus(wp.u8Status) && wp.u32DateTime != 0;
 }
 
-void declutterEntry(U32 u32Src, U32 u32First, U32 u32Scale);
+// The chart's scale as the declutter table uses it.
+struct DECLUTTER_SCALE {
+  S32 nPixels;  // pixels per 2^20 metres
+  S32 nClip;    // metres beyond which no pair is compared
+  S32 nW;       // the icon box, pixels
+  S32 nH;
+};
 
-// The whole table again: every pair of taking part slots once.
+// False for a scale outside 1-32 (no neighbours) and for scale 1, whose
+// clip distance is 0.
+bool declutterScale(U32 u32Scale, DECLUTTER_SCALE* pScale) {
+  if (u32Scale < 1 || u32Scale > 32) return false;
+  // 2^(32 - scale) pixels per 2^20 metres; the clip distance maps to 800
+  // pixels.
+  const S64 s64Pixels = S64{1} << (32 - u32Scale);
+  pScale->nClip = static_cast<S32>(S64{0x32000000} / s64Pixels);
+  if (pScale->nClip == 0) return false;
+  pScale->nPixels = static_cast<S32>(s64Pixels);
+  const ICON* pIcon = g_NAV_Icons_Large[0];
+  pScale->nW = static_cast<S32>(static_cast<U32>(1.5 * G_ICON_u32GetWidth(pIcon)));
+  pScale->nH = static_cast<S32>(static_cast<U32>(1.5 * G_ICON_u32GetHeight(pIcon)));
+  return true;
+}
+
+// The east-west offset brought into one circumference.
+S32 wrapDx(S32 dx) {
+  return dx > T_NAV_MERCATOR_MAX_X    ? dx - T_NAV_MERCATOR_WRAP_X
+         : dx < -T_NAV_MERCATOR_MAX_X ? dx + T_NAV_MERCATOR_WRAP_X
+                                      : dx;
+}
+
+// One pair within the clip box, j at (dx, dy) from src: icons that overlap
+// mark both -1; a neighbour at about the same height narrows the room of
+// the one to its left.
+void declutterPair(const DECLUTTER_SCALE& scale, U32 u32Src, U32 j, S32 dx, S32 dy) {
+  POINT pt{dx, dy};
+  const POINT ptOrigin{0, 0};
+  U_NAV_vConvertMMToPixelNoRotation(&pt, &ptOrigin, scale.nPixels);
+  const bool bLevel = std::abs(pt.y) < scale.nH;
+  S32& nSrcRoom = s_bDeclutterWaypoints[u32Src];
+  S32& nRoom = s_bDeclutterWaypoints[j];
+  if (std::abs(pt.x) < scale.nW && bLevel) {
+    nRoom = -1;
+    nSrcRoom = -1;
+  }
+  if (dx >= 0) {
+    if (bLevel) nSrcRoom = std::min(nSrcRoom, dx);
+    if (dx > 0) return;
+  }
+  if (bLevel) nRoom = std::min(nRoom, -dx);
+}
+
+// Compares slot u32Src with the slots from u32First on.
+void declutterEntry(U32 u32Src, U32 u32First, U32 u32Scale) {
+  DECLUTTER_SCALE scale{};
+  if (u32Src > kLastSlot || !declutterScale(u32Scale, &scale)) return;
+  const POINT ptSrc = wpAt(u32Src).pt;
+  const U32 u32End = static_cast<U32>(std::clamp<S32>(s_nMaxUsedWaypointIndex, 0, T_NAV_MAX_WAYPOINTS));
+  for (U32 j = u32First; j < u32End; ++j) {
+    const WAYPOINT& wp = wpAt(j);
+    if (j == u32Src || !declutters(wp)) continue;
+    const S32 dx = wrapDx(wp.pt.x - ptSrc.x);
+    const S32 dy = wp.pt.y - ptSrc.y;
+    if (dx > -scale.nClip && dx < scale.nClip && dy > -scale.nClip && dy < scale.nClip) {
+      declutterPair(scale, u32Src, j, dx, dy);
+    }
+  }
+}
+
+// The whole table again: every pair of taking part slots once, over a
+// compact copy of their positions (the pairs' box tests dominate).
 void declutterRebuild() {
   std::fill(std::begin(s_bDeclutterWaypoints), std::end(s_bDeclutterWaypoints), kNoNeighbour);
-  const U32 u32Scale = chartScale();
+  DECLUTTER_SCALE scale{};
+  if (!declutterScale(chartScale(), &scale)) return;
+  static POINT s_aPt[T_NAV_MAX_WAYPOINTS];
+  static U16 s_au16Slot[T_NAV_MAX_WAYPOINTS];
+  U32 n = 0;
   const U32 u32End = static_cast<U32>(std::clamp<S32>(s_nMaxUsedWaypointIndex, 0, T_NAV_MAX_WAYPOINTS));
   for (U32 i = 0; i < u32End; ++i) {
-    if (declutters(wpAt(i))) declutterEntry(i, i + 1, u32Scale);
+    if (!declutters(wpAt(i))) continue;
+    s_aPt[n] = wpAt(i).pt;
+    s_au16Slot[n++] = static_cast<U16>(i);
+  }
+  for (U32 a = 0; a < n; ++a) {
+    const POINT ptSrc = s_aPt[a];
+    for (U32 b = a + 1; b < n; ++b) {
+      const S32 dx = wrapDx(s_aPt[b].x - ptSrc.x);
+      const S32 dy = s_aPt[b].y - ptSrc.y;
+      if (dx > -scale.nClip && dx < scale.nClip && dy > -scale.nClip && dy < scale.nClip) {
+        declutterPair(scale, s_au16Slot[a], s_au16Slot[b], dx, dy);
+      }
+    }
   }
 }
 
@@ -1259,54 +1343,6 @@ void T_NAV_vUpdateWaypointHashTableItem(U16 u16Slot) {
 
 BOOLEAN T_NAV_TWR_bIsFlashHashCorrect() { return s_bIsFlashHashCorrect; }
 void T_NAV_TWR_vSetFlashHashCorrectFlag(BOOLEAN bCorrect) { s_bIsFlashHashCorrect = bCorrect; }
-
-namespace {
-
-// Compares slot u32Src with the slots from u32First on: icons that overlap
-// at the chart's scale mark both -1; a slot at about the same height to the
-// right narrows the room of the one to its left (mercator metres). A scale
-// outside 1-32 has no neighbours.
-void declutterEntry(U32 u32Src, U32 u32First, U32 u32Scale) {
-  if (u32Src > kLastSlot || u32Scale < 1 || u32Scale > 32) return;
-  // 2^(32 - scale) pixels per 2^20 metres; the clip distance maps to 800
-  // pixels. At scale 1 it is 0: no pair passes.
-  const S64 s64Pixels = S64{1} << (32 - u32Scale);
-  const S32 nClip = static_cast<S32>(S64{0x32000000} / s64Pixels);
-  if (nClip == 0) return;
-  const ICON* pIcon = g_NAV_Icons_Large[0];
-  const S32 nW = static_cast<S32>(static_cast<U32>(1.5 * G_ICON_u32GetWidth(pIcon)));
-  const S32 nH = static_cast<S32>(static_cast<U32>(1.5 * G_ICON_u32GetHeight(pIcon)));
-  const POINT ptOrigin{0, 0};
-  const POINT ptSrc = wpAt(u32Src).pt;
-  S32& nSrcRoom = s_bDeclutterWaypoints[u32Src];
-  const U32 u32End = static_cast<U32>(std::clamp<S32>(s_nMaxUsedWaypointIndex, 0, T_NAV_MAX_WAYPOINTS));
-  for (U32 j = u32First; j < u32End; ++j) {
-    const WAYPOINT& wp = wpAt(j);
-    if (j == u32Src || !declutters(wp)) continue;
-    S64 dx = S64{wp.pt.x} - ptSrc.x;
-    if (dx > T_NAV_MERCATOR_MAX_X) {
-      dx -= T_NAV_MERCATOR_WRAP_X;
-    } else if (dx < -S64{T_NAV_MERCATOR_MAX_X}) {
-      dx += T_NAV_MERCATOR_WRAP_X;
-    }
-    const S64 dy = S64{wp.pt.y} - ptSrc.y;
-    if (dx <= -nClip || dx >= nClip || dy <= -nClip || dy >= nClip) continue;
-    POINT pt{static_cast<S32>(dx), static_cast<S32>(dy)};
-    U_NAV_vConvertMMToPixelNoRotation(&pt, &ptOrigin, static_cast<S32>(s64Pixels));
-    const bool bLevel = std::abs(pt.y) < nH;
-    if (std::abs(pt.x) < nW && bLevel) {
-      s_bDeclutterWaypoints[j] = -1;
-      nSrcRoom = -1;
-    }
-    if (dx >= 0) {
-      if (bLevel) nSrcRoom = std::min<S32>(nSrcRoom, static_cast<S32>(dx));
-      if (dx > 0) continue;
-    }
-    if (bLevel) s_bDeclutterWaypoints[j] = std::min<S32>(s_bDeclutterWaypoints[j], static_cast<S32>(-dx));
-  }
-}
-
-}  // namespace
 
 void T_NAV_TWR_vSetDeclutterFlag(U32 u32Src, U32 u32FirstCompare, U32 u32ChartScale) {
   L_MUTEX_Guard lock(RES_NAV_DATA);
