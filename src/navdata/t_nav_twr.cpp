@@ -294,12 +294,16 @@ bool declutterScale(U32 u32Scale, DECLUTTER_SCALE* pScale) {
   return true;
 }
 
-// The east-west offset brought into one circumference.
-S32 wrapDx(S32 dx) {
+// The east-west offset brought into one circumference (by one step: a
+// received position may lie anywhere, so in 64 bits).
+S64 wrapDx(S64 dx) {
   return dx > T_NAV_MERCATOR_MAX_X    ? dx - T_NAV_MERCATOR_WRAP_X
          : dx < -T_NAV_MERCATOR_MAX_X ? dx + T_NAV_MERCATOR_WRAP_X
                                       : dx;
 }
+
+// Within the clip box around the source (both offsets then fit 32 bits).
+bool inClip(S64 dx, S64 dy, S32 nClip) { return dx > -nClip && dx < nClip && dy > -nClip && dy < nClip; }
 
 // One pair within the clip box, j at (dx, dy) from src: icons that overlap
 // mark both -1; a neighbour at about the same height narrows the room of
@@ -331,11 +335,10 @@ void declutterEntry(U32 u32Src, U32 u32First, U32 u32Scale) {
   for (U32 j = u32First; j < u32End; ++j) {
     const WAYPOINT& wp = wpAt(j);
     if (j == u32Src || !declutters(wp)) continue;
-    const S32 dx = wrapDx(wp.pt.x - ptSrc.x);
-    const S32 dy = wp.pt.y - ptSrc.y;
-    if (dx > -scale.nClip && dx < scale.nClip && dy > -scale.nClip && dy < scale.nClip) {
-      declutterPair(scale, u32Src, j, dx, dy);
-    }
+    const S64 dx = wrapDx(S64{wp.pt.x} - ptSrc.x);
+    const S64 dy = S64{wp.pt.y} - ptSrc.y;
+    if (inClip(dx, dy, scale.nClip))
+      declutterPair(scale, u32Src, j, static_cast<S32>(dx), static_cast<S32>(dy));
   }
 }
 
@@ -357,10 +360,10 @@ void declutterRebuild() {
   for (U32 a = 0; a < n; ++a) {
     const POINT ptSrc = s_aPt[a];
     for (U32 b = a + 1; b < n; ++b) {
-      const S32 dx = wrapDx(s_aPt[b].x - ptSrc.x);
-      const S32 dy = s_aPt[b].y - ptSrc.y;
-      if (dx > -scale.nClip && dx < scale.nClip && dy > -scale.nClip && dy < scale.nClip) {
-        declutterPair(scale, s_au16Slot[a], s_au16Slot[b], dx, dy);
+      const S64 dx = wrapDx(S64{s_aPt[b].x} - ptSrc.x);
+      const S64 dy = S64{s_aPt[b].y} - ptSrc.y;
+      if (inClip(dx, dy, scale.nClip)) {
+        declutterPair(scale, s_au16Slot[a], s_au16Slot[b], static_cast<S32>(dx), static_cast<S32>(dy));
       }
     }
   }

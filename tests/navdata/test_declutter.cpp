@@ -1,5 +1,6 @@
 // The chart's declutter table: which waypoint icons overlap at the chart's
 // scale and how much room each name has to its right.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -64,6 +65,10 @@ TEST_F(NavDeclutter, Table) {
       {"too high to count", {at(0, 0), at(3200, 3200)}, {kNone, kNone}},
       {"beyond the clip distance", {at(0, 0), at(30000, 0)}, {kNone, kNone}},
       {"across the date line", {at(kEast - 1000, 0), at(-kEast + 2200, 0)}, {3200, kNone}},
+      // Received records may hold any position: no offset overflows.
+      {"positions beyond the bounds",
+       {at(-2147483647 - 1, 0), at(69610704, 0), at(2147483647, 5)},
+       {kNone, kNone, kNone}},
       {"scale 0", {at(0, 0), at(2, 0)}, {kNone, kNone}, 0},
       {"scale 33", {at(0, 0), at(2, 0)}, {kNone, kNone}, 33},
       {"scale 32: a pixel per 2^20 m", {at(0, 0), at(90000, 0)}, {-1, -1}, 32},
@@ -77,7 +82,10 @@ TEST_F(NavDeclutter, Table) {
 TEST_F(NavDeclutter, AddsEnterDeletionsRebuild) {
   H_DATABASE_bUpdateValueU32(DBID_SNCS, kScale, P_NORMAL);
   T_NAV_vInitTracksWaypointsRoutes();
-  const S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(TRUE);
+  S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(TRUE);
+  // Entries of freed slots are stale until a rebuild: a new point does not
+  // take one over.
+  std::fill(pTable, pTable + 3000, -1);
   WAYPOINT a = at(100, 0);
   WAYPOINT b = at(102, 0);
   const U16 u16A = T_NAV_nAddWaypoint(&a, TRUE);
