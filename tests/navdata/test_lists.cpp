@@ -1,4 +1,5 @@
 // The sorted waypoint and point lists of the manager's selection screens.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -14,7 +15,7 @@ WAYPOINT point(U8 u8Status, const char* zName, U32 u32Date, S32 x, U8 u8Icon = 3
   wp.u8Icon = u8Icon;
   wp.u32DateTime = u32Date;
   wp.pt = POINT{x, 0};
-  std::strncpy(wp.sName, zName, sizeof wp.sName);
+  std::memcpy(wp.sName, zName, std::min(std::strlen(zName), sizeof wp.sName));
   return wp;
 }
 

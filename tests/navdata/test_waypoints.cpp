@@ -1,6 +1,7 @@
 // The waypoint store: adds by partition with their names, dates and files,
 // saves, deletions with the references they drop, the searches and
 // queries, the hash table, and the default-name counter.
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 
@@ -22,7 +23,8 @@ WAYPOINT wpt(U8 u8Status, bool bNotShared, const char* zName = "", U32 u32Date =
   wp.bWpNotShared = bNotShared ? TRUE : FALSE;
   wp.u32DateTime = u32Date;
   wp.pt = POINT{100, 200};
-  std::strncpy(wp.sName, zName, sizeof wp.sName);
+  // A name of 12 characters fills the field without a zero.
+  std::memcpy(wp.sName, zName, std::min(std::strlen(zName), sizeof wp.sName));
   return wp;
 }
 
