@@ -79,15 +79,22 @@ constexpr ORDER_PAIR s_lockOrder[] = {
     {RES_NAV_DATA, RES_AIS_DATA},
     {RES_NAV_DATA, RES_STATIC_TRACK},
     {RES_NAV_EDIT, RES_AIS_DATA},
-    // The sonar picture: the column store, the history, a beam's
-    // accumulator, the fish lists; the settings database never under an
-    // accumulator.
-    {RES_TSU, RES_HISTORY},
-    {RES_HISTORY, RES_ACC_200},
-    {RES_HISTORY, RES_ACC_83},
-    {RES_HISTORY, RES_ACC_455_L},
-    {RES_HISTORY, RES_ACC_455_R},
-    {RES_HISTORY, RES_ACC_SHORT_TRANMIT},
+    // The sonar picture: the window record before the ping list, the
+    // history bitmaps and the accumulators; the column store before a
+    // beam's accumulator, that before the fish lists; the settings database
+    // never under an accumulator.
+    {RES_S_INFO, RES_PINGLIST},
+    {RES_S_INFO, RES_HISTORY},
+    {RES_S_INFO, RES_ACC_200},
+    {RES_S_INFO, RES_ACC_83},
+    {RES_S_INFO, RES_ACC_455_L},
+    {RES_S_INFO, RES_ACC_455_R},
+    {RES_S_INFO, RES_ACC_SHORT_TRANMIT},
+    {RES_TSU, RES_ACC_200},
+    {RES_TSU, RES_ACC_83},
+    {RES_TSU, RES_ACC_455_L},
+    {RES_TSU, RES_ACC_455_R},
+    {RES_TSU, RES_ACC_SHORT_TRANMIT},
     {RES_ACC_200, RES_FISHID},
     {RES_ACC_83, RES_FISHID},
     {RES_ACC_455_L, RES_FISHID},
@@ -101,6 +108,22 @@ constexpr ORDER_PAIR s_lockOrder[] = {
     {RES_MENU, RES_MESSAGEBOX_CONF},
     {RES_NAV_EDIT, RES_MESSAGEBOX_CONF},
 };
+
+// Pairs never held together, in either order: the column store and the
+// history bitmaps are written by the thread that adds columns and read by
+// the views, and each side holds only one of them at a time.
+constexpr ORDER_PAIR s_neverTogether[] = {
+    {RES_TSU, RES_HISTORY},
+};
+
+bool neverTogether(RESOURCE a, RESOURCE b) {
+  for (const ORDER_PAIR& pair : s_neverTogether) {
+    if ((pair.first == a && pair.second == b) || (pair.first == b && pair.second == a)) {
+      return true;
+    }
+  }
+  return false;
+}
 
 // a must be taken before b, directly or through a chain of pairs.
 bool mustPrecede(RESOURCE a, RESOURCE b) {
@@ -116,6 +139,13 @@ bool mustPrecede(RESOURCE a, RESOURCE b) {
 // after it is a possible deadlock: end the process loudly.
 void checkLockOrder(RESOURCE res) {
   for (U32 held = 1; held <= nres; ++held) {
+    if (t_nest[held] > 0 && neverTogether(res, static_cast<RESOURCE>(held))) {
+      log_me("lock pair held together: taking %s (%d) while holding %s (%d)", get_mutex_name(res),
+             static_cast<int>(res), get_mutex_name(held), static_cast<int>(held));
+      std::fprintf(stderr, "lock pair held together: taking %s (%d) while holding %s (%d)\n",
+                   get_mutex_name(res), static_cast<int>(res), get_mutex_name(held), static_cast<int>(held));
+      std::abort();
+    }
     if (t_nest[held] > 0 && mustPrecede(res, static_cast<RESOURCE>(held))) {
       log_me("lock order inversion: taking %s (%d) while holding %s (%d)", get_mutex_name(res),
              static_cast<int>(res), get_mutex_name(held), static_cast<int>(held));

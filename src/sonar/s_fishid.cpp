@@ -569,10 +569,10 @@ void S_FISHID_vDrawBottomLockFishHistory(BITMAP* pBmp, const FISH_TARGET_HISTORY
         pHistory->Items[(pHistory->u16IndexToMostRecentTargets % S_FISHID_HISTORY_COLUMNS +
                          S_FISHID_HISTORY_COLUMNS - static_cast<U32>(s)) %
                         S_FISHID_HISTORY_COLUMNS];
-    const U32 u32Store = (pTSUStore->u32NextIndex % S_TSU_FULL_SCREEN_COLUMNS +
+    const U32 u32Store = (pTSUStore->u32NextFreeColumn % S_TSU_FULL_SCREEN_COLUMNS +
                           2 * S_TSU_FULL_SCREEN_COLUMNS - 1 - static_cast<U32>(s)) %
                          S_TSU_FULL_SCREEN_COLUMNS;
-    const S64 b = pTSUStore->Column[u32Store].u32SmoothedDepthInSamples;
+    const S64 b = pTSUStore->aTsuStore[u32Store].u32SmoothedDepthInSamples;
     const PIXEL x = RightHandEdgePixel - s;
     for (U8 k = 0; k < usedTargets(&column); ++k) {
       const FISH_TARGET& f = column.target[k];

@@ -1180,6 +1180,13 @@ BOOLEAN T_N_PING_bAddBeamToPingList(BEAM Beam, BOOLEAN /*bFromNetwork*/) {
   return TRUE;
 }
 
+U32 T_N_PING_u32CopyPingList(BEAM* pBeams, U32 u32Room) {
+  const Lock lock(RES_PINGLIST);
+  const U32 u32Size = std::min<U32>(s_u8PingListSize.load(), T_N_PING_LIST_SIZE);
+  std::copy_n(s_PingList.begin(), std::min(u32Size, u32Room), pBeams);
+  return u32Size;
+}
+
 void T_N_PING_vClearPingList(BOOLEAN /*bFromNetwork*/) {
   const Lock lock(RES_PINGLIST);
   const U8 u8Size = std::min<U8>(s_u8PingListSize.load(), T_N_PING_LIST_SIZE);

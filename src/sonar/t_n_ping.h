@@ -74,6 +74,10 @@ BOOLEAN T_N_PING_bAddBeamToPingList(BEAM Beam, BOOLEAN bFromNetwork);
 // from the stored index, or from the head once that lies past the new size.
 void T_N_PING_vClearPingList(BOOLEAN bFromNetwork);
 
+// Copies the ping list (at most u32Room beams, transmit order) under
+// RES_PINGLIST and returns its length.
+U32 T_N_PING_u32CopyPingList(BEAM* pBeams, U32 u32Room);
+
 // TRUE when a lower depth range (metres) means automatic: in feet below 2,
 // in metres or fathoms below 1; FALSE in any other unit. A pure function.
 BOOLEAN T_N_PING_bAutoDepthRange(float fLowerDepthSetting, UNIT_TYPE DepthUnits);

@@ -38,7 +38,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 
-const U32 g_u32SpeedOfSoundInWater = 1463;
+std::atomic<U32> g_u32SpeedOfSoundInWater{1463};
 
 namespace {
 
@@ -580,7 +580,7 @@ void findDepth(PING_DESCRIPTOR* pPing, float fOffset) {
 // The sequence check: learns the ping sequence and adds columns for a beam
 // that one pass of it had and the next did not, so that its picture keeps
 // pace with the others.
-void vDuplicatePingSequence(U8 Beam, int iNewColumns, U8 u8Transducer) {
+void vDuplicatePingSequence(U8 Beam, int iNewColumns) {
   if (Beam >= BEAMS) {
     return;
   }
@@ -600,7 +600,7 @@ void vDuplicatePingSequence(U8 Beam, int iNewColumns, U8 u8Transducer) {
   } else if (u8SequenceCnt == 2) {
     for (U8 other = 0; other < BEAMS; ++other) {
       if (bBeamSeq1[other] != bBeamSeq2[other]) {
-        T_N_HISTORY_vAddColumns(static_cast<U32>(std::max(iNewColumns, 0)), other, u8Transducer);
+        T_N_HISTORY_vAddColumns(static_cast<U32>(std::max(iNewColumns, 0)), other);
       }
     }
     bBeamSeq1.fill(NO_BEAM_IN_SEQUENCE);
@@ -612,7 +612,7 @@ void vDuplicatePingSequence(U8 Beam, int iNewColumns, U8 u8Transducer) {
 }
 
 // Display columns: on average "SSSP" / 5 per ping of a beam.
-void addDisplayColumns(BEAM b, U8 u8Transducer) {
+void addDisplayColumns(BEAM b) {
   const U32 u32Speed =
       std::clamp(fetchU32Or(ID_SSSP, DEFAULT_CHART_SPEED), LEAST_CHART_SPEED, MOST_CHART_SPEED);
   if (u32Speed != s_u32ChartSpeed) {
@@ -631,9 +631,9 @@ void addDisplayColumns(BEAM b, U8 u8Transducer) {
     } else {
       su32ColumnCnt[b] += static_cast<U32>(k);
     }
-    T_N_HISTORY_vAddColumns(static_cast<U32>(k), b, u8Transducer);
+    T_N_HISTORY_vAddColumns(static_cast<U32>(k), b);
   }
-  vDuplicatePingSequence(b, k, u8Transducer);
+  vDuplicatePingSequence(b, k);
 }
 
 void clearColumnBookkeeping() {
@@ -801,9 +801,8 @@ void T_N_PROCESS_vProcessPing(PING_DESCRIPTOR* pPing) {
   }
   // Nothing after the return touches the descriptor: the ping task may
   // refill it while the columns are drawn.
-  const U8 u8Transducer = pPing->u8Transducer;
   returnDescriptor(pPing);
-  addDisplayColumns(b, u8Transducer);
+  addDisplayColumns(b);
 }
 
 void T_N_PROCESS_vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {

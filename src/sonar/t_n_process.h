@@ -8,6 +8,8 @@
 // out through the hand-over below.
 #pragma once
 
+#include <atomic>
+
 #include "kernel/l_types.h"
 #include "sonar/beam.h"
 #include "sonar/s_fishid.h"
@@ -16,8 +18,9 @@
 struct TSU_STORE_COLUMN;
 
 // The speed of sound in water, metres per second; every conversion between
-// echo time and depth uses it.
-extern const U32 g_u32SpeedOfSoundInWater;
+// echo time and depth uses it. 1463, or 1500 while "SSWA" is non-zero (set
+// by the sonar history).
+extern std::atomic<U32> g_u32SpeedOfSoundInWater;
 
 constexpr U32 T_N_PROCESS_BEAMS = 5;
 

@@ -1,7 +1,9 @@
 // The transducer module.
 #include "sonarview/s_transducer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <initializer_list>
 
 #include "core/h_database.h"
 
@@ -42,3 +44,25 @@ BOOLEAN S_TRANSDUCER_bIsDefaultTransducer() {
   H_DATABASE_bFetchU32(H_DBIDS_Id("SSTD"), &u32Default, nullptr, nullptr);
   return u32Selected == u32Default ? TRUE : FALSE;
 }
+
+namespace {
+
+bool selectedTransducerIn(std::initializer_list<U32> ids) {
+  U32 u32Selected = 0;
+  if (!H_DATABASE_bFetchU32(H_DBIDS_Id("SSTS"), &u32Selected, nullptr, nullptr)) {
+    return false;
+  }
+  return std::find(ids.begin(), ids.end(), u32Selected) != ids.end();
+}
+
+}  // namespace
+
+BOOLEAN S_TRANSDUCER_bIsFlankview() {
+  return selectedTransducerIn({5, 9, 10, 16, 25, 26, 31, 34}) ? TRUE : FALSE;
+}
+
+BOOLEAN S_TRANSDUCER_bIsKeelview() {
+  return selectedTransducerIn({15, 17, 18, 26, 28, 30, 31, 33, 35}) ? TRUE : FALSE;
+}
+
+void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN /*bOn*/) {}

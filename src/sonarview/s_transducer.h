@@ -22,3 +22,12 @@ U32 S_TRANSDUCER_u32GetBeamsSupportedByModel();
 // TRUE when the selected transducer is the factory default: "SSTS" cannot
 // be read, or equals "SSTD" when that can be read, else 1.
 BOOLEAN S_TRANSDUCER_bIsDefaultTransducer();
+// TRUE when the selected transducer ("SSTS") images sideways: 5, 9, 10, 16,
+// 25, 26, 31 or 34; FALSE for any other and when "SSTS" cannot be read.
+BOOLEAN S_TRANSDUCER_bIsFlankview();
+// TRUE when the selected transducer ("SSTS") images downwards: 15, 17, 18,
+// 26, 28, 30, 31, 33 or 35; FALSE for any other and when "SSTS" cannot be
+// read.
+BOOLEAN S_TRANSDUCER_bIsKeelview();
+// The 2-D colour-mode menu of the transducer; it registers nothing yet.
+void S_TRANSDUCER_vSet2DSonarColorModeMenu(BOOLEAN bOn);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <utility>
 #include <thread>
 
 #include "kernel/l_mutex.h"
@@ -215,8 +216,15 @@ TEST_F(Mutex, DocumentedOrderIsAccepted) {
   }
   EXPECT_EQ(L_MUTEX_LockWait(RES_TSU), 0);
   EXPECT_EQ(L_MUTEX_LockWait(RES_ACC_200), 0);
-  EXPECT_EQ(L_MUTEX_Unlock(RES_ACC_200), 0);
-  EXPECT_EQ(L_MUTEX_Unlock(RES_TSU), 0);
+  EXPECT_EQ(L_MUTEX_LockWait(RES_FISHID), 0);
+  for (RESOURCE res : {RES_FISHID, RES_ACC_200, RES_TSU}) EXPECT_EQ(L_MUTEX_Unlock(res), 0);
+  // The sonar window record before the ping list, the history bitmaps and
+  // the accumulators.
+  EXPECT_EQ(L_MUTEX_LockWait(RES_S_INFO), 0);
+  EXPECT_EQ(L_MUTEX_LockWait(RES_PINGLIST), 0);
+  EXPECT_EQ(L_MUTEX_LockWait(RES_HISTORY), 0);
+  EXPECT_EQ(L_MUTEX_LockWait(RES_ACC_83), 0);
+  for (RESOURCE res : {RES_ACC_83, RES_HISTORY, RES_PINGLIST, RES_S_INFO}) EXPECT_EQ(L_MUTEX_Unlock(res), 0);
 }
 
 #ifdef SH_CHECKS
@@ -231,8 +239,9 @@ TEST_F(Mutex, InversionEndsTheProcessLoudly) {
       {RES_AIS_DATA, RES_MENU},         {RES_AIS_DATA, RES_NAV_EDIT},
       {RES_STATIC_TRACK, RES_NAV_DATA}, {RES_ACC_83, RES_TSU},
       {RES_ACC_455_R, RES_DATABASE},    {RES_ACC_SHORT_TRANMIT, RES_DATABASE},
-      {RES_HISTORY, RES_TSU},           {RES_ACC_SHORT_TRANMIT, RES_HISTORY},
       {RES_FISHID, RES_ACC_200},        {RES_FISHID, RES_TSU},
+      {RES_PINGLIST, RES_S_INFO},       {RES_HISTORY, RES_S_INFO},
+      {RES_ACC_455_L, RES_S_INFO},
   };
   for (const Case& c : cases) {
     EXPECT_DEATH(
@@ -243,6 +252,20 @@ TEST_F(Mutex, InversionEndsTheProcessLoudly) {
         },
         "lock order inversion")
         << c.held << " then " << c.taken;
+  }
+}
+
+TEST_F(Mutex, ColumnStoreAndHistoryAreNeverHeldTogether) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const auto& [held, taken] : {std::pair{RES_TSU, RES_HISTORY}, std::pair{RES_HISTORY, RES_TSU}}) {
+    EXPECT_DEATH(
+        {
+          L_UTILS_vInitKernel();
+          L_MUTEX_LockWait(held);
+          L_MUTEX_LockWait(taken);
+        },
+        "lock pair held together")
+        << held << " then " << taken;
   }
 }
 #endif

@@ -202,8 +202,8 @@ TEST_F(FishDrawing, BottomLockWindowShowsTheHeightAboveTheBottom) {
   auto store = std::make_unique<FULL_SCREEN_TSU>();
   // The newest stored column is 24 (next 25); twenty columns back, 4,
   // holds the fish's column with its bottom at 20 m.
-  store->u32NextIndex = 25;
-  store->Column[4].u32SmoothedDepthInSamples = 1052;
+  store->u32NextFreeColumn = 25;
+  store->aTsuStore[4].u32SmoothedDepthInSamples = 1052;
   Canvas canvas;
   // From the surface (1052 samples above the bottom) to 100 below it, over
   // the whole height.

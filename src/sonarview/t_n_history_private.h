@@ -1,0 +1,44 @@
+// What the sonar history's own files share; nothing outside the module
+// includes it.
+#pragma once
+
+#include <atomic>
+
+#include "sonarview/t_n_history.h"
+
+namespace t_n_history {
+
+// The view and pane of the last window set-up (RES_S_INFO); -2 none yet.
+extern S32 CurrentView;
+extern S32 CurrentSplit;
+// The last depth from "IDEP", metres (RES_S_INFO).
+extern float s_fCurrentDepth;
+// Width of the zoom views' full-range window ("SSZW") (RES_S_INFO).
+extern U32 s_u32UnZoomedWidth;
+// A-scope strip live in this view (RES_S_INFO).
+extern BOOLEAN bRtsWindowUpdateable;
+// Bottom tracking of the zoom window (RES_S_INFO).
+extern BOOLEAN s_bTrackBottomZoom;
+
+// Read by every thread of the picture.
+extern std::atomic<BEAM> s_beamSelect;             // "SSSV"
+extern std::atomic<BOOLEAN> s_bFlasherICEOn;       // "SICE"
+extern std::atomic<BOOLEAN> s_bCursorActive;       // the sonar cursor is shown
+extern std::atomic<BOOLEAN> s_bDrawDepthLine;      // depth line in the main columns
+extern std::atomic<U32> s_FishAlarmSize;           // "SSFA"
+extern std::atomic<BOOLEAN> s_bClearColorColumns;  // the next add blanks beams 0 and 1's colour columns
+
+// The zoom views 32, 62, 59 and the dual-beam views 33, 64.
+bool isZoomView(S32 s32View);
+bool isDualBeamView(S32 s32View);
+// The dual-beam views' second window takes the main window's range.
+void copyMainRangeToZoom();
+// Raw sample of a depth in metres: (floor(m x 2,000,000 / c) + 13) / 26,
+// saturated; 0 for a depth that is not a positive number.
+U32 sampleOfMetres(double dMetres);
+// Both history bitmaps to 800 x 480 (stride 800), filled with colour 0.
+void setHistoryGeometries();
+// Puts a grey-scale table built aside in place of the 2-D table.
+void publishGrayScale(const GRAYSCALE_TABLE& table, const S32* ps32Levels);
+
+}  // namespace t_n_history
