@@ -391,3 +391,7 @@ void T_N_HISTORY_vSetCursorActiveFlag(BOOLEAN bActive) { s_bCursorActive.store(b
 BOOLEAN T_N_HISTORY_bCursorActive() { return s_bCursorActive.load(); }
 void T_N_HISTORY_vSetIceModeFlag(BOOLEAN bIce) { s_bFlasherICEOn.store(bIce); }
 void T_N_HISTORY_vSetDrawDepthLine(BOOLEAN bOn) { s_bDrawDepthLine.store(bOn); }
+void T_N_HISTORY_vSetTrackBottomZoom(BOOLEAN bTrack) {
+  const L_MUTEX_Guard guard(RES_S_INFO);
+  s_bTrackBottomZoom = bTrack;
+}

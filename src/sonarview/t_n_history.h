@@ -237,3 +237,5 @@ BOOLEAN T_N_HISTORY_bCursorActive();
 void T_N_HISTORY_vSetIceModeFlag(BOOLEAN bIce);
 // The depth line in the main columns ("SDLN" with "SMSU").
 void T_N_HISTORY_vSetDrawDepthLine(BOOLEAN bOn);
+// Bottom tracking of the zoom window (the cursor's zoom keys clear it).
+void T_N_HISTORY_vSetTrackBottomZoom(BOOLEAN bTrack);
