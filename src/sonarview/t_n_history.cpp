@@ -367,6 +367,7 @@ void T_N_HISTORY_vMain(void) {
     vSelectPingMode();
   }
   H_DATABASE_bUpdateEverythingU32(ID_TSMG, M_HISTORY, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+  gbSonarWindowsSetup.store(TRUE);
   L_SEMA_Signal(SEMA_TNHIST_WAIT);
   for (;;) {
     MSGHEADER* pMsg = L_MBOX_ReceiveWait(M_HISTORY);

@@ -127,6 +127,8 @@ extern COLOR s_aColorColumnZoom[T_N_HISTORY_STORED_BEAMS][T_N_HISTORY_COLUMN_ROW
 extern std::atomic<COLOR> BackGroundColor;
 // The next column add resamples even when no new ping arrived.
 extern std::atomic<BOOLEAN> bForceResample;
+// TRUE once the task has set up the stores, bitmaps and windows.
+extern std::atomic<BOOLEAN> gbSonarWindowsSetup;
 
 // --- the task --------------------------------------------------------------------
 

@@ -438,6 +438,7 @@ COLOR s_aColorColumnMain[T_N_HISTORY_STORED_BEAMS][T_N_HISTORY_COLUMN_ROWS];
 COLOR s_aColorColumnZoom[T_N_HISTORY_STORED_BEAMS][T_N_HISTORY_COLUMN_ROWS];
 std::atomic<COLOR> BackGroundColor{0xFFFF};
 std::atomic<BOOLEAN> bForceResample{FALSE};
+std::atomic<BOOLEAN> gbSonarWindowsSetup{FALSE};
 
 void T_N_HISTORY_vInitialiseSonarHistory() {
   StandardBeamGrayScaleTable.ps32IndexTable = StandardBeamGrayScaleIndexTable;

@@ -200,4 +200,17 @@ TEST_F(GrayScale, SideScanClipsByFrequencyAndGeneration) {
   EXPECT_EQ(m_levels[249], 1);
 }
 
+TEST_F(GrayScale, TheDirectRebuildTakesExplicitClips) {
+  S_GRAYSCALE_vRecalulateGrayScaleTableDirect(&m_table, POST_PROCESS_SIDESCAN, 20, 220, 0);
+  EXPECT_EQ(m_table.ePostProcessMode, POST_PROCESS_SIDESCAN);
+  EXPECT_EQ(m_levels[120], 16);
+  EXPECT_EQ(m_table.acColor[220], COLOR(gCOLOR_pcolColorTable[200]));
+  // The 2-D ramp at gamma 20 between the clips, white from 100 up.
+  S_GRAYSCALE_vRecalulateGrayScaleTableDirect(&m_table, POST_PROCESS_WHITE_LINE, 43, 123, 100);
+  EXPECT_EQ(m_levels[83], 16);
+  EXPECT_EQ(m_levels[99], 22);
+  EXPECT_EQ(m_levels[100], 0);
+  EXPECT_EQ(m_table.acColor[100], COLOR(gCOLOR_pcolColorTable[35]));
+}
+
 }  // namespace

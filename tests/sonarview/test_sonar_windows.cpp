@@ -1,7 +1,9 @@
 // The sonar windows: beams by view, the depth ranges in metres, digits and
 // samples, the automatic range, the zoom window, the palettes, and settings
 // stored past their menus' ranges.
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "core/h_tick.h"
 #include "graphics/color.h"
@@ -337,6 +339,43 @@ TEST_F(SonarWindows, GreyScaleSettingsPastTheirMenusStayInRange) {
   notice("SSWF", 256);
   EXPECT_EQ(colourOf(200), COLOR(gCOLOR_pcolColorTable[31]));
   EXPECT_EQ(colourOf(50), COLOR(gCOLOR_pcolColorTable[2]));
+}
+
+TEST_F(SonarWindows, TheDualBeamViewsSecondWindowTakesTheMainRange) {
+  notice("SUDP", U_METRES);
+  noticeFloat("SSLD", 30.0f);
+  view(33);
+  const SONAR_WINDOW& main = SonarViewInfo.Window[0];
+  const SONAR_WINDOW& second = SonarViewInfo.Window[1];
+  EXPECT_EQ(second.u32LowerDigits, 30u);
+  noticeFloat("SSUD", 5.0f);
+  noticeFloat("SSLD", 40.0f);
+  for (const SONAR_WINDOW* w : {&main, &second}) {
+    EXPECT_EQ(w->u32UpperDigits, 5u);
+    EXPECT_EQ(w->u32LowerDigits, 40u);
+    EXPECT_EQ(w->u32UpperSample, sampleOf(5.0));
+    EXPECT_EQ(w->u32LowerSample, sampleOf(40.0));
+    EXPECT_TRUE(w->bManualDepthRange);
+  }
+}
+
+// Ranges stored past any menu turn into digits and samples without an
+// undefined conversion: huge ones saturate, undefined ones count as 0.
+TEST_F(SonarWindows, RangesPastAnyMenuSaturate) {
+  notice("SUDP", U_METRES);
+  noticeFloat("SSLD", 1e30f);
+  const SONAR_WINDOW& main = SonarViewInfo.Window[0];
+  EXPECT_EQ(main.u32LowerDigits, 0xFFFFFFFFu);
+  EXPECT_GT(main.u32LowerSample, 100000000u);
+  noticeFloat("SSUD", std::nanf(""));
+  EXPECT_EQ(main.u32UpperDigits, 0u);
+  noticeFloat("SSLD", std::nanf(""));
+  EXPECT_FALSE(main.bManualDepthRange) << "an undefined lower range is automatic";
+  noticeFloat("SSBR", -std::numeric_limits<float>::infinity());
+  view(32);
+  noticeFloat("IDEP", 20.0f);
+  notice("SSBL", TRUE);
+  EXPECT_EQ(SonarViewInfo.Window[1].u32UpperDigits, 0u);
 }
 
 }  // namespace
