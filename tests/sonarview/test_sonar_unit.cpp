@@ -101,7 +101,8 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
   const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
       root.path(),
       [] {
-        SUPPORT_vUnitCheck(gbSonarWindowsSetup.load() == TRUE, "the sonar history set up");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return gbSonarWindowsSetup.load() == TRUE; }, kWaitMs),
+                           "the sonar history set up");
         U_VIEW_bRegisterLayer(drawFullSonarView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr,
                               nullptr, nullptr);
         H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
