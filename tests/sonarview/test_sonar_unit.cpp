@@ -52,6 +52,12 @@ float lowerRange() {
   return f;
 }
 
+// The beam a window shows, read as the views read it.
+BEAM windowBeam(U32 w) {
+  const L_MUTEX_Guard guard(RES_S_INFO);
+  return SonarViewInfo.Window[w].Beam;
+}
+
 std::vector<BEAM> pingList() {
   BEAM aBeams[T_N_PING_LIST_SIZE];
   const U32 n = T_N_PING_u32CopyPingList(aBeams, T_N_PING_LIST_SIZE);
@@ -106,7 +112,7 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
         U_VIEW_bRegisterLayer(drawFullSonarView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr,
                               nullptr, nullptr);
         H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return SonarViewInfo.Window[0].Beam == 1; }, kWaitMs),
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return windowBeam(0) == 1; }, kWaitMs),
                            "the full view shows beam 1");
         SUPPORT_vUnitCheck(pingList() == std::vector<BEAM>{1}, "ping list {1}");
         U32 u32Rts = 255;
@@ -181,11 +187,9 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
                                },
                                kWaitMs),
                            "list {0, 1}");
-        SUPPORT_vUnitCheck(SonarViewInfo.Window[0].Beam == 5 && SonarViewInfo.Window[1].Beam == 255,
-                           "one window of beam 5");
+        SUPPORT_vUnitCheck(windowBeam(0) == 5 && windowBeam(1) == 255, "one window of beam 5");
         H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SSSV"), 0, P_NORMAL);
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return SonarViewInfo.Window[0].Beam == 0; }, kWaitMs),
-                           "beam 0 shown");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return windowBeam(0) == 0; }, kWaitMs), "beam 0 shown");
         SUPPORT_vUnitCheck(pingList() == (std::vector<BEAM>{0, 1}), "list {0, 1} for beam 0");
         // The black-background palette.
         H_DATABASE_bUpdateValueU32(DBID_SSPL, 10, P_NORMAL);
