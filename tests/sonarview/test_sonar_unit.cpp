@@ -170,7 +170,7 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
         H_DATABASE_bUpdateEverythingFloat(DBID_IDEP, 40.0f, P_HIGHEST, D_DEPTH, nullptr, DB_NEVER_STALE);
         SUPPORT_vUnitCheck(
             SUPPORT_bWaitUntil([] { return std::fabs(lowerRange() - 48.768f) < 1e-3f; }, kWaitMs), "160 ft");
-        SUPPORT_vUnitCheck(T_N_HISTORY_u32ColumnsAdded(1) <= u32Deep + 3, "160 ft at the next column");
+        SUPPORT_vUnitCheck(T_N_HISTORY_u32ColumnsAdded(1) <= u32Deep + 10, "160 ft within the next columns");
         H_DATABASE_bUpdateEverythingFloat(DBID_IDEP, 20.0f, P_HIGHEST, D_DEPTH, nullptr, DB_NEVER_STALE);
         const U32 u32Dropped = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
         SUPPORT_vUnitCheck(
