@@ -469,11 +469,11 @@ long differences(const SCREEN& a, const PNGDUMP_IMAGE& b) {
 }
 
 // What a receiver says in one second: the fix of the view's reference
-// picture (48 deg 07.038' N, 11 deg 31.002' E, HDOP 0.9), its time and course,
-// and the sky of ScriptedReceiver.
+// picture (48 deg 07.038' N, 11 deg 31.002' E, HDOP 0.9), its time, course
+// and speed (4.2 knots), and the sky of ScriptedReceiver.
 std::string referenceSecond() {
   return nmea("GPGGA,081500,4807.038,N,01131.002,E,1,08,0.9,545.4,M,46.9,M,,") +
-         nmea("GPRMC,081500,A,4807.038,N,01131.002,E,022.4,084.4,120326,003.1,W") +
+         nmea("GPRMC,081500,A,4807.038,N,01131.002,E,004.2,084.4,120326,003.1,W") +
          nmea(ScriptedReceiver::kSkyGsa) + nmea(ScriptedReceiver::kSkyGsv[0]) +
          nmea(ScriptedReceiver::kSkyGsv[1]);
 }
@@ -526,10 +526,10 @@ void checkSky(const SCREEN& s, S32 x0) {
 
 // The view as the user sees it in the running unit, fed by a receiver on
 // the line: the committed picture of the view (the position rows, source
-// and kind of fix, sky, course, speed, signal figures, error and HDOP),
-// then the same beside the readout column. "SDTM" stands in for the chart
-// settings and "ISPD" for the speed task, neither of which is in the unit
-// yet.
+// and kind of fix, sky, course, the speed task's boat speed, which is the
+// receiver's speed over ground while it has one, signal figures, error and
+// HDOP), then the same beside the readout column. The test writes "SDTM",
+// the chart datum, as the chart settings, not in the unit yet, would.
 TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
   runUnit([](const SUPPORT_PtyPair& line) {
     Bench b(line, DEVICE::LEGACY);
@@ -541,17 +541,32 @@ TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
                          {DBID_SIDF, 1u},
                          {DBID_SIPF, 6u}})
       H_DATABASE_bUpdateEverythingU32(id, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-    const auto live = [&] {
-      H_DATABASE_bUpdateEverythingFloat(DBID_ISPD, 2.16f, P_NORMAL, D_SPEED, nullptr, 4);
-      b.rx().send(referenceSecond());
-    };
+    const auto live = [&] { b.rx().send(referenceSecond()); };
     live();
     // Two fixes give the error estimate; the last satellite is read last.
     live();
     check(SUPPORT_bWaitUntil([] { return std::fabs(f32(DBID_IEPE) - 4.77f) < 1e-5f; }, kWaitMs), "IEPE");
     check(SUPPORT_bWaitUntil([] { return u32(T_NMEA_fcidSatellite(6, FALSE)) != 12345u; }, kWaitMs), "sky");
-    // No readouts chosen: the view has the whole screen.
-    for (FOURCHARID id : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5})
+    check(SUPPORT_bWaitUntil(
+              [&] {
+                live();
+                return std::fabs(f32(DBID_ISPD) - f32(DBID_ISOG)) < 1e-6f &&
+                       std::fabs(f32(DBID_ISOG) - 2.1607f) < 1e-3f;
+              },
+              kWaitMs),
+          "the speed task's boat speed");
+    // No readouts chosen, once the speed has taken the box the speed task
+    // asked for: the view has the whole screen.
+    check(SUPPORT_bWaitUntil(
+              [] {
+                for (FOURCHARID id : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5})
+                  if (u32(id) == DBID_BSPD) return true;
+                return false;
+              },
+              kWaitMs),
+          "the speed in a box");
+    for (FOURCHARID id : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5, DBID_SC50, DBID_SC51,
+                          DBID_SC52, DBID_SC53, DBID_SC54})
       H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
     T_INFO_vHoldBlinkStateForTest(TRUE);
     showDiagnosticView();
@@ -575,8 +590,8 @@ TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
     check(bSame, "the view as its picture");
     checkSky(s, 0);
 
-    // The depth of the simulated sonar in the first box.
-    H_DATABASE_bUpdateValueU32(DBID_SIS1, DBID_BDEP, P_NORMAL);
+    // The speed back in the first box.
+    H_DATABASE_bUpdateValueU32(DBID_SIS1, DBID_BSPD, P_NORMAL);
     check(SUPPORT_bWaitUntil([] { return T_INFO_u32XOrigin() == 160; }, kWaitMs), "readout column");
     check(SUPPORT_bWaitUntil(
               [&] {
