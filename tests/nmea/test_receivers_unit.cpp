@@ -4,7 +4,7 @@
 // second satellite system and reset requests; a SiRF-protocol receiver
 // through its binary hand-over to SBAS; a legacy receiver asked again and
 // again; a receiver that falls silent; the heading sensor; the remote's
-// receiver; AIS on the GPS port.
+// receiver; AIS on the GPS port; the GPS diagnostic view on the screen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
