@@ -104,6 +104,18 @@ def moon(size, phase):
     return disc + lit + rims
 
 
+def trip():
+    """The trip log's mark: a dashed wake from a start ring to an amber flag."""
+    wake = "M5.5 22.5 C5.5 13.5 16 20.5 16 10.5"
+    return (f'<path d="{wake}" fill="none" stroke="{DARK}" stroke-width="3.6" stroke-linecap="round"/>'
+            f'<path d="{wake}" fill="none" stroke="{WHITE}" stroke-width="1.6" stroke-dasharray="2.6 1.8"/>'
+            f'<circle cx="5.5" cy="22.5" r="2.6" fill="{WHITE}" stroke="{DARK}" stroke-width="1.2"/>'
+            f'<path d="M19.5 25.5 V2.5" stroke="{DARK}" stroke-width="3.4" stroke-linecap="round"/>'
+            f'<path d="M19.5 25.5 V2.5" stroke="{WHITE}" stroke-width="1.4" stroke-linecap="round"/>'
+            f'<path d="M20.2 3 L27 7.5 L20.2 12 Z" fill="url(#amber)" stroke="{INK}" stroke-width="1.2" '
+            'stroke-linejoin="round"/>')
+
+
 ICONS = {
     "Cursor_icon": (32, 32, "the cursor mark: a white crosshair with a dark outline", crosshair(15.5, 8, 4, 14)),
     "WhiteCursor_icon": (20, 20, "the cursor bar's end: a small white crosshair", crosshair(9.5, 5, 2.5, 9)),
@@ -117,6 +129,7 @@ ICONS = {
                                         sun_small(WHITE, DARK)),
     "CV_Sunrise_Sunset_Icon_Tarsel_9_White": (44, 34, "the sun on the horizon, dark lines with a white rim",
                                               sun_small(DARK, WHITE)),
+    "triplog_icon": (28, 28, "the trip log: a dashed wake from a start ring to an amber flag", trip()),
 }
 for _phase in ("New", "First", "Full", "Third"):
     ICONS[f"CV_Moon_Phase_{_phase}"] = (30, 30, f"the moon: {_phase.lower()}", moon(30, _phase))

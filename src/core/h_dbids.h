@@ -424,6 +424,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(BPOS, "readout choice: the position")                                  \
   X(BTMO, "readout choice: the time of day")                               \
   X(BSPD, "readout choice: the speed")                                     \
+  X(BTLX, "readout choice: the trip log box")                              \
   X(BVLT, "readout choice: the supply voltage")                            \
   X(BHDG, "readout choice: the heading")                                   \
   X(QBRG, "navigation readout choice: the bearing")                        \

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 
@@ -21,6 +22,11 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/state.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/g_box.h"
+#include "graphics/g_icon.h"
+#include "graphics/icon_data.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
@@ -120,6 +126,8 @@ void s_vFirstSpeed(float fSpeed) {
                                    s_apDistanceUnits, s_au32DistanceUnits, M_BASIC);
   U_MENU_bRegisterMainActionMenu(Triplog_Reset, Setup, MENU_RESET_TRIP_LOG, T_SPEED_vResetTripLog, TRUE,
                                  M_ADVANCED);
+  H_DATABASE_bUpdateEverythingVoidPointer(DBID_BTLX, reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox),
+                                          P_NORMAL, D_POINTER, Triplog, DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingU32(DBID_BSPD, DBID_ISPD, P_NORMAL, D_FCID, Speed, DB_NEVER_STALE);
   BOOLEAN bPlaced = FALSE;
   H_DATABASE_bFetchBoolean(DBID_SFSP, &bPlaced, nullptr, nullptr);
@@ -259,6 +267,36 @@ void T_SPEED_vResetTripLog(void) {
     s_vWriteTrip(0.0f, 0);
   }
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
+
+void IBRF_vRenderTripLogInfoBox(BITMAP* pBitmap, POINT* pPosition, VIB_DIRECTION eDirection, U32 nLang) {
+  if (!H_DATABASE_bFetch(DBID_ISPD, nullptr, nullptr, nullptr)) return;
+  const S32 x = pPosition->x, y = pPosition->y;
+  T_INFO_vDrawInfoBar(pBitmap, T_INFO_BOX_WIDTH, T_INFO_BOX_HEIGHT, x, y,
+                      IBS_SEMITRANSPARENT_TARSEL_DARK_GRAY_BAR);
+  const COLOR rule = gCOLOR_pcolColorTable[236];
+  const POINT across{x + 4, y + 59}, down{x + 78, y + 4};
+  G_BOX_vDrawFilled(pBitmap, rule, &across, 150, 2);
+  G_BOX_vDrawFilled(pBitmap, rule, &down, 2, 55);
+  const POINT mark{x + 4, y + 90 - static_cast<S32>(G_ICON_u32GetHeight(&triplog_icon))};
+  G_ICON_vPut(pBitmap, &triplog_icon, &mark);
+  T_INFO_nDrawInfoBox(pBitmap, T_INFO_BOX_WIDTH, 33, x, y + 61, DBID_STLT, T_INFO_pBoldFont(21),
+                      T_INFO_pBoldFont(21), IBS_NONE, INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+  // The distance as the box shows it, after any switch to feet or metres:
+  // three whole digits take the smaller font.
+  float fDistance = 0.0f;
+  double dShown = 0.0;
+  if (H_DATABASE_bFetchFloat(DBID_STLD, &fDistance, nullptr, nullptr)) {
+    UNIT_TYPE eUnits = H_DATABASE_CurrentUnits(D_DISTANCE);
+    char acText[T_INFO_VALUE_BUFFER] = {};
+    T_INFO_vFormatDistance(fDistance, &eUnits, acText);
+    dShown = std::fabs(dConvertFromInternal(fDistance, D_DISTANCE, eUnits));
+  }
+  T_INFO_nDrawInfoBox(pBitmap, 78, 59, x, y, DBID_STLD, T_INFO_pBoldFont(dShown > 99.95 ? 19 : 21),
+                      T_INFO_pBoldFont(17), IBS_NONE, INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+  T_INFO_nDrawInfoBox(pBitmap, 78, 59, x + 80, y, DBID_ITLS, T_INFO_pBoldFont(21), T_INFO_pBoldFont(17),
+                      IBS_NONE, INSTRUMENTATION_JUSTIFY_RIGHT, nLang);
+  if (eDirection == VIBD_RIGHT) pPosition->x += T_INFO_BOX_WIDTH;
 }
 
 void T_SPEED_vForceElapsed(U32 u32Millis) { s_u32ForcedElapsed.store(u32Millis); }

@@ -108,6 +108,12 @@ TEST_F(SpeedTask, WaterSpeedFromTheSecondValidReadingBoatSpeedFromTheFirst) {
   EXPECT_EQ(a.u32TimeOut, 2u);
   EXPECT_EQ(U32Of(DBID_BSPD), DBID_ISPD);
   EXPECT_EQ(U32Of(DBID_BSTW), DBID_ISTW);
+  // The trip-log box is offered with the first speed.
+  DB_DATA_TYPE box{};
+  ASSERT_TRUE(H_DATABASE_bFetch(DBID_BTLX, &box, nullptr, &a));
+  EXPECT_EQ(a.DataType, D_POINTER);
+  EXPECT_EQ(a.ppcText, Triplog);
+  EXPECT_EQ(box.vpPointer, reinterpret_cast<void*>(&IBRF_vRenderTripLogInfoBox));
   // One implausible reading (over 50 m/s) in between starts the debouncing
   // afresh.
   H_DATABASE_vDeleteEntry(DBID_ISTW);
