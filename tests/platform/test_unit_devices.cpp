@@ -2,7 +2,8 @@
 // stand-in laid out it runs to its timed end with no fatal error, and with
 // any one device missing each driver takes its own missing-device path
 // while the unit still runs (the pulse counter's missing device is a fatal
-// error once the speed task opens it).
+// error once the speed task opens it); a collapsed supply shuts it down in
+// order.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,8 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "core/h_dbids.h"
+#include "support/db_support.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
+#include "support/unit_start.h"
 #include "support/wait_until.h"
 
 extern char** environ;
@@ -216,5 +221,49 @@ TEST(UnitOnScratchRoot, MissingPulseCounterEndsTheUnitAtTheSpeedTasksStart) {
   EXPECT_NE(
       run.fatalLog().find("error: DD_SPEED_vInit open? in ./Working/SOURCE/Platform/AM335X/dd_speed at 71"),
       std::string::npos);
+}
+
+std::string fileText(const std::string& sPath) {
+  std::ifstream in(sPath);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// The supply falls to 0.71 V (the analogue stand-in reads 0) on a unit in
+// the normal running state (serial number and quick set-up in its store):
+// the battery task asks the keyboard task for the shutdown, which asks every
+// task in turn, the NVRAM task last, and powers off (status 10). Settings
+// the tasks wrote while running, which only the shutdown's save stores,
+// are in the store afterwards.
+TEST(UnitOnScratchRoot, ACollapsedSupplyShutsTheUnitDownInOrder) {
+  UNIT_RUN run;
+  const std::string sStore = run.pRoot->file("/usr/varnoth");
+  setenv("VARNOTH_CWD", sStore.c_str(), 1);
+  SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, 1}});
+  unsetenv("VARNOTH_CWD");
+  ASSERT_EQ(DB_SUPPORT_s64Stored(sStore, DBID_SFTM), -1);
+  start(run, "60");
+  ASSERT_GT(run.pid, 0);
+  const bool bRunning = SUPPORT_bWaitUntil(
+      [&] { return fileText(run.logPath()).find("s_vStartSystem: system state 3") != std::string::npos; },
+      30000);
+  std::ofstream(run.pRoot->file("/dev/ainput0")) << "0\n";
+  finish(run);
+  ASSERT_TRUE(bRunning) << run.sOutput.substr(0, 4000);
+  EXPECT_EQ(run.nStatus, 10) << run.sOutput.substr(0, 4000);
+  const size_t iDown = run.sOutput.find("T_KEYBOARD_vShutdown: power down");
+  ASSERT_NE(iDown, std::string::npos) << run.sOutput.substr(0, 4000);
+  const std::string sAfter = run.sOutput.substr(iDown);
+  const size_t iStartup = sAfter.find("s_vShutdown: shut down");
+  EXPECT_NE(iStartup, std::string::npos) << "the start-up task asked\n" << sAfter;
+  EXPECT_GT(sAfter.find("T_KEYBOARD_vShutdown: power off"), iStartup) << sAfter;
+  EXPECT_EQ(sAfter.find("did not acknowledge"), std::string::npos) << sAfter;
+  EXPECT_EQ(sAfter.find("refused"), std::string::npos) << sAfter;
+  EXPECT_EQ(run.fatalLog(), "");
+  // The temperature task marked its readout placed while running; the
+  // low-battery set point holds its default, 8.0 V.
+  EXPECT_EQ(DB_SUPPORT_s64Stored(sStore, DBID_SFTM), 1);
+  EXPECT_EQ(DB_SUPPORT_s64Stored(sStore, DBID_SLBV), 0x41000000);
 }
 }  // namespace
