@@ -208,6 +208,23 @@ TEST_F(BatteryTask, WithoutTheKeyboardTaskTheNextReadingTriesAgain) {
   EXPECT_EQ(ReadingsUntilShutdown(k071V, 1), 1);
 }
 
+// A reading that went stale only leaves its trace line: however low the
+// value it carries, nothing is published, smoothed or sent.
+TEST_F(BatteryTask, AnInvalidReadingChangesNothing) {
+  Reading(k126V);
+  for (int i = 0; i < 10; ++i) {
+    auto* p = static_cast<MESSAGE_NEW_DATA*>(H_MEMORY_pvCalloc(1, sizeof(MESSAGE_NEW_DATA)));
+    p->Header.Cmd = CMD_ID_NEW_DATA;
+    p->FourCharId = ID_AD05;
+    p->dbValue.u32Val = k071V;
+    p->bValid = FALSE;
+    ASSERT_EQ(L_MBOX_Send(M_BATTERY, &p->Header.msghdr, NORMAL_PRIORITY, 0), 0);
+  }
+  Barrier();
+  EXPECT_FLOAT_EQ(Volts(), 12.6f);
+  EXPECT_EQ(Sent(), std::vector<std::string>{}) << "ten invalid 0.71 V readings would have shut it down";
+}
+
 TEST_F(BatteryTask, LowBatteryAlarmAndHighVoltageWarning) {
   struct STEP {
     const char* zWhat;

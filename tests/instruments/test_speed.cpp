@@ -3,9 +3,12 @@
 // run by the test on forced clocks: the calibrated water speed from the
 // second valid reading in a row, the boat speed and trip log from the first,
 // GPS speed over ground taking the paddle wheel's place, the whole seconds
-// of the trip time, and a trip reset from another thread never undone.
+// of the trip time, a trip reset from another thread never undone, the
+// readouts' time-outs, the in-line test state run by the task's own ticks,
+// and the point-of-sale demonstration's speed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -13,6 +16,7 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/state.h"
 #include "core/u_convert.h"
 #include "instruments/t_speed.h"
 #include "kernel/l_mbox.h"
@@ -201,6 +205,74 @@ TEST_F(SpeedTask, AResetIsNeverUndone) {
   }
   poller.join();
   EXPECT_LE(Float(DBID_STLD), static_cast<float>(nPolls.load() - nBeforeLastReset) * k25PulsesMps + 1e-3f);
+}
+
+TEST_F(SpeedTask, BoatSpeedTimesOutAfterTwoSecondsWaterSpeedAfterFour) {
+  Start();
+  Poll(0);
+  Poll(25);
+  Poll(25);
+  const struct {
+    time_t tLater;
+    bool bBoat, bWater;
+  } rows[] = {{1, true, true}, {2, false, true}, {3, false, true}, {4, false, false}};
+  const time_t tWritten = 1000000;
+  for (const auto& r : rows) {
+    DB_SUPPORT_vSetTime(tWritten + r.tLater);
+    BOOLEAN bBoat = FALSE, bWater = FALSE;
+    H_DATABASE_bFetch(DBID_ISPD, nullptr, &bBoat, nullptr);
+    H_DATABASE_bFetch(DBID_ISTW, nullptr, &bWater, nullptr);
+    EXPECT_EQ(bBoat != FALSE, r.bBoat) << r.tLater << " s later";
+    EXPECT_EQ(bWater != FALSE, r.bWater) << r.tLater << " s later";
+  }
+}
+
+// In the in-line test state the task's own tick makes it run (no system
+// start comes), and the first valid paddle-wheel reading already gives the
+// water speed.
+TEST_F(SpeedTask, TheInlineTestRunsFromATickWithoutDebouncing) {
+  constexpr MBOX kWatcher = M_NAV;
+  L_MBOX_DefineSema(kWatcher, SEMA_MBOX_NAV);
+  H_DATABASE_bUpdateEverythingU32(DBID_CCST, STATE_INLINE_TEST, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  // A GPS speed shows the first poll (the sensor's first reading only takes
+  // the counter's baseline).
+  H_DATABASE_bUpdateEverythingFloat(DBID_ISOG, 3.0f, P_NORMAL, D_SPEED, nullptr, DB_NEVER_STALE);
+  Start();
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return Exists(DBID_ISPD); }, kWaitMs)) << "polled by its tick";
+  EXPECT_FALSE(Exists(DBID_ISTW));
+  H_DATABASE_vDeleteEntry(DBID_ISOG);
+  ASSERT_TRUE(H_DATABASE_bRegisterForDataWithConditions(DBID_ISTW, kWatcher, TRUE, FALSE, TRUE));
+  std::ofstream(m_root.file("/dev/paddlewheel")) << 25 << "\n";
+  H_SPEED_vForceElapsed(1000);
+  // The first notice is the first valid reading's speed; with debouncing
+  // it would be the next one's, 0 m/s (no more pulses).
+  DB_NOTICE notice{};
+  ASSERT_TRUE(DB_SUPPORT_bWaitNotice(kWatcher, kWaitMs, &notice));
+  EXPECT_GT(notice.Value.fVal, 0.5f);
+}
+
+TEST_F(SpeedTask, ThePointOfSaleSpeedStaysBetweenFourAndTen) {
+  H_DATABASE_bUpdateEverythingU32(DBID_CCST, STATE_POINT_OF_SALE, P_NORMAL, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
+  Start();
+  // The system start puts the task into the demonstration; the shutdown
+  // then stops its own ticks, so that only the test polls.
+  for (CMD_ID eCmd : {CMD_ID_RUN_SYSTEM, CMD_ID_SHUTDOWN}) {
+    auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+    p->Cmd = eCmd;
+    ASSERT_EQ(L_MBOX_SendWaitTicks(M_SPEED, &p->msghdr, NORMAL_PRIORITY, SEMA_VORREL_FIRST_RX, kWaitMs), 0);
+    H_MEMORY_vFree(p);
+  }
+  float fLow = 100.0f, fHigh = 0.0f;
+  for (int i = 0; i < 200; ++i) {
+    Poll(0);  // no pulses: the demonstration's speed
+    const float f = Float(DBID_ISPD);
+    fLow = std::min(fLow, f);
+    fHigh = std::max(fHigh, f);
+  }
+  EXPECT_GE(fLow, 4.0f);
+  EXPECT_LE(fHigh, 9.9f);
+  EXPECT_GT(fHigh - fLow, 1.0f) << "it wanders";
 }
 
 TEST_F(SpeedTask, DefaultsAndFactoryReset) {

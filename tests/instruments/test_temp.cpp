@@ -263,6 +263,18 @@ TEST_F(TempTask, AStoredSetPointAlsoArmsThePaddleWheel) {
   EXPECT_EQ(Sent(), std::vector<std::string>{kRaise});
 }
 
+// Units and calibration stored before the start hold for both sensors:
+// setting up the paddle wheel's record keeps the units the start gave it.
+TEST_F(TempTask, StoredUnitsHoldForBothSensorsFromTheStart) {
+  H_DATABASE_bUpdateEverythingU32(DBID_SUTE, U_FAHRENHEIT, P_NORMAL, D_UNITS, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingFloat(DBID_SCAT, 2.0f, P_NORMAL, D_FLOAT, nullptr, DB_NEVER_STALE);
+  Start();
+  Reading(ID_AD02, 32768);
+  Reading(ID_AD00, 32768);
+  EXPECT_NEAR(Float(DBID_ITMT), 24.95f + 1.111111f, 1e-4);
+  EXPECT_NEAR(Float(DBID_ITMS), 24.95f + 1.111111f, 1e-4);
+}
+
 TEST_F(TempTask, CalibrationFollowsTheUnits) {
   Start();
   Set(DBID_SCAT, 6.0f);

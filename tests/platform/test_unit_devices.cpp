@@ -49,10 +49,11 @@ struct UNIT_RUN {
   }
 };
 
-// Starts the unit with "quit_sec" seconds of run time; the environment is
+// Starts the unit with "quit_sec" seconds of run time (and an option word
+// when given); the environment is
 // the test's, with SONARHEAD_ROOT naming the run's root and no VARNOTH_CWD,
 // so that the settings and the fatal-error log go to its /usr/varnoth.
-void start(UNIT_RUN& run, const char* zQuitSeconds) {
+void start(UNIT_RUN& run, const char* zQuitSeconds, const char* zOption = nullptr) {
   std::vector<std::string> env;
   for (char** p = environ; *p != nullptr; ++p) {
     std::string s(*p);
@@ -75,7 +76,8 @@ void start(UNIT_RUN& run, const char* zQuitSeconds) {
   char zProgram[] = SONARHEAD_PATH;
   char zQuit[] = "quit_sec";
   std::string sSeconds = zQuitSeconds;
-  char* argv[] = {zProgram, zQuit, sSeconds.data(), nullptr};
+  std::string sOption = zOption != nullptr ? zOption : "";
+  char* argv[] = {zProgram, zQuit, sSeconds.data(), zOption != nullptr ? sOption.data() : nullptr, nullptr};
   if (posix_spawn(&run.pid, SONARHEAD_PATH, &actions, nullptr, argv, envp.data()) != 0) {
     run.pid = -1;
   }
@@ -228,6 +230,23 @@ std::string fileText(const std::string& sPath) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+// With the analogue readings switched off the battery and temperature tasks
+// wait for their first reading without end, never reaching their mail
+// loops, and the unit runs to its timed end.
+TEST(UnitOnScratchRoot, WithoutAnalogueReadingsTheUnitRunsAndEndsCleanly) {
+  UNIT_RUN run;
+  start(run, "4", "no_adc");
+  ASSERT_GT(run.pid, 0);
+  finish(run);
+  EXPECT_EQ(run.nStatus, 4) << run.sOutput.substr(0, 4000);
+  EXPECT_NE(run.sOutput.find("quit seconds expired"), std::string::npos);
+  EXPECT_EQ(run.fatalLog(), "");
+  // The closing list of semaphores: nobody waits on the two mailboxes.
+  for (const char* zSema : {"SEMA_MBOX_BATT: pending task #0", "SEMA_MBOX_WTEMP: pending task #0"}) {
+    EXPECT_NE(run.sOutput.find(zSema), std::string::npos) << zSema;
+  }
 }
 
 // The supply falls to 0.71 V (the analogue stand-in reads 0) on a unit in
