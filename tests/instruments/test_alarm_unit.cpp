@@ -177,7 +177,8 @@ TEST(AlarmUnit, TheStartToneSoundsOnlyWithAllSounds) {
             check(SUPPORT_nBuzzerWrites(sRecord) == 0, "nothing written");
           } else {
             const std::vector<SUPPORT_TONE> tones = TonesWhenOver(sRecord, 1);
-            check(SUPPORT_sTonesDiffer(tones, 0, {{1000, 50, -1}}).empty(), "write 1000, closed 50 ms later");
+            const std::string sWhy = SUPPORT_sTonesDiffer(tones, 0, {{1000, 50, -1}});
+            check(sWhy.empty(), "write 1000, closed 50 ms later: " + sWhy);
           }
           return SUPPORT_nUnitCheckFailures();
         },

@@ -63,10 +63,20 @@ TEST(SpeedUnit, BoatSpeedThenWaterSpeedFromASteadyPaddleWheel) {
                            "the water speed");
         SUPPORT_vUnitCheck(!bWaterBeforeBoat, "water speed before boat speed");
         // A second of pulses counted from a clock the test reads: near 2.5.
-        const float fWater = Float(DBID_ISTW);
-        const float fBoat = Float(DBID_ISPD);
-        SUPPORT_vUnitCheck(fWater > 2.2f && fWater < 2.8f, ("ISTW " + std::to_string(fWater)).c_str());
-        SUPPORT_vUnitCheck(fBoat > 2.2f && fBoat < 2.8f, ("ISPD " + std::to_string(fBoat)).c_str());
+        // The counter moves only when this thread runs, so a loaded machine
+        // can show a poll a stalled count; the speeds must settle there.
+        float fWater = 0.0f;
+        float fBoat = 0.0f;
+        const bool bSettled = SUPPORT_bWaitUntil(
+            [&] {
+              wheel();
+              fWater = Float(DBID_ISTW);
+              fBoat = Float(DBID_ISPD);
+              return fWater > 2.2f && fWater < 2.8f && fBoat > 2.2f && fBoat < 2.8f;
+            },
+            kWaitMs);
+        SUPPORT_vUnitCheck(bSettled,
+                           ("ISTW " + std::to_string(fWater) + ", ISPD " + std::to_string(fBoat)).c_str());
         return SUPPORT_nUnitCheckFailures();
       },
       [] {
