@@ -31,6 +31,11 @@ S32 s_nNextNumber() {
 std::atomic<BOOLEAN> s_bWPMWindowUp{FALSE};  // the waypoint manager window is open
 std::atomic<T_NAV_GROUP_COPY_FN> s_pfnCopyForTest{nullptr};
 std::atomic<U32> s_u32Refreshes{0};
+
+// The ids selected for export, kept until the export takes them. The
+// manager and the export both run with the navigation data in their hands.
+U16 s_u16SelectedIDs[3000];
+U16 s_u16SelectedForExportCount = 0;
 }  // namespace
 
 BOOLEAN T_NAV_GROUP_vKeepInputStateMode(void) { return TRUE; }
@@ -98,3 +103,33 @@ void T_NAV_GROUP_vClearNoteForTest(void) {
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void) { return s_bWPMWindowUp.load(); }
 
 void T_NAV_GROUP_vSetWPMWindowUpForTest(BOOLEAN bUp) { s_bWPMWindowUp.store(bUp); }
+
+U16 T_NAV_GROUP_u16FindWaypoint(WAYPOINT* pWaypoint) {
+  if (pWaypoint == nullptr) return 0xFFFF;
+  const WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    const WAYPOINT& wp = pSlots[i];
+    if (wp.u8Status != T_NAV_SLOT_WAYPOINT && wp.u8Status != T_NAV_SLOT_MOB) continue;
+    if (wp.u8Status == pWaypoint->u8Status &&
+        (wp.bWpNotShared != FALSE) == (pWaypoint->bWpNotShared != FALSE) &&
+        T_NAV_bWaypointCompare(&wp, pWaypoint)) {
+      return static_cast<U16>(i);
+    }
+  }
+  return 0xFFFF;
+}
+
+SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* ExportNavData) {
+  if (ExportNavData == nullptr) return nullptr;
+  const U16 u16Count = std::min<U16>(s_u16SelectedForExportCount, 3000);
+  std::copy_n(s_u16SelectedIDs, u16Count, ExportNavData->SelectedExportIDs);
+  ExportNavData->SelectedExportCount = u16Count;
+  s_u16SelectedForExportCount = 0;
+  return ExportNavData;
+}
+
+void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount) {
+  const U32 n = pIds == nullptr ? 0 : std::min<U32>(nCount, 3000);
+  std::copy_n(pIds == nullptr ? s_u16SelectedIDs : pIds, n, s_u16SelectedIDs);
+  s_u16SelectedForExportCount = static_cast<U16>(n);
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
+#include "navdata/t_nav_twr.h"
 
 // When the group screen takes input, ends it: its keys and layer are given
 // back and the chart's pop-up window goes off. Otherwise nothing.
@@ -44,6 +45,23 @@ void T_NAV_GROUP_vSetCopyContentForTest(T_NAV_GROUP_COPY_FN pfnCopy);
 // The last note shown (null for none) and its countdown.
 const char* T_NAV_GROUP_pLastNote(U32* pu32Countdown);
 void T_NAV_GROUP_vClearNoteForTest(void);
+
+// The lowest slot of status 1 or 3 holding a waypoint identical to the
+// record: status, partition, icon, depth, date, position and name equal
+// (the hidden flag aside). 0xFFFF when there is none.
+U16 T_NAV_GROUP_u16FindWaypoint(WAYPOINT* pWaypoint);
+
+// The user's selection for export, handed to the store's export stream.
+typedef struct {
+  U16 SelectedExportCount;
+  U16 SelectedExportIDs[3000];
+} SELECT_EXPORT_DATA;
+// Copies the ids selected for export into the record with their count and
+// forgets the selection; returns the record. No screen selects anything
+// yet: the selection is empty unless a test sets one.
+SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* ExportNavData);
+// Test hook: the selection for export (at most 3000 ids are kept).
+void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount);
 
 // TRUE while the waypoint manager window is open. No screen opens it yet.
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);

@@ -15,6 +15,7 @@
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "manager/t_nav_group.h"
+#include "navdata/t_nav_group_data_space.h"
 
 namespace {
 
@@ -260,7 +261,7 @@ BOOLEAN T_NAV_GROUP_DATA_bIsValidGroupNavData(U16 nItemUid) {
 }
 
 BOOLEAN T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(NAV_DATA_SPACE* pData, U16 groupBody) {
-  if (pData != nullptr) return FALSE;
+  if (pData != nullptr) return T_NAV_GROUP_DATA_bIsUniqueSpaceBody(pData, groupBody);
   if (groupBody == kNone) return TRUE;
   const S32 s32Slot = slotOf(groupBody);
   if (s32Slot < 0) return FALSE;

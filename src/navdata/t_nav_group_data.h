@@ -49,8 +49,8 @@ U16 T_NAV_GROUP_DATA_nGetDefaultGroup();
 // unit's track, or this unit's dated and named track.
 BOOLEAN T_NAV_GROUP_DATA_bIsValidGroupNavData(U16 nItemUid);
 // The visited-body check of a chain walk: TRUE for 0xFFFF and for a body
-// slot not yet met in this walk (it is then noted). Only the store itself
-// (null) has slots here; any other data space answers FALSE.
+// slot not yet met in this walk (it is then noted). A data space's walks
+// keep a list of their own (t_nav_group_data_space).
 BOOLEAN T_NAV_GROUP_DATA_bIsUniqueLinkedGroupBodyEX(NAV_DATA_SPACE* pData, U16 groupBody);
 
 // --- changes -------------------------------------------------------------------------

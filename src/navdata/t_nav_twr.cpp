@@ -29,6 +29,7 @@
 #include "navdata/t_nav_data.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
+#include "navdata/t_nav_twr_space.h"
 #include "nmea/t_nmea_ais.h"
 
 namespace {
@@ -378,21 +379,9 @@ bool nameIsEmpty(const char* pName, bool bWide) {
   return bWide ? pName[0] == 0 && pName[1] == 0 : pName[0] == 0;
 }
 
-// An add's naming: the default name for an empty one, then the language's
-// stored form.
-void nameNewWaypoint(WAYPOINT& wp) {
-  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+// The language's stored form of a waypoint name.
+void storedNameForm(WAYPOINT& wp) {
   const unsigned uLanguage = nCurrentLanguage();
-  if (nameIsEmpty(wp.sName, bWide)) {
-    const char* pDefault =
-        bWide ? T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE() : T_NAV_GROUP_pGetDefaultWaypointName();
-    std::memset(wp.sName, 0, kNameBytes);
-    if (bWide) {
-      U_WSTRING_vw_strncpy(wp.sName, pDefault, kNameBytes, TRUE);
-    } else {
-      std::strncpy(wp.sName, pDefault, kNameBytes);
-    }
-  }
   if (uLanguage == 22) {
     if (!nameIsEmpty(wp.sName, true)) {
       rewriteName(wp.sName, kNameBytes);
@@ -405,6 +394,23 @@ void nameNewWaypoint(WAYPOINT& wp) {
       wp.sName[1] = static_cast<char>(kWideMark & 0xFF);
     }
   }
+}
+
+// An add's naming: the default name for an empty one, then the language's
+// stored form.
+void nameNewWaypoint(WAYPOINT& wp) {
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  if (nameIsEmpty(wp.sName, bWide)) {
+    const char* pDefault =
+        bWide ? T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE() : T_NAV_GROUP_pGetDefaultWaypointName();
+    std::memset(wp.sName, 0, kNameBytes);
+    if (bWide) {
+      U_WSTRING_vw_strncpy(wp.sName, pDefault, kNameBytes, TRUE);
+    } else {
+      std::strncpy(wp.sName, pDefault, kNameBytes);
+    }
+  }
+  storedNameForm(wp);
 }
 
 // The first free slot in [u32From, u32To] going up, or going down from
@@ -553,7 +559,11 @@ WAYPOINT* T_NAV_pGetWaypoint(U32 u32Slot) {
 }
 
 WAYPOINT* T_NAV_pGetWaypointEX(NAV_DATA_SPACE* pSpace, U32 u32Slot) {
-  return pSpace == nullptr ? T_NAV_pGetWaypoint(u32Slot) : nullptr;
+  if (pSpace == nullptr) return T_NAV_pGetWaypoint(u32Slot);
+  // A freed space has no arrays and counts of 0: every index is past them.
+  if (pSpace->pWaypoint == nullptr || u32Slot >= pSpace->u16WaypointCount || u32Slot >= T_NAV_MAX_WAYPOINTS)
+    return nullptr;
+  return &pSpace->pWaypoint[u32Slot];
 }
 
 ROUTE* T_NAV_pGetRoute(U32 u32Index) {
@@ -624,7 +634,22 @@ BOOLEAN T_NAV_bIsNotSharedLink(U16 u16Id) {
 }
 
 BOOLEAN T_NAV_bIsNotSharedLinkEX(NAV_DATA_SPACE* pSpace, U16 u16Id) {
-  return pSpace == nullptr ? T_NAV_bIsNotSharedLink(u16Id) : FALSE;
+  if (pSpace == nullptr) return T_NAV_bIsNotSharedLink(u16Id);
+  if (u16Id == T_NAV_ROOT_NOT_SHARED_BODY_ID) return FALSE;
+  const S32 s32Index = T_NAV_s32GetIdIndex(u16Id);
+  switch (T_NAV_eGetIdKind(u16Id)) {
+    case NAV_ID_WAYPOINT:
+    case NAV_ID_GROUP: {
+      const WAYPOINT* pSlot = T_NAV_pGetWaypointEX(pSpace, static_cast<U32>(s32Index));
+      return pSlot != nullptr && pSlot->bWpNotShared ? TRUE : FALSE;
+    }
+    case NAV_ID_ROUTE: {
+      const ROUTE* pRoute = T_NAV_pGetRouteEX(pSpace, static_cast<U32>(s32Index));
+      return pRoute != nullptr && pRoute->bRtNotShared ? TRUE : FALSE;
+    }
+    default:
+      return FALSE;
+  }
 }
 
 // --- codecs ----------------------------------------------------------------------------
@@ -1842,9 +1867,10 @@ U16 T_NAV_u16FindRouteByPts(const ROUTE* pRoute) {
 }
 
 U16 T_NAV_u16FindRouteEx(const ROUTE* pRoute, NAV_DATA_SPACE* pSpace) {
-  if (pSpace != nullptr) return T_NAV_NO_ID;  // the data spaces hold no routes yet
+  if (pRoute == nullptr) return T_NAV_NO_ID;
+  ROUTE sought = *pRoute;
   for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
-    if (T_NAV_bCompareRoutes(&s_Route[r], pRoute)) return static_cast<U16>(r);
+    if (T_NAV_bCompareRoutesEX(&s_Route[r], &sought, pSpace)) return static_cast<U16>(r);
   }
   return T_NAV_NO_ID;
 }
@@ -2681,6 +2707,34 @@ U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pRecord, U16 u16Group
   const GROUP_HEADER* pHeader = groupHeader(u16Group);
   if (pHeader == nullptr) return T_NAV_NO_ID;
   return findFrom(pHeader->u16FirstBodyIndex, true, eStyle, pRecord);
+}
+
+// --- records written from outside ---------------------------------------------------------------
+
+void T_NAV_TWR_vSlotChanged(U32 u32Slot) {
+  if (u32Slot > kLastSlot) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  const U8 u8Status = wpAt(u32Slot).u8Status;
+  if (u8Status == T_NAV_SLOT_FREE) {
+    lowerMaxUsed(u32Slot);
+  } else if (!isGroupStatus(u8Status)) {
+    raiseMaxUsed(u32Slot);
+  }
+  rehash(u32Slot);
+}
+
+void T_NAV_TWR_vSetShareBounds(S32 nMaxShareWaypoint, S16 nMaxShareRoute) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  s_nMaxShareWaypointIndex = nMaxShareWaypoint;
+  s_nMaxShareRouteIndex = nMaxShareRoute;
+  setWaypointSeparator();
+  s_nSeperateRouteIndex = s_nMaxShareRouteIndex <= s_nMinLockRouteIndex
+                              ? static_cast<S16>((s_nMaxShareRouteIndex + s_nMinLockRouteIndex) / 2)
+                              : -1;
+}
+
+void T_NAV_TWR_vPutNameInStoredForm(WAYPOINT* pWaypoint) {
+  if (pWaypoint != nullptr) storedNameForm(*pWaypoint);
 }
 
 // --- test seam ---------------------------------------------------------------------------------

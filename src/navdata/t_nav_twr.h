@@ -195,8 +195,8 @@ typedef enum {
   DCLTR_TABLE_BOTH = 2,
 } DCLTR_TABLE;
 
-// A separate data space (import buffer); its operations come with the data
-// spaces. The EX accessors take one, null meaning the store itself.
+// A separate set of navigation data (t_nav_twr_space). The EX accessors take
+// one, null meaning the store itself.
 struct NAV_DATA_SPACE;
 
 // --- identifiers -----------------------------------------------------------------
@@ -240,7 +240,8 @@ BOOLEAN T_NAV_bIsOwnTrackId(U16 u16Id);
 // that is neither free nor a group body first has its name rewritten into
 // the current language's string form.
 WAYPOINT* T_NAV_pGetWaypoint(U32 u32Slot);
-// As T_NAV_pGetWaypoint with no data space; null with one.
+// As T_NAV_pGetWaypoint with no data space; with one, its slot (null at or
+// beyond its count).
 WAYPOINT* T_NAV_pGetWaypointEX(NAV_DATA_SPACE* pSpace, U32 u32Slot);
 // The route or track header after rewriting its name; null above 49.
 ROUTE* T_NAV_pGetRoute(U32 u32Index);
@@ -489,6 +490,8 @@ void T_NAV_vRouteStore(U32 u32Slot, ROUTE* pRoute, BOOLEAN bOverridePointOfSale,
 // Finders (the caller holds RES_NAV_DATA): the lowest equal slot or 0xFFFF.
 U16 T_NAV_u16FindRoute(const ROUTE* pRoute);
 U16 T_NAV_u16FindRouteByPts(const ROUTE* pRoute);
+// The lowest route that T_NAV_bCompareRoutesEX finds equal (pRoute from the
+// space when one is given).
 U16 T_NAV_u16FindRouteEx(const ROUTE* pRoute, NAV_DATA_SPACE* pSpace);
 BOOLEAN T_NAV_bCompareRoutes(const ROUTE* pA, const ROUTE* pB);
 // route2's points equal route1's from its second on, and the names.
@@ -602,6 +605,20 @@ BOOLEAN T_NAV_bHasSameContentLinkInTargetRoute(U16 u16Route, U16 u16Item);
 // equals the record (a WAYPOINT, GROUP_HEADER, ROUTE or TRACK_HEADER);
 // 0xFFFF for none.
 U16 T_NAV_u16FindInGroup(COMPARE_STYLE eStyle, const void* pRecord, U16 u16Group);
+
+// --- records written from outside ----------------------------------------------------
+// For the synchronisation with another unit and the data spaces
+// (t_nav_twr_sync, t_nav_twr_space).
+
+// A slot written directly into the array (a received or restored record):
+// its hash and the highest used slot follow it.
+void T_NAV_TWR_vSlotChanged(U32 u32Slot);
+// The highest shared slot and route, as a replacement of the shared part
+// leaves them; the separators follow.
+void T_NAV_TWR_vSetShareBounds(S32 nMaxShareWaypoint, S16 nMaxShareRoute);
+// Puts a waypoint's name into the current language's stored form, as an add
+// does (no default name).
+void T_NAV_TWR_vPutNameInStoredForm(WAYPOINT* pWaypoint);
 
 // --- test seam -----------------------------------------------------------------------
 // Empties every array and table and sets the bounds, switches and counters
