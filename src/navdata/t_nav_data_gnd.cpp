@@ -49,8 +49,8 @@ void convert(U8 u8Type, U8* p, bool bToWire) {
   switch (u8Type) {
     case T_NAV_DATA_GND_TRACK: {
       U32 nPoints = bToWire ? hostU16(p) : 0;
-      swap16(p);      // points
-      swap16(p + 2);  // first delta
+      swap16(p);                                              // points
+      swap16(p + 2);                                          // first delta
       for (U32 k = 4; k < kTrackName; k += 4) swap32(p + k);  // date-time and the eight coordinates
       if (!bToWire) nPoints = hostU16(p);
       nPoints = std::min<U32>(nPoints, T_NAV_TRACK_DELTAS);

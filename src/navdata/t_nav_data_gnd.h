@@ -12,11 +12,11 @@
 
 // The data types a record is converted as.
 enum : U8 {
-  T_NAV_DATA_GND_TRACK = 1,         // a whole track (131072 bytes)
-  T_NAV_DATA_GND_SLOT = 2,          // a slot chosen by its status (28 bytes)
-  T_NAV_DATA_GND_ROUTE = 3,         // a route (128 bytes)
-  T_NAV_DATA_GND_GROUP_HEADER = 16, // a group header slot (28 bytes)
-  T_NAV_DATA_GND_GROUP_BODY = 17,   // a group body slot (28 bytes)
+  T_NAV_DATA_GND_TRACK = 1,          // a whole track (131072 bytes)
+  T_NAV_DATA_GND_SLOT = 2,           // a slot chosen by its status (28 bytes)
+  T_NAV_DATA_GND_ROUTE = 3,          // a route (128 bytes)
+  T_NAV_DATA_GND_GROUP_HEADER = 16,  // a group header slot (28 bytes)
+  T_NAV_DATA_GND_GROUP_BODY = 17,    // a group body slot (28 bytes)
 };
 
 // Converts one record of the data type in place. A slot of status 0 and a

@@ -2,6 +2,7 @@
 #include "navdata/t_nav_group_data_space.h"
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cstring>
 
@@ -193,11 +194,13 @@ void removeUnreached(NAV_DATA_SPACE* p, const COUNTS& counts) {
   }
   for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
     const ROUTE* pRoute = T_NAV_pGetRouteEX(p, r);
-    if (pRoute != nullptr && routeInUse(*pRoute) && !counts.routeReached(r)) (void)T_NAV_bDeleteRouteEX(p, r, FALSE);
+    if (pRoute != nullptr && routeInUse(*pRoute) && !counts.routeReached(r))
+      (void)T_NAV_bDeleteRouteEX(p, r, FALSE);
   }
   for (U32 t = 0; t < T_NAV_MAX_TRACKS; ++t) {
     const TRACK_HEADER* pHeader = T_NAV_pGetTrackHeaderEX(p, t);
-    if (pHeader != nullptr && pHeader->u16Count != 0 && !counts.trackReached(t)) T_NAV_vDeleteTrackEX(p, t, FALSE);
+    if (pHeader != nullptr && pHeader->u16Count != 0 && !counts.trackReached(t))
+      T_NAV_vDeleteTrackEX(p, t, FALSE);
   }
 }
 
@@ -231,7 +234,8 @@ bool groupIntegral(NAV_DATA_SPACE* p, U16 u16Group, bool bRoot) {
         }
         case NAV_ID_GROUP: {
           GROUP_HEADER linked{};
-          if (!readHeader(p, u16Item, &linked) || s_SpaceGroups.test(static_cast<size_t>(s32Index))) return false;
+          if (!readHeader(p, u16Item, &linked) || s_SpaceGroups.test(static_cast<size_t>(s32Index)))
+            return false;
           s_SpaceGroups.set(static_cast<size_t>(s32Index));
           if (!groupIntegral(p, u16Item, false)) return false;
           break;
@@ -313,6 +317,46 @@ bool mergeSubgroup(NAV_DATA_SPACE* p, const GROUP_HEADER& src, U16 u16Parent) {
   return mergeGroup(p, src, u16Group);
 }
 
+// A space route's points as store waypoints, into route (count and
+// points): each the store's identical waypoint or a new copy, in the route's
+// partition when bAsAppended; points that name no waypoint are dropped,
+// and with bAsAppended a point equal to the one before, as an append would.
+// An add may compact the array
+// and move waypoints: the slots are read once every point is in the store.
+// FALSE when the store has no room for one (route then unchanged).
+bool storePoints(NAV_DATA_SPACE* p, const ROUTE& src, bool bAsAppended, bool bStopAtNoRoom, ROUTE& route) {
+  std::array<WAYPOINT, T_NAV_MAX_ROUTE_POINTS> aKeys{};
+  U32 nKeys = 0;
+  for (U32 k = 0; k < std::min<U32>(src.nCount, T_NAV_MAX_ROUTE_POINTS); ++k) {
+    const WAYPOINT* pPoint = T_NAV_pGetWaypointEX(p, src.anWaypoint[k]);
+    if (pPoint == nullptr || !isWaypointStatus(pPoint->u8Status)) continue;
+    WAYPOINT point = storeCopy(*pPoint);
+    if (bAsAppended) point.bWpNotShared = src.bRtNotShared;
+    const U16 u16Wp = storeWaypointFor(point);
+    if (u16Wp == kNone) {
+      if (bStopAtNoRoom) return false;
+      continue;
+    }
+    // The stored record (its name may have taken the language's form).
+    aKeys[nKeys++] = *T_NAV_pGetWaypoint(u16Wp);
+  }
+  route.nCount = 0;
+  std::fill(std::begin(route.anWaypoint), std::end(route.anWaypoint), kNone);
+  for (U32 k = 0; k < nKeys; ++k) {
+    const U16 u16Wp = T_NAV_GROUP_u16FindWaypoint(&aKeys[k]);
+    if (u16Wp == kNone) continue;
+    // A route never holds two equal points in a row.
+    if (bAsAppended && route.nCount > 0 &&
+        T_NAV_bWaypointCompare(T_NAV_pGetWaypoint(route.anWaypoint[route.nCount - 1]), &aKeys[k])) {
+      continue;
+    }
+    route.anWaypoint[route.nCount++] = u16Wp;
+  }
+  return true;
+}
+
+// The route is added whole, its points already store waypoints, and only
+// then linked: a stop leaves it reached whole or not at all.
 bool mergeRoute(NAV_DATA_SPACE* p, ROUTE& src, U16 u16Parent) {
   if (T_NAV_bFindRouteInGroup(&src, p, u16Parent)) return true;
   ROUTE route{};
@@ -320,19 +364,16 @@ bool mergeRoute(NAV_DATA_SPACE* p, ROUTE& src, U16 u16Parent) {
   route.bRtNotShared = src.bRtNotShared;
   route.u32DateTime = src.u32DateTime;
   std::memcpy(route.sName, src.sName, sizeof route.sName);
+  // Only man-overboard marks and waypoints are merged as points.
+  ROUTE findable = src;
+  for (U32 k = 0; k < pointCount(findable); ++k) {
+    const WAYPOINT* pPoint = T_NAV_pGetWaypointEX(p, findable.anWaypoint[k]);
+    if (pPoint == nullptr || !isFindableStatus(pPoint->u8Status)) findable.anWaypoint[k] = kNone;
+  }
+  if (!storePoints(p, findable, true, true, route)) return false;
   const U16 u16Route = T_NAV_nAddRoute(&route);
   if (u16Route == kNone) return false;
-  const U16 u16RouteId = static_cast<U16>(kRouteBase | u16Route);
-  if (!T_NAV_GROUP_DATA_bAddLink(u16Parent, u16RouteId)) return true;
-  for (U32 k = 0; k < pointCount(src); ++k) {
-    const WAYPOINT* pPoint = T_NAV_pGetWaypointEX(p, src.anWaypoint[k]);
-    if (pPoint == nullptr || !isFindableStatus(pPoint->u8Status)) continue;
-    const U16 u16Wp = storeWaypointFor(*pPoint);
-    if (u16Wp == kNone) return false;
-    (void)T_NAV_GROUP_DATA_bAddLink(u16RouteId, u16Wp);
-  }
-  ROUTE stored = *T_NAV_pGetRoute(u16Route);
-  (void)T_NAV_bSaveRoute(u16Route, &stored, FALSE);
+  (void)T_NAV_GROUP_DATA_bAddLink(u16Parent, static_cast<U16>(kRouteBase | u16Route));
   return true;
 }
 
@@ -491,7 +532,7 @@ BOOLEAN T_NAV_GROUP_DATA_bAddLinkEX(NAV_DATA_SPACE* pData, U16 indexGroup, U16 i
 
   GROUP_BODY last{};
   const bool bHasLast = u16Last != kNone && readBody(pData, u16Last, &last);
-  const bool bNotShared = !bHasLast                          ? h.bWpNotShared != FALSE
+  const bool bNotShared = !bHasLast                           ? h.bWpNotShared != FALSE
                           : slotOf(u16Last) == S32{kLastSlot} ? true
                                                               : last.bWpNotShared != FALSE;
   const U16 u16New = T_NAV_nAllocGroupSlotEX(pData, bNotShared ? TRUE : FALSE);
@@ -593,7 +634,8 @@ BOOLEAN T_NAV_GROUP_DATA_bRouteAddLinkEX(NAV_DATA_SPACE* pData, U16 indexRoute, 
   return TRUE;
 }
 
-BOOLEAN T_NAV_GROUP_DATA_bRouteRemoveLinkEX(NAV_DATA_SPACE* pData, U16 indexRoute, U16 indexWaypointToRemove) {
+BOOLEAN T_NAV_GROUP_DATA_bRouteRemoveLinkEX(NAV_DATA_SPACE* pData, U16 indexRoute,
+                                            U16 indexWaypointToRemove) {
   if (pData == nullptr) return T_NAV_GROUP_DATA_bRouteRemoveLink(indexRoute, indexWaypointToRemove);
   ROUTE* pRoute = spaceRoute(pData, indexRoute);
   if (pRoute == nullptr || !routeInUse(*pRoute)) return FALSE;
@@ -612,7 +654,8 @@ BOOLEAN T_NAV_GROUP_DATA_bIsUniqueSpaceBody(NAV_DATA_SPACE* pData, U16 groupBody
   if (s32Slot < 0) return FALSE;
   const WAYPOINT* pSlot = T_NAV_pGetWaypointEX(pData, static_cast<U32>(s32Slot));
   if (pSlot == nullptr) return s32Slot == S32{kLastSlot} ? TRUE : FALSE;
-  if (pSlot->u8Status != T_NAV_SLOT_GROUP_BODY || s_SpaceBodies.test(static_cast<size_t>(s32Slot))) return FALSE;
+  if (pSlot->u8Status != T_NAV_SLOT_GROUP_BODY || s_SpaceBodies.test(static_cast<size_t>(s32Slot)))
+    return FALSE;
   s_SpaceBodies.set(static_cast<size_t>(s32Slot));
   return TRUE;
 }
@@ -697,8 +740,8 @@ void T_NAV_GROUP_DATA_vScanGroupForAddLinkIndependentNavData(U16 groupID, NAV_DA
   }
   for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
     const ROUTE* pSrc = T_NAV_pGetRouteEX(p, r);
-    if (pSrc == nullptr || counts.routeReached(r) || pSrc->nCount == 0 || pSrc->nCount > T_NAV_MAX_ROUTE_POINTS ||
-        pSrc->u32DateTime == 0) {
+    if (pSrc == nullptr || counts.routeReached(r) || pSrc->nCount == 0 ||
+        pSrc->nCount > T_NAV_MAX_ROUTE_POINTS || pSrc->u32DateTime == 0) {
       continue;
     }
     ROUTE route{};
@@ -710,12 +753,7 @@ void T_NAV_GROUP_DATA_vScanGroupForAddLinkIndependentNavData(U16 groupID, NAV_DA
     // The space's point indexes name the space's slots: each becomes the
     // store's identical waypoint or a new copy; a point that names no
     // waypoint is dropped.
-    for (U32 k = 0; k < pSrc->nCount; ++k) {
-      const WAYPOINT* pPoint = T_NAV_pGetWaypointEX(p, pSrc->anWaypoint[k]);
-      if (pPoint == nullptr || !isWaypointStatus(pPoint->u8Status)) continue;
-      const U16 u16Wp = storeWaypointFor(*pPoint);
-      if (u16Wp != kNone) route.anWaypoint[route.nCount++] = u16Wp;
-    }
+    (void)storePoints(p, *pSrc, false, false, route);
     const U16 u16Route = T_NAV_nAddRoute(&route);
     if (u16Route == kNone) continue;
     (void)T_NAV_GROUP_DATA_bAddLink(u16Root, static_cast<U16>(kRouteBase | u16Route));
@@ -724,8 +762,8 @@ void T_NAV_GROUP_DATA_vScanGroupForAddLinkIndependentNavData(U16 groupID, NAV_DA
   H_MEMORY_vFree(pCounts);
 }
 
-BOOLEAN T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(NAV_DATA_SPACE* pDataForMerge, GROUP_HEADER* pGroupHeader,
-                                                     U16 u16ParentIndex) {
+BOOLEAN T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(NAV_DATA_SPACE* pDataForMerge,
+                                                     GROUP_HEADER* pGroupHeader, U16 u16ParentIndex) {
   L_MUTEX_Guard lock(RES_NAV_DATA);
   return T_NAV_GROUP_DATA_vDoMergeGroupedNavDataToLocal(pDataForMerge, pGroupHeader, u16ParentIndex);
 }

@@ -57,8 +57,8 @@ void T_NAV_GROUP_DATA_vScanGroupForAddLinkIndependentNavData(U16 groupID, NAV_DA
 // u16ParentIndex: equal items there are kept, groups merge level by level,
 // routes name store waypoints. FALSE at the first item the store cannot
 // take (what was merged before stays).
-BOOLEAN T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(NAV_DATA_SPACE* pDataForMerge, GROUP_HEADER* pGroupHeader,
-                                                     U16 u16ParentIndex);
+BOOLEAN T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(NAV_DATA_SPACE* pDataForMerge,
+                                                     GROUP_HEADER* pGroupHeader, U16 u16ParentIndex);
 // The same; the caller holds RES_NAV_DATA.
 BOOLEAN T_NAV_GROUP_DATA_vDoMergeGroupedNavDataToLocal(NAV_DATA_SPACE* pDataForMerge,
                                                        GROUP_HEADER* pGroupHeader, U16 u16ParentIndex);

@@ -466,7 +466,9 @@ U16 T_NAV_u16ReplaceRootGroup(WAYPOINT* pGroup, BOOLEAN bImport) {
   return 0;
 }
 
-U16 T_NAV_nReplaceRootGroup(WAYPOINT* pGroup, BOOLEAN bImport) { return T_NAV_u16ReplaceRootGroup(pGroup, bImport); }
+U16 T_NAV_nReplaceRootGroup(WAYPOINT* pGroup, BOOLEAN bImport) {
+  return T_NAV_u16ReplaceRootGroup(pGroup, bImport);
+}
 
 U16 T_NAV_nAddTrackFromMMC(TRACK* pTrack, U32 u32DateTime, char* sName, BOOLEAN bOverridePointOfSale) {
   (void)sName;
@@ -551,7 +553,8 @@ BOOLEAN T_NAV_bFindRouteInGroup(void* pDataInMMC, NAV_DATA_SPACE* pData, U32 ind
     for (U16 u16Item : body.u16Item) {
       if (T_NAV_GROUP_DATA_eGetLinkKind(u16Item) != NAV_ID_ROUTE) continue;
       ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U32>(T_NAV_GROUP_DATA_s32GetLinkIndex(u16Item)));
-      if (pRoute != nullptr && routeInUse(*pRoute) && T_NAV_bCompareRoutesEX(pRoute, pSought, pData)) return TRUE;
+      if (pRoute != nullptr && routeInUse(*pRoute) && T_NAV_bCompareRoutesEX(pRoute, pSought, pData))
+        return TRUE;
     }
     if (T_NAV_s32GetIdIndex(body.u16NextIndex) == T_NAV_s32GetIdIndex(u16Body)) return FALSE;
     u16Body = body.u16NextIndex;

@@ -89,9 +89,7 @@ ROUTE routeFromWire(const U8* pIn) {
   return route;
 }
 
-U32 crcOf(U32 u32Crc, const U8* p, U32 n) {
-  return static_cast<U32>(crc32(u32Crc, n == 0 ? Z_NULL : p, n));
-}
+U32 crcOf(U32 u32Crc, const U8* p, U32 n) { return static_cast<U32>(crc32(u32Crc, n == 0 ? Z_NULL : p, n)); }
 
 void putBe16(U8* p, U32 v) {
   p[0] = static_cast<U8>(v >> 8);
@@ -176,7 +174,8 @@ U32 T_NAV_u32HashAllSharedNavData() {
 U32 T_NAV_u32HashAllNavData() {
   for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i)
     slotToWire(slotAt(i), &s_BigendianWaypoint[i * T_NAV_WAYPOINT_BYTES]);
-  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) routeToWire(routeAt(r), &s_BigendianRoute[r * T_NAV_ROUTE_BYTES]);
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r)
+    routeToWire(routeAt(r), &s_BigendianRoute[r * T_NAV_ROUTE_BYTES]);
   const U32 u32Crc = crcOf(0, s_BigendianWaypoint.data(), static_cast<U32>(s_BigendianWaypoint.size()));
   return crcOf(u32Crc, s_BigendianRoute.data(), static_cast<U32>(s_BigendianRoute.size()));
 }

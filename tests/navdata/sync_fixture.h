@@ -96,7 +96,9 @@ class NavSync : public NavGroups {
     s.files = items();
     return s;
   }
-  static std::string wpFile(U32 u32Slot) { return std::string(T_NAV_NVRAM_WPTS_DIR) + "/" + std::to_string(u32Slot); }
+  static std::string wpFile(U32 u32Slot) {
+    return std::string(T_NAV_NVRAM_WPTS_DIR) + "/" + std::to_string(u32Slot);
+  }
   static std::string routeFile(U32 u32Route) {
     return std::string(T_NAV_NVRAM_ROUTES_DIR) + "/" + std::to_string(u32Route);
   }

@@ -29,8 +29,8 @@ struct SPACE {
   std::vector<WAYPOINT> aSlots = std::vector<WAYPOINT>(T_NAV_MAX_WAYPOINTS);
   std::vector<ROUTE> aRoutes = std::vector<ROUTE>(T_NAV_MAX_ROUTES);
   std::vector<TRACK_HEADER> aTracks = std::vector<TRACK_HEADER>(T_NAV_MAX_TRACKS);
-  NAV_DATA_SPACE s{aSlots.data(), aRoutes.data(), aTracks.data(), T_NAV_MAX_WAYPOINTS, T_NAV_MAX_ROUTES,
-                   T_NAV_MAX_TRACKS};
+  NAV_DATA_SPACE s{aSlots.data(),       aRoutes.data(),   aTracks.data(),
+                   T_NAV_MAX_WAYPOINTS, T_NAV_MAX_ROUTES, T_NAV_MAX_TRACKS};
 };
 
 class NavSpaces : public NavSync {
@@ -73,7 +73,8 @@ class NavSpaces : public NavSync {
     std::memcpy(&g, static_cast<const void*>(&sp.aSlots[u32Slot]), sizeof g);
     return g;
   }
-  static GROUP_SLOT headerSlot(U16 u16FirstBody, const char* zName, bool bNotShared = false, U16 u16Parent = 0xC000) {
+  static GROUP_SLOT headerSlot(U16 u16FirstBody, const char* zName, bool bNotShared = false,
+                               U16 u16Parent = 0xC000) {
     GROUP_SLOT g{};
     g.sHeader = groupHeader(zName[0] == 'H' ? 0 : 9, bNotShared, zName);
     g.sHeader.u16FirstBodyIndex = u16FirstBody;

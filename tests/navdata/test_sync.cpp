@@ -14,7 +14,9 @@
 
 namespace {
 
-U32 crcOf(const U8* p, size_t n) { return static_cast<U32>(crc32(0, n == 0 ? Z_NULL : p, static_cast<uInt>(n))); }
+U32 crcOf(const U8* p, size_t n) {
+  return static_cast<U32>(crc32(0, n == 0 ? Z_NULL : p, static_cast<uInt>(n)));
+}
 
 }  // namespace
 
@@ -142,8 +144,9 @@ TEST_F(NavSync, SyncBufferByteTable) {
   const U8* pEnd = T_NAV_pBufferSendSyncedGroupNavDataToMeshwend(ab.data());
   ASSERT_EQ(pEnd - ab.data(), 12 + 3 * 28 + 128);
   ab.resize(static_cast<size_t>(pEnd - ab.data()));
-  BYTES route0 = NAV_hex("00 00 00 02 11 22 33 44 52 31 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
-                         "00 00 00 05 34 12");
+  BYTES route0 = NAV_hex(
+      "00 00 00 02 11 22 33 44 52 31 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+      "00 00 00 05 34 12");
   route0.resize(128, 0);
   BYTES expected = NAV_hex(
       "00 00 00 00 00 03 00 01 00 00 00 00"
@@ -270,14 +273,16 @@ TEST_F(NavSync, ReceivedDataNeverReachesTheUnitsOwn) {
        [](const BYTES&, const BYTES&, const BYTES&, const BYTES&) {
          T_NAV_vStoreAllSyncedGroupNavDataReceived(nullptr, 2, nullptr, 0);
        }},
-      {"a slot save at 3000", [](const BYTES&, const BYTES&, const BYTES& w, const BYTES&) { T_NAV_vSaveGpWpSlot(3000, w.data()); }},
+      {"a slot save at 3000",
+       [](const BYTES&, const BYTES&, const BYTES& w, const BYTES&) { T_NAV_vSaveGpWpSlot(3000, w.data()); }},
       {"a slot save into the not-shared slot",
        [](const BYTES&, const BYTES&, const BYTES& w, const BYTES&) { T_NAV_vSaveGpWpSlot(6, w.data()); }},
-      {"a route save at 50",
-       [](const BYTES&, const BYTES&, const BYTES&, const BYTES& wr) { T_NAV_vSaveRouteSlot(50, wr.data()); }},
+      {"a route save at 50", [](const BYTES&, const BYTES&, const BYTES&,
+                                const BYTES& wr) { T_NAV_vSaveRouteSlot(50, wr.data()); }},
       {"a route save into the not-shared route",
        [](const BYTES&, const BYTES&, const BYTES&, const BYTES& wr) { T_NAV_vSaveRouteSlot(3, wr.data()); }},
-      {"a route delete at 50", [](const BYTES&, const BYTES&, const BYTES&, const BYTES&) { T_NAV_vDeleteRouteSlot(50); }},
+      {"a route delete at 50",
+       [](const BYTES&, const BYTES&, const BYTES&, const BYTES&) { T_NAV_vDeleteRouteSlot(50); }},
       {"a delete of the not-shared route",
        [](const BYTES&, const BYTES&, const BYTES&, const BYTES&) { T_NAV_vDeleteRouteSlot(3); }},
   };
@@ -315,7 +320,8 @@ TEST_F(NavSync, ReplacementFromADataSpace) {
   std::vector<ROUTE> aRoutes50(50);
   NAV_DATA_SPACE overRoutes{aSlots.data(), aRoutes50.data(), nullptr, 4, 50, 0};
   const SNAPSHOT before = snapshot();
-  for (NAV_DATA_SPACE* p : {static_cast<NAV_DATA_SPACE*>(nullptr), &noSlots, &zero, &overSlots, &overRoutes}) {
+  for (NAV_DATA_SPACE* p :
+       {static_cast<NAV_DATA_SPACE*>(nullptr), &noSlots, &zero, &overSlots, &overRoutes}) {
     EXPECT_FALSE(T_NAV_bReplaceSharedNavDataSpace(p));
     EXPECT_TRUE(snapshot() == before);
   }
