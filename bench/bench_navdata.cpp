@@ -16,12 +16,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "bench_pair.h"
 #include "core/h_database.h"
@@ -35,6 +37,7 @@
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
+#include "navdata/t_nav_twr_sync.h"
 #include "support/nav_track.h"
 
 namespace {
@@ -528,5 +531,69 @@ void BM_ReceiveStream(benchmark::State& state) {
   state.counters["items"] = static_cast<double>(T_NAV_TWR_nGetWaypointCount());
 }
 BENCHMARK(BM_ReceiveStream)->Unit(benchmark::kMillisecond);
+
+// The sync buffer of 1,500 shared slots and 25 shared routes (encoded,
+// turned big-endian, hashed) against zlib's crc32 over the same bytes plus a
+// plain copy of the records' images that swaps every 16-bit word: at most
+// 1.5 times that.
+struct SyncFixture {
+  std::vector<U8> abBuffer = std::vector<U8>(T_NAV_SYNC_MAX_BYTES);
+  std::vector<U8> abImages;  // the records' host images, as the reference's source
+  std::vector<U8> abCopy;
+  SyncFixture() {
+    T_NAV_TWR_vResetForTest();
+    WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+    for (U32 i = 0; i < 1500; ++i) {
+      pSlots[i].u8Status = T_NAV_SLOT_WAYPOINT;
+      pSlots[i].u16Depth = static_cast<U16>(i);
+      pSlots[i].u32DateTime = 1000 + i;
+      pSlots[i].pt = POINT{static_cast<S32>(i) * 50, 6094667};
+      std::snprintf(pSlots[i].sName, sizeof pSlots[i].sName, "WP%03u", static_cast<unsigned>(i + 1));
+    }
+    ROUTE* pRoutes = T_NAV_TWR_pRouteArray();
+    for (U32 r = 0; r < 25; ++r) {
+      pRoutes[r].nCount = 50;
+      pRoutes[r].u32DateTime = 5000 + r;
+      std::snprintf(pRoutes[r].sName, sizeof pRoutes[r].sName, "ROUTE %u", static_cast<unsigned>(r));
+      for (U32 k = 0; k < 50; ++k) pRoutes[r].anWaypoint[k] = static_cast<U16>(r * 50 + k);
+    }
+    T_NAV_TWR_vSetWaypointBoundsForTest(1499, 2999, 2249);
+    T_NAV_TWR_vSetRouteBoundsForTest(24, 49, 36);
+    abImages.resize(1500 * T_NAV_WAYPOINT_BYTES + 25 * T_NAV_ROUTE_BYTES);
+    for (U32 i = 0; i < 1500; ++i) {
+      T_NAV_vEncodeWaypoint(&pSlots[i], std::span<U8, T_NAV_WAYPOINT_BYTES>(
+                                            &abImages[i * T_NAV_WAYPOINT_BYTES], T_NAV_WAYPOINT_BYTES));
+    }
+    for (U32 r = 0; r < 25; ++r) {
+      T_NAV_vEncodeRoute(&pRoutes[r], std::span<U8, T_NAV_ROUTE_BYTES>(
+                                          &abImages[1500 * T_NAV_WAYPOINT_BYTES + r * T_NAV_ROUTE_BYTES],
+                                          T_NAV_ROUTE_BYTES));
+    }
+    abCopy.resize(abImages.size());
+  }
+};
+
+void BM_SyncBuffer(benchmark::State& state) {
+  static SyncFixture fixture;
+  U32 u32Crc = 0;
+  bench::Pair(
+      state,
+      [] {
+        const U8* pEnd = T_NAV_pGetGroupNavData(fixture.abBuffer.data());
+        benchmark::DoNotOptimize(pEnd);
+      },
+      [&] {
+        const U8* pIn = fixture.abImages.data();
+        U8* pOut = fixture.abCopy.data();
+        for (size_t i = 0; i + 1 < fixture.abImages.size(); i += 2) {
+          pOut[i] = pIn[i + 1];
+          pOut[i + 1] = pIn[i];
+        }
+        u32Crc = static_cast<U32>(crc32(0, pOut, static_cast<uInt>(fixture.abCopy.size())));
+        benchmark::DoNotOptimize(u32Crc);
+      });
+  state.counters["bytes"] = static_cast<double>(fixture.abImages.size());
+}
+BENCHMARK(BM_SyncBuffer)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -496,6 +496,9 @@ TEST_F(NavSpaces, LinksInASpace) {
   EXPECT_EQ(spaceSlot(sp, 1).sBody.u16Item[1], 40);
   EXPECT_TRUE(T_NAV_GROUP_DATA_bRemoveLinkEX(p, root(), 10));
   EXPECT_FALSE(T_NAV_GROUP_DATA_bRemoveLinkEX(p, root(), 10));
+  // A space's adds take the lowest free slot whatever the partition.
+  WAYPOINT notShared = waypoint(9, true, "N");
+  EXPECT_EQ(T_NAV_u16WaypointAddEX(p, &notShared, TRUE), 2);
 }
 
 // The integrity check answers from the tree alone: TRUE with no defect,
@@ -750,6 +753,20 @@ TEST_F(NavSpaces, RoutesComparedAcrossASpace) {
   EXPECT_TRUE(T_NAV_bFindRouteInGroup(&sp.aRoutes[0], &sp.s, s_laid.g));
   EXPECT_FALSE(T_NAV_bFindRouteInGroup(&sp.aRoutes[0], &sp.s, root()));
   EXPECT_EQ(T_NAV_u16FindRouteEx(&sp.aRoutes[0], &sp.s), s_laid.r & 0x7FF);
+  // A store chain that names itself or loops ends the search.
+  const U16 u16Body = header(s_laid.g).u16FirstBodyIndex;
+  GROUP_SLOT* pBody = T_NAV_pGetGroupSlot(u16Body);
+  ASSERT_NE(pBody, nullptr);
+  std::fill(std::begin(pBody->sBody.u16Item), std::end(pBody->sBody.u16Item), 0xFFFF);
+  pBody->sBody.u16NextIndex = u16Body;
+  EXPECT_FALSE(T_NAV_bFindRouteInGroup(&sp.aRoutes[0], &sp.s, s_laid.g));
+  GROUP_SLOT* pOther = T_NAV_pGetGroupSlot(header(root()).u16FirstBodyIndex);
+  ASSERT_NE(pOther, nullptr);
+  pBody->sBody.u16NextIndex = header(root()).u16FirstBodyIndex;
+  const U16 u16RootNext = pOther->sBody.u16NextIndex;
+  pOther->sBody.u16NextIndex = u16Body;
+  EXPECT_FALSE(T_NAV_bFindRouteInGroup(&sp.aRoutes[0], &sp.s, s_laid.g));
+  pOther->sBody.u16NextIndex = u16RootNext;
 }
 
 // The manager's finder: the lowest identical waypoint of status 1 or 3,

@@ -30,7 +30,8 @@ class NavSyncKill : public NavSync {
     for (U16 b = header(u16Group).u16FirstBodyIndex; b != 0xFFFF; b = body(b).u16NextIndex) {
       if (b == 0xCFFF && u16Group != root()) break;
       const S32 s32Slot = T_NAV_s32GetIdIndex(b);
-      if (s32Slot < 0 || slots()[s32Slot].u8Status != T_NAV_SLOT_GROUP_BODY || ++nBodies > 3000 || nDepth > 20) {
+      if (s32Slot < 0 || slots()[s32Slot].u8Status != T_NAV_SLOT_GROUP_BODY || ++nBodies > 3000 ||
+          nDepth > 20) {
         t.insert(sPath + " chain fault");
         return;
       }
@@ -53,7 +54,8 @@ class NavSyncKill : public NavSync {
               t.insert(sPath + "/missing group");
               break;
             }
-            const std::string sGroup = sPath + "/" + std::string(header(u).sName, strnlen(header(u).sName, 12));
+            const std::string sGroup =
+                sPath + "/" + std::string(header(u).sName, strnlen(header(u).sName, 12));
             t.insert(sGroup);
             groupText(u, sGroup, t, nDepth + 1);
             break;
@@ -90,7 +92,8 @@ class NavSyncKill : public NavSync {
     T_NAV_TWR_vResetForTest();
     T_NAV_GROUP_DATA_vResetForTest();
     start();
-    for (U32 i = 0; i < 6; ++i) ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), addWaypoint(100 + i, false, "S")));
+    for (U32 i = 0; i < 6; ++i)
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), addWaypoint(100 + i, false, "S")));
     const U16 g = newGroup(7, false, "G");
     ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
     const U16 a = addWaypoint(200, false, "A");
@@ -275,8 +278,8 @@ std::vector<NavSyncKill::Case> NavSyncKill::cases() {
          s_aSpaceRoutes[2] = route(802, {10, 11});
        },
        [] {
-         NAV_DATA_SPACE space{s_aSpaceSlots.data(), s_aSpaceRoutes.data(), nullptr, T_NAV_MAX_WAYPOINTS,
-                              T_NAV_MAX_ROUTES, 0};
+         NAV_DATA_SPACE space{s_aSpaceSlots.data(), s_aSpaceRoutes.data(), nullptr,
+                              T_NAV_MAX_WAYPOINTS,  T_NAV_MAX_ROUTES,      0};
          GROUP_SLOT home{};
          std::memcpy(&home, static_cast<const void*>(&s_aSpaceSlots[0]), sizeof home);
          (void)T_NAV_GROUP_DATA_vMergeGroupedNavDataToLocal(&space, &home.sHeader, root());
