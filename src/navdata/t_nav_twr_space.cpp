@@ -131,7 +131,7 @@ void nameFrom8Bit(char* pField, U32 u32Field, const char* sName, U32 u32WideLimi
   if (U_WSTRING_bIsUnicodeLanguage()) {
     U_WSTRING_vAscii2Unicode(pField, sName, std::min(u32WideLimit, u32Field - 2), TRUE);
   } else {
-    std::strncpy(pField, sName, u32Field - 1);
+    std::memcpy(pField, sName, strnlen(sName, u32Field - 1));
   }
 }
 
