@@ -11,6 +11,7 @@
 #include "kernel/lsvc.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
+#include "navdata/t_nav_twr_space.h"
 
 namespace {
 
@@ -93,10 +94,11 @@ void reverseTrackHeader(U8* pRecord) {
 
 FILL_BUFFER_STATE s_eFillBufferState = FBS_DONE;
 S32 s_nFillIndex = 0;
-std::unique_ptr<U8[]> s_pu8FillBuffer;  // the current item in wire form
-S32 s_nFillBufferPosition = 0;          // its bytes already handed out
-S32 s_nFillBufferLength = 0;            // its length, 0 for none
-bool s_bFillLocked = false;             // the send holds RES_NAV_DATA
+std::unique_ptr<U8[]> s_pu8FillBuffer;   // the current item in wire form
+S32 s_nFillBufferPosition = 0;           // its bytes already handed out
+S32 s_nFillBufferLength = 0;             // its length, 0 for none
+bool s_bFillLocked = false;              // the send holds RES_NAV_DATA
+NAV_DATA_SPACE* s_pFillSpace = nullptr;  // the space a selection's send reads; null: the store
 
 // --- receiving state ---------------------------------------------------------------------
 
@@ -143,16 +145,16 @@ void putBe32(U8* p, U32 v) {
 }
 
 // A whole track straight into wire form (the host form swapped, in one
-// pass: the body is the bulk of a send). Entries beyond the count stay in
-// host order, as the swap leaves them.
-void putTrackWire(U8* p, U32 u32Index, const TRACK& track) {
+// pass: the body is the bulk of a send), with the header h and the points
+// of track. Entries beyond the count stay in host order, as the swap leaves
+// them.
+void putTrackWire(U8* p, U32 u32Index, const TRACK_HEADER& h, const TRACK& track) {
   p[0] = T_NAV_DATA_TYPE_TRACK;
   p[1] = T_NAV_DATA_VERSION;
   putBe16(p + 2, 0);
   putBe16(p + 4, u32Index);
   putBe16(p + 6, 0);
   U8* pRecord = p + kHeader;
-  const TRACK_HEADER& h = track.sHeader;
   std::memcpy(pRecord + 40, h.sName, sizeof h.sName);
   putBe16(pRecord, h.u16Count);
   putBe16(pRecord + 2, h.u16FirstDelta);
@@ -179,18 +181,35 @@ void putTrackWire(U8* p, U32 u32Index, const TRACK& track) {
   putLe16(pTriple, track.u16Reserved);
 }
 
+// The records a send reads: the store's own, or a selection's space.
+const WAYPOINT* fillSlot(U32 u32Index) {
+  return s_pFillSpace == nullptr ? &T_NAV_TWR_pWaypointArray()[u32Index]
+                                 : T_NAV_pGetWaypointEX(s_pFillSpace, u32Index);
+}
+const ROUTE* fillRoute(U32 u32Index) {
+  return s_pFillSpace == nullptr ? &T_NAV_TWR_pRouteArray()[u32Index]
+                                 : T_NAV_pGetRouteEX(s_pFillSpace, u32Index);
+}
+
+// A space keeps a track's header only: its points are the store's track of
+// the same index, which the header then describes.
 bool formTrack(U32 u32Index) {
-  if (T_NAV_pGetTrackHeader(u32Index) == nullptr || T_NAV_TWR_pTrackHeaderArray()[u32Index].u16Count == 0)
-    return false;
+  const TRACK_HEADER* pStore = T_NAV_pGetTrackHeader(u32Index);  // the store's name in the current form
+  const TRACK_HEADER* pHeader =
+      s_pFillSpace == nullptr ? pStore : T_NAV_pGetTrackHeaderEX(s_pFillSpace, u32Index);
+  if (pHeader == nullptr || pHeader->u16Count == 0) return false;
   const TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Index));
-  putTrackWire(s_pu8FillBuffer.get(), u32Index, *pTrack);
+  putTrackWire(s_pu8FillBuffer.get(), u32Index, s_pFillSpace == nullptr ? pTrack->sHeader : *pHeader,
+               *pTrack);
   T_NAV_NVRAM_vReleaseTrack();
   s_nFillBufferLength = static_cast<S32>(kTrackItem);
   return true;
 }
 
 bool formSlot(U32 u32Index, bool bGroups) {
-  const WAYPOINT& wp = T_NAV_TWR_pWaypointArray()[u32Index];
+  const WAYPOINT* pWp = fillSlot(u32Index);
+  if (pWp == nullptr) return false;
+  const WAYPOINT& wp = *pWp;
   const bool bPoint = wp.u8Status == T_NAV_SLOT_WAYPOINT || wp.u8Status == T_NAV_SLOT_MOB;
   const bool bGroup = wp.u8Status == T_NAV_SLOT_GROUP_HEADER || wp.u8Status == T_NAV_SLOT_GROUP_BODY;
   if (!bPoint && !(bGroups && bGroup)) return false;
@@ -206,7 +225,9 @@ bool formSlot(U32 u32Index, bool bGroups) {
 }
 
 bool formRoute(U32 u32Index) {
-  const ROUTE& r = T_NAV_TWR_pRouteArray()[u32Index];
+  const ROUTE* pRoute = fillRoute(u32Index);
+  if (pRoute == nullptr) return false;
+  const ROUTE& r = *pRoute;
   if ((r.nCount & 0x3FFFFFFFu) == 0 && r.u32DateTime == 0) return false;
   U8* p = s_pu8FillBuffer.get();
   putHostHeader(p, T_NAV_DATA_TYPE_ROUTE, T_NAV_DATA_ROUTE_ITEM_BYTES, u32Index);
@@ -355,6 +376,14 @@ U32 T_NAV_DATA_u32FillBufferSegment(U8* pu8Buffer, void* pParam) {
 U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pu8Buffer, void* pParam) {
   (void)pParam;
   return fillSegment(pu8Buffer, false);
+}
+
+U32 T_NAV_DATA_u32FillSelectedBufferSegment(NAV_DATA_SPACE* pData, U8* pu8Buffer) {
+  if (pData == nullptr) return 0;
+  s_pFillSpace = pData;
+  const U32 u32Placed = fillSegment(pu8Buffer, true);
+  s_pFillSpace = nullptr;
+  return u32Placed;
 }
 
 void T_NAV_DATA_vFillBufferFree() { endSend(); }

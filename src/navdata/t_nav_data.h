@@ -79,6 +79,11 @@ void T_NAV_DATA_vFillBufferInit();
 // (hidden bit cleared) and with icons above 30 sent as 0.
 U32 T_NAV_DATA_u32FillBufferSegment(U8* pu8Buffer, void* pParam);
 U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pu8Buffer, void* pParam);
+// The same stream (with group slots) cut from a data space, a selection's
+// copy (t_nav_data_select): its track headers (with the store's points of
+// the same track), slots and routes. Started by T_NAV_DATA_vFillBufferInit
+// and ended as the store's send.
+U32 T_NAV_DATA_u32FillSelectedBufferSegment(NAV_DATA_SPACE* pData, U8* pu8Buffer);
 // Ends a send wherever it stands: frees the buffer and releases the lock
 // if the send still holds them. Call it after every send.
 void T_NAV_DATA_vFillBufferFree();

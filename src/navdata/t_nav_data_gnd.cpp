@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "navdata/t_nav_data.h"
 #include "navdata/t_nav_twr.h"
 
 namespace {
@@ -13,7 +14,6 @@ constexpr U32 kTrackName = 40;    // a track's name, after its numbers
 constexpr U32 kTrackDeltas = 60;  // first ring entry of a track
 constexpr U32 kTripleBytes = 6;
 constexpr U32 kRoutePoints = 28;  // first point of a route
-constexpr U32 kBodyWords = 13;    // next body and twelve items
 
 void swap16(U8* p) { std::swap(p[0], p[1]); }
 void swap32(U8* p) {
@@ -22,26 +22,6 @@ void swap32(U8* p) {
 }
 U32 hostU16(const U8* p) { return U32{p[0]} | U32{p[1]} << 8; }
 U32 hostU32(const U8* p) { return hostU16(p) | hostU16(p + 2) << 16; }
-
-void convertHeader(U8* p) {
-  swap16(p + 2);   // depth
-  swap32(p + 4);   // date-time
-  swap16(p + 8);   // parent
-  swap16(p + 10);  // reserved
-  swap16(p + 12);  // first body
-  swap16(p + 14);  // reserved
-}
-
-void convertBody(U8* p) {
-  for (U32 k = 0; k < kBodyWords; ++k) swap16(p + 2 + 2 * k);
-}
-
-void convertWaypoint(U8* p) {
-  swap16(p + 2);   // depth
-  swap32(p + 4);   // date-time
-  swap32(p + 8);   // x
-  swap32(p + 12);  // y
-}
 
 // The counts that bound a route's or a track's converted entries are read
 // in host order: before the swap on the way out, after it on the way in.
@@ -66,19 +46,19 @@ void convert(U8 u8Type, U8* p, bool bToWire) {
       const U8 u8Status = p[0] & 0x3F;
       if (u8Status == T_NAV_SLOT_FREE) break;
       if (u8Status == T_NAV_SLOT_GROUP_HEADER) {
-        convertHeader(p);
+        U_ACCESSORY_vReverseGroupHeader(p);
       } else if (u8Status == T_NAV_SLOT_GROUP_BODY) {
-        convertBody(p);
+        U_ACCESSORY_vReverseGroupBody(p);
       } else {
-        convertWaypoint(p);
+        U_ACCESSORY_vReverseGroupWaypoint(p);
       }
       break;
     }
     case T_NAV_DATA_GND_GROUP_HEADER:
-      convertHeader(p);
+      U_ACCESSORY_vReverseGroupHeader(p);
       break;
     case T_NAV_DATA_GND_GROUP_BODY:
-      convertBody(p);
+      U_ACCESSORY_vReverseGroupBody(p);
       break;
     case T_NAV_DATA_GND_ROUTE: {
       U32 nPoints = bToWire ? hostU32(p) & 0x3FFFFFFFu : 0;
