@@ -21,7 +21,7 @@
 #include "instruments/t_info.h"
 #include "instruments/t_nav_infobox.h"
 #include "lang/lang.h"
-#include "nav/astro.h"
+#include "nav/astro/astro.h"
 #include "nav/t_nav.h"
 
 namespace {

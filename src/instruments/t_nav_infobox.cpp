@@ -24,7 +24,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
-#include "nav/astro.h"
+#include "nav/astro/astro.h"
 #include "nav/t_nav.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_twr.h"

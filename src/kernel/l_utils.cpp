@@ -432,6 +432,11 @@ void L_UTILS_vSetCommandRunner(L_UTILS_COMMAND_RUNNER pRunner) {
   s_pRunner.store(pRunner != nullptr ? pRunner : s_nRunCommand);
 }
 
+int L_UTILS_nRunCommand(const char* zCommand) {
+  if (zCommand == nullptr) return -1;
+  return s_pRunner.load()(zCommand);
+}
+
 void L_UTILS_vSetSysDate(U32 seconds) {
   static std::atomic<U32> s_u32LastTime{0};
   const U32 u32Last = s_u32LastTime.load();

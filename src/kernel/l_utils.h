@@ -88,6 +88,9 @@ typedef int (*L_UTILS_COMMAND_RUNNER)(const char* zCommand);
 // Replaces the runner of L_UTILS_vSetSysDate (tests); null puts the standard
 // one back.
 void L_UTILS_vSetCommandRunner(L_UTILS_COMMAND_RUNNER pRunner);
+// Runs a clock-setting shell command through the same runner (under a
+// scratch root a line of the clock record); its result, 0 when it succeeded.
+int L_UTILS_nRunCommand(const char* zCommand);
 
 // Starts a plain thread (no task; it counts as task 72) on a stack of at
 // least 24576 bytes. The thread handle, or 0 when it cannot be created.

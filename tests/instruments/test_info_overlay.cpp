@@ -21,7 +21,7 @@
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "lang/lang.h"
-#include "nav/astro.h"
+#include "nav/astro/astro.h"
 #include "support/db_support.h"
 #include "support/png_dump.h"
 
@@ -363,8 +363,23 @@ TEST_F(Overlay, TheIceOverlayShowsTheComingSunEvent) {
     Almanac(7, 12, 16, 40, 7, 13);
     EXPECT_TRUE(Same(sunLine(k.now), *k.expected, 0, 50, 399));
   }
-  // Without sun times the sun line is left out and the time comes first.
+  // Without an installed almanac the line shows the calculated times: the
+  // same line as an almanac holding them.
   ASTRO_vInstallAlmanacForTest(nullptr);
+  for (U32 now : {kTen, kTen + 9 * 3600}) {
+    SCOPED_TRACE(now);
+    ASTRO_vInstallAlmanacForTest(nullptr);
+    const Canvas calculated = sunLine(now);
+    const CAstroInfo* p = ASTRO_pGetAstroInfoForTest();
+    ASSERT_NE(p, nullptr);
+    Almanac(p->m_u32SunriseHours, p->m_u32SunriseMinutes, p->m_u32SunsetHours, p->m_u32SunsetMinutes,
+            p->m_u32SunriseTomorrowHours, p->m_u32SunriseTomorrowMinutes);
+    EXPECT_TRUE(Same(sunLine(now), calculated, 0, 50, 399));
+    EXPECT_FALSE(Same(calculated, set, 0, 50, 399));
+  }
+  // Without a position there are no sun times: the sun line is left out and
+  // the time comes first.
+  H_DATABASE_vDeleteEntry(DBID_ILTD);
   FlatDigits();
   const std::vector<int> baselines = Baselines(Ice(52), Slot(32));
   // Time, battery, depth.

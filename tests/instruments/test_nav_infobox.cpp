@@ -20,7 +20,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
-#include "nav/astro.h"
+#include "nav/astro/astro.h"
 #include "nav/t_nav.h"
 #include "navdata/t_nav_twr.h"
 #include "support/db_support.h"
@@ -322,8 +322,31 @@ TEST_F(NavBoxes, SunAndMoon) {
   for (auto [y0, y1] : {std::pair{2, 20}, {51, 68}}) {
     EXPECT_LT(LeftmostText(moon, y0, y1), kAt.x + 30);
   }
-  // Without an almanac neither box draws anything.
+  // Without an installed almanac the boxes show the calculated times and
+  // dates: the same pictures as an almanac holding them.
   ASTRO_vInstallAlmanacForTest(nullptr);
+  const Canvas sun = Draw(IBRF_vRenderSunriseSunsetInfoBox);
+  const Canvas moonDates = Draw(IBRF_vRenderMoonPhaseInfoBox);
+  const CAstroInfo* p = ASTRO_pGetAstroInfoForTest();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ((std::pair{p->m_u32Month, p->m_u32Day}), (std::pair{2u, 3u}));
+  ASTRO_ALMANAC a{};
+  a.u32RiseHr = p->m_u32SunriseHours, a.u32RiseMin = p->m_u32SunriseMinutes;
+  a.u32SetHr = p->m_u32SunsetHours, a.u32SetMin = p->m_u32SunsetMinutes;
+  a.u32NewMonth = p->m_u32NextNewMoon_u32Month, a.u32NewDay = p->m_u32NextNewMoon_u32Day;
+  a.u32FirstMonth = p->m_u32NextFirstQuarter_u32Month, a.u32FirstDay = p->m_u32NextFirstQuarter_u32Day;
+  a.u32FullMonth = p->m_u32NextFullMoon_u32Month, a.u32FullDay = p->m_u32NextFullMoon_u32Day;
+  a.u32ThirdMonth = p->m_u32NextLastQuarter_u32Month, a.u32ThirdDay = p->m_u32NextLastQuarter_u32Day;
+  ASTRO_vInstallAlmanacForTest(&a);
+  EXPECT_TRUE(Same(Draw(IBRF_vRenderSunriseSunsetInfoBox), sun));
+  EXPECT_TRUE(Same(Draw(IBRF_vRenderMoonPhaseInfoBox), moonDates));
+  EXPECT_FALSE(Same(sun, twentyFour));
+  // The fixture's moon dates are February 2019's own phases (new moon on the
+  // 4th, first quarter 12th, full 19th, last quarter 26th): the calculation
+  // finds the same.
+  EXPECT_TRUE(Same(moonDates, moon));
+  // Without a position neither box draws anything.
+  H_DATABASE_vDeleteEntry(DBID_ILTD);
   EXPECT_TRUE(Empty(Draw(IBRF_vRenderSunriseSunsetInfoBox)));
   EXPECT_TRUE(Empty(Draw(IBRF_vRenderMoonPhaseInfoBox)));
 }
