@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
@@ -104,33 +106,130 @@ void U_NAV_vAddTrackPointInRing(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEA
   U_NAV_vGrowTrackBox(&h, h.ptLast);
 }
 
+namespace {
+
+// Whether the ring slot at offset u32Offset from the oldest step starts a
+// marker pair that a step follows: the pair and its step all lie among the
+// track's steps, so a real step that happens to read (32767, 32767) at the
+// newest place is never taken for a marker with a stale slot behind it.
+bool isGapAt(const TRACK* pTrack, U32 u32Offset) {
+  const TRACK_HEADER& h = pTrack->sHeader;
+  // A pair needs a point before it and a step after it.
+  if (h.u16Count < 4 || u32Offset + 1 >= U32{h.u16Count} - 2) {
+    return false;
+  }
+  const U32 u32Slot = (U32{h.u16FirstDelta} + u32Offset) % kRing;
+  return isMarkerFirst(pTrack->aDelta[u32Slot]) && isMarkerSecond(pTrack->aDelta[(u32Slot + 1) % kRing]);
+}
+
+}  // namespace
+
 BOOLEAN U_NAV_bTrackDeltaIsGapPoint(const TRACK* pTrack, U16 nDeltaIndex) {
   const TRACK_HEADER& h = pTrack->sHeader;
-  const U16 u16Newest = static_cast<U16>(h.u16FirstDelta + h.u16Count - 2);
-  if (u16Newest == 0xFFFF || nDeltaIndex >= kRing) {
+  if (nDeltaIndex >= kRing || h.u16FirstDelta >= kRing) {
     return FALSE;
   }
-  if (!(U32{nDeltaIndex} + 1 < u16Newest)) {
-    return FALSE;
+  // The slot's place along the ring, counted from the oldest step.
+  const U32 u32Offset = (U32{nDeltaIndex} + kRing - h.u16FirstDelta) % kRing;
+  return isGapAt(pTrack, u32Offset) ? TRUE : FALSE;
+}
+
+TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK* pTrack, U16* pu16Iterator, POINT* ppt, U16* pu16Depth) {
+  const TRACK_HEADER& h = pTrack->sHeader;
+  U32 i = *pu16Iterator;
+  if (i >= h.u16Count) {
+    *pu16Iterator = static_cast<U16>(i + 1);
+    return TRACKPOINT_INVALID;
   }
-  return isMarkerFirst(pTrack->aDelta[nDeltaIndex]) &&
-                 isMarkerSecond(pTrack->aDelta[(nDeltaIndex + 1u) % kRing])
-             ? TRUE
-             : FALSE;
+  if (i == 0) {
+    *ppt = h.ptFirst;
+    *pu16Depth = 0;
+    *pu16Iterator = 1;
+    return TRACKPOINT_NORMAL;
+  }
+  TRACKPOINT_TYPE eType = TRACKPOINT_NORMAL;
+  if (isGapAt(pTrack, i - 1)) {
+    i += 2;
+    eType = TRACKPOINT_GAP;
+  }
+  const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[(U32{h.u16FirstDelta} + i - 1) % kRing];
+  *ppt = normalised(S64{ppt->x} + e.x, S64{ppt->y} + e.y);
+  *pu16Depth = e.u16Depth;
+  *pu16Iterator = static_cast<U16>(i + 1);
+  return eType;
 }
 
 namespace {
 
-// round(65536 x sin(i degrees)) for i = 0 to 90.
-constexpr S32 anSinTable[91] = {
-    0,     1144,  2287,  3430,  4572,  5712,  6850,  7987,  9121,  10252, 11380, 12505, 13626,
-    14742, 15855, 16962, 18064, 19161, 20252, 21336, 22415, 23486, 24550, 25607, 26656, 27697,
-    28729, 29753, 30767, 31772, 32768, 33754, 34729, 35693, 36647, 37590, 38521, 39441, 40348,
-    41243, 42126, 42995, 43852, 44695, 45525, 46341, 47143, 47930, 48703, 49461, 50203, 50931,
-    51643, 52339, 53020, 53684, 54332, 54963, 55578, 56175, 56756, 57319, 57865, 58393, 58903,
-    59396, 59870, 60326, 60764, 61183, 61584, 61966, 62328, 62672, 62997, 63303, 63589, 63856,
-    64104, 64332, 64540, 64729, 64898, 65048, 65177, 65287, 65376, 65446, 65496, 65526, 65536,
-};
+// Whether a point lies in a segment's extent on one axis: d is the point
+// minus the segment's end, dStep the step that led there, so d + dStep is
+// the point minus the segment's start.
+bool withinStep(S64 d, S64 dStep) {
+  const S64 dStart = d + dStep;
+  return d == 0 || (d > 0 && dStart < 0) || (d < 0 && dStart > 0);
+}
+
+// The east-west difference a - b taken the shorter way round.
+S64 wrappedDx(S64 a, S64 b) {
+  S64 d = a - b;
+  if (d > T_NAV_MERCATOR_MAX_X) {
+    d -= T_NAV_MERCATOR_WRAP_X;
+  } else if (d < -S64{T_NAV_MERCATOR_MAX_X}) {
+    d += T_NAV_MERCATOR_WRAP_X;
+  }
+  return d;
+}
+
+void recomputeBox(TRACK* pTrack) {
+  TRACK_HEADER& h = pTrack->sHeader;
+  h.ptLowerLeft = h.ptFirst;
+  h.ptUpperRight = h.ptFirst;
+  U16 u16It = 0;
+  POINT pt{};
+  U16 u16Depth = 0;
+  while (U_NAV_eScanTrack(pTrack, &u16It, &pt, &u16Depth) != TRACKPOINT_INVALID) {
+    U_NAV_vGrowTrackBox(&h, pt);
+  }
+}
+
+}  // namespace
+
+BOOLEAN U_NAV_bRemoveTrackPoint(TRACK* pTrack, POINT ptRemove) {
+  TRACK_HEADER& h = pTrack->sHeader;
+  if (h.u16Count == 0) {
+    return FALSE;
+  }
+  const auto same = [&](POINT pt) { return wrappedDx(ptRemove.x, pt.x) == 0 && ptRemove.y == pt.y; };
+  if (h.u16Count == 1) {
+    if (!same(h.ptLast)) return FALSE;
+    h.u16Count = 0;
+    return TRUE;
+  }
+  // Walk the steps from the newest back; the differences are taken whole,
+  // so a point far away is never mistaken for one on a segment.
+  POINT ptCurrent = h.ptLast;
+  S64 s64Offset = S64{h.u16Count} - 2;
+  while (s64Offset >= 0) {
+    const U32 u32Offset = static_cast<U32>(s64Offset);
+    const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[(U32{h.u16FirstDelta} + u32Offset) % kRing];
+    // The step after a marker pair is the jump across a gap: no segment.
+    const bool bJump = u32Offset >= 2 && isGapAt(pTrack, u32Offset - 2);
+    if (!bJump && withinStep(wrappedDx(ptRemove.x, ptCurrent.x), e.x) &&
+        withinStep(S64{ptRemove.y} - ptCurrent.y, e.y)) {
+      h.u16Count = static_cast<U16>(u32Offset + 1);
+      h.ptLast = normalised(S64{ptCurrent.x} - e.x, S64{ptCurrent.y} - e.y);
+      recomputeBox(pTrack);
+      return TRUE;
+    }
+    ptCurrent = normalised(S64{ptCurrent.x} - e.x, S64{ptCurrent.y} - e.y);
+    s64Offset -= bJump ? 3 : 1;
+  }
+  if (!same(h.ptFirst)) return FALSE;
+  h.u16Count = 0;
+  return TRUE;
+}
+
+namespace {
 
 // Mercator metres per 1024 ground metres, by (|northing| + 32768) / 65536;
 // the last entry serves every northing beyond the table.
@@ -154,50 +253,6 @@ constexpr U16 au16ScalingMMPerKm[257] = {
 };
 
 }  // namespace
-
-void U_NAV_vConvertMMToPixelNoRotation(POINT* pPoint, const POINT* pCenterOffset, S32 nPixelsPerMMM) {
-  if (pPoint == nullptr || pCenterOffset == nullptr) return;
-  S64 x = pPoint->x;
-  S64 y = pPoint->y;
-  S64 s = nPixelsPerMMM;
-  // Large scales trade four bits of the factor for four of the point.
-  if (s > 65536) {
-    x *= 16;
-    y *= 16;
-    s >>= 4;
-  }
-  pPoint->x = static_cast<S32>((s * x + 0x80000) >> 20) + pCenterOffset->x;
-  pPoint->y = static_cast<S32>((s * y + 0x80000) >> 20) + pCenterOffset->y;
-}
-
-S32 U_NAV_nIntSin(S32 nAngle) {
-  bool bNegative = false;
-  // In 64 bits, so that negating any angle is defined.
-  S64 a = nAngle;
-  if (a < 0) {
-    a = -a;
-    bNegative = true;
-  }
-  if (a >= 360 && a < 720) {
-    a -= 360;
-  } else if (a >= 720) {
-    a %= 360;
-  }
-  if (a > 180) {
-    a -= 180;
-    bNegative = !bNegative;
-  }
-  if (a > 90) {
-    a = 180 - a;
-  }
-  const S32 n = anSinTable[a];
-  return bNegative ? -n : n;
-}
-
-S32 U_NAV_nIntCos(S32 nAngle) {
-  return U_NAV_nIntSin(
-      static_cast<S32>(S64{nAngle} + 90 > 0x7FFFFFFF ? S64{nAngle} + 90 - 360 : S64{nAngle} + 90));
-}
 
 S16 U_NAV_nHeadingDiff(U16 nHeading1, U16 nHeading2) {
   S32 n = (S32{nHeading1} - S32{nHeading2}) % 360;
@@ -252,4 +307,81 @@ void U_NAV_vFormatPosition(DATA_TYPE eType, double dValue, char* sValue, NAV_FOR
     std::snprintf(ac, sizeof ac, bLatitude ? "%02.0f\xBA%06.3f'" : "%03.0f\xBA%06.3f'", D, m);
   }
   U_WSTRING_vAscii2UnicodeCat(sValue, ac, 30);
+}
+
+namespace {
+
+// A number part of a position text: digits with at most one point, empty
+// for 0. Library readers would also take signs, blanks, exponents, hex,
+// inf and nan, none of which a position text holds.
+bool readPart(const char* pBegin, const char* pEnd, double* pd) {
+  int nPoints = 0;
+  for (const char* p = pBegin; p < pEnd; ++p) {
+    if (*p == '.') {
+      if (++nPoints > 1) return false;
+    } else if (*p < '0' || *p > '9') {
+      return false;
+    }
+  }
+  if (pBegin == pEnd) {
+    *pd = 0.0;
+    return true;
+  }
+  const std::string s(pBegin, pEnd);
+  *pd = std::strtod(s.c_str(), nullptr);
+  return true;
+}
+
+}  // namespace
+
+BOOLEAN U_NAV_bParsePosition(DATA_TYPE eType, char* sValue, double* pdValue, NAV_FORMAT_ENUM /*eFormat*/,
+                             U32 /*nLang*/) {
+  constexpr size_t kWork = 20;  // at most 19 characters after the letter and blank
+  char acWork[kWork + 1] = {};
+  const unsigned nLang = nCurrentLanguage();
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  if (sValue == nullptr || pdValue == nullptr) return FALSE;
+  if (bWide) {
+    const auto unit = [&](int i) { return U16((U8(sValue[2 * i]) << 8) | U8(sValue[2 * i + 1])); };
+    if (unit(0) == 0) return FALSE;
+    const U16 u16Blank = unit(1);
+    if (u16Blank != 0x0020 && u16Blank != 0x3000) return FALSE;
+    U_WSTRING_vUnicode2Ascii(acWork, sValue + 4, 2 * (kWork - 1) + 1, TRUE);
+  } else {
+    if (sValue[0] == 0 || sValue[1] != ' ') return FALSE;
+    std::strncpy(acWork, sValue + 2, kWork - 1);
+  }
+
+  // Degrees before the degree sign, minutes up to the apostrophe, seconds
+  // up to the double quote; what is missing counts 0.
+  double dValue = 0.0;
+  const char* pEnd = acWork + std::strlen(acWork);
+  const char* pDegree = std::find(static_cast<const char*>(acWork), pEnd, '\xBA');
+  if (pDegree != pEnd) {
+    double dDegrees = 0.0;
+    double dMinutes = 0.0;
+    double dSeconds = 0.0;
+    if (!readPart(acWork, pDegree, &dDegrees)) return FALSE;
+    const char* pMinute = std::find(pDegree + 1, pEnd, '\'');
+    if (pMinute != pEnd) {
+      if (!readPart(pDegree + 1, pMinute, &dMinutes)) return FALSE;
+      const char* pSecond = std::find(pMinute + 1, pEnd, '"');
+      if (pSecond != pEnd && !readPart(pMinute + 1, pSecond, &dSeconds)) return FALSE;
+    }
+    dValue = dDegrees + dMinutes * 0.016666666666666666 + dSeconds * 0.0002777777777777778;
+  }
+  *pdValue = dValue;
+
+  const bool bLatitude = eType == D_POSITION_LAT;
+  LANGUAGE_TEXT pNegative = bLatitude ? Direction_S : Direction_W;
+  LANGUAGE_TEXT pPositive = bLatitude ? Direction_N : Direction_E;
+  const size_t nLetter = bWide ? 2 : 1;
+  const auto isLetter = [&](LANGUAGE_TEXT pTable) {
+    return std::memcmp(sValue, pTable[nLang < 27 ? nLang : 0], nLetter) == 0;
+  };
+  if (isLetter(pNegative)) {
+    *pdValue = -dValue;
+    return TRUE;
+  }
+  return isLetter(pPositive) ? TRUE : FALSE;
 }

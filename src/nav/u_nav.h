@@ -5,6 +5,7 @@
 
 #include "core/h_database.h"
 #include "kernel/l_types.h"
+#include "nav/u_nav_geometry.h"
 #include "navdata/t_nav_twr.h"
 
 // Empties a track: count and first ring index 0, nothing else changes.
@@ -18,8 +19,26 @@ void U_NAV_vClearTrack(TRACK_HEADER* pTrackHeader);
 inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGapPoint);
 
 // TRUE when ring entry nDeltaIndex and the next one hold a gap marker pair
-// and both lie before the track's newest step.
+// and both lie before the track's newest step (counted along the ring from
+// its oldest step); FALSE for a track without steps.
 BOOLEAN U_NAV_bTrackDeltaIsGapPoint(const TRACK* pTrack, U16 nDeltaIndex);
+
+// What an iteration step yields.
+typedef enum : U32 {
+  TRACKPOINT_INVALID = 0,  // no more points
+  TRACKPOINT_NORMAL = 1,
+  TRACKPOINT_GAP = 2,  // the point follows a gap: no line joins it to the one before
+} TRACKPOINT_TYPE;
+
+// Iterates a track's points, oldest first: start with *pu16Iterator 0 and
+// keep *ppt unchanged between calls (each call adds the next step to it);
+// *pu16Depth receives the point's depth (0 for the first point).
+TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK* pTrack, U16* pu16Iterator, POINT* ppt, U16* pu16Depth);
+
+// Cuts the track back to the start of the newest segment whose box holds
+// ptRemove (or empties it when ptRemove is its only or first point); the
+// bounding box is recomputed. FALSE, unchanged, when no segment holds it.
+BOOLEAN U_NAV_bRemoveTrackPoint(TRACK* pTrack, POINT ptRemove);
 
 // --- the append's parts (U_NAV_vAddTrackPoint is inline for the track
 // reload, which appends tens of thousands of short steps) -------------------
@@ -61,20 +80,6 @@ inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLE
   U_NAV_vGrowTrackBox(&h, h.ptLast);
 }
 
-// --- integer geometry ----------------------------------------------------
-
-// The flat projection without rotation: a point relative to the view
-// centre (mercator metres) becomes pixels, in place, at nPixelsPerMMM
-// pixels per 2^20 metres, plus the centre offset. Callers keep |x| and |y|
-// below 0x32000000 / nPixelsPerMMM.
-void U_NAV_vConvertMMToPixelNoRotation(POINT* pPoint, const POINT* pCenterOffset, S32 nPixelsPerMMM);
-
-// Sine and cosine of whole degrees (any value but the most negative),
-// scaled so that 65536 is 1.0: U_NAV_nIntSin(30) is 32768. Callers take
-// sine for the east component and cosine for the north one.
-S32 U_NAV_nIntSin(S32 nAngle);
-S32 U_NAV_nIntCos(S32 nAngle);
-
 // Whole-degree heading arithmetic: h1 - h2 brought into -179..180, and
 // heading + offset brought into 0..359, by whole turns.
 S16 U_NAV_nHeadingDiff(U16 nHeading1, U16 nHeading2);
@@ -110,3 +115,13 @@ typedef enum : U32 { IPS_NO_SPACE = 0, IPS_SPACE = 1 } INFO_POSITION_SPACING;
 // holds at least 36 bytes.
 void U_NAV_vFormatPosition(DATA_TYPE eType, double dValue, char* sValue, NAV_FORMAT_ENUM eFormat, U32 nLang,
                            INFO_POSITION_SPACING ePositionHasSpace);
+
+// Reads a position text back into degrees, in the current language
+// whatever nLang says and in any of the three formats whatever eFormat
+// says: the hemisphere letter, a blank, then degrees, minutes and seconds
+// as the formatter writes them (a text without the degree sign reads 0).
+// FALSE, *pdValue untouched, for a missing blank or a number part that is
+// not plain digits with at most one point; FALSE with the positive value
+// stored for a letter of neither hemisphere. sValue is not changed.
+BOOLEAN U_NAV_bParsePosition(DATA_TYPE eType, char* sValue, double* pdValue, NAV_FORMAT_ENUM eFormat,
+                             U32 nLang);
