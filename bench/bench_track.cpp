@@ -34,7 +34,8 @@ void BM_TrackAppendOnFullRing(benchmark::State& state) {
   for (U32 i = 0; i < T_NAV_TRACK_MAX_POINTS; ++i) {
     U_NAV_vAddTrackPoint(pTrack.get(), walk[i % kBatch].pt, 0, FALSE);
   }
-  std::vector<PointAndDepth> plain(kBatch);
+  std::vector<PointAndDepth> plain(T_NAV_TRACK_MAX_POINTS);
+  size_t nPlain = 0;
 
   bench::Pair(
       state,
@@ -43,8 +44,12 @@ void BM_TrackAppendOnFullRing(benchmark::State& state) {
         benchmark::DoNotOptimize(pTrack->sHeader.u16FirstDelta);
       },
       [&] {
-        PointAndDepth* pOut = plain.data();
-        for (const PointAndDepth& p : walk) *pOut++ = p;
+        // The plain alternative: absolute points in an array that starts
+        // again at its end.
+        for (const PointAndDepth& p : walk) {
+          plain[nPlain] = p;
+          nPlain = nPlain + 1 == plain.size() ? 0 : nPlain + 1;
+        }
         benchmark::DoNotOptimize(plain.data());
       });
   state.counters["system_ns_per_point"] = state.counters["system_us"] * 1000.0 / kBatch;

@@ -61,15 +61,29 @@ inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLE
   const S64 s64Dy = S64{ptNew.y} - h.ptLast.y;
   // The common case: one short step without a gap onto a track that has
   // points (a short step never crosses the meridian the long way round).
-  if (bGapPoint || h.u16Count == 0 || s64Dx < -32767 || s64Dx > 32767 || s64Dy < -32767 || s64Dy > 32767) {
+  if (bGapPoint || h.u16Count == 0 || s64Dx < -32767 || s64Dx > 32767 || s64Dy < -32767 || s64Dy > 32767 ||
+      h.u16FirstDelta >= T_NAV_TRACK_DELTAS) {
     U_NAV_vAddTrackPointInRing(pTrack, ptNew, u16Depth, bGapPoint);
     return;
   }
-  if (h.u16Count == T_NAV_TRACK_MAX_POINTS) {
-    U_NAV_vDropOldestTrackPoint(pTrack);
+  U32 u32First = h.u16FirstDelta;
+  U32 u32Count = h.u16Count;
+  if (u32Count == T_NAV_TRACK_MAX_POINTS) {
+    // A full ring drops its oldest point; a marker pair there takes the
+    // longer way.
+    const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[u32First];
+    if (e.x == 0x7FFF && e.y == 0x7FFF) {
+      U_NAV_vDropOldestTrackPoint(pTrack);
+      u32First = h.u16FirstDelta;
+      u32Count = h.u16Count;
+    } else {
+      h.ptFirst = POINT{T_NAV_s32NormaliseX(S64{h.ptFirst.x} + e.x), T_NAV_s32ClampY(S64{h.ptFirst.y} + e.y)};
+      u32First = u32First + 1 == T_NAV_TRACK_DELTAS ? 0 : u32First + 1;
+      u32Count -= 1;
+      h.u16FirstDelta = static_cast<U16>(u32First);
+    }
   }
-  const U32 u32Count = h.u16Count;
-  U32 u32Slot = U32{h.u16FirstDelta} + u32Count - 1;
+  U32 u32Slot = u32First + u32Count - 1;
   if (u32Slot >= T_NAV_TRACK_DELTAS) {
     u32Slot -= T_NAV_TRACK_DELTAS;
   }
