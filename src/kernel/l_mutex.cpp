@@ -107,6 +107,11 @@ constexpr ORDER_PAIR s_lockOrder[] = {
     {RES_DATABASE, RES_ACC_SHORT_TRANMIT},
     {RES_MENU, RES_MESSAGEBOX_CONF},
     {RES_NAV_EDIT, RES_MESSAGEBOX_CONF},
+    // A transducer switch runs under the ping task's share lock or the
+    // sonar history's window lock and reads settings.
+    {RES_SONAR_SHARE, RES_TRANSDUCER},
+    {RES_S_INFO, RES_TRANSDUCER},
+    {RES_TRANSDUCER, RES_DATABASE},
 };
 
 // Pairs never held together, in either order: the column store and the

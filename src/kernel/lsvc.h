@@ -43,6 +43,11 @@ enum LSVC_RES_ID : S32 {
 #include "kernel/lsvc.def"
 };
 
+// The transducer module's own lock, which serialises its switches between
+// the ping and sonar history tasks. The table has no number for it: it
+// takes that of the 3-D history, a left-out feature that never takes it.
+constexpr RESOURCE RES_TRANSDUCER = RES_3D_HISTORY;
+
 // Queue numbers (Q_PING = 9 ...).
 enum LSVC_QUEUE_ID : S32 {
 #define LSVC_QUEUE(number, name, width, depth) name = number,
