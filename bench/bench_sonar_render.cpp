@@ -89,8 +89,8 @@ bool setUp() {
   L_UTILS_vInitKernel();
   H_DATABASE_vInit();
   G_TRUETYPE_bInit();
-  L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), T_N_PING_DESCRIPTORS, reinterpret_cast<U8*>(s_queue.data()),
-                 0);
+  L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), T_N_PING_DESCRIPTORS,
+                 reinterpret_cast<U8*>(s_queue.data()), 0);
   T_N_PROCESS_vRegisterDatabaseItems(FALSE);
   setU32("SSNF", 0);
   setU32("SSCL", 6);

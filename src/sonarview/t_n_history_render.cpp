@@ -204,7 +204,8 @@ INPUT_WINDOW inputWindow(const SONAR_WINDOW* pWindow, BOOLEAN bBottomLockZoom, U
     return {(u32Depth - above) / u32Factor, (above + below) / u32Factor, 0};
   }
   const U32 u32Span = (above + below) / u32Factor;
-  const U32 u32Blank = u32Span == 0 ? 0 : static_cast<U32>(static_cast<U64>(H) * ((above - u32Depth) / u32Factor) / u32Span);
+  const U32 u32Blank =
+      u32Span == 0 ? 0 : static_cast<U32>(static_cast<U64>(H) * ((above - u32Depth) / u32Factor) / u32Span);
   return {0, (below + u32Depth) / u32Factor, std::min(u32Blank, H)};
 }
 
@@ -267,14 +268,16 @@ void renderSingleBeam(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PRO
     copyStoreColumn(pStore, t, &s_ColumnCopy);
     const TSU_STORE_COLUMN& column = s_ColumnCopy.Column;
     if (column.u8SampleFactor != 0) {
-      bottomBlack(&black, pWindow, column, H, BottomView == POST_PROCESS_BOTTOM_BLACK && beam != 2 && beam != 3);
+      bottomBlack(&black, pWindow, column, H,
+                  BottomView == POST_PROCESS_BOTTOM_BLACK && beam != 2 && beam != 3);
       const INPUT_WINDOW in =
           inputWindow(pWindow, bBottomLockZoom, column.u8SampleFactor, column.u32SmoothedDepthInSamples, H);
       resampleColumn(column, in, u8TsuRedrawColumn[0].data(), H);
-      T_N_HISTORY_vCategorize(u8TsuRedrawColumn[0].data(), ColorTsuRedrawColumn[0].data(), nullptr, H, black.u32Row,
-                              s_sBeamInfo[beam].s8Gain);
+      T_N_HISTORY_vCategorize(u8TsuRedrawColumn[0].data(), ColorTsuRedrawColumn[0].data(), nullptr, H,
+                              black.u32Row, s_sBeamInfo[beam].s8Gain);
       if (bDepthLine) {
-        depthLineOverlay(ColorTsuRedrawColumn[0].data(), pWindow, column.fDepthMetres, &u32PreviousRow, lineColor);
+        depthLineOverlay(ColorTsuRedrawColumn[0].data(), pWindow, column.fDepthMetres, &u32PreviousRow,
+                         lineColor);
       }
       writeHistoryColumn(&pWindow->ScreenHistory, c, ColorTsuRedrawColumn[0].data(), H);
     }
@@ -291,7 +294,7 @@ void renderSingleBeam(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PRO
 U32 blendedBottom(const std::array<const TSU_STORE_COLUMN*, 4>& columns) {
   if (columns[0] != nullptr && columns[1] != nullptr) {
     return T_N_PROCESS_u32SelectBestDepthInSamples(columns[1]->u32SmoothedDepthInSamples,
-                                                  columns[0]->u32SmoothedDepthInSamples);
+                                                   columns[0]->u32SmoothedDepthInSamples);
   }
   for (const TSU_STORE_COLUMN* p : columns) {
     if (p != nullptr) {
@@ -333,11 +336,13 @@ void renderBlended(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PROCES
     const U32 u32BottomLockDepth = blendedBottom(apColumn);
     for (U32 b = 0; b < DRAWN_BEAMS; ++b) {
       const TSU_STORE_COLUMN* pColumn = apColumn[b];
-      if (pColumn == nullptr || pColumn->u8SampleFactor == 0 || (b == 0 && pColumn->bNoiseTooHighForBlend != FALSE)) {
+      if (pColumn == nullptr || pColumn->u8SampleFactor == 0 ||
+          (b == 0 && pColumn->bNoiseTooHighForBlend != FALSE)) {
         continue;
       }
       bottomBlack(&black[b], pWindow, *pColumn, H, BottomView == POST_PROCESS_BOTTOM_BLACK);
-      const INPUT_WINDOW in = inputWindow(pWindow, bBottomLockZoom, pColumn->u8SampleFactor, u32BottomLockDepth, H);
+      const INPUT_WINDOW in =
+          inputWindow(pWindow, bBottomLockZoom, pColumn->u8SampleFactor, u32BottomLockDepth, H);
       const U32 above = pWindow->u32UpperSample;
       const U32 below = pWindow->u32LowerSample;
       U32 u32Span = below > above ? below - above : 0;
@@ -361,8 +366,8 @@ void renderBlended(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PROCES
         }
         const U32 u32Back = (W - i) % STORE_COLUMNS;
         copyStoreColumn(apStore[3], (u32Next + STORE_COLUMNS - u32Back) % STORE_COLUMNS, &s_SecondCopy);
-        depthLineOverlay(ColorTsuRedrawColumn[1].data(), pWindow, s_SecondCopy.Column.fDepthMetres, &u32PreviousRow,
-                         slot(SLOT_WHITE));
+        depthLineOverlay(ColorTsuRedrawColumn[1].data(), pWindow, s_SecondCopy.Column.fDepthMetres,
+                         &u32PreviousRow, slot(SLOT_WHITE));
       }
       BLENDING_FUNCTION* pfBlend = s_sBeamInfo[b].pfBlend;
       if (pfBlend == nullptr || H == 0) {
@@ -415,8 +420,8 @@ void vCopyHistoryToBitmap(const BITMAP* pBmp, const SONAR_HISTORY* pHistory, U32
   // holds beside what was copied).
   const U32 u32Rest = std::min(W - n, u32Ring - n);
   if (u32Rest > 0) {
-    G_BMP_vCopyRegion(pSource, pDest, static_cast<PIXEL>(u32Ring - u32Rest), static_cast<PIXEL>(X - n - u32Rest + 1),
-                      u32Rest);
+    G_BMP_vCopyRegion(pSource, pDest, static_cast<PIXEL>(u32Ring - u32Rest),
+                      static_cast<PIXEL>(X - n - u32Rest + 1), u32Rest);
   }
 }
 
@@ -445,7 +450,8 @@ void vTotalScreenUpdate(const SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U
 // --- drawing over the picture -----------------------------------------------------------
 
 void vDrawSonarWindow(const BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u32LeftPixel, U32 u32RightPixel,
-                      U32 u32Height, UNIT_TYPE unitsDepth, U32 u32DepthLines, BOOLEAN bFishID, BOOLEAN bDrawScale) {
+                      U32 u32Height, UNIT_TYPE unitsDepth, U32 u32DepthLines, BOOLEAN bFishID,
+                      BOOLEAN bDrawScale) {
   BITMAP* pScreen = const_cast<BITMAP*>(pBitmap);
   vCopyHistoryToBitmap(pBitmap, &pWindow->ScreenHistory, u32RightPixel - u32LeftPixel + 1, u32RightPixel);
   if (bFishID != FALSE) {
@@ -453,10 +459,10 @@ void vDrawSonarWindow(const BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u3
     const BEAM fishBeams[2] = {beam == 5 ? BEAM(0) : beam, beam == 5 ? BEAM(1) : T_N_HISTORY_NO_BEAM};
     for (BEAM b : fishBeams) {
       if (b < T_N_HISTORY_STORED_BEAMS) {
-        S_FISHID_vDrawStandardFishHistory(pScreen, &s_sBeamInfo[b].FishHistory, static_cast<PIXEL>(u32LeftPixel),
-                                          static_cast<PIXEL>(u32RightPixel), SCREEN_HEIGHT - static_cast<S32>(u32Height),
-                                          SCREEN_TOP, pWindow->u32UpperSample, pWindow->u32LowerSample, unitsDepth,
-                                          slot(SLOT_WHITE), FALSE);
+        S_FISHID_vDrawStandardFishHistory(
+            pScreen, &s_sBeamInfo[b].FishHistory, static_cast<PIXEL>(u32LeftPixel),
+            static_cast<PIXEL>(u32RightPixel), SCREEN_HEIGHT - static_cast<S32>(u32Height), SCREEN_TOP,
+            pWindow->u32UpperSample, pWindow->u32LowerSample, unitsDepth, slot(SLOT_WHITE), FALSE);
       }
     }
   }
@@ -467,8 +473,9 @@ void vDrawSonarWindow(const BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u3
   vDrawDepthLines(pScreen, u32DepthLines, u32LeftPixel, u32RightPixel, u32Height, pWindow->u32UpperDigits,
                   pWindow->u32LowerDigits, bOnLeft);
   if (bDrawScale != FALSE) {
-    vDrawDepthScale(pScreen, u32LeftPixel, std::min<U32>(u32RightPixel + 3, SCREEN_RIGHT), pWindow->u32UpperDigits,
-                    pWindow->u32LowerDigits, u32Height, pWindow->bManualDepthRange, bOnLeft);
+    vDrawDepthScale(pScreen, u32LeftPixel, std::min<U32>(u32RightPixel + 3, SCREEN_RIGHT),
+                    pWindow->u32UpperDigits, pWindow->u32LowerDigits, u32Height, pWindow->bManualDepthRange,
+                    bOnLeft);
   }
 }
 
@@ -553,8 +560,8 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
     if (s32View == MEGA_DIGIT_VIEW_PRIORITY || s32View == MEGA_DIGIT_ICE_VIEW_PRIORITY) {
       xStart = static_cast<S32>(T_INFO_u32XOrigin());
     } else if (s_eDataBoxOption.load() == DATA_BOXES_ON && u32LeftPixel <= 159) {
-      const bool bChart = s32View == CHART_PLUS_2D_VIEW_PRIORITY || s32View == CHART_PLUS_2D_ICE_VIEW_PRIORITY ||
-                          s32View == 103 || s32View == 104;
+      const bool bChart = s32View == CHART_PLUS_2D_VIEW_PRIORITY ||
+                          s32View == CHART_PLUS_2D_ICE_VIEW_PRIORITY || s32View == 103 || s32View == 104;
       xStart = std::max(L, bChart ? T_INFO_nBoxWidth_TrackChartView(y, y) : T_INFO_nBoxWidth_SonarView(y, y));
     }
     S32 xLineFrom = xStart;
@@ -583,7 +590,14 @@ void T_N_HISTORY_vGet2DFreqencyString(char* sFreq, U32 /*u32ChirpType*/, BOOLEAN
   const U32 B = fetchU32(ID_SSSV, 1);
   U32 u32High = 200;
   switch (T) {
-    case 27: case 28: case 29: case 30: case 31: case 33: case 34: case 35:
+    case 27:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+    case 33:
+    case 34:
+    case 35:
       u32High = s_eConeAngleSelection.load() == SPECTRUM_21 ? 170 : 210;
       break;
     default:
@@ -594,7 +608,8 @@ void T_N_HISTORY_vGet2DFreqencyString(char* sFreq, U32 /*u32ChirpType*/, BOOLEAN
   };
   char zNumber[24];
   if (B == 0) {
-    std::snprintf(zNumber, sizeof zNumber, "%u", isOneOf({4, 5, 8, 18, 19, 22, 25}) ? 50u : (T == 15 ? 455u : 83u));
+    std::snprintf(zNumber, sizeof zNumber, "%u",
+                  isOneOf({4, 5, 8, 18, 19, 22, 25}) ? 50u : (T == 15 ? 455u : 83u));
   } else if (B == 1) {
     std::snprintf(zNumber, sizeof zNumber, "%u", static_cast<unsigned>(u32High));
   } else if (B == 5) {

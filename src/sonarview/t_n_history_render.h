@@ -41,8 +41,8 @@ extern std::atomic<U32> s_u32Flasher2DZoomIconX;
 // The broadband transmission record: the unit transmits none, so every
 // field is zero.
 struct CHIRP_INFO {
-  U32 u32ChirpType;       // 0: none
-  BOOLEAN bLocalChirp;    // the unit's own transducer transmits it
+  U32 u32ChirpType;     // 0: none
+  BOOLEAN bLocalChirp;  // the unit's own transducer transmits it
 };
 extern const CHIRP_INFO s_ChirpInfo;
 
@@ -73,7 +73,8 @@ void vTotalScreenUpdate(const SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U
 // fish (with bFishID), then the depth lines and, with bDrawScale, the depth
 // scale (on the left in view 58).
 void vDrawSonarWindow(const BITMAP* pBitmap, const SONAR_WINDOW* pWindow, U32 u32LeftPixel, U32 u32RightPixel,
-                      U32 u32Height, UNIT_TYPE unitsDepth, U32 u32DepthLines, BOOLEAN bFishID, BOOLEAN bDrawScale);
+                      U32 u32Height, UNIT_TYPE unitsDepth, U32 u32DepthLines, BOOLEAN bFishID,
+                      BOOLEAN bDrawScale);
 
 // The upper and lower displayed depth on label boxes at the pane's top and
 // bottom corners, a three-line divider when the scale's right edge is not

@@ -236,6 +236,11 @@ void vSetupSonarWindows() {
 
 void vVerifyAndUpdateWindowSettings(LAYER_ID LayerId) {
   const L_MUTEX_Guard guard(RES_S_INFO);
+  // A view drawn before the history task has made its bitmaps waits for
+  // them: the change applies at the first check after.
+  if (SonarViewInfo.Window[0].ScreenHistory.pBmp == nullptr) {
+    return;
+  }
   const S32 s32View =
       LayerId == UNKNOWN_VIEW ? static_cast<S32>(U_VIEW_eCurrentView()) : static_cast<S32>(LayerId);
   const S32 s32Split = static_cast<S32>(U_VIEW_eCurrentSplit());

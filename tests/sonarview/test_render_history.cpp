@@ -58,7 +58,7 @@ TEST_F(RenderHistory, CopyPutsTheNewestColumnRight) {
     std::vector<std::pair<int, COLOR>> want;  // screen x, ring column + 1
   };
   const Case cases[] = {
-      {0, 800, 799, {{799, 800}, {0, 1}, {400, 401}}},   // next 0: the ring's last column is newest
+      {0, 800, 799, {{799, 800}, {0, 1}, {400, 401}}},  // next 0: the ring's last column is newest
       {10, 800, 799, {{799, 10}, {790, 1}, {789, 800}, {0, 11}}},
       {10, 5, 799, {{799, 10}, {795, 6}, {794, 0}}},
       {300, 400, 399, {{399, 300}, {100, 1}, {99, 800}, {0, 701}, {400, 0}}},
@@ -76,8 +76,10 @@ TEST_F(RenderHistory, CopyPutsTheNewestColumnRight) {
 TEST_F(RenderHistory, BadCopyIsFatal) {
   const SONAR_WINDOW w = mainWindow();
   Screen screen;
-  DB_SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 0, 799), "Invalid Columns/Offset");
-  DB_SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 400, 398), "Invalid Columns/Offset");
+  DB_SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 0, 799),
+                          "Invalid Columns/Offset");
+  DB_SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 400, 398),
+                          "Invalid Columns/Offset");
 }
 
 // A re-render over unchanged settings reproduces what the columns drew; after
@@ -114,7 +116,8 @@ TEST_F(RenderHistory, BottomBlackHoldsFiveColumns) {
   {
     const L_MUTEX_Guard guard(RES_TSU);
     const U32 next = TSUStore[1].u32NextFreeColumn;
-    for (U32 i = 0; i < 8; ++i) TSUStore[1].aTsuStore[(next + 820 - 8 + i) % 820].fDepthMetres = i == 0 ? 10.0f : 0.0f;
+    for (U32 i = 0; i < 8; ++i)
+      TSUStore[1].aTsuStore[(next + 820 - 8 + i) % 820].fDepthMetres = i == 0 ? 10.0f : 0.0f;
   }
   const SONAR_WINDOW w = mainWindow();
   ASSERT_EQ(w.fUpperDisplayedMetres, 0.0f);

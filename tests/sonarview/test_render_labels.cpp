@@ -60,7 +60,8 @@ S32 width(const FONT_DEF* f, const std::string& s) {
 
 // The label as the routine must draw it: its box at the corner, the text in
 // white 3 pixels in; the region of the box compared pixel by pixel.
-void ExpectLabel(const Canvas& seen, COLOR fill, S32 x, S32 y, const FONT_DEF* f, const std::string& s, S32 h) {
+void ExpectLabel(const Canvas& seen, COLOR fill, S32 x, S32 y, const FONT_DEF* f, const std::string& s,
+                 S32 h) {
   Canvas want(fill);
   const POINT corner{x, y};
   const S32 w = width(f, s);
@@ -143,7 +144,8 @@ TEST_F(RenderLabels, DepthLinesStandOutOnWhite) {
 }
 
 TEST_F(RenderLabels, NoDepthLines) {
-  for (auto [lines, upper, lower] : std::vector<std::tuple<U32, U32, U32>>{{0, 0, 40}, {3, 40, 40}, {3, 50, 40}}) {
+  for (auto [lines, upper, lower] :
+       std::vector<std::tuple<U32, U32, U32>>{{0, 0, 40}, {3, 40, 40}, {3, 50, 40}}) {
     Canvas canvas;
     vDrawDepthLines(&canvas.bmp, lines, 0, 799, 480, upper, lower, FALSE);
     int nDrawn = 0;
@@ -225,9 +227,9 @@ TEST_F(RenderLabels, FrequencyText) {
     const char* zWant;  // null: no text
   };
   const Case cases[] = {
-      {1, 1, 0, "200 kHz"},   {1, 0, 0, "83 kHz"},       {1, 5, 0, "83/200 kHz"}, {19, 5, 0, "83/200 kHz"},
-      {19, 0, 0, "50 kHz"},   {4, 5, 0, "50/200 kHz"},   {15, 0, 0, "455 kHz"},   {27, 1, 1, "170 kHz"},
-      {27, 1, 0, "210 kHz"},  {33, 5, 2, "83/210 kHz"},  {7, 3, 0, nullptr},      {7, 4, 0, nullptr},
+      {1, 1, 0, "200 kHz"},  {1, 0, 0, "83 kHz"},      {1, 5, 0, "83/200 kHz"}, {19, 5, 0, "83/200 kHz"},
+      {19, 0, 0, "50 kHz"},  {4, 5, 0, "50/200 kHz"},  {15, 0, 0, "455 kHz"},   {27, 1, 1, "170 kHz"},
+      {27, 1, 0, "210 kHz"}, {33, 5, 2, "83/210 kHz"}, {7, 3, 0, nullptr},      {7, 4, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.transducer << " " << c.beams);
@@ -296,8 +298,9 @@ TEST_F(RenderLabels, FrequencyLabel) {
 TEST_F(RenderLabels, InterferenceRejectionMark) {
   H_DATABASE_bUpdateValueU32(ID_SSTS, 27, P_HIGHEST);
   t_n_history::s_bFlasherICEOn.store(TRUE);
-  const ICON* marks[] = {&Ice_Flasher_CHIRP_Icon_2D_1, &Ice_Flasher_CHIRP_Icon_2D_2, &Ice_Flasher_CHIRP_Icon_2D_3,
-                         &Ice_Flasher_CHIRP_Icon_2D_4, &Ice_Flasher_CHIRP_Icon_2D_5, &Ice_Flasher_CHIRP_Icon_2D_6};
+  const ICON* marks[] = {&Ice_Flasher_CHIRP_Icon_2D_1, &Ice_Flasher_CHIRP_Icon_2D_2,
+                         &Ice_Flasher_CHIRP_Icon_2D_3, &Ice_Flasher_CHIRP_Icon_2D_4,
+                         &Ice_Flasher_CHIRP_Icon_2D_5, &Ice_Flasher_CHIRP_Icon_2D_6};
   for (U32 n = 1; n <= 6; ++n) {
     s_eInterferenceRejection.store(n);
     H_DATABASE_bUpdateValueBoolean(ID_CCLO, FALSE, P_NORMAL);
