@@ -13,11 +13,11 @@
 // records' windows and comes before RES_PINGLIST, RES_HISTORY and the
 // accumulators.
 //
-// What stands of the task itself until the sonar views come: it registers
-// the settings the picture needs, sets up the stores, bitmaps, grey scale
-// and palette, fills the ping list, publishes its mailbox, signals
-// SEMA_TNHIST_WAIT and applies the notices of the view, the depth, the beam
-// selection, the sonar switch, the palette, the grey scale and the ranges.
+// The task registers about sixty settings of the sonar display with their
+// defaults and applies every change of them as a notice, handles the keys
+// of the sonar views and the ice flasher, its transducer-selection and
+// cursor-data timers, the restore of factory defaults and the change
+// between open water and ice fishing.
 #pragma once
 
 #include <atomic>
@@ -135,8 +135,29 @@ extern std::atomic<BOOLEAN> gbSonarWindowsSetup;
 // The task's entry; never returns.
 void T_N_HISTORY_vMain(void);
 
-// Applies one settings notice (the history task, RES_S_INFO held).
+// Registers every setting of the sonar display with its default (at
+// P_DEFAULT_SETTING, so that a stored value stands; at P_NORMAL when
+// defaults are forced) and the notices the task follows, and ends with one
+// notice of every followed entry. Called at the start (FALSE), on a restore
+// of factory defaults and on a change of fishing mode (TRUE).
+void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults);
+// Applies one settings notice (the history task; takes RES_S_INFO).
 void vHandleNewData(FOURCHARID FourCharId, const DB_DATA_TYPE* pValue);
+
+// The answers of the fishing-mode question: no changes nothing; yes writes
+// "SICE" (TRUE ice fishing, FALSE open water).
+void T_N_HISTORY_vFishingModeChangeCancel();
+void T_N_HISTORY_vChangeToIceFishing();
+void T_N_HISTORY_vChangeToOpenWater();
+// Menu actions (the menu task): ask the fishing-mode question; track the
+// bottom with the zoom window again; show the sonar cursor.
+void T_N_HISTORY_vActionIceFishing();
+void T_N_HISTORY_vActionOpenWater();
+void T_N_HISTORY_vResetBottomZoom();
+void T_N_HISTORY_vShowCursor();
+// Shows the sonar cursor: the EXIT key for the task, the cursor active,
+// "ICAC" TRUE.
+void T_N_HISTORY_vSetCursorActive();
 
 // --- column store and history bitmaps ------------------------------------------------
 

@@ -484,6 +484,9 @@ void T_N_HISTORY_vInitialiseSonarHistory() {
     std::fill(std::begin(s_aColorColumnZoom[b]), std::end(s_aColorColumnZoom[b]), background);
     lastDepthSample[b] = 0;
   }
+  // The views copy the windows under RES_S_INFO, the column adds use the
+  // bitmaps under RES_HISTORY: both see the bitmaps made whole.
+  const L_MUTEX_Guard info(RES_S_INFO);
   const L_MUTEX_Guard history(RES_HISTORY);
   for (U32 w = 0; w < 2; ++w) {
     SONAR_HISTORY& h = SonarViewInfo.Window[w].ScreenHistory;

@@ -61,7 +61,6 @@ float s_fDeepestDepth = 0.0f;
 U32 s_TimeStamp = 0;
 // Flasher keys of the ice views.
 BOOLEAN s_bFlasherCursorRegistered = FALSE;
-BOOLEAN s_bFlasherCurorOn = FALSE;
 BOOLEAN s_bCursorKeyRegistered = FALSE;
 
 UNIT_TYPE units() { return SonarViewInfo.unitsDepth; }
@@ -110,7 +109,7 @@ void switchFlasherKeys(S32 s32OldView, S32 s32OldSplit, S32 s32NewView, S32 s32N
   const bool bIsFlasher = isFlasherView(s32NewView, s32NewSplit);
   const bool bIce = s_bFlasherICEOn.load() != FALSE;
   if (bWasFlasher && !bIsFlasher && bIce) {
-    if (s_bFlasherCurorOn) U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_EXIT);
+    if (s_bFlasherCurorOn.load()) U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_EXIT);
     U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_CURSOR);
     s_bFlasherCursorRegistered = FALSE;
     s_bCursorKeyRegistered = FALSE;
@@ -122,7 +121,7 @@ void switchFlasherKeys(S32 s32OldView, S32 s32OldSplit, S32 s32NewView, S32 s32N
     }
   } else if (!bWasFlasher && bIsFlasher) {
     if (bIce) {
-      if (s_bFlasherCurorOn) {
+      if (s_bFlasherCurorOn.load()) {
         U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_EXIT, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_VIEW);
       }
       U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_CURSOR, KEY_CHANGE, FALSE, FALSE, CURSOR_8, REGISTER_VIEW);
@@ -238,7 +237,7 @@ void vVerifyAndUpdateWindowSettings(LAYER_ID LayerId) {
   const L_MUTEX_Guard guard(RES_S_INFO);
   // A view drawn before the history task has made its bitmaps waits for
   // them: the change applies at the first check after.
-  if (SonarViewInfo.Window[0].ScreenHistory.pBmp == nullptr) {
+  if (gbSonarWindowsSetup.load(std::memory_order_acquire) == FALSE) {
     return;
   }
   const S32 s32View =

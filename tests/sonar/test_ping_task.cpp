@@ -95,6 +95,11 @@ class PingTask : public ::testing::Test {
     L_MBOX_DefineSema(M_PROCESS, SEMA_MBOX_PROCESS);
     H_DATABASE_bUpdateEverythingU32(DBID_CCST, STATE_NORMAL_RUN, P_NORMAL, D_UNKNOWN, nullptr,
                                     DB_NEVER_STALE);
+    // The history task begins its work once the view and processing tasks
+    // have published their mailboxes.
+    H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("TVUE"), M_VIEW, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("TSNR"), M_PROCESS, P_NORMAL, D_MAILBOX, nullptr,
+                                    DB_NEVER_STALE);
   }
 
   static void setting(const char (&z)[5], U32 v) {

@@ -41,6 +41,8 @@ class SonarPicture : public ::testing::Test {
     m_raw.assign(T_N_PING_MAX_SAMPLES, 0);
     m_tvgd.assign(T_N_PING_MAX_SAMPLES, 0);
     T_N_HISTORY_vInitialiseSonarHistory();
+    // The task marks its windows set up once its first notices are applied.
+    gbSonarWindowsSetup.store(TRUE);
     notice("SUDP", U_FEET);
     notice("SSPL", 3);
     notice("SSS2", 10);

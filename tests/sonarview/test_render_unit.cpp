@@ -176,7 +176,12 @@ TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
         const U32 u32Before = T_N_HISTORY_u32ColumnsAdded(1);
         H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id("SSLD"), 30.48f, P_NORMAL, D_DEPTH, nullptr,
                                           DB_NEVER_STALE);
-        SUPPORT_bWaitUntil([] { return SonarViewInfo.Window[0].bManualDepthRange != FALSE; }, kWaitMs);
+        SUPPORT_bWaitUntil(
+            [] {
+              const L_MUTEX_Guard guard(RES_S_INFO);
+              return SonarViewInfo.Window[0].bManualDepthRange != FALSE;
+            },
+            kWaitMs);
         s = screenAfterNextDraws();
         const int nSince = int(T_N_HISTORY_u32ColumnsAdded(1) - u32Before) + 3;
         PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit_manual.png", 800, 480, s.data(), 800, false);

@@ -114,7 +114,9 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
         H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return windowBeam(0) == 1; }, kWaitMs),
                            "the full view shows beam 1");
-        SUPPORT_vUnitCheck(pingList() == std::vector<BEAM>{1}, "ping list {1}");
+        // The window check shows the beam before it rebuilds the list.
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return pingList() == std::vector<BEAM>{1}; }, kWaitMs),
+                           "ping list {1}");
         U32 u32Rts = 255;
         H_DATABASE_bFetchU32(H_DBIDS_Id("CSRB"), &u32Rts, nullptr, nullptr);
         SUPPORT_vUnitCheck(u32Rts == 1, "CSRB 1");
