@@ -115,8 +115,9 @@ bool setUp() {
 }
 
 SONAR_WINDOW mainWindow() {
-  const L_MUTEX_Guard guard(RES_S_INFO);
-  return SonarViewInfo.Window[0];
+  SONAR_WINDOW w{};
+  vCopySonarWindow(0, &w);
+  return w;
 }
 
 double median(std::vector<double>& v) {

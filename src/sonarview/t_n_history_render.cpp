@@ -400,6 +400,12 @@ void renderBlended(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PROCES
 
 // --- copying and re-rendering ----------------------------------------------------------
 
+void vCopySonarWindow(U32 u32Window, SONAR_WINDOW* pCopy) {
+  const L_MUTEX_Guard info(RES_S_INFO);
+  const L_MUTEX_Guard history(RES_HISTORY);
+  *pCopy = SonarViewInfo.Window[u32Window];
+}
+
 void vCopyHistoryToBitmap(const BITMAP* pBmp, const SONAR_HISTORY* pHistory, U32 u32DestinationWidthInPixels,
                           U32 u32XOffset) {
   const U32 W = u32DestinationWidthInPixels;

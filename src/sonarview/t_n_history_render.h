@@ -4,7 +4,7 @@
 // store after a change of range, palette or gain, and the depth lines,
 // depth scale and frequency label drawn over the picture.
 //
-// A callback copies its window out of SonarViewInfo under RES_S_INFO and
+// A callback copies its window out of SonarViewInfo (vCopySonarWindow) and
 // hands the copy to these routines, which take no RES_S_INFO themselves.
 // The re-render reads each store column as a whole copy taken under
 // RES_TSU and writes each finished history column under the history's
@@ -51,6 +51,11 @@ constexpr COLOR SONAR_LABEL_BOX_COLOR = 0x3A08;
 constexpr U32 SONAR_LABEL_BOX_ALPHA = 0x333333;
 
 // --- drawing ---------------------------------------------------------------------
+
+// Copies window u32Window (0 or 1) of SonarViewInfo whole: its fields under
+// RES_S_INFO, its ring position, which the thread adding columns moves
+// under the history's lock, under that lock as well.
+void vCopySonarWindow(U32 u32Window, SONAR_WINDOW* pCopy);
 
 // Copies the newest u32DestinationWidthInPixels columns of the history so
 // that the newest lands at x u32XOffset and older ones run leftwards (from

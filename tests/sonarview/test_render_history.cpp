@@ -44,8 +44,9 @@ class RenderHistory : public SonarPicture {
     SonarViewInfo.Window[0].ScreenHistory.u16NextFreeColumn = U16(n);
   }
   static SONAR_WINDOW mainWindow() {
-    const L_MUTEX_Guard guard(RES_S_INFO);
-    return SonarViewInfo.Window[0];
+    SONAR_WINDOW w{};
+    vCopySonarWindow(0, &w);
+    return w;
   }
 };
 

@@ -71,7 +71,7 @@ void drawFullSonarView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
   POST_PROCESS_MODE eBottom = POST_PROCESS_NONE;
   {
     const L_MUTEX_Guard guard(RES_S_INFO);
-    w = SonarViewInfo.Window[0];
+    vCopySonarWindow(0, &w);
     if (w.ScreenHistory.pBmp == nullptr) return;
     if (!pWindow->bExpedited) SonarViewInfo.Window[0].bTriggerTotalScreenUpdate = FALSE;
     units = SonarViewInfo.unitsDepth;
