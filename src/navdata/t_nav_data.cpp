@@ -91,6 +91,10 @@ void reverseTrackHeader(U8* pRecord) {
 }
 
 // --- sending state ---------------------------------------------------------------------
+// The send's and the receive's state is read and written under RES_NAV_DATA
+// alone: each entry below takes it (a nested take while its transfer holds
+// it), since the link's thread may start a transfer that another thread
+// ended.
 
 FILL_BUFFER_STATE s_eFillBufferState = FBS_DONE;
 S32 s_nFillIndex = 0;
@@ -116,6 +120,7 @@ std::unique_ptr<U8[]> s_u8RewriteWaypointFlags;  // highest file version per slo
 // --- sending ---------------------------------------------------------------------------
 
 void endSend() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
   s_pu8FillBuffer.reset();
   s_nFillBufferPosition = 0;
   s_nFillBufferLength = 0;
@@ -279,6 +284,7 @@ bool formNextItem(bool bGroups) {
 }
 
 U32 fillSegment(U8* pu8Buffer, bool bGroups) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
   if (!s_pu8FillBuffer || pu8Buffer == nullptr) return 0;
   U32 u32Placed = 0;
   while (u32Placed < kSegment) {
@@ -357,10 +363,10 @@ void reverseAt(U8* p, std::initializer_list<std::pair<U32, U32>> fields) {
 // --- sending ---------------------------------------------------------------------------
 
 void T_NAV_DATA_vFillBufferInit() {
-  if (!s_bFillLocked) {
-    L_MUTEX_LockWait(RES_NAV_DATA);
-    s_bFillLocked = true;
-  }
+  // The send's hold; a send this task left open already holds one.
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  if (s_bFillLocked) L_MUTEX_Unlock(RES_NAV_DATA);
+  s_bFillLocked = true;
   s_pu8FillBuffer = std::make_unique<U8[]>(T_NAV_DATA_BUFFER_BYTES);
   s_eFillBufferState = FBS_TRACKS;
   s_nFillIndex = 0;
@@ -380,6 +386,7 @@ U32 T_NAV_DATA_u32FillNoGroupBufferSegment(U8* pu8Buffer, void* pParam) {
 
 U32 T_NAV_DATA_u32FillSelectedBufferSegment(NAV_DATA_SPACE* pData, U8* pu8Buffer) {
   if (pData == nullptr) return 0;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
   s_pFillSpace = pData;
   const U32 u32Placed = fillSegment(pu8Buffer, true);
   s_pFillSpace = nullptr;
@@ -391,13 +398,15 @@ void T_NAV_DATA_vFillBufferFree() { endSend(); }
 // --- receiving ---------------------------------------------------------------------------
 
 void T_NAV_DATA_vSaveBufferInit() {
+  // The wipe first: its end calls out to the menus, which are taken
+  // before the store.
   T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+  // The receive's hold; a receive this task left open already holds one.
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  if (s_bSaveLocked) L_MUTEX_Unlock(RES_NAV_DATA);
+  s_bSaveLocked = true;
   s_pu8SaveBuffer = std::make_unique<U8[]>(T_NAV_DATA_BUFFER_BYTES);
   resetItem();
-  if (!s_bSaveLocked) {
-    L_MUTEX_LockWait(RES_NAV_DATA);
-    s_bSaveLocked = true;
-  }
   T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
   // What the wipe left is its new root group: noted, so that the end of
   // the receive can release what no received item took over.
@@ -411,7 +420,9 @@ void T_NAV_DATA_vSaveBufferInit() {
 
 void T_NAV_DATA_vSaveBufferSegment(U32 u32Count, U8* pu8Buffer, void* pParam) {
   (void)pParam;
-  if (!s_pu8SaveBuffer || pu8Buffer == nullptr || u32Count == 0) return;
+  if (pu8Buffer == nullptr || u32Count == 0) return;
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (!s_pu8SaveBuffer) return;
   // A block is taken as exactly its count of stream bytes (the link also
   // delivers 128-byte blocks), never more than a segment.
   const S32 nEnd = static_cast<S32>(std::min(u32Count, kSegment));
@@ -449,6 +460,7 @@ void T_NAV_DATA_vSaveBufferSegment(U32 u32Count, U8* pu8Buffer, void* pParam) {
 }
 
 void T_NAV_DATA_vSaveBufferFree() {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
   if (!s_pu8SaveBuffer) return;
   setUpGroupsAfterReceive();
   T_NAV_TWR_vSetMultiWaypointFlag(FALSE);

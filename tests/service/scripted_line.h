@@ -4,9 +4,13 @@
 // unit sent and, when its script says so, answers; when it has nothing to
 // say the clock moves on by 10 ms. So a test meets a 120-s silence in a
 // moment, and every byte the unit sent is kept for the test to compare.
+// The far end is played in the unit's thread (its waits) while the test's
+// thread asks about it: its state is kept under a lock of its own.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,31 +33,45 @@ class Line {
   explicit Line(std::vector<STEP> script) : m_script(std::move(script)) {
     L_QUEUE_Purge(Q_RECEIVE_UART2);
     L_QUEUE_Purge(Q_TRANSMIT_UART2);
-    s_pLine = this;
+    s_pLine.store(this);
     U_XMODEM_vSetClock(&s_clock);
   }
   ~Line() {
     U_XMODEM_vSetClock(nullptr);
-    s_pLine = nullptr;
+    s_pLine.store(nullptr);
   }
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
 
   // Everything the unit sent.
-  const std::string& unitSent() {
+  std::string unitSent() {
+    std::lock_guard<std::mutex> lock(m_mutex);
     takeUnitBytes();
     return m_sFromUnit;
   }
   // The driven clock's ticks now.
-  U32 now() const { return m_u32Ticks; }
+  U32 now() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_u32Ticks;
+  }
   // The tick at which the far end last put a byte into the unit's queue.
-  U32 lastReplyAt() const { return m_u32LastReply; }
+  U32 lastReplyAt() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_u32LastReply;
+  }
   // TRUE once every step has been played and its reply delivered.
-  bool scriptDone() const { return m_iStep == m_script.size() && m_sPending.empty(); }
+  bool scriptDone() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_iStep == m_script.size() && m_sPending.empty();
+  }
 
  private:
-  static U32 ticks() { return s_pLine->m_u32Ticks; }
-  static void idle() { s_pLine->step(); }
+  static U32 ticks() { return s_pLine.load()->now(); }
+  static void idle() {
+    Line* pLine = s_pLine.load();
+    std::lock_guard<std::mutex> lock(pLine->m_mutex);
+    pLine->step();
+  }
 
   void takeUnitBytes() {
     U8 u8 = 0;
@@ -82,8 +100,9 @@ class Line {
     }
   }
 
-  static inline Line* s_pLine = nullptr;
+  static inline std::atomic<Line*> s_pLine{nullptr};
   static constexpr U_XMODEM_CLOCK s_clock = {ticks, idle};
+  mutable std::mutex m_mutex;  // guards all below
   std::vector<STEP> m_script;
   size_t m_iStep = 0;            // next step
   size_t m_nConsumed = 0;        // unit bytes the played steps waited for
