@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -33,6 +34,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
+#include "navdata/t_nav_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "nmea/t_uart.h"
@@ -544,18 +546,39 @@ BOOLEAN T_PCC_bGetGPSData(U8*) {
   return TRUE;
 }
 
-BOOLEAN T_PCC_bSendGPSData(U8*) {
-  s_vSend(kNak);
+// The fullest navigation stream, in whole kilobytes: 50 full tracks, 3000
+// slots and 50 routes (6,668,800 bytes) rounded up to the transfer's blocks.
+constexpr S32 kFullestStreamBytes = 6669312;
+
+// 'g' and 'e': the store's stream through the XMODEM sender; the store's
+// end call closes a send the PC broke off (harmless after a finished one).
+BOOLEAN s_bSendNavigation(TRANSMIT_BLOCK_FUNCTION* pfnSegment) {
+  s_vSend(kAck);
+  auto* pu8Buffer = static_cast<U8*>(H_MEMORY_pvMalloc(kBlockBytes));
+  T_NAV_DATA_vFillBufferInit();
+  U_XMODEM_bTransmit(kPort, pu8Buffer, static_cast<S32>(kBlockBytes), pfnSegment, nullptr);
+  T_NAV_DATA_vFillBufferFree();
+  H_MEMORY_vFree(pu8Buffer);
   return TRUE;
 }
 
-BOOLEAN T_PCC_bSendExGPSData(U8*) {
-  s_vSend(kNak);
-  return TRUE;
-}
+BOOLEAN T_PCC_bSendGPSData(U8*) { return s_bSendNavigation(T_NAV_DATA_u32FillNoGroupBufferSegment); }
+BOOLEAN T_PCC_bSendExGPSData(U8*) { return s_bSendNavigation(T_NAV_DATA_u32FillBufferSegment); }
 
+// 'E': the whole stream is received first; only a transfer that ended well
+// replaces the store's data (a broken one leaves it as it was).
 BOOLEAN T_PCC_bGetExGPSData(U8*) {
-  s_vSend(kNak);
+  s_vSend(kAck);
+  std::vector<U8> stream(static_cast<size_t>(kFullestStreamBytes));
+  S32 s32Size = kFullestStreamBytes;
+  if (U_XMODEM_bReceive(kPort, stream.data(), &s32Size, nullptr, nullptr)) {
+    T_NAV_DATA_vSaveBufferInit();
+    for (S32 s32At = 0; s32At < s32Size; s32At += static_cast<S32>(kBlockBytes)) {
+      const S32 s32Count = std::min(s32Size - s32At, static_cast<S32>(kBlockBytes));
+      T_NAV_DATA_vSaveBufferSegment(static_cast<U32>(s32Count), stream.data() + s32At, nullptr);
+    }
+    T_NAV_DATA_vSaveBufferFree();
+  }
   return TRUE;
 }
 

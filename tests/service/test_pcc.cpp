@@ -19,6 +19,8 @@
 #include "kernel/l_mbox.h"
 #include "navdata/t_nav_twr.h"
 #include "pc_link.h"
+#include "scripted_line.h"
+#include "kernel/l_mutex.h"
 #include "platform/h_backlight.h"
 #include "platform/h_hostpath.h"
 #include "support/child_process.h"
@@ -315,6 +317,33 @@ TEST_F(PcLink, FactoryDefaultsGoToEveryTaskButTheKeyboard) {
   H_MEMORY_vDumpMail(pHeader);
   EXPECT_EQ(L_MBOX_Receive(M_KEYB), nullptr);
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 1000), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A receive that fails keeps the navigation data as it was: nothing is
+// replaced before the whole stream has come.
+TEST_F(PcLink, BrokenNavigationReceiveKeepsTheStore) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  WAYPOINT wp{};
+  wp.u8Status = T_NAV_SLOT_WAYPOINT;
+  wp.u32DateTime = 1773303300u;
+  snprintf(wp.sName, sizeof wp.sName, "KEEP");
+  T_NAV_nAddWaypoint(&wp, TRUE);
+  ASSERT_EQ(T_NAV_TWR_nGetWaypointCount(), 1);
+  start();
+  {
+    // The far end sends one block after the unit's ACK and 'C', then falls
+    // silent: the transfer gives up at the next block's wait.
+    scripted::Line line({{kAck.size() + 1, scripted::block(1, scripted::pattern(1024))}});
+    send("#E\r");
+    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, 10000));
+    EXPECT_EQ(exchange(""), "");
+  }
+  EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 1);
+  EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_NAV_DATA), 0);
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <sstream>
 #include <random>
 #include <regex>
 #include <string>
@@ -15,6 +18,11 @@
 #include "core/h_database.h"
 #include "core/state.h"
 #include "graphics/color.h"
+#include "kernel/l_mutex.h"
+#include "nav/u_nav.h"
+#include "navdata/t_nav_data.h"
+#include "navdata/t_nav_nvram_movinand.h"
+#include "navdata/t_nav_twr.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea.h"
@@ -228,6 +236,103 @@ TEST(PcLinkOnTheUnit, BrokenDownloadAndNoiseLeaveTheModeGoingOn) {
   });
   EXPECT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+// --- the navigation data, out and back in ---------------------------------------------
+
+// Waypoints, a route and a track, stored as the navigation task would; the
+// unit's paths of their files.
+std::vector<std::string> storeSomeItems() {
+  std::vector<std::string> files;
+  T_NAV_vInitTracksWaypointsRoutes();
+  U16 au16Waypoint[3];
+  for (U16 i = 0; i < 3; ++i) {
+    WAYPOINT wp{};
+    wp.u8Status = T_NAV_SLOT_WAYPOINT;
+    wp.u8Icon = static_cast<U8>(3 + i);
+    wp.u16Depth = static_cast<U16>(100 * i);
+    wp.u32DateTime = 1773303300u + i;
+    wp.pt = POINT{1282080 + 500 * i, 6094667 - 300 * i};
+    snprintf(wp.sName, sizeof wp.sName, "WP%03u", i);
+    au16Waypoint[i] = T_NAV_nAddWaypoint(&wp, TRUE);
+    files.push_back(std::string(T_NAV_NVRAM_WPTS_DIR) + "/" + std::to_string(au16Waypoint[i]));
+  }
+  ROUTE route{};
+  route.nCount = 3;
+  route.u32DateTime = 1773303400u;
+  snprintf(route.sName, sizeof route.sName, "HARBOUR");
+  for (U32 i = 0; i < 3; ++i) route.anWaypoint[i] = au16Waypoint[i];
+  T_NAV_bSaveRoute(0, &route, TRUE);
+  files.push_back(std::string(T_NAV_NVRAM_ROUTES_DIR) + "/0");
+  auto pTrack = std::make_unique<TRACK>();
+  U_NAV_vClearTrack(&pTrack->sHeader);
+  for (S32 k = 0; k < 200; ++k)
+    U_NAV_vAddTrackPoint(pTrack.get(), POINT{1282080 + 9 * k, 6094667 + 4 * k}, 7, FALSE);
+  const U16 u16Track = T_NAV_nAddTrack(pTrack.get(), 1773303500u, nullptr, TRUE);
+  files.push_back(std::string(T_NAV_NVRAM_TRACKS_DIR) + "/" + std::to_string(u16Track));
+  return files;
+}
+
+// What the store's 'g' stream holds now, whole.
+std::string noGroupStream() {
+  std::string s;
+  T_NAV_DATA_vFillBufferInit();
+  U8 ab[1024];
+  for (U32 u32; (u32 = T_NAV_DATA_u32FillNoGroupBufferSegment(ab, nullptr)) != 0;)
+    s.append(reinterpret_cast<char*>(ab), u32);
+  T_NAV_DATA_vFillBufferFree();
+  return s;
+}
+
+TEST(PcLinkOnTheUnit, NavigationDataGoesOutAndComesBackWhole) {
+  SUPPORT_ScratchRoot sent;
+  SUPPORT_PtyPair sentLine(sent.file("/dev/ttyO3"));
+  std::string sStream;
+  const SUPPORT_CHILD_RESULT a = runUnit(sent, [&]() -> int {
+    std::string sNames;
+    for (const std::string& sFile : storeSomeItems()) sNames += sFile + "\n";
+    peer::writeFile(sent.path() + "/items.txt", sNames);
+    if (!channelGivenUp(sentLine)) return 21;
+    sStream = noGroupStream();
+    sentLine.send("\r#g\r");
+    if (!replied(sentLine, kAck)) return 40;
+    const pid_t pid =
+        peer::start({"rx", "-c", "nav.bin"}, sentLine.fd(), sentLine.fd(), 60, sent.path(), "rx.log");
+    SUPPORT_vUnitCheck(peer::finish(pid) == 0, "rx took the stream");
+    std::string sPadded = sStream;
+    sPadded.resize((sStream.size() + 1023) / 1024 * 1024, '\x1A');
+    SUPPORT_vUnitCheck(peer::readFile(sent.path() + "/nav.bin") == sPadded, "the 'g' stream, padded");
+    SUPPORT_vUnitCheck(L_MUTEX_GetOwnerTaskID(RES_NAV_DATA) == 0, "the store is free again");
+    return SUPPORT_nUnitCheckFailures();
+  });
+  ASSERT_TRUE(a.bExited);
+  ASSERT_EQ(a.nStatus, 0) << SUPPORT_sOutputTail(a);
+
+  SUPPORT_ScratchRoot received;
+  SUPPORT_PtyPair receivedLine(received.file("/dev/ttyO3"));
+  peer::writeFile(received.path() + "/nav.bin", peer::readFile(sent.path() + "/nav.bin"));
+  const SUPPORT_CHILD_RESULT b = runUnit(received, [&]() -> int {
+    T_NAV_vInitTracksWaypointsRoutes();
+    if (!channelGivenUp(receivedLine)) return 21;
+    receivedLine.send("\r#E\r");
+    if (!replied(receivedLine, kAck)) return 40;
+    const pid_t pid = peer::start({"sx", "-k", "nav.bin"}, receivedLine.fd(), receivedLine.fd(), 60,
+                                  received.path(), "sx.log");
+    SUPPORT_vUnitCheck(peer::finish(pid) == 0, "sx sent the stream");
+    receivedLine.send("#I\r");
+    SUPPORT_vUnitCheck(replied(receivedLine, R"(#W:3/3000,G:[0-9]+/[0-9]+,R:1/50,T:1/50\r\n)"), "counted");
+    return SUPPORT_nUnitCheckFailures();
+  });
+  ASSERT_TRUE(b.bExited);
+  ASSERT_EQ(b.nStatus, 0) << SUPPORT_sOutputTail(b);
+  std::istringstream names(peer::readFile(sent.path() + "/items.txt"));
+  int nItems = 0;
+  for (std::string sName; std::getline(names, sName); ++nItems) {
+    const std::string sBytes = peer::readFile(sent.file(sName.c_str()));
+    EXPECT_FALSE(sBytes.empty()) << sName;
+    EXPECT_TRUE(peer::readFile(received.file(sName.c_str())) == sBytes) << sName;
+  }
+  EXPECT_EQ(nItems, 5);
 }
 
 }  // namespace
