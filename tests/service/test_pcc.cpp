@@ -340,7 +340,17 @@ TEST_F(PcLink, BrokenNavigationReceiveKeepsTheStore) {
     scripted::Line line({{kAck.size() + 1, scripted::block(1, scripted::pattern(1024))}});
     send("#E\r");
     ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, 10000));
-    EXPECT_EQ(exchange(""), "");
+    // The transfer gives up on the driven clock; a "#T" line sent while it
+    // still waits is line noise to it, so the line is sent again (a bounded
+    // number of times) until the command parser answers.
+    bool bAnswered = false;
+    for (int nTry = 0; nTry < 10 && !bAnswered; ++nTry) {
+      send("#T\r");
+      const std::string s = receiveUntil(kTestReply);
+      bAnswered = s.size() >= strlen(kTestReply) &&
+                  s.compare(s.size() - strlen(kTestReply), strlen(kTestReply), kTestReply) == 0;
+    }
+    EXPECT_TRUE(bAnswered) << "the link answers again after the broken receive";
   }
   EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 1);
   EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_NAV_DATA), 0);
