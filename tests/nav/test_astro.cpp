@@ -10,12 +10,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kernel/l_utils.h"
 #include "nav/astro/astro.h"
+#include "support/child_process.h"
+#include "support/scratch_root.h"
 
 namespace {
 
@@ -767,6 +771,22 @@ TEST_F(Astro, SettingTheClockGoesThroughTheCommandRunner) {
   EXPECT_FALSE(GTIME_bSetTimeWithNtpServer(nullptr));
   EXPECT_EQ(commands.size(), 4u);
   s_pCommands = nullptr;
+}
+
+TEST_F(Astro, UnderAScratchRootTheClockCommandsAreOnlyRecorded) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] {
+    GTIME t{1677848400, 0};
+    std::exit(GTIME_bSetTime(&t) && GTIME_bSetTimeWithNtpServer("ntp.example.org") ? 0 : 1);
+  });
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0);
+  std::ifstream in(root.file("/tmp/system-clock"));
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(),
+            "sudo date -u -s \"Fri Mar  3 13:00:00 2023\" >& /dev/null\n"
+            "sudo ntpdate -s -u ntp.example.org >& /dev/null\n");
 }
 
 }  // namespace
