@@ -48,14 +48,16 @@ void U_NAV_vAddTrackPointInRing(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEA
 // Drops the oldest point (a marker pair with the step after it).
 void U_NAV_vDropOldestTrackPoint(TRACK* pTrack);
 
+// The box seldom grows: a store only where it does.
 inline void U_NAV_vGrowTrackBox(TRACK_HEADER* pHeader, POINT pt) {
-  pHeader->ptLowerLeft.x = pt.x < pHeader->ptLowerLeft.x ? pt.x : pHeader->ptLowerLeft.x;
-  pHeader->ptLowerLeft.y = pt.y < pHeader->ptLowerLeft.y ? pt.y : pHeader->ptLowerLeft.y;
-  pHeader->ptUpperRight.x = pt.x > pHeader->ptUpperRight.x ? pt.x : pHeader->ptUpperRight.x;
-  pHeader->ptUpperRight.y = pt.y > pHeader->ptUpperRight.y ? pt.y : pHeader->ptUpperRight.y;
+  if (pt.x < pHeader->ptLowerLeft.x) pHeader->ptLowerLeft.x = pt.x;
+  if (pt.y < pHeader->ptLowerLeft.y) pHeader->ptLowerLeft.y = pt.y;
+  if (pt.x > pHeader->ptUpperRight.x) pHeader->ptUpperRight.x = pt.x;
+  if (pt.y > pHeader->ptUpperRight.y) pHeader->ptUpperRight.y = pt.y;
 }
 
-inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEAN bGapPoint) {
+__attribute__((always_inline)) inline void U_NAV_vAddTrackPoint(TRACK* pTrack, POINT ptNew, U16 u16Depth,
+                                                                BOOLEAN bGapPoint) {
   TRACK_HEADER& h = pTrack->sHeader;
   const S64 s64Dx = S64{ptNew.x} - h.ptLast.x;
   const S64 s64Dy = S64{ptNew.y} - h.ptLast.y;

@@ -345,6 +345,12 @@ TEST(ChartGeometry, FieldOfViewClip) {
   a = POINT{5000, 0};
   b = POINT{6000, 100};
   EXPECT_FALSE(U_NAV_bClipLineToHighwayView(&a, &b, nullptr, 1000));
+  // A short segment far behind the eye, pointing at the view: every line
+  // meets it more than 32768 lengths ahead, a parameter clamped to
+  // 0x7FFFFFFF, which is no parallel line.
+  a = POINT{0, -41000};
+  b = POINT{0, -40999};
+  EXPECT_FALSE(U_NAV_bClipLineToHighwayView(&a, &b, nullptr, 1000));
 
   int nTrue = 0, nFalse = 0;
   for (int i = 0; i < 20000; ++i) {

@@ -283,6 +283,9 @@ TEST(TrackRing, CuttingBack) {
       {{300, 300}, false, 7, {600, 500}, {600, 500}},  // on the jump across the gap: no segment
       {{0, 0}, true, 0, {600, 500}, {600, 500}},       // the first point
       {{70000, 0}, false, 7, {600, 500}, {600, 500}},  // far away
+      // 65536 m east of the newest segment: its difference cut to 16 bits
+      // would put it on the segment.
+      {{66086, 500}, false, 7, {600, 500}, {600, 500}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.pt.x << "," << r.pt.y);
