@@ -103,7 +103,14 @@ S32 U_NAV_s32LineSegmentIntersection(POINT pt1, POINT pt2, POINT pt3, POINT pt4,
     d = addWrap(d, half) >> k;
     if (d == 0) return (n < 0) ? S32(0x80000000) : 0x7FFFFFFF;
   }
-  return clamp32(mulWrap(n, 65536) / d);
+  // |N| is at most 2^47 here: its magnitude times 65536 fits 64 unsigned
+  // bits (a signed product of exactly 2^63 would not), and dividing the
+  // magnitudes truncates toward zero.
+  const U64 u64Quotient = (absU64(n) << 16) / absU64(d);
+  if ((n < 0) != (d < 0)) {
+    return u64Quotient >= 0x80000000u ? S32(0x80000000) : -static_cast<S32>(u64Quotient);
+  }
+  return u64Quotient > 0x7FFFFFFFu ? 0x7FFFFFFF : static_cast<S32>(u64Quotient);
 }
 
 BOOLEAN U_NAV_bDistanceLessThanOrEqual(POINT ptMM, S32 nThresholdMM) {

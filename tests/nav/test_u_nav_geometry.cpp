@@ -66,6 +66,12 @@ TEST(ChartGeometry, SegmentAndLine) {
   EXPECT_EQ(U_NAV_s32LineSegmentIntersection({0, 0}, {2, 0}, {0, 5}, {9, 5}, &cross), 0x7FFFFFFF);
   EXPECT_EQ(cross, 0);
   EXPECT_EQ(U_NAV_s32LineSegmentIntersection({0, 0}, {2, 0}, {1, -1}, {1, 1}, nullptr), 32768);
+  // N = 2^48 - 1 and D = -2 round to 2^47 and -1: the quotient's 2^63 must
+  // not overflow on its way to the clamp.
+  EXPECT_EQ(
+      U_NAV_s32LineSegmentIntersection({0, 0}, {0, 2}, {(1 << 24) - 1, 0}, {1 << 24, (1 << 24) + 1}, &cross),
+      INT_MIN);
+  EXPECT_EQ(cross, -2);
 
   // Random segments against the exact quotient, computed in 128 bits.
   int nExact = 0;
