@@ -144,6 +144,86 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(IETA, "arrival time at the next waypoint")                             \
   X(IETF, "arrival time at the route's end")                               \
   X(SNAO, "off-course alarm distance")                                     \
+  /* the navigation task's settings and live values */                     \
+  X(CNDA, "drift alarm distance (0 off)")                                  \
+  X(SCCP, "course projection line (0-3)")                                  \
+  X(SCTV, "current track shown")                                           \
+  X(IARO, "automatic range override")                                      \
+  X(IARA, "automatic range active")                                        \
+  X(IAZR, "chart's automatic zoom to be restored")                         \
+  X(KZHD, "chart zoom held")                                               \
+  X(CCRT, "route being travelled (index, -1 none)")                        \
+  X(IRT0, "route under the cursor 0")                                      \
+  X(IRT1, "route under the cursor 1")                                      \
+  X(IRT2, "route under the cursor 2")                                      \
+  X(IRT3, "route under the cursor 3")                                      \
+  X(IRT4, "route under the cursor 4")                                      \
+  X(SAZM, "chart auto zoom")                                               \
+  X(SARS, "chart auto range")                                              \
+  X(SVOS, "vessel offset")                                                 \
+  X(SNOS, "vessel offset speed")                                           \
+  X(SNAA, "arrival alarm radius (0 off)")                                  \
+  X(SNTI, "trackpoint interval, seconds")                                  \
+  X(SNTD, "track minimum distance")                                        \
+  X(SNWP, "waypoint proximity flags shown")                                \
+  X(SNWD, "waypoint decluttering")                                         \
+  X(SNGA, "trolling grid rotation, degrees")                               \
+  X(SNCR, "casting rings radius (0 off)")                                  \
+  X(SNUP, "north-up indicator shown")                                      \
+  X(SCUV, "chart course-up")                                               \
+  X(SNBS, "bird's-eye zoom index")                                         \
+  X(SNCL, "chart zoom kept with the chart scale")                          \
+  X(INCN, "manager preview chart zoom index")                              \
+  X(SNLT, "simulator start latitude (mercator metres)")                    \
+  X(SNLN, "simulator start longitude (mercator metres)")                   \
+  X(SWDI, "default waypoint icon")                                         \
+  X(STOS, "ask for an icon when marking")                                  \
+  X(SSCW, "saved-track colour word")                                       \
+  X(SSDW, "saved-track default word")                                      \
+  X(SPVO, "bird's-eye field of view outlined on the chart")                \
+  X(SNDC, "default colour of saved tracks")                                \
+  X(SNCC, "current track colour")                                          \
+  X(SNCP, "current track style")                                           \
+  X(SVNA, "chart view switched on")                                        \
+  X(SV17, "ice chart view switched on")                                    \
+  X(SVHI, "bird's-eye view switched on")                                   \
+  X(SVCB, "chart and bird's-eye view switched on")                         \
+  X(SZCB, "chart and bird's-eye split, percent")                           \
+  X(SVCC, "chart and chart view switched on")                              \
+  X(SV20, "chart and chart view switched on (second)")                     \
+  X(SZCC, "chart and chart split, percent")                                \
+  X(SV19, "ice chart and 2D view switched on")                             \
+  X(SVCO, "chart and 2D view switched on")                                 \
+  X(SZCO, "chart and 2D split, percent")                                   \
+  X(SV18, "ice chart and flasher view switched on")                        \
+  X(SZGZ, "chart and flasher split, percent")                              \
+  X(SVIC, "chart instrument view switched on")                             \
+  X(SVI2, "chart, bird's-eye and instrument view switched on")             \
+  X(SZI2, "chart, bird's-eye and instrument split, percent")               \
+  X(IDLT, "drift alarm centre, latitude")                                  \
+  X(IDLN, "drift alarm centre, longitude")                                 \
+  X(KZMC, "chart zoom, main chart")                                        \
+  X(KZLC, "chart zoom, left chart")                                        \
+  X(KSMC, "chart scale, main chart")                                       \
+  X(KSLC, "chart scale, left chart")                                       \
+  X(KTMC, "chart zoom time, main chart")                                   \
+  X(KTLC, "chart zoom time, left chart")                                   \
+  X(OMLC, "chart offset, main, last x")                                    \
+  X(OLLC, "chart offset, left, last x")                                    \
+  X(OLPC, "chart offset, left, pan")                                       \
+  X(OMPC, "chart offset, main, pan")                                       \
+  X(OMCC, "chart offset, main, count")                                     \
+  X(OLCC, "chart offset, left, count")                                     \
+  X(OSXS, "vessel offset, small chart x")                                  \
+  X(OSYS, "vessel offset, small chart y")                                  \
+  X(OSXL, "vessel offset, large chart x")                                  \
+  X(OSYL, "vessel offset, large chart y")                                  \
+  X(CTRE, "current track recording")                                       \
+  X(ICHD, "bird's-eye heading offset")                                     \
+  X(QTTG, "data-box choice: time to go")                                   \
+  X(QXTE, "data-box choice: cross-track error")                            \
+  X(BSOG, "data-box choice: speed over ground")                            \
+  X(QVMG, "data-box choice: velocity made good")                           \
   X(ICPX, "cursor point on the screen, x")                                 \
   X(ICPY, "cursor point on the screen, y")                                 \
   X(ICBH, "bearing from the boat to the cursor")                           \

@@ -133,3 +133,18 @@ void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount) {
   std::copy_n(pIds == nullptr ? s_u16SelectedIDs : pIds, n, s_u16SelectedIDs);
   s_u16SelectedForExportCount = static_cast<U16>(n);
 }
+
+namespace {
+std::atomic<U32> s_u32VisibleGroupChecks{0};
+std::atomic<U32> s_u32NewData{0};
+}  // namespace
+
+BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE*) { return FALSE; }
+void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA*) { ++s_u32NewData; }
+void T_NAV_GROUP_vSetup(void) {}
+void T_NAV_GROUP_vWaypointSettings_Setup(void) {}
+void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void) { ++s_u32VisibleGroupChecks; }
+void T_NAV_GROUP_vReset(U32) {}
+void T_NAV_vHandleUpdateNAVUITimer(void) {}
+U32 T_NAV_GROUP_u32VisibleGroupChecksForTest(void) { return s_u32VisibleGroupChecks.load(); }
+U32 T_NAV_GROUP_u32NewDataForTest(void) { return s_u32NewData.load(); }

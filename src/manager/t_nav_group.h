@@ -3,8 +3,10 @@
 // built.
 #pragma once
 
+#include "core/h_database.h"
 #include "kernel/l_types.h"
 #include "navdata/t_nav_twr.h"
+#include "ui/u_keyboard.h"
 
 // When the group screen takes input, ends it: its keys and layer are given
 // back and the chart's pop-up window goes off. Otherwise nothing.
@@ -67,3 +69,28 @@ void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount);
 BOOLEAN T_NAV_GROUP_bIsWPMWindowUp(void);
 // Test hook: the window's flag.
 void T_NAV_GROUP_vSetWPMWindowUpForTest(BOOLEAN bUp);
+
+// --- what the navigation task runs of the manager ------------------------
+// The manager's screens come later; until then these do nothing but what is
+// said.
+
+// Offered every key the edit screens left; TRUE when the manager's screen
+// took it. No screen is open: FALSE.
+BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE* pKeyChange);
+// A change notice of "CLWC" (a waypoint was created), after the navigation
+// task's own handling.
+void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA* pData);
+// The menu actions "Waypoints, Routes, Tracks" and "Waypoint Settings".
+void T_NAV_GROUP_vSetup(void);
+void T_NAV_GROUP_vWaypointSettings_Setup(void);
+// The hide-status tick asked for a check of the waypoints in visible groups.
+void T_NAV_GROUP_vCheckWaypointInVisibleGroup(void);
+// The navigation defaults were written (at that priority): the screen, when
+// open, closes.
+void T_NAV_GROUP_vReset(U32 u32Priority);
+// The one-second tick of the manager's timed note.
+void T_NAV_vHandleUpdateNAVUITimer(void);
+
+// Test seam: how often the hide-status check and the "CLWC" notice came.
+U32 T_NAV_GROUP_u32VisibleGroupChecksForTest(void);
+U32 T_NAV_GROUP_u32NewDataForTest(void);

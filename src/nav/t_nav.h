@@ -1,10 +1,42 @@
-// The navigation task's services to the views and readouts: which views show
-// the navigation task's own screens.
+// The navigation task (task 16, mailbox 16, published as "TNAV") and its
+// services to the rest of the unit: which views show its screens, the
+// combination views of chart and sonar, the busy notices, and read-only
+// queries of the navigation state.
+//
+// The task owns the current route and the current track (both under
+// RES_NAV_DATA), writes the navigation settings with their defaults, loads
+// the stored navigation data, and once a GPS receiver is detected registers
+// the navigation menus, chart layers and data-box choices and runs its
+// one-second update.
 #pragma once
 
+#include "graphics/g_types.h"
 #include "kernel/l_types.h"
 #include "navdata/t_nav_twr.h"
 #include "ui/layer_id.h"
+#include "ui/t_view.h"
+#include "ui/u_keyboard.h"
+
+// --- the task -------------------------------------------------------------------
+
+// The task's entry; never returns. After CMD_ID_SHUTDOWN it answers and
+// stays idle.
+void T_NAV_vMain(void);
+
+// Writes every navigation setting with its default: with FALSE at
+// P_DEFAULT_SETTING (stored and user values stand), with TRUE at P_NORMAL
+// (a factory reset of these settings). Also ends any navigation and clears
+// the target and grid waypoints. Called in the navigation task only.
+void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults);
+
+// --- views ------------------------------------------------------------------------
+// UNKNOWN_VIEW and UNKNOWN_SPLIT (-3) stand for the current view and pane.
+
+// TRUE for 52, 53, 54, 55, 56 and 65 in any pane, 50, 66 and 67 in pane 3,
+// 40 in pane 2: the views whose pane shows the chart or bird's-eye picture.
+BOOLEAN T_NAV_bIsMyView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// TRUE for 52, 53 and 65 in any pane, 50, 54, 55, 66 and 67 in pane 3.
+BOOLEAN T_NAV_bIsMyChartMainView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 
 // TRUE for the chart-plus-instrument views (53 and 55); UNKNOWN_VIEW asks
 // about the current view ("CVEW").
@@ -81,12 +113,121 @@ struct T_NAV_STORE_CALLS {
 T_NAV_STORE_CALLS T_NAV_sGetStoreCalls(void);
 void T_NAV_vClearStoreCalls(void);
 
-// The route being travelled (empty until route travel comes with the
-// navigation task).
-ROUTE* T_NAV_pGetCurrentRoute(void);
+// --- the combination views and the notices -----------------------------------------
 
-// TRUE while a man-overboard waypoint is set. Nothing starts a man-overboard
-// yet, so it stays FALSE outside tests.
+// Registers the chart-plus-2D view (50, or 67 in ice mode) and, in ice mode,
+// the chart-plus-flasher view (66) when bEnable, removes them otherwise;
+// each at most once. In the normal running and start-up states with the
+// demonstration setting on, nothing changes until a transducer is detected.
+void T_NAV_vEnableSonarDisplays(BOOLEAN bEnable, U32 u32Transducer);
+
+// Draw functions of the busy notice (layer 318), the formatting notice
+// (layer 308) and the track-memory warning (layer 268): a centred dialog box
+// with the text in the current language.
+void T_NAV_vBusyNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_vBusyFormatNoticeDisplay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
+
+// Shows the busy notice over every view and blocks its caller for a second,
+// so that the notice is on the screen before long work begins; the second
+// removes it. The third does nothing.
+void T_NAV_vStartBusy(void);
+void T_NAV_vStopBusy(void);
+void T_NAV_vRefreshBusy(void);
+// The busy notice's flag.
+BOOLEAN T_NAV_bIsBusyNotice(void);
+void T_NAV_vSetBusyNotice(BOOLEAN bNotice);
+
+// --- queries (any thread) -------------------------------------------------------------
+
+// The route being travelled and the current track; callers read them under
+// RES_NAV_DATA.
+ROUTE* T_NAV_pGetCurrentRoute(void);
+TRACK* T_NAV_pGetCurrentTrackPtr(void);
+
+// TRUE while a man-overboard waypoint is set. Nothing starts a man-overboard,
+// so it stays FALSE outside tests.
 BOOLEAN T_NAV_bIsMOBInProgress(void);
+U16 T_NAV_u16GetMOBWaypoint(void);
 // Test hook: the man-overboard waypoint (0xFFFF none).
 void T_NAV_vSetMOBWaypointForTest(U16 u16Waypoint);
+
+// A GPS receiver has been detected (semaphore 109 arrived).
+BOOLEAN T_NAV_bGPSDetected(void);
+// The AIS menus exist.
+BOOLEAN T_NAV_bIsAISAvailable(void);
+// Asks for a check of the waypoints in visible groups at the next
+// hide-status tick (at most 5 s later).
+void T_NAV_vActivateUpdateHideStatus(void);
+// Does nothing.
+void T_NAV_vUpdateChartMenu(void);
+// Ends the navigation at once when pRoute is the route being travelled.
+void T_NAV_vDeleteRouteMenuInXPressMenu(ROUTE* pRoute);
+// qsort comparators of the proximity-flag records: their first float
+// (distance from the boat) or second (from the centre); 0, 1 or -1.
+int T_NAV_iProximitySortBoat(const float* X, const float* Y);
+int T_NAV_iProximitySortCenter(const float* X, const float* Y);
+
+// --- the navigation task's actions --------------------------------------------------
+// Menu actions and services of the navigation that come with the update,
+// go-to, cursor, marks and menus; until then each counts its calls (see
+// T_NAV_ACTIONS below) and does nothing else unless said.
+
+// The one-second update.
+void T_NAV_vHandleUpdateTimer(void);
+// The point-of-sale boat simulator's start.
+void T_NAV_vStartSimulator(void);
+// Ends any navigation at once.
+void T_NAV_vEndNavigationNow(void);
+// The cursor moved by the pad (direction, repeat count, key state).
+void T_NAV_vHandleCursor(CURSOR_POSITION eCursor, U32 u32Count, KEY_STATE eState);
+// The cursor keys follow a change of view or pane.
+void T_NAV_vCheckKeyRegistration(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
+// The routes-under-cursor item k of a pane (its route index).
+void T_NAV_vRegister_Routes_Under_Cursor_Menu(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit, U32 k, S32 s32Route);
+void T_NAV_vUnregister_Routes_Under_Cursor_Menu(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit, S32 k);
+// Current-track recording: on at start. Starting sets the flag and "CTRE".
+void T_NAV_vStartTrack(void);
+void T_NAV_vStopTrack(void);
+// Menu actions (run in the menu task).
+void T_NAV_vHandleGoTo(void);
+void T_NAV_vHandleMark(void);
+void T_NAV_vClearCurrentTrack(void);
+void T_NAV_vSaveCurrentTrack(void);
+void T_NAV_vSelectWaypointToCursorTo(void);
+void T_NAV_vTrackDefaults(void);
+void T_NAV_vCurrentTrackAppearance(void);
+void T_NAV_vEditLastWaypoint(void);
+void T_NAV_vDeleteLastWaypoint(void);
+void T_NAV_vGoToLastWaypoint(void);
+void T_NAV_vTargetLastWaypoint(void);
+void T_NAV_vGridLastWaypoint(void);
+void T_NAV_vReverseRoute(void);
+void T_NAV_vTravelForward(void);
+void T_NAV_vTravelReverse(void);
+void T_NAV_vEditLastSavedRoute(void);
+void T_NAV_vDeleteLastSavedRoute(void);
+void T_NAV_vWipeNav(void);
+
+// --- test seam ---------------------------------------------------------------------
+// What the actions above were asked since the last clearing.
+struct T_NAV_ACTIONS {
+  U32 u32UpdateTimer;           // one-second updates
+  U32 u32SimulatorStart;        // simulator starts
+  U32 u32EndNavigation;         // navigations ended
+  U32 u32HandleCursor;          // cursor moves
+  CURSOR_POSITION eCursor;      // the last move's direction
+  U32 u32CursorCount;           // its repeat count
+  KEY_STATE eCursorState;       // its key state
+  U32 u32KeyRegistration;       // view or pane changes
+  LAYER_ID eKeyView;            // the last change's view
+  SPLIT_WINDOW_TYPE eKeySplit;  // and pane
+  U32 u32RoutesRegistered;      // routes-under-cursor items registered
+  U32 u32RoutesUnregistered;    // and removed
+  S32 s32LastRoute;             // the last registered item's route
+  U32 u32StartTrack;            // recordings started
+};
+T_NAV_ACTIONS T_NAV_sGetActions(void);
+void T_NAV_vClearActions(void);
+// TRUE while the current track is recorded.
+BOOLEAN T_NAV_bTrackEnabled(void);

@@ -539,7 +539,9 @@ TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
                          {DBID_SUHD, U32(U_DEG_TRUE)},
                          {DBID_SITF, 3u},
                          {DBID_SIDF, 1u},
-                         {DBID_SIPF, 6u}})
+                         {DBID_SIPF, 6u},
+                         {DBID_SLTZ, 0u},  // the picture's time is UTC
+                         {DBID_SDST, 0u}})
       H_DATABASE_bUpdateEverythingU32(id, v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     const auto live = [&] { b.rx().send(referenceSecond()); };
     live();
