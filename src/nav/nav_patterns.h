@@ -7,11 +7,11 @@
 #include "kernel/l_types.h"
 
 // Where they go in the library's registries.
-constexpr S32 NAV_PATTERN_TABLE = 49;       // the pattern table
-constexpr S32 NAV_BITMAP_TRACK_POINT = 4;   // a current-track point, 3 x 3
-constexpr S32 NAV_BITMAP_SAVED_POINT = 5;   // a saved-track point, 3 x 3
-constexpr S32 NAV_BITMAP_BOAT_LARGE = 8;    // the boat, 21 x 21
-constexpr S32 NAV_BITMAP_BOAT_SMALL = 9;    // the boat, 16 x 16
+constexpr S32 NAV_PATTERN_TABLE = 49;      // the pattern table
+constexpr S32 NAV_BITMAP_TRACK_POINT = 4;  // a current-track point, 3 x 3
+constexpr S32 NAV_BITMAP_SAVED_POINT = 5;  // a saved-track point, 3 x 3
+constexpr S32 NAV_BITMAP_BOAT_LARGE = 8;   // the boat, 21 x 21
+constexpr S32 NAV_BITMAP_BOAT_SMALL = 9;   // the boat, 16 x 16
 
 // Pattern table 49: three 8 x 8-bit patterns of 8 bytes, read bit by bit
 // along a line (least significant bit first, a 1 draws). Pattern 0 is the

@@ -493,8 +493,10 @@ void s_vGpsDetected() {
   if (!s_bUpdateTimerStarted) {
     s_pUpdateTimer = L_TIMER_Start(s_pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
     s_bUpdateTimerStarted = TRUE;
+    s_vAct([](T_NAV_ACTIONS& a) { ++a.u32UpdateTimerStarts; });
   }
   bNavAndChartTabsRegistered = TRUE;
+  s_vAct([](T_NAV_ACTIONS& a) { ++a.u32GpsRegistrations; });
 }
 
 // --- mailbox ------------------------------------------------------------------------
@@ -855,7 +857,9 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
     return static_cast<float>(
         dConvertToInternal(eDistance == U_FEET ? dFeet : dMetres, D_DISTANCE, eDistance));
   };
-  const BOOLEAN bIce = s_bInIceMode.load();
+  // Ice mode as stored: at the start the task has not taken its copy yet.
+  BOOLEAN bIce = FALSE;
+  H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr);
   if (d.bForce) {
     H_DATABASE_bUpdateEverythingU32(DBID_SWDI, MODEL_bIceModel() ? kFirstIceIcon : 0, P_NORMAL, D_UNKNOWN,
                                     nullptr, DB_NEVER_STALE);
@@ -955,12 +959,17 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   H_DATABASE_bUpdateValueU32(DBID_ITWP, kNoWaypoint, P_NORMAL);
   s_vUnregisterHotItem(Remove_Target, s_aNavViews, 12);
 
+  // In ice mode the two chart views are first written the other way round;
+  // the second writes, at the same priority, stand.
+  auto view = [&](FOURCHARID id, BOOLEAN b) {
+    H_DATABASE_bUpdateEverythingBoolean(id, b, d.u32Priority, D_UNKNOWN, Track_View, DB_NEVER_STALE);
+  };
   if (bIce) {
-    d.u32(DBID_SV17, TRUE, D_UNKNOWN, Track_View);
-    d.u32(DBID_SVNA, FALSE, D_UNKNOWN, Track_View);
+    view(DBID_SV17, TRUE);
+    view(DBID_SVNA, FALSE);
   }
-  d.u32(DBID_SV17, FALSE, D_UNKNOWN, Track_View);
-  d.u32(DBID_SVNA, TRUE, D_UNKNOWN, Track_View);
+  view(DBID_SV17, FALSE);
+  view(DBID_SVNA, TRUE);
   d.u32(DBID_SVHI, bIce ? FALSE : TRUE, D_UNKNOWN, Birds_Eye_View);
   d.u32(DBID_SVCB, bIce ? FALSE : TRUE, D_UNKNOWN, Track_Birds_Eye_Combo_View);
   d.s32(DBID_SZCB, 50, D_UNKNOWN, Chart_Birds_Eye_Combo_View);
