@@ -142,7 +142,8 @@ class NavTask : public ::testing::Test {
   static void Gps() {
     const U32 u32Before = T_NAV_sGetActions().u32GpsRegistrations;
     L_SEMA_Signal(SEMA_GPS_DETECTED);
-    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return T_NAV_sGetActions().u32GpsRegistrations > u32Before; }, kWaitMs));
+    ASSERT_TRUE(
+        SUPPORT_bWaitUntil([&] { return T_NAV_sGetActions().u32GpsRegistrations > u32Before; }, kWaitMs));
   }
 
   // A key event as the keyboard task mails it.
@@ -223,8 +224,8 @@ class NavTask : public ::testing::Test {
       const auto* g = reinterpret_cast<const GENERIC_MESSAGE*>(p);
       if (g->Cmd == CMD_ID_REGISTER_LAYER) {
         const auto* m = reinterpret_cast<const MSG_REGISTER_LAYER*>(p);
-        v.push_back({true, m->layer, m->where_used, m->eLocation, m->fcidDisplayFlag, m->fcidSplitControl, m->user,
-                     m->bDisplay, m->pDrawFunction});
+        v.push_back({true, m->layer, m->where_used, m->eLocation, m->fcidDisplayFlag, m->fcidSplitControl,
+                     m->user, m->bDisplay, m->pDrawFunction});
       } else if (g->Cmd == CMD_ID_UNREGISTER_LAYER) {
         const auto* m = reinterpret_cast<const MSG_UNREGISTER_LAYER*>(p);
         v.push_back({false, m->layer, USED_BY_NONE, m->eLocation, 0, 0, 0, FALSE, nullptr});
@@ -326,13 +327,13 @@ TEST_F(NavTask, StartsWithItsDefaultsMetricOrDomestic) {
       U32 value;
     };
     const Entry entries[] = {
-        {DBID_SUHD, U_DEG_TRUE}, {DBID_SNTI, 1},         {DBID_SNWD, TRUE},      {DBID_SSCW, 266},
-        {DBID_SCCP, 1},          {DBID_ITWP, 0xFFFF},    {DBID_IGWP, 0xFFFF},    {DBID_SNUP, TRUE},
-        {DBID_SLTZ, U32(-300)},  {DBID_SITF, 3},         {DBID_SIPF, 6},         {DBID_SNBS, 18},
-        {DBID_SNCS, 17},         {DBID_INCN, 16},        {DBID_SNTV, 0xFFFFFFFF}, {DBID_SNCC, 9},
-        {DBID_SNCP, 3},          {DBID_SV17, FALSE},     {DBID_SVNA, TRUE},      {DBID_SZCO, 40},
-        {DBID_SVHI, !c.ice},     {DBID_SV19, !c.ice},    {DBID_SVCO, c.ice},     {DBID_CTRE, TRUE},
-        {DBID_SVOS, 0},          {DBID_SAZM, FALSE},     {DBID_SARS, FALSE},
+        {DBID_SUHD, U_DEG_TRUE}, {DBID_SNTI, 1},      {DBID_SNWD, TRUE},       {DBID_SSCW, 266},
+        {DBID_SCCP, 1},          {DBID_ITWP, 0xFFFF}, {DBID_IGWP, 0xFFFF},     {DBID_SNUP, TRUE},
+        {DBID_SLTZ, U32(-300)},  {DBID_SITF, 3},      {DBID_SIPF, 6},          {DBID_SNBS, 18},
+        {DBID_SNCS, 17},         {DBID_INCN, 16},     {DBID_SNTV, 0xFFFFFFFF}, {DBID_SNCC, 9},
+        {DBID_SNCP, 3},          {DBID_SV17, FALSE},  {DBID_SVNA, TRUE},       {DBID_SZCO, 40},
+        {DBID_SVHI, !c.ice},     {DBID_SV19, !c.ice}, {DBID_SVCO, c.ice},      {DBID_CTRE, TRUE},
+        {DBID_SVOS, 0},          {DBID_SAZM, FALSE},  {DBID_SARS, FALSE},
     };
     for (const Entry& e : entries) {
       char ac[5] = {};
@@ -417,7 +418,8 @@ TEST_F(NavTask, StoredValuesStandUntilTheDefaultsAreRestored) {
   // restores; the "Remove Target" and "Remove Grid" items go.
   H_DATABASE_vInit();
   SetUp();
-  H_DATABASE_bUpdateEverythingU32(DBID_SMDL, kModelInternational, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(DBID_SMDL, kModelInternational, P_NORMAL, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingFloat(DBID_SNAO, 200.0f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   Start();
   EXPECT_EQ(f32(DBID_SNAO), 200.0f);
@@ -437,7 +439,8 @@ TEST_F(NavTask, StoredValuesStandUntilTheDefaultsAreRestored) {
 // --- GPS detection ---------------------------------------------------------------------
 
 TEST_F(NavTask, GpsDetectionRegistersMenusLayersAndBoxesOnce) {
-  H_DATABASE_bUpdateEverythingU32(DBID_SMDL, kModelInternational, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(DBID_SMDL, kModelInternational, P_NORMAL, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
   Start();
   Menus();
   Layers();
@@ -537,10 +540,10 @@ TEST_F(NavTask, GpsDetectionRegistersMenusLayersAndBoxesOnce) {
       EXPECT_EQ(r.view, USED_BY_ALL);
     }
     if (r.name == Zoom) {
-      const bool bBirdsEye = r.view == BIRDS_EYE_VIEW_PRIORITY ||
-                             ((r.view == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY ||
-                               r.view == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) &&
-                              r.split == SPLIT_LEFT_WINDOW);
+      const bool bBirdsEye =
+          r.view == BIRDS_EYE_VIEW_PRIORITY || ((r.view == CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY ||
+                                                 r.view == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) &&
+                                                r.split == SPLIT_LEFT_WINDOW);
       EXPECT_EQ(r.fcid, bBirdsEye ? DBID_SNBS : DBID_SNCS) << r.view << " " << r.split;
       (bBirdsEye ? nBirdsEyeZoom : nChartZoom)++;
     }
@@ -579,18 +582,20 @@ TEST_F(NavTask, GpsDetectionRegistersMenusLayersAndBoxesOnce) {
   };
   const Layer want[] = {
       {CHART_VIEW_PRIORITY, USED_BY_NONE, SPLIT_FULL_WINDOW, DBID_SVNA, 0, 0, TRUE, T_CHART_vDrawChartView},
-      {BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, SPLIT_FULL_WINDOW, DBID_SVHI, 0, 0, TRUE, T_CHART_vDrawHighwayView},
+      {BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, SPLIT_FULL_WINDOW, DBID_SVHI, 0, 0, TRUE,
+       T_CHART_vDrawHighwayView},
       {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, SPLIT_LEFT_WINDOW, DBID_SVCB, DBID_SZCB, 0, TRUE,
        T_CHART_vDrawHighwayView},
       {CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, SPLIT_RIGHT_WINDOW, DBID_SVCB, DBID_SZCB, 0, TRUE,
        T_CHART_vDrawChartView},
-      {CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, USED_BY_NONE, SPLIT_LEFT_WINDOW, DBID_SVI2, DBID_SZI2, 0, FALSE,
-       T_CHART_vDrawHighwayView},
-      {CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, USED_BY_NONE, SPLIT_RIGHT_WINDOW, DBID_SVI2, DBID_SZI2, 0,
-       FALSE, T_CHART_vDrawChartView},
-      {INFO_CHART_PLUS_BIRDS_EYE_INSTRUMENT_LAYER, CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 0,
-       0, 0, TRUE, T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView},
-      {CHART_INSTRUMENT_VIEW_PRIORITY, USED_BY_NONE, SPLIT_FULL_WINDOW, DBID_SVIC, 0, 0, FALSE, T_CHART_vDrawChartView},
+      {CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, USED_BY_NONE, SPLIT_LEFT_WINDOW, DBID_SVI2, DBID_SZI2,
+       0, FALSE, T_CHART_vDrawHighwayView},
+      {CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, USED_BY_NONE, SPLIT_RIGHT_WINDOW, DBID_SVI2, DBID_SZI2,
+       0, FALSE, T_CHART_vDrawChartView},
+      {INFO_CHART_PLUS_BIRDS_EYE_INSTRUMENT_LAYER, CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY,
+       SPLIT_FULL_WINDOW, 0, 0, 0, TRUE, T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView},
+      {CHART_INSTRUMENT_VIEW_PRIORITY, USED_BY_NONE, SPLIT_FULL_WINDOW, DBID_SVIC, 0, 0, FALSE,
+       T_CHART_vDrawChartView},
       {INFO_CHART_INSTRUMENT_LAYER, CHART_INSTRUMENT_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 0, 0, 0, TRUE,
        T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView},
       {INFO_CHART_LAYER, CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 0, 0, 0, TRUE,
@@ -601,8 +606,8 @@ TEST_F(NavTask, GpsDetectionRegistersMenusLayersAndBoxesOnce) {
        T_NAV_INFOBOX_vDrawInfoLayer_Instrumentation_BigDigitsViews},
       {INFO_CHART_BIRDS_EYE_LAYER, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW, 0, 0, 0, TRUE,
        T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
-      {INFO_CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_LAYER, CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY, SPLIT_FULL_WINDOW,
-       0, 0, 0x333333, TRUE, T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
+      {INFO_CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_LAYER, CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY,
+       SPLIT_FULL_WINDOW, 0, 0, 0x333333, TRUE, T_INFO_vDrawInfoLayer_Instrumentation_TrackChartView},
   };
   std::vector<LayerReq> reg;
   for (const LayerReq& r : layers)
@@ -668,10 +673,11 @@ TEST_F(NavTask, IceModeOffersTheIceChartViews) {
   ASSERT_EQ(ice.size(), 1u);
   EXPECT_EQ(ice[0].control, DBID_SV17);
   EXPECT_EQ(ice[0].pfn, T_CHART_vDrawChartView);
-  for (LAYER_ID l : {CHART_VIEW_PRIORITY, CHART_INSTRUMENT_VIEW_PRIORITY, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY,
-                     CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, BIRDS_EYE_VIEW_PRIORITY,
-                     INFO_CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_LAYER, INFO_BIRDS_EYE_LAYER, INFO_CHART_BIRDS_EYE_LAYER,
-                     INFO_CHART_INSTRUMENT_LAYER, INFO_CHART_PLUS_BIRDS_EYE_INSTRUMENT_LAYER}) {
+  for (LAYER_ID l :
+       {CHART_VIEW_PRIORITY, CHART_INSTRUMENT_VIEW_PRIORITY, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY,
+        CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, BIRDS_EYE_VIEW_PRIORITY,
+        INFO_CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_LAYER, INFO_BIRDS_EYE_LAYER, INFO_CHART_BIRDS_EYE_LAYER,
+        INFO_CHART_INSTRUMENT_LAYER, INFO_CHART_PLUS_BIRDS_EYE_INSTRUMENT_LAYER}) {
     EXPECT_TRUE(Registered(layers, l).empty()) << l;
   }
   struct Box {
@@ -689,7 +695,8 @@ TEST_F(NavTask, IceModeOffersTheIceChartViews) {
 // A change of ice mode while running restores the defaults at P_NORMAL, sets
 // the ice waypoint icon and asks for a save.
 TEST_F(NavTask, IceModeChangeRestoresTheDefaults) {
-  H_DATABASE_bUpdateEverythingU32(DBID_SMDL, kModelInternational, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(DBID_SMDL, kModelInternational, P_NORMAL, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingU32(DBID_SICE, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   Start();
   H_DATABASE_bUpdateValueFloat(DBID_SNAO, 400.0f, P_NORMAL);
@@ -714,7 +721,8 @@ TEST_F(NavTask, SonarOnOffRegistersTheCombinationViewsOnce) {
   };
   const Case cases[] = {
       {FALSE, {{CHART_PLUS_2D_VIEW_PRIORITY, DBID_SVCO}}},
-      {TRUE, {{CHART_PLUS_2D_ICE_VIEW_PRIORITY, DBID_SV19}, {CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, DBID_SV18}}},
+      {TRUE,
+       {{CHART_PLUS_2D_ICE_VIEW_PRIORITY, DBID_SV19}, {CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, DBID_SV18}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "ice " << int(c.ice));
@@ -830,7 +838,8 @@ TEST_F(NavTask, BusyNoticeComesAndGoes) {
 
 // A change of view or pane hands the cursor keys on and puts the cursor off.
 TEST_F(NavTask, ViewChangesResetTheCursor) {
-  H_DATABASE_bUpdateEverythingS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
   H_DATABASE_bUpdateEverythingS32(DBID_CVAS, SPLIT_FULL_WINDOW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   Start();
   T_NAV_vClearActions();
