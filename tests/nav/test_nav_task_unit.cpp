@@ -80,19 +80,21 @@ BOX notBlue(const SCREEN& s) {
   return b;
 }
 
-SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<void()>& body, SYSTEM_STATE eState) {
+SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<void()>& body,
+                             SYSTEM_STATE eState, const std::function<void()>& beforeMain = {}) {
   s_sRoot = root.path();
   return SUPPORT_runUnit(
       root.path(),
       [&] {
-        U_VIEW_bRegisterLayer(FillBlue, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+        U_VIEW_bRegisterLayer(FillBlue, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr,
+                              nullptr);
         for (FOURCHARID id : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5}) {
           H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
         }
         body();
         return SUPPORT_nUnitCheckFailures();
       },
-      {}, eState);
+      beforeMain, eState);
 }
 
 std::vector<std::string> entries(const std::string& sDir) {
@@ -118,6 +120,9 @@ TEST(NavUnit, GpsFixBringsTheChartViews) {
       root,
       [&] {
         check(u32(DBID_TNAV) == M_NAV, "TNAV 16");
+        float fOffCourse = 0.0f;
+        H_DATABASE_bFetchFloat(DBID_SNAO, &fOffCourse, nullptr, nullptr);
+        check(fOffCourse == 200.0f, "the stored off-course limit stands over its default");
         check(!T_NAV_bGPSDetected(), "no receiver yet");
         const std::string kGGA = "$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n";
         check(SUPPORT_bWaitUntil(
@@ -129,7 +134,8 @@ TEST(NavUnit, GpsFixBringsTheChartViews) {
               "registered on the fix");
         check(SUPPORT_bWaitUntil(
                   [] {
-                    return T_VIEW_bIsLayerActive(CHART_VIEW_PRIORITY) && T_VIEW_bIsLayerActive(INFO_CHART_LAYER) &&
+                    return T_VIEW_bIsLayerActive(CHART_VIEW_PRIORITY) &&
+                           T_VIEW_bIsLayerActive(INFO_CHART_LAYER) &&
                            T_VIEW_bIsLayerActive(BIRDS_EYE_VIEW_PRIORITY);
                   },
                   kWaitMs),
@@ -140,7 +146,11 @@ TEST(NavUnit, GpsFixBringsTheChartViews) {
         check(T_NAV_sGetActions().u32GpsRegistrations == 1 && T_NAV_sGetActions().u32UpdateTimerStarts == 1,
               "once");
       },
-      STATE_NORMAL_RUN);
+      STATE_NORMAL_RUN,
+      // An off-course limit of 200 m put into the store with the unit stopped.
+      [] {
+        SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SNAO, 0x43480000u}});
+      });
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
@@ -153,7 +163,8 @@ TEST(NavUnit, BusyNoticeInTheMiddleOfTheScreen) {
       root,
       [] {
         SCREEN s;
-        check(SUPPORT_bWaitUntil([&] { return shot(&s) && notBlue(s).x1 < 0; }, kWaitMs), "a blue screen first");
+        check(SUPPORT_bWaitUntil([&] { return shot(&s) && notBlue(s).x1 < 0; }, kWaitMs),
+              "a blue screen first");
         T_NAV_vStartBusy();
         BOX b;
         check(SUPPORT_bWaitUntil(
