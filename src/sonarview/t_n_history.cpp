@@ -143,7 +143,6 @@ const LANGUAGE_TEXT ROTATING_SONAR_PROMPTS[] = {
 // ---- state of the task (this thread only unless atomic) --------------------------------
 
 BOOLEAN s_bIceModeChanged = FALSE;
-BOOLEAN s_bAtLeastOneDataboxOn = FALSE;
 BOOLEAN s_bZentheImagingCapable = FALSE;
 U32 s_u32SupportedBeams = 0;
 CLKBLK* s_pTransducerSelectionDelay = nullptr;
@@ -155,7 +154,6 @@ U32 s_u32SonarGamma = 20;
 U32 s_u32WhiteLineLevel = 140;
 S8 s_s8RelativeGainSetting83kHz = 0;
 S8 s_s8RelativeGainSetting50kHz = 0;
-BOOLEAN s_bSelectTvgView = TRUE;
 BOOLEAN s_bSuperUserMenuSetting = FALSE;
 S32 s_s32ZoomBias = 25;
 U32 s_u32LocalTransducer = 0;
@@ -294,6 +292,7 @@ std::atomic<U8> s_u8cursor_counter{0};
 std::atomic<BOOLEAN> s_bShowCursorData{FALSE};
 std::atomic<BOOLEAN> s_bShowCursor{FALSE};
 std::atomic<float> s_fRtsWidthMultiplier{1.0f};
+std::atomic<BOOLEAN> s_bAtLeastOneDataboxOn{FALSE};
 
 }  // namespace t_n_history
 

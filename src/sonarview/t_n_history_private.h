@@ -30,15 +30,16 @@ extern std::atomic<U32> s_FishAlarmSize;           // "SSFA"
 extern std::atomic<BOOLEAN> s_bClearColorColumns;  // the next add blanks beams 0 and 1's colour columns
 // The ice flasher's cursor and zoom and the sonar cursor's display: the
 // history task writes them, the views' drawing reads them.
-extern std::atomic<BOOLEAN> s_bFlasherZoomOn;     // "CZLV" 2
-extern std::atomic<U8> s_u8FlasherZoomPos;        // 0..10
-extern std::atomic<BOOLEAN> s_bFlasherCurorOn;    // the flasher cursor is shown
-extern std::atomic<U16> s_u16FlasherCursorPos;    // 0..1023
-extern std::atomic<U8> s_u8FlasherCursorPressed;  // 1 up, 5 down, 0 released
-extern std::atomic<U8> s_u8cursor_counter;        // repeats of the held cursor key
-extern std::atomic<BOOLEAN> s_bShowCursorData;    // the flasher cursor's readout is shown
-extern std::atomic<BOOLEAN> s_bShowCursor;        // the sonar cursor was asked for by the menu
-extern std::atomic<float> s_fRtsWidthMultiplier;  // "SSRT"
+extern std::atomic<BOOLEAN> s_bFlasherZoomOn;        // "CZLV" 2
+extern std::atomic<U8> s_u8FlasherZoomPos;           // 0..10
+extern std::atomic<BOOLEAN> s_bFlasherCurorOn;       // the flasher cursor is shown
+extern std::atomic<U16> s_u16FlasherCursorPos;       // 0..1023
+extern std::atomic<U8> s_u8FlasherCursorPressed;     // 1 up, 5 down, 0 released
+extern std::atomic<U8> s_u8cursor_counter;           // repeats of the held cursor key
+extern std::atomic<BOOLEAN> s_bShowCursorData;       // the flasher cursor's readout is shown
+extern std::atomic<BOOLEAN> s_bShowCursor;           // the sonar cursor was asked for by the menu
+extern std::atomic<float> s_fRtsWidthMultiplier;     // "SSRT"
+extern std::atomic<BOOLEAN> s_bAtLeastOneDataboxOn;  // in box mode, a readout is shown
 
 // The history task's handling of one key event: the flasher's cursor and
 // zoom, EXIT, and the automatic range after every key.

@@ -586,6 +586,16 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
   }
 }
 
+void vDrawSonarPaneLabel(BITMAP* pBitmap, S32 x, const char* pText) {
+  if (pText == nullptr) return;
+  const FONT_DEF* pFont = fontOfSize(myriad_pro_bold_size14_font_def_ptr, arialuni_size14_font_def_ptr);
+  const S32 w = static_cast<S32>(G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(pText)));
+  const S32 h = static_cast<S32>(G_FONTS_u32GetHeight(pFont)) - ascender(pFont) + 4;
+  labelBox(pBitmap, x, 0, w + 5, h);
+  POINT anchor{x + 2, 3};
+  G_STRING_vPut(pBitmap, slot(SLOT_WHITE), &anchor, pFont, reinterpret_cast<const U8*>(pText));
+}
+
 // --- frequency label ----------------------------------------------------------------
 
 void T_N_HISTORY_vGet2DFreqencyString(char* sFreq, U32 /*u32ChirpType*/, BOOLEAN bAddUnits) {

@@ -18,6 +18,7 @@
 #include "kernel/l_types.h"
 #include "sonarview/s_grayscale.h"
 #include "sonarview/t_n_history.h"
+#include "ui/t_view.h"
 
 // --- state the task sets and the drawing reads -------------------------------------
 
@@ -106,3 +107,72 @@ void T_N_HISTORY_vGet2DFreqencyString(char* sFreq, U32 u32ChirpType, BOOLEAN bAd
 // transducer 27, the rejection level's mark instead. Nothing, and no
 // "CCLO", while the label is switched off.
 void T_N_HISTORY_vDrawSonar2DFreqency(BITMAP* pBitmap, U32 u32x, U32 u32y, U32 u32xEnd, U32 u32ChirpType);
+
+// --- real-time strips ---------------------------------------------------------------
+
+// Rows of a strip: one per screen row, byte 0 the top row.
+constexpr U32 T_N_HISTORY_RTS_ROWS = 480;
+// A strip's style ("SSRW", "SZRW", "SFRW") is also its width at the factor
+// 1.0: off, full colour, colour A-scope, mono A-scope.
+constexpr U32 RTS_STYLE_OFF = 0;
+constexpr U32 RTS_STYLE_FULL_COLOR = 66;
+constexpr U32 RTS_STYLE_COLOR_ASCOPE = 67;
+constexpr U32 RTS_STYLE_MONO = 100;
+
+// The views' sample buffers (the zoom view's second for its zoomed strip)
+// and the colour strips' scratch columns: the view task's alone.
+extern U8 u8RtsValues[T_N_HISTORY_RTS_ROWS];
+extern U8 u8ZoomRtsValues[T_N_HISTORY_RTS_ROWS];
+extern COLOR ColorRTSColumn[T_N_HISTORY_RTS_ROWS];
+extern S32 ColorRTSIndex[T_N_HISTORY_RTS_ROWS];
+extern COLOR FullColorRTSColumn[T_N_HISTORY_RTS_ROWS];
+// A colour A-scope bar's length per colour category, in 1/256 of the strip.
+extern const S32 s_s32ColorAScopeLength2D[32];
+// "STVG" (TRUE when absent), which the history task follows: while set the
+// mono bars take a scale of 180 instead of 256.
+extern std::atomic<BOOLEAN> s_bSelectTvgView;
+
+// The strip's width: the style times the factor, truncated. A factor the
+// menus never offer (not finite, 0 or negative) gives no strip, and the
+// strip never takes more than u32Room - 1 columns, so the picture beside
+// it keeps at least one.
+U32 T_N_HISTORY_u32RtsWidth(U32 u32Style, float fMultiplier, U32 u32Room);
+
+// Mono A-scope: the strip filled with the background, then for each row a
+// bar from the strip's left edge as long as the sample (black, white on the
+// dark palettes); nothing for a sample of 0.
+void vDrawMonoAScopeRTS(BITMAP* pBitmap, U8* pu8DirectData, U32 u32XOffset, U32 u32Width);
+// Colour A-scope: each row a bar centred in the strip, as long as its
+// sample's colour category allows and in its colour, background beside it.
+void vDrawColorAScopeRTS(const BITMAP* pBitmap, const U8* pu8DirectData, const U16 u16XOffset,
+                         const U16 u16Width, const S8 s8Gain);
+// Full colour strip: each row across the strip in its sample's colour.
+void vDrawFullColorRTS(const BITMAP* pBitmap, const U8* pu8DirectData, U32 u32XOffset, U32 u32Width,
+                       S8 s8Gain);
+// A strip of the beam's newest ping over the samples from u32FirstSample
+// (u32Samples of them) in the style, at u32XOffset, u32Width wide; nothing
+// without a width or for a beam above 4. pu8Buffer holds 480 samples.
+void vDrawRtsStrip(BITMAP* pBitmap, U8* pu8Buffer, U32 u32Style, BEAM Beam, U32 u32FirstSample,
+                   U32 u32Samples, U32 u32XOffset, U32 u32Width);
+
+// --- the views' draw callbacks --------------------------------------------------------
+
+// A pane's label at (x, 0): a label box the text's width + 5 wide, the text
+// in the size-14 font.
+void vDrawSonarPaneLabel(BITMAP* pBitmap, S32 x, const char* pText);
+
+// Full screen (views 21, 61) and the 2-D half of the flasher split (58):
+// the colour bar, the picture, its strip at the right and the frequency
+// label. The sonar cursor's pane ends at the picture's right edge.
+void T_N_HISTORY_vDrawFullScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_N_HISTORY_vDrawSonarFlasherSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Big digits (22, 63): the picture behind the readouts, the frequency
+// label only with a strip.
+void T_N_HISTORY_vDrawMegaDigitsScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// The sonar half of the chart split (left pane of 50, 67).
+void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Dual beam (33, 64): the low beam's window left, 200 kHz right, each
+// labelled, the depth lines across both.
+void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// The pane the sonar cursor moves in, as the last view drawn set it.
+WINDOW_LOCATION T_N_HISTORY_sCursorWindow();
