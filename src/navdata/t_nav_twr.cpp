@@ -295,16 +295,28 @@ bool declutterScale(U32 u32Scale, DECLUTTER_SCALE* pScale) {
   return true;
 }
 
-// The east-west offset brought into one circumference (by one step: a
-// received position may lie anywhere, so in 64 bits).
-S64 wrapDx(S64 dx) {
+// The east-west offset brought into one circumference (by one step). A
+// received position may lie anywhere, so offsets are 64-bit in general;
+// between positions within kNarrowBound of 0 (every real one) they are
+// exact in 32 bits, and so is the wrapped offset.
+template <typename OFFSET>
+OFFSET wrapDx(OFFSET dx) {
   return dx > T_NAV_MERCATOR_MAX_X    ? dx - T_NAV_MERCATOR_WRAP_X
          : dx < -T_NAV_MERCATOR_MAX_X ? dx + T_NAV_MERCATOR_WRAP_X
                                       : dx;
 }
+constexpr S32 kNarrowBound = 1 << 29;
+static_assert(2 * S64{kNarrowBound} + T_NAV_MERCATOR_WRAP_X < S64{1} << 31);
+
+bool isNarrow(const POINT& pt) {
+  return pt.x > -kNarrowBound && pt.x < kNarrowBound && pt.y > -kNarrowBound && pt.y < kNarrowBound;
+}
 
 // Within the clip box around the source (both offsets then fit 32 bits).
-bool inClip(S64 dx, S64 dy, S32 nClip) { return dx > -nClip && dx < nClip && dy > -nClip && dy < nClip; }
+template <typename OFFSET>
+bool inClip(OFFSET dx, OFFSET dy, S32 nClip) {
+  return dx > -nClip && dx < nClip && dy > -nClip && dy < nClip;
+}
 
 // One pair within the clip box, j at (dx, dy) from src: icons that overlap
 // mark both -1; a neighbour at about the same height narrows the room of
@@ -336,15 +348,33 @@ void declutterEntry(U32 u32Src, U32 u32First, U32 u32Scale) {
   for (U32 j = u32First; j < u32End; ++j) {
     const WAYPOINT& wp = wpAt(j);
     if (j == u32Src || !declutters(wp)) continue;
-    const S64 dx = wrapDx(S64{wp.pt.x} - ptSrc.x);
+    const S64 dx = wrapDx<S64>(S64{wp.pt.x} - ptSrc.x);
     const S64 dy = S64{wp.pt.y} - ptSrc.y;
-    if (inClip(dx, dy, scale.nClip))
+    if (inClip<S64>(dx, dy, scale.nClip))
       declutterPair(scale, u32Src, j, static_cast<S32>(dx), static_cast<S32>(dy));
   }
 }
 
+// Every pair of the n compact positions once, in order, with offsets of
+// type OFFSET (the pairs' box tests dominate).
+template <typename OFFSET>
+void declutterPairs(const DECLUTTER_SCALE& scale, const POINT* pPt, const U16* pu16Slot, U32 n) {
+  for (U32 a = 0; a < n; ++a) {
+    const OFFSET x = pPt[a].x;
+    const OFFSET y = pPt[a].y;
+    for (U32 b = a + 1; b < n; ++b) {
+      const OFFSET dx = wrapDx<OFFSET>(OFFSET{pPt[b].x} - x);
+      const OFFSET dy = OFFSET{pPt[b].y} - y;
+      if (inClip<OFFSET>(dx, dy, scale.nClip)) {
+        declutterPair(scale, pu16Slot[a], pu16Slot[b], static_cast<S32>(dx), static_cast<S32>(dy));
+      }
+    }
+  }
+}
+
 // The whole table again: every pair of taking part slots once, over a
-// compact copy of their positions (the pairs' box tests dominate).
+// compact copy of their positions, in 32 bits when every position is near
+// enough to 0 for that to be exact.
 void declutterRebuild() {
   std::fill(std::begin(s_bDeclutterWaypoints), std::end(s_bDeclutterWaypoints), kNoNeighbour);
   DECLUTTER_SCALE scale{};
@@ -352,21 +382,18 @@ void declutterRebuild() {
   static POINT s_aPt[T_NAV_MAX_WAYPOINTS];
   static U16 s_au16Slot[T_NAV_MAX_WAYPOINTS];
   U32 n = 0;
+  bool bNarrow = true;
   const U32 u32End = static_cast<U32>(std::clamp<S32>(s_nMaxUsedWaypointIndex, 0, T_NAV_MAX_WAYPOINTS));
   for (U32 i = 0; i < u32End; ++i) {
     if (!declutters(wpAt(i))) continue;
     s_aPt[n] = wpAt(i).pt;
+    bNarrow = bNarrow && isNarrow(s_aPt[n]);
     s_au16Slot[n++] = static_cast<U16>(i);
   }
-  for (U32 a = 0; a < n; ++a) {
-    const POINT ptSrc = s_aPt[a];
-    for (U32 b = a + 1; b < n; ++b) {
-      const S64 dx = wrapDx(S64{s_aPt[b].x} - ptSrc.x);
-      const S64 dy = S64{s_aPt[b].y} - ptSrc.y;
-      if (inClip(dx, dy, scale.nClip)) {
-        declutterPair(scale, s_au16Slot[a], s_au16Slot[b], static_cast<S32>(dx), static_cast<S32>(dy));
-      }
-    }
+  if (bNarrow) {
+    declutterPairs<S32>(scale, s_aPt, s_au16Slot, n);
+  } else {
+    declutterPairs<S64>(scale, s_aPt, s_au16Slot, n);
   }
 }
 

@@ -69,6 +69,7 @@ TEST_F(NavDeclutter, Table) {
       {"positions beyond the bounds",
        {at(-2147483647 - 1, 0), at(69610704, 0), at(2147483647, 5)},
        {kNone, kNone, kNone}},
+      {"far north and far south", {at(0, 2147483647), at(0, -2147483647 - 1)}, {kNone, kNone}},
       {"scale 0", {at(0, 0), at(2, 0)}, {kNone, kNone}, 0},
       {"scale 33", {at(0, 0), at(2, 0)}, {kNone, kNone}, 33},
       {"scale 32: a pixel per 2^20 m", {at(0, 0), at(90000, 0)}, {-1, -1}, 32},
