@@ -17,6 +17,7 @@
 #include "core/t_nvram.h"
 #include "graphics/g_truetype.h"
 #include "kernel/l_mbox.h"
+#include "navdata/t_nav_data.h"
 #include "navdata/t_nav_twr.h"
 #include "pc_link.h"
 #include "scripted_line.h"
@@ -354,6 +355,46 @@ TEST_F(PcLink, BrokenNavigationReceiveKeepsTheStore) {
   }
   EXPECT_EQ(T_NAV_TWR_nGetWaypointCount(), 1);
   EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_NAV_DATA), 0);
+}
+
+// 'g' and 'e' send the store's stream, without and with its group slots, as
+// XMODEM-1K blocks padded with 0x1A, and leave the store free.
+TEST_F(PcLink, NavigationStreamsGoOutAsTheStoreCutsThem) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  WAYPOINT wp{};
+  wp.u8Status = T_NAV_SLOT_WAYPOINT;
+  wp.u8Icon = 40;  // beyond what the stream without groups knows
+  wp.u32DateTime = 1773303300u;
+  snprintf(wp.sName, sizeof wp.sName, "OUT");
+  T_NAV_nAddWaypoint(&wp, TRUE);
+  struct CASE {
+    const char* zCommand;
+    TRANSMIT_BLOCK_FUNCTION* pfnSegment;  // the store's cut the link must send
+  };
+  start();
+  for (const CASE& c : {CASE{"#g\r", T_NAV_DATA_u32FillNoGroupBufferSegment},
+                        CASE{"#e\r", T_NAV_DATA_u32FillBufferSegment}}) {
+    SCOPED_TRACE(c.zCommand);
+    std::string sStream;
+    T_NAV_DATA_vFillBufferInit();
+    U8 ab[1024];
+    for (U32 u32; (u32 = c.pfnSegment(ab, nullptr)) != 0;) sStream.append(reinterpret_cast<char*>(ab), u32);
+    T_NAV_DATA_vFillBufferFree();
+    ASSERT_GT(sStream.size(), 0u);
+    ASSERT_LE(sStream.size(), 1024u);
+    std::string sBlock = sStream;
+    sBlock.resize(1024, '\x1A');
+    {
+      scripted::Line line({{kAck.size(), scripted::kC}, {1029, scripted::kAck}, {1, scripted::kAck}});
+      send(c.zCommand);
+      ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, 10000));
+      // The line's clock serves the transfer until it lets the line go.
+      ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, 10000));
+      EXPECT_TRUE(line.unitSent() == kAck + scripted::block(1, sBlock) + scripted::kEot);
+    }
+    EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_NAV_DATA), 0);
+    EXPECT_EQ(exchange(""), "");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <random>
@@ -333,6 +334,60 @@ TEST(PcLinkOnTheUnit, NavigationDataGoesOutAndComesBackWhole) {
     EXPECT_TRUE(peer::readFile(received.file(sName.c_str())) == sBytes) << sName;
   }
   EXPECT_EQ(nItems, 5);
+}
+
+// The bytes a peer started by peer::start has written so far (its
+// `timeout`'s child); -1 while it cannot be read.
+long long peerBytesWritten(pid_t pid) {
+  std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  long long nChild = 0;
+  if (!(children >> nChild)) return -1;
+  std::ifstream io("/proc/" + std::to_string(nChild) + "/io");
+  for (std::string sKey; io >> sKey;) {
+    long long n = 0;
+    if (!(io >> n)) break;
+    if (sKey == "wchar:") return n;
+  }
+  return -1;
+}
+
+// A receive that the PC breaks off leaves the navigation data as it was,
+// and the link answers again once the transfer has given up.
+TEST(PcLinkOnTheUnit, BrokenNavigationReceiveKeepsWhatTheUnitHeld) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+    const std::vector<std::string> files = storeSomeItems();
+    std::vector<std::string> before;
+    for (const std::string& sFile : files) before.push_back(peer::readFile(root.file(sFile.c_str())));
+    if (!channelGivenUp(line)) return 21;
+    std::mt19937 random(5);
+    std::string sStream(3000000, '\0');
+    for (char& c : sStream) c = static_cast<char>(random() & 0xFF);
+    peer::writeFile(root.path() + "/nav.bin", sStream);
+    line.send("\r#E\r");
+    if (!replied(line, kAck)) return 40;
+    const pid_t pid = peer::start({"sx", "-k", "nav.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return peerBytesWritten(pid) > 20000; }, kWaitMs),
+                       "transfer under way");
+    peer::kill(pid);
+    peer::finish(pid);
+    // The transfer gives up within 10 s (a second for the block's missing
+    // bytes, five for the next block) and lets the line go; only then is a
+    // "#" line a command again (while it waits, any byte is a header it
+    // waits on).
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, 10000),
+                       "transfer given up");
+    line.send("#V\r");
+    SUPPORT_vUnitCheck(replied(line, kVersion), "answers after the broken receive");
+    SUPPORT_vUnitCheck(T_NAV_TWR_nGetWaypointCount() == 3, "the waypoints kept");
+    SUPPORT_vUnitCheck(L_MUTEX_GetOwnerTaskID(RES_NAV_DATA) == 0, "the store is free");
+    for (size_t i = 0; i < files.size(); ++i)
+      SUPPORT_vUnitCheck(peer::readFile(root.file(files[i].c_str())) == before[i], files[i].c_str());
+    return SUPPORT_nUnitCheckFailures();
+  });
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
 }
 
 }  // namespace
