@@ -109,7 +109,7 @@ void shift(DATUM_PLANE dp, double dLatDeg, double dLonDeg, double* pLatDeg, doub
   DATUM_INFO info{};
   if (pRow->datum <= 123) {
     info.deltas = pRow->deltas;
-    info.spec = ellipsoid[pRow->ellipsoid].spec;
+    info.shape = ellipsoid[pRow->ellipsoid].shape;
   }
   GEODETIC_POSITION in{dLatDeg * kDegToRad, dLonDeg * kDegToRad, 0.0};
   POSITION_DELTAS d{};

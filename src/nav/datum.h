@@ -98,7 +98,7 @@ typedef struct {
 
 typedef struct {
   ELLIPSOID Id;
-  ELLIPSOID_SPEC spec;
+  ELLIPSOID_SPEC shape;
 } ELLIPSOID_PARAM;
 
 typedef struct {
@@ -109,7 +109,7 @@ typedef struct {
 
 typedef struct {
   ELLIPSOID_DELTAS deltas;
-  ELLIPSOID_SPEC spec;  // carried along; the shift computes with the deltas
+  ELLIPSOID_SPEC shape;  // carried along; the shift computes with the deltas
 } DATUM_INFO;
 
 typedef struct {

@@ -118,16 +118,16 @@ TEST(DatumShift, IdentitiesAndTheMeridianWrap) {
 }
 
 TEST(DatumShift, EllipsoidRowsMatchTheDatumDeltas) {
-  const ELLIPSOID_SPEC& wgs84 = ellipsoid[_WGS_84].spec;
+  const ELLIPSOID_SPEC& wgs84 = ellipsoid[_WGS_84].shape;
   EXPECT_EQ(wgs84.EquatorialRadius, 6378137.0);
   EXPECT_NEAR(wgs84.flattening, 0.0033528106647474805, 1e-18);
   EXPECT_NEAR(wgs84.eccentricitySquared, 0.00669437999013, 2e-14);
-  EXPECT_NEAR(ellipsoid[_INTERNATIONAL].spec.eccentricitySquared, 0.00672267, 5e-9);
+  EXPECT_NEAR(ellipsoid[_INTERNATIONAL].shape.eccentricitySquared, 0.00672267, 5e-9);
   for (U32 i = 0; i < 28; ++i) EXPECT_EQ(ellipsoid[i].Id, ELLIPSOID(i));
-  EXPECT_EQ(ellipsoid[_NO_MORE_ELLIPSOIDS].spec.EquatorialRadius, 0.0);
+  EXPECT_EQ(ellipsoid[_NO_MORE_ELLIPSOIDS].shape.EquatorialRadius, 0.0);
   for (const GEODETIC_DATUM& row : GeodeticDatum) {
     SCOPED_TRACE(testing::Message() << "datum " << row.datum);
-    const ELLIPSOID_SPEC& s = ellipsoid[row.ellipsoid].spec;
+    const ELLIPSOID_SPEC& s = ellipsoid[row.ellipsoid].shape;
     // The table's digits: da to the millimetre, df x 10^4 to 8 places.
     EXPECT_NEAR(row.deltas.da, wgs84.EquatorialRadius - s.EquatorialRadius, 0.0005);
     EXPECT_NEAR(row.deltas.df, (wgs84.flattening - s.flattening) * 1e4, 5e-9);

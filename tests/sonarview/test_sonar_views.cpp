@@ -148,7 +148,7 @@ TEST_F(Rts, FullColorStripFillsEachRowWithItsColour) {
 
 class FullView : public SonarPicture {
  protected:
-  static WINDOW_SPECIFICATION spec(LAYER_ID layer, S32 s32Left = 0) {
+  static WINDOW_SPECIFICATION paneWindow(LAYER_ID layer, S32 s32Left = 0) {
     WINDOW_SPECIFICATION w{};
     w.currentLayer = layer;
     w.activeWindow = SPLIT_FULL_WINDOW;
@@ -170,7 +170,7 @@ TEST_F(FullView, ColourBarNarrowsThePicture) {
   for (int i = 0; i < 30; ++i) pingAndProcess(1, 2412, 200, 6.0f);
   notice("SSCI", TRUE);
   Screen s;
-  WINDOW_SPECIFICATION w = spec(SONAR_VIEW_PRIORITY);
+  WINDOW_SPECIFICATION w = paneWindow(SONAR_VIEW_PRIORITY);
   T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &w);
   for (int slot : {31, 16, 0}) {
     EXPECT_EQ(s.At(769, slot * 15), gCOLOR_pcolColorTable[slot]) << slot;
@@ -198,7 +198,7 @@ TEST_F(FullView, StripBesideThePicture) {
     SCOPED_TRACE(c.factor);
     noticeFactor(c.factor);
     Screen s;
-    WINDOW_SPECIFICATION w = spec(SONAR_VIEW_PRIORITY);
+    WINDOW_SPECIFICATION w = paneWindow(SONAR_VIEW_PRIORITY);
     T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &w);
     EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, c.right);
     // The mono bars (every sample 200) grow from the strip's left edge,
@@ -221,7 +221,7 @@ TEST_F(FullView, AFactorOffTheMenusKeepsAPicture) {
     SCOPED_TRACE(f);
     noticeFactor(f);
     Screen s;
-    WINDOW_SPECIFICATION w = spec(SONAR_VIEW_PRIORITY);
+    WINDOW_SPECIFICATION w = paneWindow(SONAR_VIEW_PRIORITY);
     T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &w);
     EXPECT_GE(T_N_HISTORY_sCursorWindow().s32ClipRight, 0);
   }
@@ -249,7 +249,7 @@ TEST_F(FullView, DualBeamPanesAndTheirLabels) {
     pingAndProcess(1, 2412, 200, 6.0f);
   }
   Screen s;
-  WINDOW_SPECIFICATION w = spec(SONAR_DUAL_BEAM_VIEW_PRIORITY);
+  WINDOW_SPECIFICATION w = paneWindow(SONAR_DUAL_BEAM_VIEW_PRIORITY);
   T_N_HISTORY_vDrawDualBeamView(&s.bmp, &w);
   EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, 799);
   EXPECT_GT(WhiteIn(s, 0, 60, 2, 18), 10) << "83 kHz at the left";
