@@ -34,6 +34,7 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "transducer_rows.h"
 #include "ui/layer_id.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
@@ -160,39 +161,11 @@ bool CallsCame(size_t n) {
 // 1's own (the dual-beam view and its 83 kHz rows), each with the same
 // argument, in table order.
 std::vector<std::string> PassRows() {
-  return {"vView2D",
-          "vView2DZoom",
-          "vViewMegaDigits",
-          "vViewCircularFlasher",
-          "vMenuFrequencyLabel",
-          "vViewOverlayCombo",
-          "vMenuSensitivity",
-          "vMenuChartSpeed",
-          "vMenuFishAlarm",
-          "vMenuDepthAlarm",
-          "vMenuFishSensitivity",
-          "vMenuFishId",
-          "vMenuBottomView",
-          "vMenuSurfaceClutter",
-          "vMenuRTSWindow",
-          "vMenuDepthLines",
-          "vMenuWaterType",
-          "vMenuDepthOffset",
-          "vMenu200kHzFrequency",
-          "vMenuLFFrequency",
-          "vMenuZoomWidthWindow",
-          "vMenuSuperUserExtras",
-          "vMenu2DSonarColors",
-          "vMenuColorIntensityBar",
-          "vMenuBottomLockZoom",
-          "vMenuDebugDepthLine",
-          "vViewDualBeamScreen",
-          "vMenuBeam83kHzSelect",
-          "vMenu83kHzSensitivity",
-          "vSetLFBeam83kHz",
-          "vMenuLowerRange1500ft",
-          "vMenuUpperRange1500ft",
-          "vMenuNoiseFilter"};
+  std::vector<std::string> v = SONAR_TEST_kEveryTransducerRows;
+  v.insert(v.end(),
+           {"vViewDualBeamScreen", "vMenuBeam83kHzSelect", "vMenu83kHzSensitivity", "vSetLFBeam83kHz",
+            "vMenuLowerRange1500ft", "vMenuUpperRange1500ft", "vMenuNoiseFilter"});
+  return v;
 }
 std::vector<SONAR_MENU_CALL> Arrival(U32 u32Transducer) {
   std::vector<SONAR_MENU_CALL> v = {{"vMenuKWFrequency", u32Transducer}, {"vMenuFVFrequency", u32Transducer}};

@@ -20,38 +20,12 @@
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_transducer.h"
 #include "support/db_support.h"
+#include "transducer_rows.h"
 #include "ui/u_menu.h"
 
 namespace {
 
 using Calls = std::vector<SONAR_MENU_CALL>;
-
-const std::vector<std::string> EVERY_TRANSDUCER = {"vView2D",
-                                                   "vView2DZoom",
-                                                   "vViewMegaDigits",
-                                                   "vViewCircularFlasher",
-                                                   "vMenuFrequencyLabel",
-                                                   "vViewOverlayCombo",
-                                                   "vMenuSensitivity",
-                                                   "vMenuChartSpeed",
-                                                   "vMenuFishAlarm",
-                                                   "vMenuDepthAlarm",
-                                                   "vMenuFishSensitivity",
-                                                   "vMenuFishId",
-                                                   "vMenuBottomView",
-                                                   "vMenuSurfaceClutter",
-                                                   "vMenuRTSWindow",
-                                                   "vMenuDepthLines",
-                                                   "vMenuWaterType",
-                                                   "vMenuDepthOffset",
-                                                   "vMenu200kHzFrequency",
-                                                   "vMenuLFFrequency",
-                                                   "vMenuZoomWidthWindow",
-                                                   "vMenuSuperUserExtras",
-                                                   "vMenu2DSonarColors",
-                                                   "vMenuColorIntensityBar",
-                                                   "vMenuBottomLockZoom",
-                                                   "vMenuDebugDepthLine"};
 
 const std::vector<std::string> DUAL_83 = {
     "vViewDualBeamScreen",   "vMenuBeam83kHzSelect",  "vMenu83kHzSensitivity", "vSetLFBeam83kHz",
@@ -100,7 +74,7 @@ const std::map<U8, std::vector<std::string>>& OwnRows() {
 // transducer come first in the table, its own after them.
 Calls Pass(U8 u8Transducer, BOOLEAN bEnable) {
   Calls calls;
-  for (const std::string& s : EVERY_TRANSDUCER) calls.push_back({s, bEnable});
+  for (const std::string& s : SONAR_TEST_kEveryTransducerRows) calls.push_back({s, bEnable});
   const auto it = OwnRows().find(u8Transducer);
   if (it != OwnRows().end()) {
     for (const std::string& s : it->second) calls.push_back({s, bEnable});
