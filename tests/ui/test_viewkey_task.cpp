@@ -328,6 +328,10 @@ TEST_P(SaveView, ShutdownSavesTheCurrentViewInTheUsersStates) {
   // The view task keeps a registered current view; with none registered
   // it keeps none (-2).
   if (c.s32Current != NO_VIEW_PRIORITY) vViews({{32, true}, {33, true}});
+  // Each registration makes the view task refresh the current view; let
+  // those refreshes finish before "CVEW" is written, or a late one can move
+  // it from 33 to the first view.
+  Barrier();
   H_DATABASE_bUpdateValueS32(DBID_SVEW, 64, P_NORMAL);
   H_DATABASE_bUpdateValueU32(DBID_CCST, c.u32State, P_NORMAL);
   H_DATABASE_bUpdateValueS32(DBID_CVEW, c.s32Current, P_NORMAL);
