@@ -74,6 +74,9 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   /* back-light */                                                         \
   X(SBAK, "back-light level 0-10")                                         \
   X(SICE, "ice-fishing mode")                                              \
+  /* factory test */                                                       \
+  X(TTST, "mailbox of the factory test task")                              \
+  X(STTP, "factory tests passed: bit 30 the in-line test")                 \
   /* current state */                                                      \
   X(CCST, "system state (SYSTEM_STATE)")                                   \
   X(CVEW, "current view")                                                  \
