@@ -1,0 +1,207 @@
+// The factory test on the running unit: channel 2 on a pseudo-terminal,
+// taken by a '?' line once the NMEA task has given it up; the station's
+// frames and the replies line by line.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/state.h"
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "nmea/t_nmea.h"
+#include "nmea/t_uart.h"
+#include "service/t_inlinetest.h"
+#include "support/keys.h"
+#include "support/pty_pair.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
+#include "support/wait_until.h"
+#include "ui/layer_id.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
+const std::string kReceived = "Command received--processing\r\n";
+
+U32 u32Fetch(FOURCHARID id) {
+  U32 u = 0xDEADBEEF;
+  H_DATABASE_bFetchU32(id, &u, nullptr, nullptr);
+  return u;
+}
+
+// What the unit sends until it matches the pattern (kWaitMs at most).
+std::string until(const SUPPORT_PtyPair& line, const std::string& sPattern) {
+  const std::regex pattern(sPattern);
+  std::string s;
+  for (int i = 0; i < kWaitMs / 100 && !std::regex_search(s, pattern); ++i) s += line.receive(4096, 100);
+  return s;
+}
+
+// The NMEA task's 500-ms ticks, delivered until it has given channel 2 up.
+bool channelGivenUp(const SUPPORT_PtyPair& line) {
+  if (line.receive(kStartOfWorkBytes, 20000).size() != kStartOfWorkBytes) return false;
+  for (int i = 0; i < 60 && T_UART_bChannelIsOwned(2); ++i) {
+    const U32 u32Before = T_NMEA_u32TicksHandled();
+    L_SEMA_Signal(SEMA_TIMER_NMEA);
+    if (!SUPPORT_bWaitUntil([&] { return T_NMEA_u32TicksHandled() > u32Before; }, kWaitMs)) return false;
+  }
+  return SUPPORT_bWaitUntil([] { return !T_UART_bChannelIsOwned(2); }, kWaitMs);
+}
+
+// A frame's replies: "#g\r" follows it, and what comes before its answer
+// is the frame's, so a frame that answers nothing shows as "".
+std::string frameReplies(const SUPPORT_PtyPair& line, const std::string& sFrame) {
+  line.send(sFrame + "#g\r");
+  const std::string sEnd = kReceived + "GPS Reset\r\n";
+  std::string s = until(line, "GPS Reset\r\n");
+  if (s.size() < sEnd.size() || s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd) != 0) return "no end";
+  return s.substr(0, s.size() - sEnd.size());
+}
+
+std::vector<unsigned char> readFile(const std::string& sPath) {
+  std::ifstream in(sPath, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  std::ofstream(root.file("/dev/ainput0")) << 2096 << "\n";  // 12.6 V
+  std::ofstream(root.file("/nand1")) << "map\n";
+  const std::string sSonarData = root.file("/usr/varnoth/sonar.dat");
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      root.path(),
+      [&]() -> int {
+        if (!channelGivenUp(line)) return 21;
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [] {
+                                 float f = 0.0f;
+                                 return H_DATABASE_bFetchFloat(DBID_IVLT, &f, nullptr, nullptr) && f > 12.0f;
+                               },
+                               kWaitMs),
+                           "the supply is read");
+        line.send("\r?\r");
+        const std::string sEntry = until(line, "seconds\r\n");
+        SUPPORT_vUnitCheck(
+            std::regex_search(sEntry, std::regex("#ACK\r\nWaiting for Coprocessor\r\nCoprocessor "
+                                                 "Ready\r\nShutting down Tasks\r\nAll Conflicting "
+                                                 "tasks shut down\r\nUnit Ready for "
+                                                 "Test--[0-9]+\\.[0-9]{6} seconds\r\n$")),
+            "the entry's lines");
+        SUPPORT_vUnitCheck(u32Fetch(DBID_CCST) == STATE_INLINE_TEST, "CCST 9");
+        SUPPORT_vUnitCheck(u32Fetch(DBID_CVEW) == IN_LINE_TEST_LAYER, "CVEW 348");
+        SUPPORT_vUnitCheck(T_INLINETEST_bInTest() == TRUE, "in the test state");
+
+        struct CASE {
+          const char* zFrame;
+          std::string sReply;   // the lines after "Command received--processing"; "" none at all
+          float fItmt = -1.0f;  // the transducer temperature written first (none below 0)
+        };
+        const CASE aCases[] = {
+            {"?\r", ""},
+            {"#z\r", ""},
+            {"#V\r", ""},
+            {"#gx\r", ""},
+            {"#wSLNG,3\r", "#ACK\r\n"},
+            {"#rSLNG\r", "3\r\n"},
+            {"#rXXXX\r", "#NAK\r\n"},
+            {"#wTURT,7\r", "#NAK\r\n"},
+            {"#wSLN\r", "#NAK\r\n"},
+            {"#rSL\r", "#NAK\r\n"},
+            {"#v\r", "app version 2.000\r\n"},
+            {"#v,app\r", "app version 2.000\r\n"},
+            {"#v app\r", "app version 2.000\r\n"},
+            {"#v,xyz\r", ",xyz\r\n"},
+            {"#p\r", "No GPU\r\n"},
+            {"#S\r", "\r\n"},
+            {"#dHello\r", "Hello\r\n"},
+            {"#iABC\r", "ABC\r\n"},
+            {"#f12\r", "12\r\n"},
+            {"#ltrue\r", "Command Completed Successfully!\r\n"},
+            {"#lfalse\r", "Error in system command!\r\n"},
+            {"#t11,3\r", "11,3\r\n"},
+            {"#t25\r", "25\r\n"},
+            {"#t3\r", "\r\n"},
+            {"#t12,15,10,0\r", "Battery Test Pass , 13\r\n"},
+            {"#t8,40,5,0\r", "Paddle Wheel Test "},
+            {"#t9,30,10,0\r", "Transducer Water Test Pass , 22\r\n", 21.6f},
+            {"#t9,33,12,0\r", "Transducer Water Test Fail , 35\r\n", 35.2f},
+            {"#t13,/nand1,/none,1\r", "NAND Map Test Fail \r\n"},
+            {"#t13,/nand1,/none,0\r", "NAND Map Test Pass \r\n"},
+            {"#t14,/none\r", "NAND Simulator Test Fail \r\n"},
+            {"#t31\r", "#ACK\r\n"},
+        };
+        const std::string sLong = "#i" + std::string(600, 'a') + "\r";
+        for (const CASE& c : aCases) {
+          if (c.fItmt >= 0.0f) H_DATABASE_bUpdateValueFloat(DBID_ITMT, c.fItmt, P_TESTMODE);
+          const std::string sGot = frameReplies(line, c.zFrame);
+          const std::string sWanted = c.sReply.empty() ? "" : kReceived + c.sReply;
+          const bool bOk = c.sReply == "Paddle Wheel Test " ? sGot.rfind(sWanted, 0) == 0 : sGot == sWanted;
+          if (!bOk) std::fprintf(stderr, "frame %s: got [%s]\n", c.zFrame, sGot.c_str());
+          SUPPORT_vUnitCheck(bOk, c.zFrame);
+        }
+        // Data beyond 511 characters: the frame runs with the first 511.
+        SUPPORT_vUnitCheck(frameReplies(line, sLong) == kReceived + std::string(511, 'a') + "\r\n",
+                           "511 characters");
+        SUPPORT_vUnitCheck(u32Fetch(DBID_SLNG) == 3, "SLNG 3");
+        SUPPORT_vUnitCheck(u32Fetch(DBID_TURT) != 7, "the serial task's mailbox entry stands");
+        char zStatus[200];
+        T_INLINETEST_vStatusText(zStatus, sizeof zStatus);
+        SUPPORT_vUnitCheck(std::string(zStatus) == "Hello", "status text");
+        // The passed run: its limits in "sonar.dat", bit 30 in "STTP".
+        SUPPORT_vUnitCheck((u32Fetch(DBID_STTP) & 0x40000000u) != 0, "STTP bit 30");
+        const std::vector<unsigned char> data = readFile(sSonarData);
+        SUPPORT_vUnitCheck(data.size() == 508, "sonar.dat 508 bytes");
+        if (data.size() == 508) {
+          SUPPORT_vUnitCheck(data[4] == 40 && data[5] == 0 && data[6] == 5 && data[7] == 0, "speed limits");
+          SUPPORT_vUnitCheck(data[8] == 30 && data[9] == 0 && data[10] == 10 && data[11] == 0,
+                             "the passed temperature's limits, not the failed one's");
+          SUPPORT_vUnitCheck(data[16] == 15 && data[17] == 0 && data[18] == 10 && data[19] == 0,
+                             "voltage limits");
+          bool bZero = true;
+          for (size_t i = 264; i < 508; ++i) bZero = bZero && data[i] == 0;
+          SUPPORT_vUnitCheck(bZero, "zeros from 264");
+        }
+        const U32 u32Sttp = u32Fetch(DBID_STTP);
+        SUPPORT_vUnitCheck(frameReplies(line, "#t32\r") == kReceived + "#NAK\r\n", "failed run");
+        SUPPORT_vUnitCheck(u32Fetch(DBID_STTP) == u32Sttp, "STTP kept");
+        // The operator's verdicts: MENU passes, EXIT fails a display,
+        // back-light or buzzer test.
+        SUPPORT_Keypad pad(root.path());
+        SUPPORT_vUnitCheck(pad.bOpen(), "keypad");
+        struct KEYCASE {
+          const char* zFrame;
+          const char* zReply;
+          DKEY key;
+          const char* zVerdict;
+        };
+        const KEYCASE aKeys[] = {
+            {"#t2,2,255,0,0\r", "\r\n", DKEY_MENU, "Pass\r\n"},
+            {"#t6\r", "6\r\n", DKEY_EXIT, "Fail\r\n"},
+            {"#t5,0\r", "5\r\n", DKEY_MENU, "Pass\r\n"},
+        };
+        for (const KEYCASE& k : aKeys) {
+          SUPPORT_vUnitCheck(frameReplies(line, k.zFrame) == kReceived + k.zReply, k.zFrame);
+          SUPPORT_vUnitCheck(pad.bTap(k.key), "key tapped");
+          SUPPORT_vUnitCheck(until(line, k.zVerdict) == k.zVerdict, k.zVerdict);
+        }
+        if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
+        line.send("#x\r");
+        SUPPORT_vUnitCheck(until(line, "#ACK\r\n") == kReceived + "#ACK\r\n", "exit acknowledged");
+        SUPPORT_bWaitUntil([] { return false; }, kWaitMs);
+        return 50 + SUPPORT_nUnitCheckFailures();
+      },
+      [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 10) << SUPPORT_sOutputTail(r);
+}
+
+}  // namespace
