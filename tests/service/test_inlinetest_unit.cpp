@@ -205,3 +205,40 @@ TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
 }
 
 }  // namespace
+
+namespace {
+
+// While the PC link holds channel 2 a '?' line is the link's noise; once
+// the link gives the channel up, the same line enters the test state.
+TEST(InlineTestOnTheUnit, QuestionLineWaitsForTheFreeChannel) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      root.path(),
+      [&]() -> int {
+        if (!channelGivenUp(line)) return 21;
+        line.send("\r#T\r");
+        SUPPORT_vUnitCheck(until(line, "#1234567890\r\n").find("#1234567890") != std::string::npos,
+                           "PC link");
+        line.send("\r?\r#T\r");
+        SUPPORT_vUnitCheck(until(line, "#1234567890\r\n") == "#1234567890\r\n", "the link answers alone");
+        SUPPORT_vUnitCheck(T_INLINETEST_bInTest() == FALSE, "not in the test state");
+        line.send("#Q\r");
+        SUPPORT_vUnitCheck(until(line, "#ACK\n\r") == "#ACK\n\r", "quit");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return !T_UART_bChannelIsOwned(2); }, kWaitMs),
+                           "released");
+        line.send("\r?\r");
+        SUPPORT_vUnitCheck(until(line, "seconds\r\n").find("Unit Ready for Test--") != std::string::npos,
+                           "entered");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_INLINETEST_bInTest() == TRUE; }, kWaitMs),
+                           "in the test state");
+        // In the test state the link's frames never reach the PC link.
+        SUPPORT_vUnitCheck(frameReplies(line, "#T\r#V\r") == "", "no PC-link answer");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+}  // namespace
