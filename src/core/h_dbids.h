@@ -139,6 +139,8 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(CGRP, "groups in use: 1")                                              \
   X(IOWP, "origin waypoint of the navigation (slot, 0xFFFF none)")         \
   X(IDWP, "destination waypoint of the navigation (slot)")                 \
+  X(IDST, "distance travelled while navigating")                           \
+  X(IETM, "seconds since the navigation began")                            \
   X(ICMG, "course made good")                                              \
   X(ISMG, "speed made good")                                               \
   X(IDTF, "distance to go to the route's end")                             \
@@ -235,6 +237,8 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(ICCD, "depth of the sonar cursor")                                     \
   X(ICLV, "sonar cursor has a position")                                   \
   X(ICCV, "cursor visible in the zoom views")                              \
+  X(ICLT, "cursor position, mercator metres north")                        \
+  X(ICLN, "cursor position, mercator metres east")                         \
   X(ICTD, "cursor latitude, degrees")                                      \
   X(ICND, "cursor longitude, degrees")                                     \
   X(MOBX, "man-overboard position, first box")                             \
@@ -382,6 +386,8 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(IHDG, "heading (course over ground)")                                  \
   X(IHDM, "magnetic heading")                                              \
   X(IHDC, "true heading of the heading sensor, smoothed")                  \
+  X(IPMH, "simulated heading in tenths of a degree")                       \
+  X(SINE, "the simulator also writes its heading in tenths")               \
   X(IHDT, "true heading")                                                  \
   X(IROT, "rate of turn")                                                  \
   X(SCHO, "heading offset added to the heading sensor's heading")          \

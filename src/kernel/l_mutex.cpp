@@ -79,6 +79,16 @@ constexpr ORDER_PAIR s_lockOrder[] = {
     {RES_NAV_DATA, RES_AIS_DATA},
     {RES_NAV_DATA, RES_STATIC_TRACK},
     {RES_NAV_EDIT, RES_AIS_DATA},
+    // The alarm task runs the navigation alarms' callbacks under its list's
+    // lock (they take the store's and the AIS pool's locks, and may queue a
+    // question); a go-to to the cursor holds the cursor image around the
+    // store; message-box answers run under the boxes' lock and take the
+    // store's.
+    {RES_ALARMLIST, RES_NAV_DATA},
+    {RES_ALARMLIST, RES_AIS_DATA},
+    {RES_ALARMLIST, RES_MESSAGEBOX_CONF},
+    {RES_QXB_CVIMAGE, RES_NAV_DATA},
+    {RES_MESSAGEBOX_CONF, RES_NAV_DATA},
     // The sonar picture: the window record before the ping list, the
     // history bitmaps and the accumulators; the column store before a
     // beam's accumulator, that before the fish lists; the settings database

@@ -11,7 +11,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 
 #include "core/error.h"
@@ -40,8 +42,10 @@
 #include "manager/t_nav_edit.h"
 #include "manager/t_nav_group.h"
 #include "nav/nav_patterns.h"
+#include "nav/navmath.h"
 #include "nav/t_chart.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_task.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "platform/u_reset.h"
@@ -53,11 +57,23 @@
 
 namespace {
 
-// --- constants ------------------------------------------------------------------
+constexpr TICKS kAutoZoomRestoreMs = 5000;
+
+// The store's calls and the actions of later work, counted for tests.
+std::mutex s_callsMutex;
+T_NAV_STORE_CALLS s_calls{};
+T_NAV_ACTIONS s_actions{};
+std::atomic<BOOLEAN> s_bCurrentActiveRouteMenuCreated{FALSE};
+
+}  // namespace
+
+namespace nav_task {
+
+// --- constants shared by the module's files ------------------------------------------------
 
 // The views and panes that show a chart and carry the chart's hot menus, and
 // the 2-D chart panes among them.
-constexpr VIEW_AND_SPLIT s_aNavViews[12] = {
+const VIEW_AND_SPLIT s_aNavViews[12] = {
     {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
     {CHART_ICE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
     {BIRDS_EYE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
@@ -71,7 +87,7 @@ constexpr VIEW_AND_SPLIT s_aNavViews[12] = {
     {CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY, SPLIT_RIGHT_WINDOW},
     {CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
 };
-constexpr VIEW_AND_SPLIT s_aChartViews[9] = {
+const VIEW_AND_SPLIT s_aChartViews[9] = {
     {CHART_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
     {CHART_ICE_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
     {CHART_INSTRUMENT_VIEW_PRIORITY, SPLIT_FULL_WINDOW},
@@ -83,12 +99,117 @@ constexpr VIEW_AND_SPLIT s_aChartViews[9] = {
     {CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_VIEW_PRIORITY, SPLIT_LEFT_WINDOW},
 };
 
+// --- task state shared by the module's files -------------------------------------------------
+
+ROUTE s_CurrentRoute{};
+TRACK s_CurrentTrack{};
+std::atomic<BOOLEAN> s_bTrackEnable{TRUE};
+std::atomic<BOOLEAN> s_bInIceMode{FALSE};
+std::atomic<BOOLEAN> s_bTrackingMemoryWarning{FALSE};
+std::atomic<BOOLEAN> s_bTrackingMemoryWarningDisplayed{FALSE};
+POINT s_ptOWT{};
+U32 s_u32TimeOWT = 0;
+std::atomic<U32> s_u32NavStartTime{0};
+std::atomic<float> s_fDistTraveled{-1.0f};
+CLKBLK* s_clkAutoZoom = nullptr;
+S32 s_aRoutesUnderCursor[5] = {-1, -1, -1, -1, -1};
+
+const char* s_zText(LANGUAGE_TEXT pTable) {
+  const unsigned nLang = nCurrentLanguage();
+  return pTable[nLang < NUMBER_OF_LANGUAGES ? nLang : 0];
+}
+
+U32 s_u32FetchU32(FOURCHARID id, U32 u32Default) {
+  U32 u32 = u32Default;
+  H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr);
+  return u32;
+}
+
+void s_vUnregisterHotItem(LANGUAGE_TEXT pName, const VIEW_AND_SPLIT* pViews, size_t nViews) {
+  for (size_t i = 0; i < nViews; ++i) U_MENU_bUnregisterHotMenuItem(pName, pViews[i].eView, pViews[i].eSplit);
+}
+
+// The current view, and its pane as the routes-under-cursor items take it.
+void s_vViewAndPane(LAYER_ID* pView, SPLIT_WINDOW_TYPE* pSplit) {
+  const LAYER_ID eView =
+      static_cast<LAYER_ID>(static_cast<S32>(s_u32FetchU32(DBID_CVEW, U32(NO_VIEW_PRIORITY))));
+  *pView = eView;
+  *pSplit =
+      eView == CHART_VIEW_PRIORITY || eView == CHART_ICE_VIEW_PRIORITY
+          ? SPLIT_FULL_WINDOW
+          : static_cast<SPLIT_WINDOW_TYPE>(static_cast<S32>(s_u32FetchU32(DBID_CVAS, U32(NO_SPLIT_WINDOW))));
+}
+
+BOOLEAN s_bBoatPosition(POINT* pptBoat) {
+  S32 s32Lat = 0, s32Lon = 0;
+  BOOLEAN bLat = FALSE, bLon = FALSE;
+  if (!H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, &bLat, nullptr) || !bLat || s32Lat == 0 ||
+      !H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, &bLon, nullptr) || !bLon || s32Lon == 0) {
+    return FALSE;
+  }
+  *pptBoat = POINT{s32Lon, s32Lat};
+  return TRUE;
+}
+
+U16 s_u16DepthCm() {
+  float fDepth = 0.0f;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchFloat(DBID_IDEP, &fDepth, &bValid, nullptr) || !bValid) return 0;
+  // Depths beyond the field's 655.35 m are kept at its top; a reading below
+  // 0 (or not a number) counts as none.
+  const double dCm = std::lrint(std::min(static_cast<double>(fDepth), 655.35) * 100.0);
+  return dCm > 0.0 ? static_cast<U16>(dCm) : 0;
+}
+
+void s_vRestartAutoZoom() {
+  if (s_clkAutoZoom != nullptr) {
+    s_clkAutoZoom = L_TIMER_Start(s_clkAutoZoom, kAutoZoomRestoreMs, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
+  }
+}
+
+void s_vRegisterTrackHotItems() {
+  for (const VIEW_AND_SPLIT& v : s_aNavViews) {
+    U_MENU_bRegisterHotActionMenu(Clear_Current_Track, &clear_icon, MENU_CLEAR_CTRACK,
+                                  T_NAV_vClearCurrentTrack, TRUE, M_BASIC, v.eView, v.eSplit);
+    U_MENU_bRegisterHotActionMenu(Save_Current_Track, &Save_icon, MENU_SAVE_CTRACK, T_NAV_vSaveCurrentTrack,
+                                  TRUE, M_BASIC, v.eView, v.eSplit);
+  }
+}
+
+void s_vUnregisterReverseItem() {
+  s_vUnregisterHotItem(Reverse, s_aNavViews, 12);
+  s_bCurrentActiveRouteMenuCreated.store(FALSE);
+}
+
+void s_vCountAction(U32 T_NAV_ACTIONS::*pu32Counter) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  ++(s_actions.*pu32Counter);
+}
+
+void s_vCountStoreCall(U32 T_NAV_STORE_CALLS::*pu32Counter) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  ++(s_calls.*pu32Counter);
+}
+
+void s_vRecordRouteArrayCall(U16 u16Slot) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  ++s_calls.u32CurrentRouteArray;
+  s_calls.u16LastRouteArraySlot = u16Slot;
+}
+
+}  // namespace nav_task
+
+using namespace nav_task;
+
+namespace {
+
+// --- constants ------------------------------------------------------------------
+
 // The first icon of the ice icon category: the ice models' default waypoint
 // icon.
 constexpr U32 kFirstIceIcon = 82;
 constexpr U32 kNoWaypoint = 0xFFFF;
 constexpr TICKS kSnapMs = 600;
-constexpr TICKS kAutoZoomRestoreMs = 5000;
 
 // Menu choices and limits.
 constexpr LANGUAGE_TEXT s_apOffOn[2] = {Off, On};
@@ -155,14 +276,9 @@ constexpr FOURCHARID s_aRoutesUnderCursorIds[5] = {DBID_IRT0, DBID_IRT1, DBID_IR
 
 // --- task state -------------------------------------------------------------------
 
-ROUTE s_CurrentRoute{};  // the route being travelled (RES_NAV_DATA)
-TRACK s_CurrentTrack{};  // the current track ring (RES_NAV_DATA)
-
 std::atomic<BOOLEAN> s_b_GPSDetected{FALSE};
-std::atomic<BOOLEAN> s_bInIceMode{FALSE};
 std::atomic<BOOLEAN> s_bUpdateHideStatus{TRUE};
 std::atomic<BOOLEAN> s_bProcessingData{FALSE};  // the busy notice is shown
-std::atomic<BOOLEAN> s_bTrackEnable{TRUE};      // current track recorded
 std::atomic<BOOLEAN> s_bAISMenusRegistered{FALSE};
 std::atomic<BOOLEAN> s_bGoToMenuShown{FALSE};  // the go-to floating menu is up
 std::atomic<U16> s_u16MOBWaypoint{0xFFFF};     // the man-overboard waypoint, 0xFFFF none
@@ -173,12 +289,10 @@ BOOLEAN s_bHeadingLine = FALSE;
 U32 s_u32CurrentLanguage = 0;
 U32 s_eCurrentMenu = NO_MENU;
 BOOLEAN s_bShutDown = FALSE;
-BOOLEAN s_bTrackingMemoryWarningShown = FALSE;  // layer 268 is up
 
 CLKBLK* s_pUpdateTimer = nullptr;
 BOOLEAN s_bUpdateTimerStarted = FALSE;
 CLKBLK* s_pUpdateHideStatusTimer = nullptr;
-CLKBLK* s_clkAutoZoom = nullptr;
 CLKBLK* s_clkChartSnap = nullptr;
 BOOLEAN s_bChartSnapEnable = FALSE;
 BOOLEAN s_bCursorMoveKeyDown = FALSE;
@@ -187,18 +301,9 @@ MSG_KEY_CHANGE s_lastCursorKeyChange{};
 std::atomic<BOOLEAN> s_bLastWaypointMenuCreated{FALSE};
 std::atomic<BOOLEAN> s_bCursorToWaypointMenuCreated{FALSE};
 std::atomic<BOOLEAN> s_bLastRouteMenuCreated{FALSE};
-std::atomic<BOOLEAN> s_bCurrentActiveRouteMenuCreated{FALSE};
 std::atomic<LANGUAGE_TEXT> s_pCursorToWaypointMenuName{nullptr};
 BOOLEAN s_bWPMRegistered = FALSE;
 BOOLEAN bNavAndChartTabsRegistered = FALSE;
-S32 s_aRoutesUnderCursor[5] = {-1, -1, -1, -1, -1};
-float s_fDistTraveled = -1.0f;
-U32 s_u32NavStartTime = 0;
-
-// The store's calls and the actions of later work, counted for tests.
-std::mutex s_callsMutex;
-T_NAV_STORE_CALLS s_calls{};
-T_NAV_ACTIONS s_actions{};
 
 template <typename F>
 void s_vRecord(F f) {
@@ -224,23 +329,12 @@ void s_vSleep(useconds_t us) {
   L_TASK_Activate();
 }
 
-const char* s_zText(LANGUAGE_TEXT pTable) {
-  const unsigned nLang = nCurrentLanguage();
-  return pTable[nLang < NUMBER_OF_LANGUAGES ? nLang : 0];
-}
-
 void s_vRegister(FOURCHARID id) { H_DATABASE_bRegisterForDataWithConditions(id, M_NAV, TRUE, FALSE, FALSE); }
 
 // The view asked about, or the current one.
 LAYER_ID s_eView(LAYER_ID eView) { return eView != UNKNOWN_VIEW ? eView : U_VIEW_eCurrentView(); }
 SPLIT_WINDOW_TYPE s_eSplit(SPLIT_WINDOW_TYPE eSplit) {
   return eSplit != UNKNOWN_SPLIT ? eSplit : U_VIEW_eCurrentSplit();
-}
-
-U32 s_u32FetchU32(FOURCHARID id, U32 u32Default) {
-  U32 u32 = u32Default;
-  H_DATABASE_bFetchU32(id, &u32, nullptr, nullptr);
-  return u32;
 }
 
 // A bird's-eye pane among the chart panes: the bird's-eye view, or the left
@@ -290,10 +384,6 @@ struct DEFAULTS {
     }
   }
 };
-
-void s_vUnregisterHotItem(LANGUAGE_TEXT pName, const VIEW_AND_SPLIT* pViews, size_t nViews) {
-  for (size_t i = 0; i < nViews; ++i) U_MENU_bUnregisterHotMenuItem(pName, pViews[i].eView, pViews[i].eSplit);
-}
 
 // --- GPS detected ----------------------------------------------------------------
 
@@ -493,24 +583,13 @@ void s_vGpsDetected() {
   if (!s_bUpdateTimerStarted) {
     s_pUpdateTimer = L_TIMER_Start(s_pUpdateTimer, 1000, 1000, SEMA_TIMER_NAV);
     s_bUpdateTimerStarted = TRUE;
-    s_vAct([](T_NAV_ACTIONS& a) { ++a.u32UpdateTimerStarts; });
+    s_vCountAction(&T_NAV_ACTIONS::u32UpdateTimerStarts);
   }
   bNavAndChartTabsRegistered = TRUE;
-  s_vAct([](T_NAV_ACTIONS& a) { ++a.u32GpsRegistrations; });
+  s_vCountAction(&T_NAV_ACTIONS::u32GpsRegistrations);
 }
 
 // --- mailbox ------------------------------------------------------------------------
-
-// The current view, and its pane as the routes-under-cursor items take it.
-void s_vViewAndPane(LAYER_ID* pView, SPLIT_WINDOW_TYPE* pSplit) {
-  const LAYER_ID eView =
-      static_cast<LAYER_ID>(static_cast<S32>(s_u32FetchU32(DBID_CVEW, U32(NO_VIEW_PRIORITY))));
-  *pView = eView;
-  *pSplit =
-      eView == CHART_VIEW_PRIORITY || eView == CHART_ICE_VIEW_PRIORITY
-          ? SPLIT_FULL_WINDOW
-          : static_cast<SPLIT_WINDOW_TYPE>(static_cast<S32>(s_u32FetchU32(DBID_CVAS, U32(NO_SPLIT_WINDOW))));
-}
 
 void s_vCursorOff() {
   H_DATABASE_bUpdateValueBoolean(DBID_ICAC, FALSE, P_NORMAL);
@@ -529,7 +608,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
       H_DATABASE_bUpdateValueS32(DBID_IDLT, s32Lat, P_NORMAL);
       H_DATABASE_bUpdateValueS32(DBID_IDLN, s32Lon, P_NORMAL);
     } else {
-      T_NAV_vSetNavUIError(s_zText(GPS_Fix_Required));
+      T_NAV_vSetNavUIError(GPS_Fix_Required);
     }
   } else if (id == DBID_CLWC) {
     U32 u32 = 0;
@@ -631,10 +710,8 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
 }
 
 void s_vKey(const MSG_KEY_CHANGE* pKey) {
-  if (s_bTrackingMemoryWarningShown) {
-    U_VIEW_bUnRegisterLayer(INFO_TRACKING_MEMORY_WARNING_LAYER);
-    s_bTrackingMemoryWarningShown = FALSE;
-    U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_EXIT);
+  if (s_bTrackingMemoryWarning.load() && s_bTrackingMemoryWarningDisplayed.load()) {
+    s_vTakeDownTrackMemoryWarning();
     return;
   }
   // The screens of the waypoint manager take the keys they want.
@@ -750,8 +827,8 @@ void T_NAV_vMain(void) {
     s_vFatal(__LINE__, "Somebody else registered the Nav Task Mailbox");
   }
   s_bUpdateHideStatus.store(TRUE);
-  s_fDistTraveled = -1.0f;
-  s_u32NavStartTime = 0;
+  s_fDistTraveled.store(-1.0f);
+  s_u32NavStartTime.store(0);
   s_pUpdateHideStatusTimer = L_TIMER_Allocate();
   if (s_pUpdateHideStatusTimer == nullptr) {
     s_vFatal(__LINE__, "Could allocate waypoint management hide status timer");
@@ -949,9 +1026,7 @@ void T_NAV_vSetDefaultSettings(BOOLEAN bForceFactoryDefaults) {
   T_NAV_GROUP_vReset(d.u32Priority);
 
   T_NAV_vEndNavigationNow();
-  if (s_clkAutoZoom != nullptr) {
-    s_clkAutoZoom = L_TIMER_Start(s_clkAutoZoom, kAutoZoomRestoreMs, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
-  }
+  s_vRestartAutoZoom();
   s_u16MOBWaypoint.store(0xFFFF);
 
   H_DATABASE_bUpdateValueU32(DBID_IGWP, kNoWaypoint, P_NORMAL);
@@ -1212,14 +1287,6 @@ int T_NAV_iProximitySortCenter(const float* X, const float* Y) {
 
 void T_NAV_vClearGoToMenu(void) { s_bGoToMenuShown.store(FALSE); }
 
-void T_NAV_vGoToWaypointInMenu(void) {
-  U32 u32Waypoint = 0xFFFF;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(DBID_ICWP, &u32Waypoint, &bValid, nullptr) || !bValid || u32Waypoint == 0xFFFF)
-    return;
-  T_MENU_vRemoveMenus();
-}
-
 // --- what the store calls -----------------------------------------------------------------
 
 void T_NAV_vUpdateCursorWaypoint(U32 u32Slot) {
@@ -1231,7 +1298,7 @@ void T_NAV_vUpdateCursorWaypoint(U32 u32Slot) {
 }
 
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
-  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32CursorMenu; });
+  s_vCountStoreCall(&T_NAV_STORE_CALLS::u32CursorMenu);
   // The item is offered on the 2-D chart panes while any waypoint exists.
   const BOOLEAN bExist = T_NAV_bWaypointsExist();
   if (bExist && !s_bCursorToWaypointMenuCreated.load()) {
@@ -1249,30 +1316,40 @@ void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
 }
 
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
-  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32LastRouteMenu; });
+  s_vCountStoreCall(&T_NAV_STORE_CALLS::u32LastRouteMenu);
 }
 
 void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
-  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32LastWaypointMenu; });
+  s_vCountStoreCall(&T_NAV_STORE_CALLS::u32LastWaypointMenu);
 }
 
-void T_NAV_vRemoveTargetNow(void) {
-  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32RemoveTarget; });
+void T_NAV_vRemoveTargetNow(void) { s_vCountStoreCall(&T_NAV_STORE_CALLS::u32RemoveTarget); }
+
+void T_NAV_vRemoveGridNow(void) { s_vCountStoreCall(&T_NAV_STORE_CALLS::u32RemoveGrid); }
+
+void T_NAV_vSetupAISMenuItems(void) { s_vCountStoreCall(&T_NAV_STORE_CALLS::u32SetupAisMenu); }
+
+// --- distances from the boat ---------------------------------------------------------------
+
+FLOAT T_NAV_fDistanceBetweenPoints(const POINT* pptA, const POINT* pptB) {
+  DOUBLE dBearing = 0.0;
+  nv_RouteAngle(pptA, pptB, &dBearing);
+  tag_position a{}, b{};
+  nv_MeterToDegr(pptA, &a);
+  nv_MeterToDegr(pptB, &b);
+  DOUBLE dNm = 0.0;
+  nv_CalcDistance(&a, &b, dBearing, &dNm);
+  return dConvertToInternal(dNm, D_DISTANCE, U_NAUT_MILES);
 }
 
-void T_NAV_vRemoveGridNow(void) {
-  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32RemoveGrid; });
-}
-
-void T_NAV_vUpdateCurrentRouteArray(U16 u16Slot) {
-  s_vRecord([&](T_NAV_STORE_CALLS& c) {
-    ++c.u32CurrentRouteArray;
-    c.u16LastRouteArraySlot = u16Slot;
-  });
-}
-
-void T_NAV_vSetupAISMenuItems(void) {
-  s_vRecord([](T_NAV_STORE_CALLS& c) { ++c.u32SetupAisMenu; });
+void T_NAV_vUpdateCursorDistAndBearing(POINT* pptBoatMM, POINT* pptCursorMM) {
+  DOUBLE dBearing = 0.0;
+  nv_RouteAngle(pptBoatMM, pptCursorMM, &dBearing);
+  H_DATABASE_bUpdateEverythingFloat(DBID_ICBH, static_cast<float>(dBearing), P_NORMAL, D_HEADING, nullptr,
+                                    DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingFloat(DBID_ICBD,
+                                    static_cast<float>(T_NAV_fDistanceBetweenPoints(pptBoatMM, pptCursorMM)),
+                                    P_NORMAL, D_DISTANCE, nullptr, DB_NEVER_STALE);
 }
 
 T_NAV_STORE_CALLS T_NAV_sGetStoreCalls(void) {
@@ -1286,18 +1363,6 @@ void T_NAV_vClearStoreCalls(void) {
 }
 
 // --- actions of the navigation still to come ------------------------------------------------
-
-void T_NAV_vHandleUpdateTimer(void) {
-  s_vAct([](T_NAV_ACTIONS& a) { ++a.u32UpdateTimer; });
-}
-
-void T_NAV_vStartSimulator(void) {
-  s_vAct([](T_NAV_ACTIONS& a) { ++a.u32SimulatorStart; });
-}
-
-void T_NAV_vEndNavigationNow(void) {
-  s_vAct([](T_NAV_ACTIONS& a) { ++a.u32EndNavigation; });
-}
 
 void T_NAV_vHandleCursor(CURSOR_POSITION eCursor, U32 u32Count, KEY_STATE eState) {
   s_vAct([&](T_NAV_ACTIONS& a) {
@@ -1324,13 +1389,13 @@ void T_NAV_vRegister_Routes_Under_Cursor_Menu(LAYER_ID, SPLIT_WINDOW_TYPE, U32, 
 }
 
 void T_NAV_vUnregister_Routes_Under_Cursor_Menu(LAYER_ID, SPLIT_WINDOW_TYPE, S32) {
-  s_vAct([](T_NAV_ACTIONS& a) { ++a.u32RoutesUnregistered; });
+  s_vCountAction(&T_NAV_ACTIONS::u32RoutesUnregistered);
 }
 
 void T_NAV_vStartTrack(void) {
   s_bTrackEnable.store(TRUE);
   H_DATABASE_bUpdateValueBoolean(DBID_CTRE, TRUE, P_NORMAL);
-  s_vAct([](T_NAV_ACTIONS& a) { ++a.u32StartTrack; });
+  s_vCountAction(&T_NAV_ACTIONS::u32StartTrack);
 }
 
 void T_NAV_vStopTrack(void) {}
@@ -1343,12 +1408,8 @@ void T_NAV_vTrackDefaults(void) {}
 void T_NAV_vCurrentTrackAppearance(void) {}
 void T_NAV_vEditLastWaypoint(void) {}
 void T_NAV_vDeleteLastWaypoint(void) {}
-void T_NAV_vGoToLastWaypoint(void) {}
 void T_NAV_vTargetLastWaypoint(void) {}
 void T_NAV_vGridLastWaypoint(void) {}
-void T_NAV_vReverseRoute(void) {}
-void T_NAV_vTravelForward(void) {}
-void T_NAV_vTravelReverse(void) {}
 void T_NAV_vEditLastSavedRoute(void) {}
 void T_NAV_vDeleteLastSavedRoute(void) {}
 void T_NAV_vWipeNav(void) {}
@@ -1364,3 +1425,4 @@ void T_NAV_vClearActions(void) {
 }
 
 BOOLEAN T_NAV_bTrackEnabled(void) { return s_bTrackEnable.load(); }
+void T_NAV_vSetTrackEnableForTest(BOOLEAN bEnable) { s_bTrackEnable.store(bEnable); }

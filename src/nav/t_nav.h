@@ -11,6 +11,8 @@
 #pragma once
 
 #include "graphics/g_types.h"
+#include "nav/navmath.h"
+#include "nav/t_nav_alarm.h"
 #include "kernel/l_types.h"
 #include "navdata/t_nav_twr.h"
 #include "ui/layer_id.h"
@@ -56,9 +58,6 @@ BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 
 // Clears the flag that the navigation task's go-to floating menu is shown.
 void T_NAV_vClearGoToMenu(void);
-// Goes to the waypoint under the cursor ("ICWP", when valid and not 0xFFFF):
-// the menus close. The navigation itself comes with the navigation task.
-void T_NAV_vGoToWaypointInMenu(void);
 
 // TRUE when the view shows the navigation task's chart: 52, 65, 50, 67, 53,
 // 54 and 55 in any pane, 66 with the right pane active, 40 with the left.
@@ -87,8 +86,12 @@ void T_NAV_vUnregister_Last_Waypoint_Menu(void);
 // around "IGWP".
 void T_NAV_vRemoveTargetNow(void);
 void T_NAV_vRemoveGridNow(void);
-// Drops a waypoint slot from the route being travelled.
-void T_NAV_vUpdateCurrentRouteArray(U16 u16Slot);
+// Drops a deleted waypoint from the route being travelled (its start entry
+// stays): an entry before the target moves the target's index down with
+// it, a removed target gives way to the next one (leg restarted from the
+// boat), and a removed last target ends the navigation. RES_NAV_DATA may be
+// held by the caller. Each call is also counted (T_NAV_sGetStoreCalls).
+void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
 
 // Registers the AIS menu and its items (target tracking, CPA limits, the
 // target list, course line, labels); the NMEA task calls it when the first
@@ -169,16 +172,117 @@ int T_NAV_iProximitySortBoat(const float* X, const float* Y);
 int T_NAV_iProximitySortCenter(const float* X, const float* Y);
 
 // --- the navigation task's actions --------------------------------------------------
-// Menu actions and services of the navigation that come with the update,
-// go-to, cursor, marks and menus; until then each counts its calls (see
+// The update, go-to and route travel below are whole. The cursor, marks and
+// menus come later: until then each of their calls is counted (see
 // T_NAV_ACTIONS below) and does nothing else unless said.
 
-// The one-second update.
+// The one-second update (navigation task): the point-of-sale simulator's
+// step, the current track and its log, the readouts of the leg navigated
+// ("IBRG", "IDTG", "IXTE", "IDCV", "ITTG", "IACE", "IPPD", "CCNC", "IDTF",
+// "ITTF", "ICMG", "IVMG", "IETM", "ISMG", "IETA", "IETF", "IDST"), the
+// navigation alarms, the AIS targets and the cursor's distance and
+// bearing. Nothing without a valid boat position. Each call is counted.
 void T_NAV_vHandleUpdateTimer(void);
-// The point-of-sale boat simulator's start.
+// The point-of-sale boat simulator's start (CMD_ID_RUN_SYSTEM in that
+// state): its position, satellites, fix and time published.
 void T_NAV_vStartSimulator(void);
-// Ends any navigation at once.
+// Appends a point to a track ring and, with bLog, logs every ring entry
+// the append made in the current-track log. The caller holds the track's
+// lock (RES_NAV_DATA for the current track).
+void T_NAV_vRecordTrackPoint(TRACK* pTrack, POINT pt, U16 u16Depth, BOOLEAN bGap, BOOLEAN bLog);
+// The rhumb distance in metres between two mercator points.
+FLOAT T_NAV_fDistanceBetweenPoints(const POINT* pptA, const POINT* pptB);
+// Writes the bearing ("ICBH") and distance ("ICBD") from the boat to the
+// cursor.
+void T_NAV_vUpdateCursorDistAndBearing(POINT* pptBoatMM, POINT* pptCursorMM);
+
+// --- go-to and route travel ------------------------------------------------------
+// The current route is the point where the navigation began, then the
+// destinations in travel order (at most 50 entries). "INIP" is the index of
+// the target (0: not navigating), "IOWP" and "IDWP" the leg's origin and
+// destination, "ITRK" its course, "CCRT" the saved route travelled (-1
+// none). Operations run in their caller's thread under RES_NAV_DATA; a
+// message box is queued or withdrawn only without it.
+
+// Appends a waypoint (starting a navigation from the boat when none runs):
+// TRUE when added or already the last entry; FALSE for none or a slot
+// beyond the array, without a position, or at 50 entries (with an error).
+BOOLEAN T_NAV_bWaypointToCurrentRoute(U32 nIndex);
+// Starts a navigation from ptOrigin (or from the boat) to the waypoint.
+BOOLEAN T_NAV_bStartRouteWithWayptOrigin(U32 nIndex, POINT* ptOrigin);
+BOOLEAN T_NAV_bStartCurrentRouteWithWaypt(U32 nIndex);
+// Go-to actions: a waypoint (0xFFFF: a new one at the cursor), the cursor
+// position, the cursor's waypoint from the menu, the cursor's or last
+// created waypoint, a waypoint, a point of the select-point list. Each
+// clicks once, by its result.
+void T_NAV_vHandleGoTo_Waypoint(U32 nCursorWaypoint, BOOLEAN bSignalKeyClick);
+void T_NAV_vHandleGoTo_GoToCursorPosition(void);
+void T_NAV_vGoToWaypointInMenu(void);
+void T_NAV_vGoToCursorWaypoint(void);
+void T_NAV_vGoToWaypoint(U32 nIndex);
+void T_NAV_vGoToPoint(ST_POINT_TYPE_INDEX* pPoint);
+// Makes a route the current route (the caller holds RES_NAV_DATA): TRUE
+// when its data was invalid (empty, or a waypoint not added), FALSE on
+// success. At most 50 points are read.
+BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse);
+// Travels saved route nIndex, from its point u32StartAt (0: its first in
+// the direction of travel); good click and "CCRT" on success, bad click
+// otherwise.
+void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
+void T_NAV_vTravelSelectedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse);
+// The routes-under-cursor actions: route "IRT0" to "IRT4" forward or back.
+void T_NAV_vTravelForwardRoute0(void);
+void T_NAV_vTravelForwardRoute1(void);
+void T_NAV_vTravelForwardRoute2(void);
+void T_NAV_vTravelForwardRoute3(void);
+void T_NAV_vTravelForwardRoute4(void);
+void T_NAV_vTravelReverseRoute0(void);
+void T_NAV_vTravelReverseRoute1(void);
+void T_NAV_vTravelReverseRoute2(void);
+void T_NAV_vTravelReverseRoute3(void);
+void T_NAV_vTravelReverseRoute4(void);
+// Nothing calls these two: a route from a start index and point, and the
+// turn at a route's end.
+void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart);
+void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx);
+// The arrival handler the alarms run: the next leg, or the end of the
+// navigation (asking "Save Current Route" at the end of a route).
+void T_NAV_vOnArrival(T_NAV_COMPLETE_FUNCTION* pComplete);
+// Skips the target waypoint; the menu action checks a navigation runs.
+void T_NAV_vSkipCurrentRouteWaypoint(void);
+void T_NAV_vSkipNextWaypoint(void);
+// Hot action "Cancel Navigation"; the two answers of "Save Current Route".
+void T_NAV_vCancelNavigation(void);
+void T_NAV_vEndNavigationOnly(void);
+void T_NAV_vSaveRouteAndEndNavigation(void);
+// Ends any navigation at once: its temporary waypoints deleted, the menus
+// back to the idle set. Each call is counted.
 void T_NAV_vEndNavigationNow(void);
+// Nothing calls these two.
+void T_NAV_vSaveChangedRouteAndEndNav(BOOLEAN bConfirm, T_NAV_COMPLETE_FUNCTION* pComplete, U16 u16SaveIndex,
+                                      BOOLEAN bTempRoute);
+void T_NAV_vStopNavigating(BOOLEAN bStopNavConfirm, T_NAV_COMPLETE_FUNCTION* pComplete);
+// TRUE when a waypoint of saved route u32RteId (0-49) is in the current
+// route.
+BOOLEAN T_NAV_bIsRouteActive(U32 u32RteId);
+// Nothing calls it: the current route's destinations replaced by a route's.
+void T_NAV_vUpdateCurrentRoute(ROUTE* pRoute);
+// Restarts the present leg from the boat ("ITRK" from it to the target).
+void T_NAV_vRecalculate(void);
+// Stores the current route as a saved route. For now only counts its calls.
+void T_NAV_vSaveCurrentRoute(void);
+U32 T_NAV_u32SaveCurrentRouteCalls(void);
+
+// What the chart reads of the navigation (RES_NAV_DATA held): the route's
+// points as travelled (50, *pnUsed of them used, *pnTarget the target's
+// index), the saved route followed (null none), the leg's recalculated
+// origin (FALSE when the leg was not restarted), whether the route began in
+// its middle, whether it is travelled in reverse.
+const POINT* T_NAV_pGetRoutePoints(S32* pnUsed, S32* pnTarget);
+const ROUTE* T_NAV_pGetTravelledRoute(void);
+BOOLEAN T_NAV_bGetRecalculateOrigin(POINT* pptOrigin);
+BOOLEAN T_NAV_bStartedRouteInMiddle(void);
+BOOLEAN T_NAV_bCurrentRouteIsInReverse(void);
 // The cursor moved by the pad (direction, repeat count, key state).
 void T_NAV_vHandleCursor(CURSOR_POSITION eCursor, U32 u32Count, KEY_STATE eState);
 // The cursor keys follow a change of view or pane.
@@ -199,11 +303,12 @@ void T_NAV_vTrackDefaults(void);
 void T_NAV_vCurrentTrackAppearance(void);
 void T_NAV_vEditLastWaypoint(void);
 void T_NAV_vDeleteLastWaypoint(void);
-void T_NAV_vGoToLastWaypoint(void);
+void T_NAV_vGoToLastWaypoint(void);  // go to the last created waypoint ("CLWC")
 void T_NAV_vTargetLastWaypoint(void);
 void T_NAV_vGridLastWaypoint(void);
+// "Reverse": the route travelled turns round at the waypoint passed last.
 void T_NAV_vReverseRoute(void);
-void T_NAV_vTravelForward(void);
+void T_NAV_vTravelForward(void);  // the last saved route ("CLRT")
 void T_NAV_vTravelReverse(void);
 void T_NAV_vEditLastSavedRoute(void);
 void T_NAV_vDeleteLastSavedRoute(void);
@@ -233,3 +338,5 @@ T_NAV_ACTIONS T_NAV_sGetActions(void);
 void T_NAV_vClearActions(void);
 // TRUE while the current track is recorded.
 BOOLEAN T_NAV_bTrackEnabled(void);
+// Test hook: switches the recording without the menus' work.
+void T_NAV_vSetTrackEnableForTest(BOOLEAN bEnable);

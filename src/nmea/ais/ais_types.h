@@ -126,7 +126,7 @@ typedef struct {
   UT_TIMEOFS ReceiveLastTime;  // "IDTM" when a message of it was last decoded
   BOOL bAisAlarmActive;        // the collision alarm is raised for it
   BOOL bAisAlarmCleared;       // the user acknowledged that alarm
-  char sAlarmString[21];       // the alarm's text
+  char sAlarmString[64];       // the alarm's text: the longest language's and a 10-digit MMSI
 } ais_DeviceInfo;
 
 // The pool: entries 0 .. NumOfTargets - 1 hold targets in ascending MMSI
