@@ -95,3 +95,5 @@ void H_INLINETEST_eTestBackLight(void) {
   s_u32Sequence = (s_u32Sequence + 1) % 3;
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
+
+void H_INLINETEST_vHandleKeypadTest(const MSG_KEY_CHANGE*, TESTING_KEY*, char*, char*) {}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
+#include "ui/u_keyboard.h"
 
 // The tests a station runs with 't'.
 typedef enum : S32 {
@@ -58,6 +59,29 @@ typedef enum : S32 {
 typedef enum : S32 { PENDING = 1, PASS = 2, FAIL = 3 } TEST_RESULT;
 typedef enum : S32 { USER_TEST = 1, PC_DRIVEN_TEST = 2 } TEST_CONTROL;
 
+// The steps of the keypad walk-through: a press (even) and its release
+// (odd) for each key; above 15 the walk is complete.
+typedef enum : S32 {
+  TESTING_KEY_VIEW_DOWN = 0,
+  FIRST_KEY = TESTING_KEY_VIEW_DOWN,
+  TESTING_KEY_VIEW_UP = 1,
+  TESTING_KEY_MENU_DOWN = 2,
+  TESTING_KEY_MENU_UP = 3,
+  TESTING_KEY_EXIT_DOWN = 4,
+  TESTING_KEY_EXIT_UP = 5,
+  TESTING_KEY_POWER_DOWN = 6,
+  TESTING_KEY_POWER_UP = 7,
+  TESTING_KEY_CURSOR_NORTH_DOWN = 8,
+  TESTING_KEY_CURSOR_NORTH_UP = 9,
+  TESTING_KEY_CURSOR_SOUTH_DOWN = 10,
+  TESTING_KEY_CURSOR_SOUTH_UP = 11,
+  TESTING_KEY_CURSOR_EAST_DOWN = 12,
+  TESTING_KEY_CURSOR_EAST_UP = 13,
+  TESTING_KEY_CURSOR_WEST_DOWN = 14,
+  TESTING_KEY_CURSOR_WEST_UP = 15,
+  LAST_KEY = TESTING_KEY_CURSOR_WEST_UP
+} TESTING_KEY;
+
 // The map checksum check of 'm': TRUE at once when "SNMV" is TRUE; else the
 // shell's "md5sum -c" of the file (its path mapped to the host), which on
 // success sets "SNMV" and asks for a save. pfnShell runs the command line
@@ -86,3 +110,8 @@ TEST_RESULT H_INLINETEST_eCheckNand(const char* pFile1, const char* pFile2, BOOL
 // MAX (10), LOW, ... into "SBAK"; the sequence goes on where the last test
 // left it. Asks for a redraw.
 void H_INLINETEST_eTestBackLight(void);
+
+// One key event of the keypad walk-through: the step and the two texts of
+// the last and the previous event. Least version: nothing changes.
+void H_INLINETEST_vHandleKeypadTest(const MSG_KEY_CHANGE* pMessage, TESTING_KEY* p_eCurrentKey,
+                                    char* s_strLastKeyAction, char* s_strPrevKeyAction);

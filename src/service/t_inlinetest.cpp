@@ -3,6 +3,9 @@
 // the test runner behind 't'.
 #include "service/t_inlinetest.h"
 
+#include <bluetooth/bluetooth.h>
+#include <bluetooth/hci.h>
+#include <bluetooth/rfcomm.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -14,11 +17,13 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/error.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/h_nvram.h"
+#include "core/h_tick.h"
 #include "core/state.h"
 #include "core/t_nvram.h"
 #include "core/u_request.h"
@@ -37,8 +42,10 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "nmea/u_uart.h"
+#include "platform/h_bluetooth.h"
 #include "platform/h_coproc.h"
 #include "platform/h_hostpath.h"
+#include "platform/h_i2c.h"
 #include "platform/h_shutdown.h"
 #include "platform/u_reset.h"
 #include "service/h_inlinetest.h"
@@ -60,6 +67,15 @@ constexpr U32 kPowerKey = 1;
 constexpr TICKS kStopAckTicks = 1000;
 constexpr const char* kWaiting = "Waiting for Test Command";
 constexpr const char* kMapChecksumFile = "/usr/varnoth/NAVIONIC/CHARTS/lintora.md5";
+constexpr const char* kI2cBus = "/dev/i2c-1";
+constexpr U16 kMfiAddress = 0x11;
+constexpr int kMfiTries = 1000;  // selections, and transfer or read failures, before giving up
+constexpr U32 kMfiRegisters = 8;
+constexpr int kNoStrength = 9999;    // the strength replied when none was read
+constexpr int kRssiReadings = 100;   // readings of the link's strength before the echo
+constexpr U32 kLoopBackTicks = 250;  // the wait for each character of the loop-back
+constexpr char kLoopBackText[] = "%TEST PASSED\n";
+constexpr U32 kLoopBackPlaces = 14;  // the characters held and compared
 
 typedef BOOLEAN TEST_FUNCTION(U8* pu8Buffer);
 
@@ -109,6 +125,7 @@ std::atomic<BOOLEAN> s_bInInlineTest{FALSE};
 TEST_CONTROL s_eTestControl = USER_TEST;
 std::atomic<TEST_TYPE> s_eCurrentTest{WAITING_FOR_TEST};
 std::atomic<TEST_RESULT> s_eTestResult{PENDING};
+std::atomic<TESTING_KEY> s_eCurrentKey{FIRST_KEY};
 U32 s_u32PassedTests = 0;
 std::atomic<S32> s_s32DisplaySplash{0};
 std::atomic<S32> s_s32DisplayColor{-1};
@@ -161,8 +178,40 @@ void s_vSystemErase(void) {
   H_NVRAM_vFlashWriteBack();
 }
 int s_nSystemShell(const char* zCommand) { return std::system(zCommand); }
-constexpr T_INLINETEST_HOOKS s_systemHooks = {s_vSystemEnd, s_vSystemErase, s_nSystemShell};
+U32 s_u32SystemTicks(void) { return H_TICK_u32ReadFreeRunningTimerInSystemTicks(); }
+BOOLEAN s_bSystemGetChar(U16* pu16Entry, U32 u32Ticks) {
+  return L_QUEUE_GetWaitTicks(Q_RECEIVE_UART2, pu16Entry, u32Ticks) == lsSUCCESS;
+}
+void s_vSystemPause(U32 u32Micros) { usleep(u32Micros); }
+constexpr T_INLINETEST_HOOKS s_systemHooks = {s_vSystemEnd,     s_vSystemErase,   s_nSystemShell,
+                                              s_u32SystemTicks, s_bSystemGetChar, s_vSystemPause};
 std::atomic<const T_INLINETEST_HOOKS*> s_pHooks{&s_systemHooks};
+
+// The hook in use: the installed one, or the system's where it has none.
+template <typename F>
+F hook(F T_INLINETEST_HOOKS::*pMember) {
+  const F f = s_pHooks.load()->*pMember;
+  return f != nullptr ? f : s_systemHooks.*pMember;
+}
+
+// The hooks' calls.
+void s_vEnd(int nStatus) {
+  const auto pfnEnd = hook(&T_INLINETEST_HOOKS::pfnEnd);
+  pfnEnd(nStatus);
+}
+void s_vErase(void) {
+  const auto pfnErase = hook(&T_INLINETEST_HOOKS::pfnErase);
+  pfnErase();
+}
+int s_nShell(const char* zCommand) {
+  const auto pfnShell = hook(&T_INLINETEST_HOOKS::pfnShell);
+  return pfnShell(zCommand);
+}
+// The pauses of the commands, which tests and fuzz targets skip.
+void s_vCheckPause(U32 u32Micros) {
+  const auto pfnPause = hook(&T_INLINETEST_HOOKS::pfnPause);
+  pfnPause(u32Micros);
+}
 
 [[noreturn]] void s_vFatal(U32 u32Line, const char* zText) {
   ERROR_error("Working/SOURCE/t_inlinetest", u32Line, zText);
@@ -287,7 +336,7 @@ void s_vDropFrame(void) {
   state = RX_WAIT_PREFIX;
 }
 
-BOOLEAN T_INLINETEST_bHandleRX(void) {
+BOOLEAN s_bHandleRX(void) {
   BOOLEAN bResult = TRUE;
   U16 u16Entry = 0;
   while (L_QUEUE_Get(Q_RECEIVE_UART2, &u16Entry) == 0) {
@@ -411,10 +460,10 @@ BOOLEAN T_INLINETEST_bReturnSoftwareVersion(U8* pu8Buffer) {
   } else if (std::strcmp(zSelector, "spi") == 0) {
     const std::string sCommand =
         "strings " + H_HOSTPATH_sMap("/dev/mtd1") + " | grep 'U-Boot 2' | grep '(' > uboot.ver";
-    (void)s_pHooks.load()->pfnShell(sCommand.c_str());
+    (void)s_nShell(sCommand.c_str());
     if (!s_bTakeFile("uboot.ver", 60, &s, false)) return TRUE;  // the data, echoed
   } else if (std::strcmp(zSelector, "fs") == 0) {
-    (void)s_pHooks.load()->pfnShell("uname -v > root_fsVersion.txt");
+    (void)s_nShell("uname -v > root_fsVersion.txt");
     if (!s_bTakeFile("root_fsVersion.txt", 255, &s, true)) return TRUE;
     s = "root_fs version " + s;
   } else {
@@ -432,8 +481,8 @@ BOOLEAN T_INLINETEST_bResetGps(U8* pu8Buffer) {
 BOOLEAN T_INLINETEST_bHandleScratchNVR(U8*) {
   s_eCurrentTest = WAITING_FOR_TEST;
   s_vSetStatus("Erasing NVR");
-  s_vPause(10);
-  s_pHooks.load()->pfnErase();
+  s_vCheckPause(10000);
+  s_vErase();
   s_vSetStatus("NVR Erased");
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
   return TRUE;
@@ -447,7 +496,7 @@ BOOLEAN T_INLINETEST_bStopPing(U8*) {
 BOOLEAN T_INLINETEST_bExitTest(U8* pu8Buffer) {
   pu8Buffer[0] = 0;
   T_INLINETEST_vSendAck();
-  s_pHooks.load()->pfnEnd(10);
+  s_vEnd(10);
   return TRUE;
 }
 
@@ -459,7 +508,7 @@ BOOLEAN T_INLINETEST_bDisplayMsg(U8* pu8Buffer) {
 }
 
 BOOLEAN T_INLINETEST_bChecksumMaps(U8* pu8Buffer) {
-  (void)H_INLINETEST_bVerifyMapChecksums(kMapChecksumFile, s_pHooks.load()->pfnShell);
+  (void)H_INLINETEST_bVerifyMapChecksums(kMapChecksumFile, hook(&T_INLINETEST_HOOKS::pfnShell));
   pu8Buffer[0] = 0;
   return TRUE;
 }
@@ -467,7 +516,7 @@ BOOLEAN T_INLINETEST_bChecksumMaps(U8* pu8Buffer) {
 BOOLEAN T_INLINETEST_bLinuxCommand(U8* pu8Buffer) {
   std::printf("Trying system command %s", reinterpret_cast<char*>(pu8Buffer));
   std::fflush(stdout);
-  if (s_pHooks.load()->pfnShell(reinterpret_cast<char*>(pu8Buffer)) == 0) {
+  if (s_nShell(reinterpret_cast<char*>(pu8Buffer)) == 0) {
     s_vReply(pu8Buffer, "Command Completed Successfully!");
   } else {
     std::perror("syscmd failed!");
@@ -488,15 +537,19 @@ BOOLEAN T_INLINETEST_bReadEfuse(U8*) { return TRUE; }
 
 // --- the runner ---------------------------------------------------------------------------
 
+// A numeric field: 1 for a field beginning with 'F', else its base-10
+// number (0 when it holds none).
+S32 s_s32Field(const char* z) { return z[0] == 'F' ? 1 : static_cast<S32>(std::strtol(z, nullptr, 10)); }
+
 // Splits the data at its commas (runs of commas count as one, the data cut
-// in place) into at most 16 numbers; a field beginning with 'F' reads 1.
+// in place) into at most 16 numbers.
 void scan_ints(U8* pu8Buffer) {
   std::memset(sc_ints, 0, sizeof sc_ints);
   char* zSave = nullptr;
   U32 n = 0;
   for (char* z = strtok_r(reinterpret_cast<char*>(pu8Buffer), ",", &zSave); z != nullptr && n < 16;
        z = strtok_r(nullptr, ",", &zSave)) {
-    sc_ints[n++] = z[0] == 'F' ? 1 : static_cast<S32>(std::strtol(z, nullptr, 10));
+    sc_ints[n++] = s_s32Field(z);
   }
   s_eCurrentTest = static_cast<TEST_TYPE>(sc_ints[0]);
 }
@@ -526,19 +579,28 @@ void T_INLINETEST_vRunTestsFailed(U8* pu8Buffer) {
   s_eCurrentTest = TESTING_FINISHED_FAIL;
 }
 
-// Text fields: pointers into the data, cut in place the same way.
-void scan_fields(U8* pu8Buffer) {
+}  // namespace
+
+// Text fields: at most 16 pointers into the data, cut in place the same
+// way; the first field is the test. The fields after it.
+char** scan_strs(char* cptr) {
   std::memset(sc_strs, 0, sizeof sc_strs);
   char* zSave = nullptr;
   U32 n = 0;
-  for (char* z = strtok_r(reinterpret_cast<char*>(pu8Buffer), ",", &zSave); z != nullptr && n < 16;
-       z = strtok_r(nullptr, ",", &zSave)) {
+  for (char* z = strtok_r(cptr, ",", &zSave); z != nullptr && n < 16; z = strtok_r(nullptr, ",", &zSave)) {
     sc_strs[n++] = z;
   }
-  s_eCurrentTest = static_cast<TEST_TYPE>(sc_strs[0] != nullptr ? std::strtol(sc_strs[0], nullptr, 10) : 0);
+  s_eCurrentTest = static_cast<TEST_TYPE>(sc_strs[0] != nullptr ? s_s32Field(sc_strs[0]) : 0);
+  return &sc_strs[1];
 }
 
-void s_vStartTimer(void) { (void)L_TIMER_Start(s_pUpdateTimer, 500, 500, SEMA_TIMER_SONAR_TEST); }
+namespace {
+
+// Without its own timer the task starts none: a null timer would take a
+// new one from the pool at every start.
+void s_vStartTimer(void) {
+  if (s_pUpdateTimer != nullptr) (void)L_TIMER_Start(s_pUpdateTimer, 500, 500, SEMA_TIMER_SONAR_TEST);
+}
 void s_vStopTimer(void) { (void)L_TIMER_Stop(s_pUpdateTimer); }
 
 void T_INLINETEST_vRunDisplayTest(U8* pu8Buffer) {
@@ -585,16 +647,11 @@ void T_INLINETEST_vRunBuzzerTest(U8* pu8Buffer) {
 
 // Measures until PASS or the time-out (rounded down to 10 ms) has passed.
 TEST_RESULT s_eMeasure(const std::function<TEST_RESULT()>& measure, S32 s32TimeOut) {
+  const auto ticks = hook(&T_INLINETEST_HOOKS::pfnTicks);
+  const U32 u32Start = ticks();
   TEST_RESULT e = measure();
-  const TICKS limit = static_cast<TICKS>(s32TimeOut > 0 ? s32TimeOut / 10 * 10 : 0);
-  TICKS start = 0;
-  (void)L_TIMER_GetElapsed(&start);
-  TICKS spent = 0;
-  while (e != PASS && spent < limit) {
-    e = measure();
-    TICKS stamp = start;
-    spent = L_TIMER_GetElapsed(&stamp);
-  }
+  const U32 u32Limit = s32TimeOut > 0 ? static_cast<U32>(s32TimeOut) / 10 * 10 : 0;
+  while (e != PASS && ticks() - u32Start < u32Limit) e = measure();
   return e;
 }
 
@@ -681,7 +738,7 @@ void T_INLINETEST_vRunVoltageTest(U8* pu8Buffer, char* resultStr) {
 
 void T_INLINETEST_vRunNandMapTest(U8* pu8Buffer, const char* headerStr) {
   s_eTestResult = PENDING;
-  scan_fields(pu8Buffer);
+  (void)scan_strs(reinterpret_cast<char*>(pu8Buffer));
   const BOOLEAN bBoth = sc_strs[3] != nullptr && sc_strs[3][0] == '1';
   const TEST_RESULT e = H_INLINETEST_eCheckNand(sc_strs[1], sc_strs[2], bBoth);
   s_eTestResult = e;
@@ -692,12 +749,313 @@ void T_INLINETEST_vRunNandMapTest(U8* pu8Buffer, const char* headerStr) {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
+// The keypad walk-through (1). Least version: the runner's parse and an
+// empty reply; the walk itself comes with the screen's prompts.
+void T_INLINETEST_vRunKeypadTest(U8* pu8Buffer) {
+  s_eTestResult = PENDING;
+  s_vStopTimer();
+  scan_ints(pu8Buffer);
+  s_eCurrentKey = FIRST_KEY;
+  pu8Buffer[0] = 0;
+}
+
+// The sonar ping test (7). Least version: the runner's parse and an empty
+// reply.
+void T_INLINETEST_vStartSonarTest(U8* pu8Buffer) {
+  s_eTestResult = PENDING;
+  s_vStopTimer();
+  scan_ints(pu8Buffer);
+  pu8Buffer[0] = 0;
+}
+
+// The sonar tuning ping (21). Least version: the runner's parse and an
+// empty reply.
+void T_INLINETEST_vRunSonarTuneTest(U8* pu8Buffer) {
+  scan_ints(pu8Buffer);
+  pu8Buffer[0] = 0;
+}
+
+// The loop-back's exchange: the echo text out on channel 2, then what comes
+// back, each character within kLoopBackTicks of the one before (a station
+// that stops half-way is compared with what came), until a line feed or
+// kLoopBackPlaces characters. The characters received follow the verdict.
+TEST_RESULT T_INLINETEST_eTestNMEA(char* resultStr) {
+  for (const char* p = kLoopBackText; *p != 0; ++p) L_QUEUE_PutWait(Q_TRANSMIT_UART2, p);
+  const auto getChar = hook(&T_INLINETEST_HOOKS::pfnGetChar);
+  char acReceived[kLoopBackPlaces + 1] = {};
+  U32 n = 0;
+  U16 u16Entry = 0;
+  while (n < kLoopBackPlaces && getChar(&u16Entry, kLoopBackTicks)) {
+    acReceived[n++] = static_cast<char>(u16Entry & 0xFF);
+    if ((u16Entry & 0xFF) == '\n') break;
+  }
+  static_assert(sizeof kLoopBackText == kLoopBackPlaces);
+  const TEST_RESULT e = std::memcmp(acReceived, kLoopBackText, kLoopBackPlaces) == 0 ? PASS : FAIL;
+  std::snprintf(resultStr, kTextBytes, "External NMEA Test %s%s", e == PASS ? "Pass " : "Fail", acReceived);
+  return e;
+}
+
+void T_INLINETEST_vRunNmeaTest(U8* pu8Buffer) {
+  s_eTestResult = PENDING;
+  scan_ints(pu8Buffer);
+  char resultStr[kTextBytes];
+  const TEST_RESULT e = T_INLINETEST_eTestNMEA(resultStr);
+  s_eTestResult = e;
+  if (e == PASS) s_eCurrentTest = WAITING_FOR_TEST;
+  s_vReply(pu8Buffer, resultStr);
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+}  // namespace
+
+// The chip's registers from u8First on: the register address written as a
+// combined transfer, then u32Count bytes read, tried again (1 ms apart)
+// until kMfiTries transfers or kMfiTries reads have failed. 0 when read,
+// -1 when not.
+int read_mfi_regs(int fd, U16 u16Address, U8 u8First, U32 u32Count, U8* pu8Data) {
+  log_me("Starting Read Regs");
+  int nTransferFailures = 0;
+  int nReadFailures = 0;
+  while (nTransferFailures < kMfiTries && nReadFailures < kMfiTries) {
+    s_vCheckPause(1000);
+    if (H_I2C_nWriteMessage(fd, u16Address, &u8First, 1) < 0) {
+      ++nTransferFailures;
+      continue;
+    }
+    s_vCheckPause(1000);
+    if (H_I2C_nRead(fd, pu8Data, u32Count) == static_cast<ssize_t>(u32Count)) return 0;
+    ++nReadFailures;
+  }
+  return -1;
+}
+
+namespace {
+
+// The authentication chip (46): opens the bus, selects the chip and checks
+// its version and identity registers.
+void T_INLINETEST_vRunMFITest(U8* pu8Buffer) {
+  log_me("TESTING_MFI");
+  s_eTestResult = PENDING;
+  log_me("Opening %s", kI2cBus);
+  const int fd = H_I2C_nOpen(kI2cBus);
+  if (fd < 0) {
+    log_me("can't open %s\r\n", kI2cBus);
+    s_vReply(pu8Buffer, "MFI Chip--FAIL--cant open i2c bus");
+    s_eCurrentTest = WAITING_FOR_TEST;
+    return;
+  }
+  bool bSelected = false;
+  for (int i = 0; i < kMfiTries && !bSelected; ++i) {
+    bSelected = H_I2C_nSelect(fd, kMfiAddress) == 0;
+    if (!bSelected) {
+      log_me("Select Chip error");
+      std::perror("Select Chip");
+      s_vCheckPause(500);
+    }
+  }
+  U8 au8Regs[kMfiRegisters] = {};
+  if (bSelected) {
+    log_me("chip selected");
+    s_vCheckPause(1000);
+    log_me("Reading Regs");
+  }
+  if (bSelected && read_mfi_regs(fd, kMfiAddress, 0, kMfiRegisters, au8Regs) == 0) {
+    char acRegs[kMfiRegisters * 5 + 1] = {};
+    for (U32 i = 0; i < kMfiRegisters; ++i) std::snprintf(acRegs + 5 * i, 6, "0x%.2x ", au8Regs[i]);
+    log_me("Registers: %s\r\n", acRegs);
+    log_me("Success reading MFI");
+    const U32 u32Identity = static_cast<U32>(au8Regs[4]) << 24 | static_cast<U32>(au8Regs[5]) << 16 |
+                            static_cast<U32>(au8Regs[6]) << 8 | au8Regs[7];
+    const U32 u32Code = (au8Regs[0] != 5 ? 0x01u : 0) | (au8Regs[1] != 1 ? 0x02u : 0) |
+                        (au8Regs[2] != 2 ? 0x04u : 0) | (au8Regs[3] != 0 ? 0x08u : 0) |
+                        (u32Identity != 0x200 ? 0x10u : 0);
+    if (u32Code == 0) {
+      s_eTestResult = PASS;
+      log_me("Success");
+      s_vReply(pu8Buffer, "MFI Chip--PASS");
+    } else {
+      s_eTestResult = FAIL;
+      log_me("Failure--error 0x%.2x", u32Code);
+      std::snprintf(reinterpret_cast<char*>(pu8Buffer), kBufferBytes, "FAIL--error code 0x%.2x", u32Code);
+    }
+  } else {
+    log_me("Timeout %x, %x\r\n", kMfiAddress, 0);
+    s_eTestResult = FAIL;
+    log_me("Failure");
+    s_vReply(pu8Buffer, "MFI Chip--FAIL--cant read MFI chip");
+  }
+  // The bus is given back: a station runs the check many times.
+  H_I2C_vClose(fd);
+  s_eCurrentTest = WAITING_FOR_TEST;
+}
+
+// The strength btrssi gives when a step of the adapter fails.
+constexpr int kRssiFailed = -1000;
+
+// The Bluetooth address of the last Bluetooth test, and the echo text.
+char dest[18] = "00:11:22:33:44:55";
+const char testStr[12] = "Hello World";
+
+}  // namespace
+
+// The device callback of the adapter search: 1 when the adapter holds a
+// connection to the address at lArg, else 0. An adapter that will not list
+// its connections holds none.
+int find_conn(int s, int dev_id, long arg) {
+  constexpr U16 kConnections = 10;
+  std::vector<U8> list(sizeof(hci_conn_list_req) + kConnections * sizeof(hci_conn_info));
+  auto* pList = reinterpret_cast<hci_conn_list_req*>(list.data());
+  pList->dev_id = static_cast<U16>(dev_id);
+  pList->conn_num = kConnections;
+  if (H_BLUETOOTH_ops().pfGetConnList(s, pList) != 0) {
+    std::perror("Can't get connection list");
+    return 0;
+  }
+  const U16 nConnections = pList->conn_num < kConnections ? pList->conn_num : kConnections;
+  for (U16 i = 0; i < nConnections; ++i) {
+    if (bacmp(reinterpret_cast<const bdaddr_t*>(arg), &pList->conn_info[i].bdaddr) == 0) return 1;
+  }
+  return 0;
+}
+
+namespace {
+
+// The strength of the link to the address, read from the local adapter that
+// holds it; kRssiFailed when no adapter holds it or a step of the adapter
+// fails (the test then ends as failed instead of the process).
+int btrssi(const char* zAddress) {
+  const H_BLUETOOTH_OPS& ops = H_BLUETOOTH_ops();
+  log_me("Starting btrssi\n");
+  bdaddr_t address{};
+  str2ba(zAddress, &address);
+  log_me("Getting dev_id\n");
+  const int nDevice = ops.pfForEachDev(HCI_UP, find_conn, reinterpret_cast<long>(&address));
+  log_me("dev_id = %d\n", nDevice);
+  if (nDevice < 0) {
+    std::fprintf(stderr, "Not connected.\n");
+    return kRssiFailed;
+  }
+  log_me("opening dev_id\n");
+  const int dd = ops.pfOpenDev(nDevice);
+  log_me("dd = %d\n", dd);
+  if (dd < 0) {
+    std::perror("HCI device open failed");
+    return kRssiFailed;
+  }
+  log_me("Allocating memory\n");
+  std::vector<U8> request(sizeof(hci_conn_info_req) + sizeof(hci_conn_info));
+  auto* cr = reinterpret_cast<hci_conn_info_req*>(request.data());
+  log_me("*cr = %p\n", static_cast<void*>(cr));
+  bacpy(&cr->bdaddr, &address);
+  cr->type = ACL_LINK;
+  int nResult = kRssiFailed;
+  if (ops.pfGetConnInfo(dd, cr) < 0) {
+    std::perror("Get connection info failed");
+  } else {
+    S8 s8Rssi = 0;
+    if (ops.pfReadRssi(dd, cr->conn_info->handle, &s8Rssi, 1000) < 0) {
+      std::perror("Read RSSI failed");
+    } else {
+      nResult = s8Rssi;
+      log_me("RSSI return value: %d\n", nResult);
+    }
+  }
+  ops.pfCloseDev(dd);
+  return nResult;
+}
+
+// The echo over the connected socket: PASS when the text comes back whole.
+TEST_RESULT s_eEcho(int nSocket) {
+  const H_BLUETOOTH_OPS& ops = H_BLUETOOTH_ops();
+  constexpr size_t kLength = sizeof testStr - 1;
+  if (ops.pfWrite(nSocket, testStr, kLength) != static_cast<ssize_t>(kLength)) {
+    std::perror("Write failed:");
+    return FAIL;
+  }
+  char acRead[kLength + 1];
+  std::memset(acRead, 'X', kLength);
+  acRead[kLength] = 0;
+  s_vCheckPause(1000000);
+  if (ops.pfRead(nSocket, acRead, kLength) <= 0) {
+    std::perror("Read failed:");
+    return FAIL;
+  }
+  log_me("we read: %s", acRead);
+  return std::memcmp(acRead, testStr, kLength) == 0 ? PASS : FAIL;
+}
+
+// The Bluetooth link (47): connects to the peer, reads the link's strength
+// and echoes a text over it.
+void T_INLINETEST_vRunBluetoothTest(U8* pu8Buffer) {
+  s_eTestResult = PENDING;
+  char** pzFields = scan_strs(reinterpret_cast<char*>(pu8Buffer));
+  log_me("dest = %s", dest);
+  // A frame without an address tests the last one again.
+  if (pzFields[0] != nullptr) std::snprintf(dest, sizeof dest, "%s", pzFields[0]);
+  log_me("dest = %s", dest);
+  const H_BLUETOOTH_OPS& ops = H_BLUETOOTH_ops();
+  sockaddr_rc address{};
+  address.rc_family = AF_BLUETOOTH;
+  address.rc_channel = 1;
+  str2ba(dest, &address.rc_bdaddr);
+  int nRssi = kNoStrength;
+  TEST_RESULT e = FAIL;
+  const int nSocket = ops.pfSocket();
+  log_me("Connecting to %s ...", dest);
+  const int nStatus = nSocket < 0 ? -1 : ops.pfConnect(nSocket, &address);
+  if (nStatus != 0) {
+    std::perror(nStatus < 0 ? "Error connecting" : "uh oh");
+  } else {
+    log_me("Connection established, sock = %d\n", nSocket);
+    bool bEcho = false;
+    for (int i = 1; i <= kRssiReadings; ++i) {
+      const int nReading = btrssi(dest);
+      if (nReading == kRssiFailed) break;
+      nRssi = nReading;
+      if (nReading < 0) {
+        // A strength read through to the last reading passes without the
+        // echo; one that turns negative earlier goes on to the echo.
+        e = i == kRssiReadings ? PASS : e;
+        bEcho = i < kRssiReadings;
+        break;
+      }
+      bEcho = i == kRssiReadings;
+    }
+    if (bEcho) e = s_eEcho(nSocket);
+  }
+  if (nSocket >= 0) ops.pfClose(nSocket);
+  s_eTestResult = e;
+  log_me("RSSI value: %d\r\n", nRssi);
+  std::snprintf(reinterpret_cast<char*>(pu8Buffer), kBufferBytes, "Bluetooth Test--%sRSSI value: %d",
+                e == PASS ? "Pass--" : "Fail--", nRssi);
+  log_me("%s", reinterpret_cast<char*>(pu8Buffer));
+  s_eCurrentTest = WAITING_FOR_TEST;
+}
+
 BOOLEAN T_INLINETEST_bRunTest(U8* pu8Buffer) {
   const long nTest = std::strtol(reinterpret_cast<char*>(pu8Buffer), nullptr, 10);
   char resultStr[kTextBytes] = "";
   switch (nTest) {
     case TESTING_DISPLAY:
       T_INLINETEST_vRunDisplayTest(pu8Buffer);
+      break;
+    case TESTING_KEYPAD:
+      T_INLINETEST_vRunKeypadTest(pu8Buffer);
+      break;
+    case TESTING_SONAR:
+      T_INLINETEST_vStartSonarTest(pu8Buffer);
+      break;
+    case TEST_SONAR_TUNING:
+      T_INLINETEST_vRunSonarTuneTest(pu8Buffer);
+      break;
+    case TESTING_EXTERNAL_NMEA:
+      T_INLINETEST_vRunNmeaTest(pu8Buffer);
+      break;
+    case TESTING_MFI:
+      T_INLINETEST_vRunMFITest(pu8Buffer);
+      break;
+    case TESTING_BLUETOOTH:
+      T_INLINETEST_vRunBluetoothTest(pu8Buffer);
       break;
     case TESTING_CONTRAST:
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -752,9 +1110,24 @@ void s_vOperatorVerdict(bool bPass) {
   s_eCurrentTest = WAITING_FOR_TEST;
 }
 
-void T_INLINETEST_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
-  if (pKey->state != KEY_DOWN) return;
+void s_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
   const TEST_TYPE eTest = s_eCurrentTest;
+  if (eTest == TESTING_KEYPAD) {
+    // The walk takes presses and releases of every key; the station sees
+    // each event's text.
+    TESTING_KEY eKey = s_eCurrentKey;
+    H_INLINETEST_vHandleKeypadTest(pKey, &eKey, s_strLastKeyAction, s_strPrevKeyAction);
+    s_eCurrentKey = eKey;
+    T_INLINETEST_vSendString(reinterpret_cast<const U8*>(s_strLastKeyAction));
+    if (eKey > LAST_KEY) {
+      s_strLastKeyAction[0] = 0;
+      s_strPrevKeyAction[0] = 0;
+      s_eCurrentTest = WAITING_FOR_TEST;
+      T_INLINETEST_vSendString(reinterpret_cast<const U8*>("Pass"));
+    }
+    return;
+  }
+  if (pKey->state != KEY_DOWN) return;
   const bool bOperatorTest = eTest == TESTING_DISPLAY || eTest == TESTING_BACK_LIGHT ||
                              eTest == TESTING_BUZZER || eTest == TEST_SONAR_TUNING;
   if (!bOperatorTest) {
@@ -776,6 +1149,9 @@ void T_INLINETEST_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
 
 void s_vTick(void) {
   switch (s_eCurrentTest.load()) {
+    case TESTING_KEYPAD:
+    case TESTING_SONAR:
+      break;  // least versions: the time-out and the test ping come with the screen's prompts
     case TESTING_DISPLAY:
       ++s_s32DisplayNextColor;
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -819,6 +1195,34 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) 
   U_DIALOG_vDrawDialogGenericNotification(pBitmap, s_strStartingTest);
 }
 
+void T_INLINETEST_vMSSTestResults(U32 u32Result, U32 u32Position) {
+  static const char* const azResults[] = {nullptr, "PASS", "FAILED - timeout",
+                                          "FAILED - not enough parameters", "FAILED - FAULT or OVERTEMP"};
+  char z[48];
+  if (u32Result >= 1 && u32Result <= 4) {
+    T_INLINETEST_vSendString(reinterpret_cast<const U8*>(azResults[u32Result]));
+  } else if (u32Result == 5) {
+    std::snprintf(z, sizeof z, "Encoder Count = %d", static_cast<int>(u32Position));
+    T_INLINETEST_vSendString(reinterpret_cast<const U8*>(z));
+  }
+}
+
+void T_INLINETEST_vTakeTestState(void) {
+  if (s_pUpdateTimer == nullptr) s_pUpdateTimer = L_TIMER_Allocate();
+  s_bInInlineTest = TRUE;
+  s_eTestControl = PC_DRIVEN_TEST;
+  s_vSetStatus(kWaiting);
+}
+
+BOOLEAN T_INLINETEST_bHandleRX(void) { return s_bHandleRX(); }
+
+void T_INLINETEST_vHandleKeys(const MSG_KEY_CHANGE* pMessage) {
+  L_MUTEX_Guard guard(RES_INLINETEST);
+  s_vHandleKeys(pMessage);
+}
+
+void T_INLINETEST_vTimerTick(void) { s_vTick(); }
+
 void T_INLINETEST_vSetHooks(const T_INLINETEST_HOOKS* pHooks) {
   s_pHooks.store(pHooks != nullptr ? pHooks : &s_systemHooks);
 }
@@ -855,7 +1259,7 @@ void T_INLINETEST_vMain(void) {
         if (pMsg->Cmd == CMD_ID_KEY_CHANGE) {
           {
             L_MUTEX_Guard guard(RES_INLINETEST);
-            T_INLINETEST_vHandleKeys(reinterpret_cast<const MSG_KEY_CHANGE*>(pHeader));
+            s_vHandleKeys(reinterpret_cast<const MSG_KEY_CHANGE*>(pHeader));
           }
           L_SEMA_Signal(SEMA_VIEW_UPDATE);
         }
@@ -864,9 +1268,9 @@ void T_INLINETEST_vMain(void) {
     } else if (fired == SEMA_TEST_CONNECT) {
       if (!s_bInInlineTest) s_vEnterTest();
     } else if (fired == SEMA_TIMER_SONAR_TEST) {
-      s_vTick();
+      T_INLINETEST_vTimerTick();
     } else if (fired == SEMA_QUEUE_RX2) {
-      if (!T_INLINETEST_bHandleRX()) {
+      if (!s_bHandleRX()) {
         H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_POINT_OF_SALE, P_TESTMODE);
         T_INLINETEST_vReleaseRecieveQueue();
       }

@@ -18,41 +18,14 @@
 #include "support/db_support.h"
 #include "support/kernel_task.h"
 #include "support/wait_until.h"
+#include "sonar_store.h"
 
 namespace {
-
-// --- the stand-in NVRAM task: "sonar.dat" as 508 bytes in memory -------------------
-
-std::array<U8, 508> s_file{};
-std::atomic<int> s_nWrites{0};
-
-void standInNvram() {
-  H_DATABASE_bUpdateEverythingU32(DBID_TNVR, M_NVRAM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);
-  for (;;) {
-    L_SEMA_Wait(SEMA_MBOX_NVRAM);
-    MSGHEADER* pHeader;
-    while ((pHeader = L_MBOX_Receive(M_NVRAM)) != nullptr) {
-      auto* pMsg = reinterpret_cast<MSG_WRITE_SONAR_DATA*>(pHeader);
-      if (pMsg->Header.Cmd == CMD_ID_WRITE_SONAR_DATA) {
-        U_INLINETEST_vBlockToBytes(pMsg->pSonarData, s_file.data());
-        ++s_nWrites;
-      } else if (pMsg->Header.Cmd == CMD_ID_READ_SONAR_DATA) {
-        U_INLINETEST_vBytesToBlock(s_file.data(), pMsg->pSonarData);
-      }
-      pMsg->bSuccess = TRUE;
-      H_MEMORY_vDumpMail(pHeader);
-    }
-  }
-}
 
 class LimitBlocks : public ::testing::Test {
  protected:
   void SetUp() override { DB_SUPPORT_vSetUp(); }
-  static void startNvram() {
-    L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);
-    ASSERT_EQ(SUPPORT_eStartTask(NVRTASK, standInNvram), 0);
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TNVR, nullptr, nullptr, nullptr); }));
-  }
+  static void startNvram() { SONAR_STORE_vStart(); }
 };
 
 void put16(U8* p, U32 u) {
@@ -153,7 +126,7 @@ TEST(LimitBlockLayout, FinishedRunBlockHoldsTheLimitsThenZeros) {
 TEST_F(LimitBlocks, WriteWithoutTheNvramTaskFailsAndSendsNothing) {
   SONAR_DATA_BLOCK block{};
   EXPECT_EQ(U_INLINETEST_bWriteSonarData(&block), FALSE);
-  EXPECT_EQ(s_nWrites, 0);
+  EXPECT_EQ(s_nSonarWrites, 0);
 }
 
 TEST_F(LimitBlocks, WriteHandsTheBlockToTheNvramTask) {
@@ -162,11 +135,11 @@ TEST_F(LimitBlocks, WriteHandsTheBlockToTheNvramTask) {
   block.data[0] = 0x1234;
   block.data[253] = 0xBEEF;
   EXPECT_EQ(U_INLINETEST_bWriteSonarData(&block), TRUE);
-  EXPECT_EQ(s_nWrites, 1);
-  EXPECT_EQ(s_file[0], 0x34);
-  EXPECT_EQ(s_file[1], 0x12);
-  EXPECT_EQ(s_file[506], 0xEF);
-  EXPECT_EQ(s_file[507], 0xBE);
+  EXPECT_EQ(s_nSonarWrites, 1);
+  EXPECT_EQ(s_sonarFile[0], 0x34);
+  EXPECT_EQ(s_sonarFile[1], 0x12);
+  EXPECT_EQ(s_sonarFile[506], 0xEF);
+  EXPECT_EQ(s_sonarFile[507], 0xBE);
 }
 
 // --- the loader ---------------------------------------------------------------------
@@ -177,35 +150,35 @@ TEST_F(LimitBlocks, LoaderTakesAV3BlockAsItIsAndWritesNothing) {
   stored.u32Version_X10 = 30;
   stored.s16MaxSpeed = 40;
   stored.aBeamData[3].s16MaxDepth = 120;
-  U_INLINETEST_vEncodeV3(&stored, s_file.data());
-  s_file[300] = 0x55;  // beyond the V3 block: not looked at
+  U_INLINETEST_vEncodeV3(&stored, s_sonarFile.data());
+  s_sonarFile[300] = 0x55;  // beyond the V3 block: not looked at
   V3_TEST_PARAMETERS v3{};
   U_INLINETEST_vLoadTestParametersUserTest(&v3);
   std::array<U8, 264> got{};
   U_INLINETEST_vEncodeV3(&v3, got.data());
-  EXPECT_EQ(0, std::memcmp(got.data(), s_file.data(), 264));
-  EXPECT_EQ(s_nWrites, 0);
+  EXPECT_EQ(0, std::memcmp(got.data(), s_sonarFile.data(), 264));
+  EXPECT_EQ(s_nSonarWrites, 0);
   EXPECT_EQ(fetchSttp(), 0xDEADBEEFu);
 }
 
 // A V1 block: 5 beams, the frequencies of rows 0-4, speed limits and the
 // battery limits; zero from byte 301 on.
 void fillV1() {
-  s_file.fill(0);
-  put32(&s_file[0], 5);
-  put32(&s_file[4], 6);
-  put32(&s_file[8], 5);
+  s_sonarFile.fill(0);
+  put32(&s_sonarFile[0], 5);
+  put32(&s_sonarFile[4], 6);
+  put32(&s_sonarFile[8], 5);
   const U32 au32Freq[] = {50, 200, 83, 455, 800};
   for (U32 i = 0; i < 5; ++i) {
-    put32(&s_file[8 + 4 + 4 * i], au32Freq[i]);
-    put32(&s_file[8 + 24 + 4 * i], 10 + i);  // minimum depth
-    put32(&s_file[8 + 104 + 4 * i], 70000);  // noise floor: its low 16 bits stay
+    put32(&s_sonarFile[8 + 4 + 4 * i], au32Freq[i]);
+    put32(&s_sonarFile[8 + 24 + 4 * i], 10 + i);  // minimum depth
+    put32(&s_sonarFile[8 + 104 + 4 * i], 70000);  // noise floor: its low 16 bits stay
   }
-  putFloat(&s_file[252], 1.5f);   // minimum speed
-  putFloat(&s_file[256], 40.2f);  // maximum speed
-  putFloat(&s_file[276], 10.9f);  // minimum battery
-  putFloat(&s_file[280], 15.0f);  // maximum battery
-  put16(&s_file[300], 0x0001);    // contrast: byte 300 is the last one written
+  putFloat(&s_sonarFile[252], 1.5f);   // minimum speed
+  putFloat(&s_sonarFile[256], 40.2f);  // maximum speed
+  putFloat(&s_sonarFile[276], 10.9f);  // minimum battery
+  putFloat(&s_sonarFile[280], 15.0f);  // maximum battery
+  put16(&s_sonarFile[300], 0x0001);    // contrast: byte 300 is the last one written
 }
 
 TEST_F(LimitBlocks, LoaderConvertsAV1BlockStoresItAndMarksThePass) {
@@ -246,30 +219,30 @@ TEST_F(LimitBlocks, LoaderConvertsAV1BlockStoresItAndMarksThePass) {
   EXPECT_EQ(v3.as16Reserve[0], 77);
   EXPECT_EQ(v3.aBeamData[1].s16RecieverNumber, 4);
 
-  EXPECT_EQ(s_nWrites, 1);
+  EXPECT_EQ(s_nSonarWrites, 1);
   std::array<U8, 264> expected{};
   U_INLINETEST_vEncodeV3(&v3, expected.data());
-  EXPECT_EQ(0, std::memcmp(expected.data(), s_file.data(), 264));
-  EXPECT_EQ(get16(&s_file[300]), 1u) << "the rest of the block stays as read";
+  EXPECT_EQ(0, std::memcmp(expected.data(), s_sonarFile.data(), 264));
+  EXPECT_EQ(get16(&s_sonarFile[300]), 1u) << "the rest of the block stays as read";
   EXPECT_EQ(fetchSttp(), 0x40020BF7u);
 }
 
 TEST_F(LimitBlocks, LoaderConvertsAV2Block) {
   startNvram();
-  s_file.fill(0);
-  put32(&s_file[0], 8);
-  for (U32 i = 0; i < 8; ++i) put32(&s_file[8 + 4 + 4 * i], 100 + i);
-  put32(&s_file[8 + 132 + 4 * 7], 900);  // maximum peak return of row 7
+  s_sonarFile.fill(0);
+  put32(&s_sonarFile[0], 8);
+  for (U32 i = 0; i < 8; ++i) put32(&s_sonarFile[8 + 4 + 4 * i], 100 + i);
+  put32(&s_sonarFile[8 + 132 + 4 * 7], 900);  // maximum peak return of row 7
   const struct {
     U32 u32Offset;
     float f;
   } aLimits[] = {{396, -3.7f}, {400, 12.9f}, {408, 30.0f}, {404, 10.0f}, {464, -0.9f}, {468, 25.99f}};
-  for (const auto& l : aLimits) putFloat(&s_file[l.u32Offset], l.f);
-  putFloat(&s_file[420], std::nanf(""));  // minimum battery: no number
-  s_file[448] = 45;                       // highest carrier-to-noise
-  s_file[449] = 20;
-  s_file[450] = 6;
-  s_file[472] = 3;  // bandwidth, the last byte written
+  for (const auto& l : aLimits) putFloat(&s_sonarFile[l.u32Offset], l.f);
+  putFloat(&s_sonarFile[420], std::nanf(""));  // minimum battery: no number
+  s_sonarFile[448] = 45;                       // highest carrier-to-noise
+  s_sonarFile[449] = 20;
+  s_sonarFile[450] = 6;
+  s_sonarFile[472] = 3;  // bandwidth, the last byte written
   V3_TEST_PARAMETERS v3{};
   U_INLINETEST_vLoadTestParametersUserTest(&v3);
 
@@ -290,19 +263,19 @@ TEST_F(LimitBlocks, LoaderConvertsAV2Block) {
     EXPECT_EQ(v3.aBeamData[i].s16Bandwidth, 3) << "row " << i;
   }
   EXPECT_EQ(v3.aBeamData[7].s16MaxSignalLevel, 900);
-  EXPECT_EQ(s_nWrites, 1);
+  EXPECT_EQ(s_nSonarWrites, 1);
   EXPECT_EQ(fetchSttp(), 0x40020BF7u);
 }
 
 TEST_F(LimitBlocks, LoaderFindsNoRecordInAnEmptyBlock) {
   startNvram();
-  s_file.fill(0);
+  s_sonarFile.fill(0);
   V3_TEST_PARAMETERS v3;
   std::memset(&v3, 0x5A, sizeof v3);
   U_INLINETEST_vLoadTestParametersUserTest(&v3);
   std::array<U8, sizeof v3> zero{};
   EXPECT_EQ(0, std::memcmp(&v3, zero.data(), sizeof v3));
-  EXPECT_EQ(s_nWrites, 0);
+  EXPECT_EQ(s_nSonarWrites, 0);
   EXPECT_EQ(fetchSttp(), 0xDEADBEEFu);
 }
 

@@ -5,6 +5,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -13,11 +17,15 @@
 
 #include "core/h_database.h"
 #include "core/state.h"
+#include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea.h"
 #include "nmea/t_uart.h"
 #include "service/t_inlinetest.h"
+#include "navdata/t_nav_twr.h"
+#include "support/buzzer_record.h"
+#include "support/db_support.h"
 #include "support/keys.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
@@ -45,9 +53,11 @@ std::string until(const SUPPORT_PtyPair& line, const std::string& sPattern) {
   return s;
 }
 
-// The NMEA task's 500-ms ticks, delivered until it has given channel 2 up.
-bool channelGivenUp(const SUPPORT_PtyPair& line) {
+// The NMEA task's 500-ms ticks, delivered until it has given channel 2 up;
+// sWhileHeld is sent while the NMEA task still holds the channel.
+bool channelGivenUp(const SUPPORT_PtyPair& line, const std::string& sWhileHeld = "") {
   if (line.receive(kStartOfWorkBytes, 20000).size() != kStartOfWorkBytes) return false;
+  if (!sWhileHeld.empty()) line.send(sWhileHeld);
   for (int i = 0; i < 60 && T_UART_bChannelIsOwned(2); ++i) {
     const U32 u32Before = T_NMEA_u32TicksHandled();
     L_SEMA_Signal(SEMA_TIMER_NMEA);
@@ -69,6 +79,27 @@ std::string frameReplies(const SUPPORT_PtyPair& line, const std::string& sFrame)
 std::vector<unsigned char> readFile(const std::string& sPath) {
   std::ifstream in(sPath, std::ios::binary);
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// What a shell command line writes on its standard output.
+std::string shellOutput(const std::string& sCommand) {
+  std::string s;
+  FILE* pPipe = popen(sCommand.c_str(), "r");
+  if (pPipe == nullptr) return s;
+  char ac[256];
+  for (size_t n; (n = std::fread(ac, 1, sizeof ac, pPipe)) > 0;) s.append(ac, n);
+  pclose(pPipe);
+  return s;
+}
+
+// The large-fish bursts the buzzer record holds: each of its tones is 40 ms
+// long at one of the three pitches.
+std::vector<SUPPORT_TONE> fishTones(const std::string& sRecord) {
+  std::vector<SUPPORT_TONE> tones;
+  for (const SUPPORT_TONE& t : SUPPORT_buzzerTones(sRecord)) {
+    if ((t.nHz == 4200 || t.nHz == 2090 || t.nHz == 1390) && t.nEndMs >= 0) tones.push_back(t);
+  }
+  return tones;
 }
 
 TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
@@ -137,6 +168,8 @@ TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
             {"#t13,/nand1,/none,1\r", "NAND Map Test Fail \r\n"},
             {"#t13,/nand1,/none,0\r", "NAND Map Test Pass \r\n"},
             {"#t14,/none\r", "NAND Simulator Test Fail \r\n"},
+            {"#t46\r", "MFI Chip--PASS\r\n"},
+            {"#t47,00:11:22:33:44:55\r", "Bluetooth Test--Fail--RSSI value: 9999\r\n"},
             {"#t31\r", "#ACK\r\n"},
         };
         const std::string sLong = "#i" + std::string(600, 'a') + "\r";
@@ -152,6 +185,26 @@ TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
         SUPPORT_vUnitCheck(frameReplies(line, sLong) == kReceived + std::string(511, 'a') + "\r\n",
                            "511 characters");
         SUPPORT_vUnitCheck(u32Fetch(DBID_SLNG) == 3, "SLNG 3");
+        // The graphics processor's folder in the root's sysfs.
+        std::filesystem::create_directories(root.file("/sys/devices/platform/sgx"));
+        SUPPORT_vUnitCheck(frameReplies(line, "#p\r") == kReceived + "GPU present\r\n", "GPU present");
+        // The chip check: a chip with another identity, then no bus.
+        std::ofstream(root.file("/dev/i2c-1"), std::ios::binary).write("\5\1\2\0\0\0\3\0", 8);
+        SUPPORT_vUnitCheck(frameReplies(line, "#t46\r") == kReceived + "FAIL--error code 0x10\r\n",
+                           "chip 0x10");
+        std::remove(root.file("/dev/i2c-1").c_str());
+        SUPPORT_vUnitCheck(
+            frameReplies(line, "#t46\r") == kReceived + "MFI Chip--FAIL--cant open i2c bus\r\n", "no bus");
+        // The loop-back: the station's end returns the text, then stays
+        // silent.
+        line.send("#t18\r");
+        SUPPORT_vUnitCheck(until(line, "%TEST PASSED\n") == kReceived + "%TEST PASSED\n", "loop-back text");
+        line.send("%TEST PASSED\n");
+        SUPPORT_vUnitCheck(until(line, "\n\r\n") == "External NMEA Test Pass %TEST PASSED\n\r\n",
+                           "loop-back");
+        line.send("#t18\r");
+        SUPPORT_vUnitCheck(until(line, "Fail\r\n") == kReceived + "%TEST PASSED\nExternal NMEA Test Fail\r\n",
+                           "silent loop");
         SUPPORT_vUnitCheck(u32Fetch(DBID_TURT) != 7, "the serial task's mailbox entry stands");
         char zStatus[200];
         T_INLINETEST_vStatusText(zStatus, sizeof zStatus);
@@ -188,8 +241,21 @@ TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
             {"#t6\r", "6\r\n", DKEY_EXIT, "Fail\r\n"},
             {"#t5,0\r", "5\r\n", DKEY_MENU, "Pass\r\n"},
         };
+        const std::string sBuzzer = root.file("/dev/buzzer0");
         for (const KEYCASE& k : aKeys) {
+          const size_t nTonesBefore = fishTones(sBuzzer).size();
           SUPPORT_vUnitCheck(frameReplies(line, k.zFrame) == kReceived + k.zReply, k.zFrame);
+          if (k.key == DKEY_EXIT) {
+            // The buzzer test sounds a large-fish burst (four tones) on
+            // every tick, 500 ms apart.
+            SUPPORT_vUnitCheck(
+                SUPPORT_bWaitUntil([&] { return fishTones(sBuzzer).size() >= nTonesBefore + 8; }, kWaitMs),
+                "two bursts");
+            const std::vector<SUPPORT_TONE> tones = fishTones(sBuzzer);
+            SUPPORT_vUnitCheck(tones.size() >= nTonesBefore + 8 &&
+                                   tones[nTonesBefore + 4].nStartMs - tones[nTonesBefore].nStartMs >= 450,
+                               "bursts a tick apart");
+          }
           SUPPORT_vUnitCheck(pad.bTap(k.key), "key tapped");
           SUPPORT_vUnitCheck(until(line, k.zVerdict) == k.zVerdict, k.zVerdict);
         }
@@ -202,24 +268,35 @@ TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
       [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
   EXPECT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 10) << SUPPORT_sOutputTail(r);
+  // The passed run was saved when it was marked: the store shows the bit.
+  const std::string sPeek =
+      shellOutput("VARNOTH_CWD='" + root.file("/usr/varnoth") + "' '" NVPEEK_PATH "' -h STTP");
+  unsigned int uSttp = 0;
+  EXPECT_EQ(std::sscanf(sPeek.c_str(), "STTP %x", &uSttp), 1) << sPeek;
+  EXPECT_NE(uSttp & 0x40000000u, 0u) << sPeek;
 }
 
 }  // namespace
 
 namespace {
 
-// While the PC link holds channel 2 a '?' line is the link's noise; once
-// the link gives the channel up, the same line enters the test state.
+// While the NMEA task or the PC link holds channel 2 a '?' line is the
+// holder's noise; once the link gives the channel up, the same line enters
+// the test state.
 TEST(InlineTestOnTheUnit, QuestionLineWaitsForTheFreeChannel) {
   SUPPORT_ScratchRoot root;
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
       root.path(),
       [&]() -> int {
-        if (!channelGivenUp(line)) return 21;
-        line.send("\r#T\r");
+        if (!channelGivenUp(line, "\r?\r")) return 21;
+        // Before the test state a '#l' line is the PC link's, which runs
+        // no command line.
+        const std::string sRan = root.file("/tmp/ran");
+        line.send("\r#ltouch " + sRan + "\r#T\r");
         SUPPORT_vUnitCheck(until(line, "#1234567890\r\n").find("#1234567890") != std::string::npos,
                            "PC link");
+        SUPPORT_vUnitCheck(!std::filesystem::exists(sRan), "no command line run");
         line.send("\r?\r#T\r");
         SUPPORT_vUnitCheck(until(line, "#1234567890\r\n") == "#1234567890\r\n", "the link answers alone");
         SUPPORT_vUnitCheck(T_INLINETEST_bInTest() == FALSE, "not in the test state");
@@ -237,6 +314,91 @@ TEST(InlineTestOnTheUnit, QuestionLineWaitsForTheFreeChannel) {
         return SUPPORT_nUnitCheckFailures();
       },
       [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+}  // namespace
+
+namespace {
+
+bool emptyFolder(const std::string& sPath) {
+  std::error_code ec;
+  return std::filesystem::is_directory(sPath, ec) && std::filesystem::is_empty(sPath, ec);
+}
+
+// A unit set to a wide-text language enters the test state in English with
+// every task's settings back at their defaults; 'c' then clears the owner's
+// text and every waypoint, and 'e' erases the stores, after which the unit
+// runs on without a serial task: its reply never reaches the station.
+TEST(InlineTestOnTheUnit, WideLanguageUnitEntersInEnglishThenTheStoresAreCleared) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const std::string sPersonal = root.file("/usr/varnoth/personal.dat");
+  std::ofstream(sPersonal, std::ios::binary) << std::string(252, 'A');
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      root.path(),
+      [&]() -> int {
+        if (!channelGivenUp(line)) return 21;
+        // The default model keeps to English and Spanish at a start: the
+        // language is set while the unit runs.
+        H_DATABASE_bUpdateValueU32(DBID_SLNG, 22, P_NORMAL);
+        WAYPOINT wp{};
+        wp.u8Status = 1;
+        std::strcpy(wp.sName, "A");
+        T_NAV_vSaveWaypoint(5, &wp, TRUE, FALSE);
+        SUPPORT_vUnitCheck(T_NAV_TWR_nGetWaypointCount() == 1, "a waypoint");
+        line.send("\r?\r");
+        SUPPORT_vUnitCheck(until(line, "seconds\r\n").find("Unit Ready for Test--") != std::string::npos,
+                           "entered");
+        SUPPORT_vUnitCheck(u32Fetch(DBID_SLNG) == 0, "English");
+        // The battery task took the factory defaults' broadcast.
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [] {
+                                 float f = 0.0f;
+                                 return H_DATABASE_bFetchFloat(DBID_SLBV, &f, nullptr, nullptr) && f == 8.0f;
+                               },
+                               kWaitMs),
+                           "low-battery alarm back at its default");
+
+        SUPPORT_vUnitCheck(frameReplies(line, "#c\r") == kReceived + "#ACK\r\n", "'c' acknowledged");
+        const std::vector<unsigned char> personal = readFile(sPersonal);
+        SUPPORT_vUnitCheck(personal.size() >= 252 && std::all_of(personal.begin(), personal.begin() + 252,
+                                                                 [](unsigned char c) { return c == 0; }),
+                           "owner's text cleared");
+        SUPPORT_vUnitCheck(T_NAV_TWR_nGetWaypointCount() == 0, "no waypoint left");
+        SUPPORT_vUnitCheck(!std::filesystem::exists(root.file("/usr/varnoth/wpts/5")),
+                           "no waypoint file left");
+
+        line.send("#e\r");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                               [] {
+                                 char z[200];
+                                 T_INLINETEST_vStatusText(z, sizeof z);
+                                 return std::strcmp(z, "NVR Erased") == 0;
+                               },
+                               60000),
+                           "NVR Erased");
+        // The serial task has stopped and empties its queues unsent: the
+        // station gets at most the announcement, never the reply's line,
+        // which the task queues at once after the status.
+        const std::string sGot = line.receive(4096, 500);
+        SUPPORT_vUnitCheck(kReceived.rfind(sGot, 0) == 0, "no more than the announcement");
+        const std::string sStore = root.file("/usr/varnoth");
+        SUPPORT_vUnitCheck(DB_SUPPORT_s64Stored(sStore, DBID_SLNG) == -1, "the store erased");
+        SUPPORT_vUnitCheck(DB_SUPPORT_s64Stored(sStore, DBID_SENU) == -1, "the serial number erased");
+        for (const char* zFolder :
+             {"/usr/varnoth/wpts", "/usr/varnoth/routes", "/usr/varnoth/tracks", "/usr/varnoth/cr_track"}) {
+          SUPPORT_vUnitCheck(emptyFolder(root.file(zFolder)), zFolder);
+        }
+        SUPPORT_vUnitCheck(T_INLINETEST_bInTest() == TRUE, "still in the test state");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [] {
+        SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SLBV, 0x41380000}});
+        T_NMEA_vSetTestTicks(TRUE);
+      },
+      STATE_NORMAL_RUN);
   EXPECT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
 }

@@ -1,0 +1,621 @@
+// The factory test's runner in process: the station's frames through the
+// receiver in the test state with no task running; the clock, channel 2's
+// loop-back, the pauses and the shell are the test's; the limit block is
+// stored by a stand-in NVRAM task; the chip check reads a stand-in bus in a
+// scratch root and the Bluetooth check runs on a table of calls that fail
+// step by step.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/h_database.h"
+#include "kernel/l_queue.h"
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "platform/h_bluetooth.h"
+#include "service/h_inlinetest.h"
+#include "service/t_inlinetest.h"
+#include "sonar_store.h"
+#include "support/db_support.h"
+#include "support/scratch_root.h"
+#include "support/wait_until.h"
+
+namespace {
+
+const std::string kReceived = "Command received--processing\r\n";
+
+// --- the station's end of channel 2 -------------------------------------------------
+
+std::mutex s_sentLock;
+std::string s_sent;  // what the unit sent since the last frame
+
+void drainReplies() {
+  for (;;) {
+    U8 u8 = 0;
+    L_QUEUE_GetWait(Q_TRANSMIT_UART2, &u8);
+    const std::lock_guard<std::mutex> guard(s_sentLock);
+    s_sent += static_cast<char>(u8);
+  }
+}
+
+std::string sent() {
+  const std::lock_guard<std::mutex> guard(s_sentLock);
+  return s_sent;
+}
+
+size_t lineEnds(const std::string& s) {
+  size_t n = 0;
+  for (size_t i = s.find("\r\n"); i != std::string::npos; i = s.find("\r\n", i + 2)) ++n;
+  return n;
+}
+
+// --- the hooks: a clock each look moves by 1 ms, the loop-back's characters ------------
+
+std::atomic<U32> s_u32Now{1000};
+U32 ticks() { return s_u32Now++; }
+std::deque<U16> s_echo;    // what comes back on channel 2
+std::vector<U32> s_waits;  // the time-out of each wait for a character
+BOOLEAN getChar(U16* pu16Entry, U32 u32Ticks) {
+  s_waits.push_back(u32Ticks);
+  if (s_echo.empty()) {
+    s_u32Now += u32Ticks;
+    return FALSE;
+  }
+  *pu16Entry = s_echo.front();
+  s_echo.pop_front();
+  return TRUE;
+}
+void noPause(U32) {}
+int shell(const char*) { return 0; }
+constexpr T_INLINETEST_HOOKS s_hooks = {nullptr, nullptr, shell, ticks, getChar, noPause};
+
+class InlineRunner : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DB_SUPPORT_vSetUp();
+    T_INLINETEST_vSetHooks(&s_hooks);
+    T_INLINETEST_vTakeTestState();
+    std::thread(drainReplies).detach();
+  }
+  void TearDown() override { T_INLINETEST_vSetHooks(nullptr); }
+
+  // Puts the frame's characters into channel 2's receive queue, running the
+  // receiver whenever the queue is full and at the end.
+  static void feed(const std::string& sFrame) {
+    size_t i = 0;
+    do {
+      for (; i < sFrame.size(); ++i) {
+        const U16 u16 = static_cast<U8>(sFrame[i]);
+        if (L_QUEUE_Put(Q_RECEIVE_UART2, &u16) != lsSUCCESS) break;
+      }
+      T_INLINETEST_bHandleRX();
+    } while (i < sFrame.size());
+  }
+  static void clearSent() {
+    const std::lock_guard<std::mutex> guard(s_sentLock);
+    s_sent.clear();
+  }
+  // Runs the frame and gives what the unit sent once nLines lines have come
+  // (the announcement included).
+  static std::string run(const std::string& sFrame, size_t nLines = 2) {
+    clearSent();
+    feed(sFrame);
+    SUPPORT_bWaitUntil([&] { return lineEnds(sent()) >= nLines; });
+    return sent();
+  }
+  // The reply line of a frame, without the announcement and the line end;
+  // "?" and what came when the frame was not answered as a command.
+  static std::string reply(const std::string& sFrame) {
+    const std::string s = run(sFrame);
+    if (s.rfind(kReceived, 0) != 0 || s.size() < kReceived.size() + 2) return "?" + s;
+    return s.substr(kReceived.size(), s.size() - kReceived.size() - 2);
+  }
+  // What a key event sends: its lines are queued when the call returns, and
+  // a frame after them shows where they end.
+  static std::string key(U32 u32Key, KEY_STATE eState = KEY_DOWN) {
+    clearSent();
+    MSG_KEY_CHANGE message{};
+    message.header.Cmd = CMD_ID_KEY_CHANGE;
+    message.key = u32Key;
+    message.state = eState;
+    T_INLINETEST_vHandleKeys(&message);
+    feed("#g\r");
+    const std::string sEnd = kReceived + "GPS Reset\r\n";
+    SUPPORT_bWaitUntil([&] { return sent().ends_with(sEnd); });
+    const std::string s = sent();
+    return s.ends_with(sEnd) ? s.substr(0, s.size() - sEnd.size()) : "?" + s;
+  }
+  static bool clicked(SEMA sema) { return L_SEMA_WaitTicks(sema, 1) == lsSUCCESS; }
+  static void clearClicks() {
+    L_SEMA_SetPending(SEMA_KEYCLICK_GOOD);
+    L_SEMA_SetPending(SEMA_KEYCLICK_BAD);
+    L_SEMA_SetPending(SEMA_FISH_ALARM_LARGE);
+  }
+};
+
+void setFloat(FOURCHARID id, float f, U32 u32TimeOut = DB_NEVER_STALE) {
+  H_DATABASE_bUpdateEverythingFloat(id, f, P_TESTMODE, D_UNKNOWN, nullptr, u32TimeOut);
+}
+
+// --- frames answered without a test -----------------------------------------------------
+
+TEST_F(InlineRunner, FramesWithoutAnActiveTestAnswerTheirData) {
+  struct CASE {
+    const char* zFrame;
+    const char* zReply;
+  };
+  const CASE aCases[] = {
+      {"#t11,3\r", "11,3"}, {"#t25\r", "25"},   {"#t50,1,2\r", "50,1,2"},
+      {"#t0\r", "0"},       {"#t4,9\r", "4,9"}, {"#tabc\r", "abc"},
+      {"#t15\r", "15"},     {"#t1,5000\r", ""}, {"#t7,0,1\r", ""},
+      {"#t21,0,10\r", ""},  {"#t3\r", ""},
+  };
+  for (const CASE& c : aCases) EXPECT_EQ(reply(c.zFrame), c.zReply) << c.zFrame;
+  // Beyond 511 data characters the frame runs with the first 511.
+  EXPECT_EQ(reply("#i" + std::string(600, 'a') + "\r"), std::string(511, 'a'));
+}
+
+// --- the measurements ----------------------------------------------------------------------
+
+TEST_F(InlineRunner, MeasurementsAnswerTheirVerdictAndKeepPassedLimits) {
+  SONAR_STORE_vStart();
+  DB_SUPPORT_vSetTime(5000);
+  setFloat(DBID_ITMS, 15.0f, 4);
+  DB_SUPPORT_vAdvance(10);  // "ITMS" has timed out
+  struct CASE {
+    FOURCHARID id;  // the reading written first, none when 0
+    float f;
+    const char* zFrame;
+    const char* zReply;
+  };
+  const CASE aCases[] = {
+      {0, 0, "#t8,40,5,0\r", "Paddle Wheel Test --No speed detected"},
+      {0, 0, "#t10,20,10,0\r", "#NAK"},
+      {DBID_ITMT, 35.2f, "#t9,33,12,0\r", "Transducer Water Test Fail , 35"},
+      {DBID_ISTW, 41.4f, "#t8,40,5,0\r", "Paddle Wheel Test Fail , 41"},
+      {DBID_ISTW, 5.4f, "#t8,40,5,0\r", "Paddle Wheel Test Pass , 5"},
+      {DBID_IVLT, 12.6f, "#t12,15,10,0\r", "Battery Test Pass , 13"},
+      {DBID_IVLT, 15.6f, "#t12,15,10,0\r", "Battery Test Fail , 16"},
+  };
+  for (const CASE& c : aCases) {
+    if (c.id != 0) setFloat(c.id, c.f, 4);
+    EXPECT_EQ(reply(c.zFrame), c.zReply) << c.zFrame;
+  }
+  // The failed temperature left no limits; speed and voltage limits are kept
+  // whatever the verdict.
+  EXPECT_EQ(reply("#t31\r"), "#ACK");
+  EXPECT_EQ(s_sonarFile[4], 40);
+  EXPECT_EQ(s_sonarFile[6], 5);
+  EXPECT_EQ(s_sonarFile[8], 0);
+  EXPECT_EQ(s_sonarFile[10], 0);
+  EXPECT_EQ(s_sonarFile[16], 15);
+  EXPECT_EQ(s_sonarFile[18], 10);
+  setFloat(DBID_ITMT, 21.6f);
+  EXPECT_EQ(reply("#t9,30,10,0\r"), "Transducer Water Test Pass , 22");
+  setFloat(DBID_ITMS, 19.5f, 4);
+  EXPECT_EQ(reply("#t10,25,15,0\r"), "Speed Water Test Pass , 20");
+  EXPECT_EQ(reply("#t32\r"), "#NAK");
+  EXPECT_EQ(s_sonarFile[8], 30);
+  EXPECT_EQ(s_sonarFile[10], 10);
+  EXPECT_EQ(s_sonarFile[12], 25);
+  EXPECT_EQ(s_sonarFile[14], 15);
+}
+
+TEST_F(InlineRunner, TimedMeasurementPollsForTheTimeOutInWholeTensOfMilliseconds) {
+  setFloat(DBID_IVLT, 20.0f);
+  struct CASE {
+    const char* zFrame;
+    U32 u32AtLeast;
+    U32 u32Below;
+  };
+  const CASE aCases[] = {
+      {"#t12,15,10,2005\r", 2000, 2005},
+      {"#t12,15,10,2000\r", 2000, 2005},
+      {"#t12,15,10,9\r", 0, 10},
+      {"#t12,15,10,0\r", 0, 10},
+  };
+  for (const CASE& c : aCases) {
+    const U32 u32Before = s_u32Now;
+    EXPECT_EQ(reply(c.zFrame), "Battery Test Fail , 20") << c.zFrame;
+    const U32 u32Spent = s_u32Now - u32Before;
+    EXPECT_GE(u32Spent, c.u32AtLeast) << c.zFrame;
+    EXPECT_LT(u32Spent, c.u32Below) << c.zFrame;
+  }
+  // A reading that comes into its limits ends the polling.
+  setFloat(DBID_IVLT, 12.0f);
+  const U32 u32Before = s_u32Now;
+  EXPECT_EQ(reply("#t12,15,10,5000\r"), "Battery Test Pass , 12");
+  EXPECT_LT(s_u32Now - u32Before, 10u);
+}
+
+// --- the file checks -------------------------------------------------------------------------
+
+TEST_F(InlineRunner, NandCheckWantsOneOrBothFiles) {
+  SUPPORT_ScratchRoot root;
+  std::ofstream(root.file("/nand1")) << "map\n";
+  struct CASE {
+    const char* zFrame;
+    const char* zReply;
+  };
+  const CASE aCases[] = {
+      {"#t13,/nand1,/none,1\r", "NAND Map Test Fail "},
+      {"#t13,/nand1,/none,0\r", "NAND Map Test Pass "},
+      {"#t13,/none,/nand1\r", "NAND Map Test Pass "},
+      {"#t13,,/nand1,1\r", "NAND Map Test Pass "},  // runs of commas are one: "1" is a path
+      {"#t14,/nand1,/nand1,1\r", "NAND Simulator Test Pass "},
+      {"#t14\r", "NAND Simulator Test Fail "},
+  };
+  for (const CASE& c : aCases) EXPECT_EQ(reply(c.zFrame), c.zReply) << c.zFrame;
+}
+
+// --- the loop-back -----------------------------------------------------------------------------
+
+TEST_F(InlineRunner, LoopBackComparesWhatComesBackWithinItsWaits) {
+  struct CASE {
+    const char* zEcho;  // what the station's loop returns, then silence
+    const char* zReply;
+  };
+  const CASE aCases[] = {
+      {"%TEST PASSED\n", "External NMEA Test Pass %TEST PASSED\n"},
+      {"", "External NMEA Test Fail"},
+      {"%TEST", "External NMEA Test Fail%TEST"},
+      {"%TEST FAILED\n", "External NMEA Test Fail%TEST FAILED\n"},
+      {"\n%TEST PASSED\n", "External NMEA Test Fail\n"},
+      {"%TEST PASSED!!!!!", "External NMEA Test Fail%TEST PASSED!!"},
+  };
+  for (const CASE& c : aCases) {
+    s_echo.assign(c.zEcho, c.zEcho + std::strlen(c.zEcho));
+    s_waits.clear();
+    const std::string s = run("#t18\r");
+    EXPECT_EQ(s, kReceived + "%TEST PASSED\n" + c.zReply + "\r\n") << c.zEcho;
+    for (U32 u32 : s_waits) EXPECT_EQ(u32, 250u) << c.zEcho;
+  }
+}
+
+// --- the operator's keys and the ticks ---------------------------------------------------------
+
+TEST_F(InlineRunner, MenuAndExitAnswerOnlyTheTestsThatWaitForThem) {
+  setFloat(DBID_ISTW, 50.0f);
+  struct CASE {
+    const char* zFrame;  // the test started first
+    U32 u32Key;
+    KEY_STATE eState;
+    const char* zLine;  // what the key sends
+    SEMA click;         // the click it sounds, 0 for none
+  };
+  const CASE aCases[] = {
+      {"#t2,2,255,0,0\r", KEY_MENU, KEY_DOWN, "Pass\r\n", SEMA_KEYCLICK_GOOD},
+      {"#t2,0\r", KEY_EXIT, KEY_DOWN, "Fail\r\n", SEMA_KEYCLICK_GOOD},
+      {"#t2,0\r", KEY_MENU, KEY_UP, "", 0},
+      {"#t2,0\r", KEY_VIEW, KEY_DOWN, "", SEMA_KEYCLICK_BAD},
+      {"#t5,0\r", KEY_MENU, KEY_DOWN, "Pass\r\n", SEMA_KEYCLICK_GOOD},
+      {"#t6\r", KEY_EXIT, KEY_DOWN, "Fail\r\n", SEMA_KEYCLICK_GOOD},
+      {"#t21\r", KEY_MENU, KEY_DOWN, "Pass\r\n", SEMA_KEYCLICK_GOOD},
+      {"#t21\r", KEY_EXIT, KEY_DOWN, "Fail\r\n", SEMA_KEYCLICK_GOOD},
+      {"#t8,40,5,0\r", KEY_MENU, KEY_DOWN, "", SEMA_KEYCLICK_BAD},
+      {"#t8,40,5,0\r", KEY_EXIT, KEY_DOWN, "", 0},
+      {"#t8,40,5,0\r", KEY_VIEW, KEY_DOWN, "", 0},
+  };
+  for (const CASE& c : aCases) {
+    reply(c.zFrame);
+    clearClicks();
+    EXPECT_EQ(key(c.u32Key, c.eState), c.zLine) << c.zFrame << " key " << c.u32Key;
+    EXPECT_EQ(clicked(SEMA_KEYCLICK_GOOD), c.click == SEMA_KEYCLICK_GOOD) << c.zFrame << " key " << c.u32Key;
+    EXPECT_EQ(clicked(SEMA_KEYCLICK_BAD), c.click == SEMA_KEYCLICK_BAD) << c.zFrame << " key " << c.u32Key;
+  }
+  // A verdict ends the test: MENU is then the bad click.
+  reply("#t6\r");
+  EXPECT_EQ(key(KEY_MENU), "Pass\r\n");
+  clearClicks();
+  EXPECT_EQ(key(KEY_MENU), "");
+  EXPECT_TRUE(clicked(SEMA_KEYCLICK_BAD));
+}
+
+TEST_F(InlineRunner, BackLightStepsBeforeMenuIsAccepted) {
+  U32 u32Level = 0;
+  auto level = [&] {
+    H_DATABASE_bFetchU32(DBID_SBAK, &u32Level, nullptr, nullptr);
+    return u32Level;
+  };
+  EXPECT_EQ(reply("#t5,1\r"), "5");
+  for (U32 u32Expected : {3u, 6u, 10u}) {
+    clearClicks();
+    EXPECT_EQ(key(KEY_MENU), "");
+    EXPECT_TRUE(clicked(SEMA_KEYCLICK_BAD));
+    T_INLINETEST_vTimerTick();
+    EXPECT_EQ(level(), u32Expected);
+  }
+  clearClicks();
+  EXPECT_EQ(key(KEY_MENU), "Pass\r\n");
+  EXPECT_TRUE(clicked(SEMA_KEYCLICK_GOOD));
+  // The next back-light test goes on where this one stopped.
+  EXPECT_EQ(reply("#t5,0\r"), "5");
+  T_INLINETEST_vTimerTick();
+  EXPECT_EQ(level(), 3u);
+}
+
+TEST_F(InlineRunner, BuzzerTestSoundsABurstEachTick) {
+  EXPECT_EQ(reply("#t6\r"), "6");
+  for (int i = 0; i < 3; ++i) {
+    clearClicks();
+    T_INLINETEST_vTimerTick();
+    EXPECT_TRUE(clicked(SEMA_FISH_ALARM_LARGE));
+  }
+  EXPECT_EQ(key(KEY_MENU), "Pass\r\n");
+  clearClicks();
+  T_INLINETEST_vTimerTick();
+  EXPECT_FALSE(clicked(SEMA_FISH_ALARM_LARGE));
+}
+
+// --- the pod results ---------------------------------------------------------------------------
+
+TEST_F(InlineRunner, PodResultsSendTheirLine) {
+  struct CASE {
+    U32 u32Result;
+    const char* zLine;
+  };
+  const CASE aCases[] = {{1, "PASS\r\n"},
+                         {2, "FAILED - timeout\r\n"},
+                         {3, "FAILED - not enough parameters\r\n"},
+                         {4, "FAILED - FAULT or OVERTEMP\r\n"},
+                         {5, "Encoder Count = -3\r\n"}};
+  for (const CASE& c : aCases) {
+    clearSent();
+    T_INLINETEST_vMSSTestResults(c.u32Result, static_cast<U32>(-3));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return lineEnds(sent()) == 1; }));
+    EXPECT_EQ(sent(), c.zLine);
+  }
+  // Any other result sends nothing: the next frame's lines come first.
+  clearSent();
+  T_INLINETEST_vMSSTestResults(0, 0);
+  T_INLINETEST_vMSSTestResults(6, 0);
+  feed("#g\r");
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return sent().ends_with("GPS Reset\r\n"); }));
+  EXPECT_EQ(sent(), kReceived + "GPS Reset\r\n");
+}
+
+// --- the authentication chip -------------------------------------------------------------------
+
+TEST_F(InlineRunner, ChipCheckReadsTheStandInBus) {
+  SUPPORT_ScratchRoot root;
+  struct CASE {
+    std::vector<U8> regs;  // the stand-in's bytes; none: no bus
+    const char* zReply;
+  };
+  const CASE aCases[] = {
+      {{5, 1, 2, 0, 0, 0, 2, 0}, "MFI Chip--PASS"},
+      {{5, 1, 2, 0, 0, 0, 3, 0}, "FAIL--error code 0x10"},
+      {{4, 0, 2, 0, 0, 0, 2, 0}, "FAIL--error code 0x03"},
+      {{5, 1, 3, 1, 1, 0, 2, 0}, "FAIL--error code 0x1c"},
+      {{5, 1, 2}, "MFI Chip--FAIL--cant read MFI chip"},
+      {{}, "MFI Chip--FAIL--cant open i2c bus"},
+  };
+  for (const CASE& c : aCases) {
+    std::remove(root.file("/dev/i2c-1").c_str());
+    if (!c.regs.empty()) {
+      std::ofstream(root.file("/dev/i2c-1"), std::ios::binary)
+          .write(reinterpret_cast<const char*>(c.regs.data()), static_cast<std::streamsize>(c.regs.size()));
+    }
+    EXPECT_EQ(reply("#t46\r"), c.zReply);
+  }
+}
+
+// --- the Bluetooth link ----------------------------------------------------------------------
+
+// The calls of a unit whose adapter holds a link to 00:11:22:33:44:55
+// (unless the case says otherwise), failing at the step the case names.
+struct BT_CASE {
+  const char* zName;
+  const char* zFrame;
+  int nFailAt;                        // the step that fails, 0 for none
+  std::vector<int> readings;          // the strengths read, the last repeated
+  int nFailReading = 0;               // the reading (from 1) that fails, 0 for none
+  ssize_t nWritten = 11;              // what the echo's write takes
+  const char* zEcho = "Hello World";  // what the echo's read gives, null: nothing
+  const char* zReply = "";
+  bool bEchoed = false;  // whether the echo was written
+};
+enum { FAIL_SOCKET = 1, FAIL_CONNECT, FAIL_NO_LINK, FAIL_LIST, FAIL_OPEN, FAIL_INFO };
+
+const BT_CASE* s_pCase = nullptr;
+int s_nReadings = 0;
+int s_nOpenSockets = 0;
+int s_nOpenDevices = 0;
+int s_nWrites = 0;
+bdaddr_t s_connected{};
+
+int btSocket() {
+  if (s_pCase->nFailAt == FAIL_SOCKET) return -1;
+  ++s_nOpenSockets;
+  return 40;
+}
+int btConnect(int, const sockaddr_rc* pAddress) {
+  s_connected = pAddress->rc_bdaddr;
+  return s_pCase->nFailAt == FAIL_CONNECT ? -1 : 0;
+}
+ssize_t btWrite(int, const void*, size_t) {
+  ++s_nWrites;
+  return s_pCase->nWritten;
+}
+ssize_t btRead(int, void* pData, size_t n) {
+  if (s_pCase->zEcho == nullptr) return -1;
+  const size_t nEcho = std::min(n, std::strlen(s_pCase->zEcho));
+  std::memcpy(pData, s_pCase->zEcho, nEcho);
+  return static_cast<ssize_t>(nEcho);
+}
+int btClose(int) {
+  --s_nOpenSockets;
+  return 0;
+}
+int btForEachDev(int, int (*pfnFunc)(int, int, long), long lArg) { return pfnFunc(41, 0, lArg) ? 0 : -1; }
+int btGetConnList(int, hci_conn_list_req* pList) {
+  if (s_pCase->nFailAt == FAIL_LIST) return -1;
+  // A count above the room given must not be believed.
+  pList->conn_num = 200;
+  bdaddr_t peer{};
+  str2ba(s_pCase->nFailAt == FAIL_NO_LINK ? "66:66:66:66:66:66" : "00:11:22:33:44:55", &peer);
+  bacpy(&pList->conn_info[1].bdaddr, &peer);
+  return 0;
+}
+int btOpenDev(int) {
+  if (s_pCase->nFailAt == FAIL_OPEN) return -1;
+  ++s_nOpenDevices;
+  return 42;
+}
+int btGetConnInfo(int, hci_conn_info_req* pRequest) {
+  if (s_pCase->nFailAt == FAIL_INFO) return -1;
+  pRequest->conn_info->handle = 7;
+  return 0;
+}
+int btReadRssi(int, U16 u16Handle, S8* ps8Rssi, int) {
+  ++s_nReadings;
+  if (u16Handle != 7 || s_nReadings == s_pCase->nFailReading) return -1;
+  const size_t i = std::min(static_cast<size_t>(s_nReadings), s_pCase->readings.size()) - 1;
+  *ps8Rssi = static_cast<S8>(s_pCase->readings[i]);
+  return 0;
+}
+int btCloseDev(int) {
+  --s_nOpenDevices;
+  return 0;
+}
+constexpr H_BLUETOOTH_OPS s_btOps = {btSocket,      btConnect,    btWrite,       btRead,
+                                     btClose,       btForEachDev, btGetConnList, btOpenDev,
+                                     btGetConnInfo, btReadRssi,   btCloseDev};
+
+TEST_F(InlineRunner, BluetoothCheckEndsEachFailedStepAsAFailedTest) {
+  H_BLUETOOTH_vSetOps(&s_btOps);
+  const char* zFrame = "#t47,00:11:22:33:44:55\r";
+  const std::vector<BT_CASE> aCases = {
+      {"no socket",
+       zFrame,
+       FAIL_SOCKET,
+       {-5},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 9999"},
+      {"no connection",
+       zFrame,
+       FAIL_CONNECT,
+       {-5},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 9999"},
+      {"no adapter holds the link",
+       zFrame,
+       FAIL_NO_LINK,
+       {-5},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 9999"},
+      {"no connection list",
+       zFrame,
+       FAIL_LIST,
+       {-5},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 9999"},
+      {"adapter not opened",
+       zFrame,
+       FAIL_OPEN,
+       {-5},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 9999"},
+      {"no connection handle",
+       zFrame,
+       FAIL_INFO,
+       {-5},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 9999"},
+      {"first reading fails",
+       zFrame,
+       0,
+       {-5},
+       1,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 9999"},
+      {"a later reading fails",
+       zFrame,
+       0,
+       {4, 5},
+       3,
+       11,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: 5"},
+      {"negative at once, echoed",
+       zFrame,
+       0,
+       {-7},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Pass--RSSI value: -7",
+       true},
+      {"echo differs", zFrame, 0, {-7}, 0, 11, "Hello Worle", "Bluetooth Test--Fail--RSSI value: -7", true},
+      {"echo short", zFrame, 0, {-7}, 0, 11, "Hello", "Bluetooth Test--Fail--RSSI value: -7", true},
+      {"echo not read", zFrame, 0, {-7}, 0, 11, nullptr, "Bluetooth Test--Fail--RSSI value: -7", true},
+      {"echo not written",
+       zFrame,
+       0,
+       {-7},
+       0,
+       6,
+       "Hello World",
+       "Bluetooth Test--Fail--RSSI value: -7",
+       true},
+      {"never negative, echoed",
+       zFrame,
+       0,
+       {3},
+       0,
+       11,
+       "Hello World",
+       "Bluetooth Test--Pass--RSSI value: 3",
+       true},
+  };
+  for (const BT_CASE& c : aCases) {
+    s_pCase = &c;
+    s_nReadings = 0;
+    s_nWrites = 0;
+    EXPECT_EQ(reply(c.zFrame), c.zReply) << c.zName;
+    EXPECT_EQ(s_nWrites > 0, c.bEchoed) << c.zName;
+    EXPECT_EQ(s_nOpenSockets, 0) << c.zName << ": the socket is closed";
+    EXPECT_EQ(s_nOpenDevices, 0) << c.zName << ": the adapter is closed";
+  }
+  // Negative on the hundredth reading only: a pass without the echo.
+  std::vector<int> late(99, 2);
+  late.push_back(-9);
+  const BT_CASE lastReading{"negative at the last reading",        zFrame, 0, late, 0, 11, "x",
+                            "Bluetooth Test--Pass--RSSI value: -9"};
+  s_pCase = &lastReading;
+  s_nReadings = 0;
+  s_nWrites = 0;
+  EXPECT_EQ(reply(zFrame), lastReading.zReply);
+  EXPECT_EQ(s_nReadings, 100);
+  EXPECT_EQ(s_nWrites, 0);
+  // A frame without an address tests the last one again.
+  const BT_CASE other{"other peer", "#t47,AA:BB:CC:DD:EE:0F\r", FAIL_CONNECT, {0}, 0, 11, "", ""};
+  s_pCase = &other;
+  reply(other.zFrame);
+  reply("#t47\r");
+  char zAddress[18];
+  ba2str(&s_connected, zAddress);
+  EXPECT_STREQ(zAddress, "AA:BB:CC:DD:EE:0F");
+  H_BLUETOOTH_vSetOps(nullptr);
+}
+
+}  // namespace
