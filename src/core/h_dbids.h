@@ -127,6 +127,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SRDF, "restore the factory defaults at the next start")                \
   X(SSRD, "restore the sonar defaults at the next start")                  \
   X(TNAV, "mailbox of the navigation task")                                \
+  X(TCRT, "mailbox of the chart task")                                     \
   X(ICWP, "waypoint under the cursor (slot, 0xFFFF none)")                 \
   X(CLWC, "last waypoint created (slot)")                                  \
   X(ITWP, "go-to target waypoint (slot, 0xFFFF none)")                     \
@@ -176,6 +177,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SNCR, "casting rings radius (0 off)")                                  \
   X(SNUP, "north-up indicator shown")                                      \
   X(SCUV, "chart course-up")                                               \
+  X(SCOR, "chart orientation of the range-mark labels")                    \
   X(SNBS, "bird's-eye zoom index")                                         \
   X(SNCL, "chart zoom kept with the chart scale")                          \
   X(INCN, "manager preview chart zoom index")                              \
@@ -225,6 +227,13 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(OSYL, "vessel offset, large chart y")                                  \
   X(CTRE, "current track recording")                                       \
   X(ICHD, "bird's-eye heading offset")                                     \
+  X(ICHH, "chart cursor heading")                                          \
+  X(ICPM, "chart pixels per 2^20 mercator metres of the last render")      \
+  X(IBCR, "bird's-eye pane's right edge")                                  \
+  X(IBCX, "bird's-eye centre offset x")                                    \
+  X(IBCY, "bird's-eye centre offset y")                                    \
+  X(IBEO, "bird's-eye eye offset, mercator metres")                        \
+  X(IBPM, "bird's-eye pixels per 2^20 mercator metres")                    \
   X(QTTG, "data-box choice: time to go")                                   \
   X(QXTE, "data-box choice: cross-track error")                            \
   X(BSOG, "data-box choice: speed over ground")                            \

@@ -9,5 +9,4 @@
 #define SH_UNBUILT_TASK(entry) \
   void entry(void) { log_me("[%d]%s: not built yet", __LINE__, __func__); }
 
-SH_UNBUILT_TASK(T_CHART_vMain)  // 13 CHARTTASK
-SH_UNBUILT_TASK(T_ACC_vMain)    // 24 ACCTASK
+SH_UNBUILT_TASK(T_ACC_vMain)  // 24 ACCTASK

@@ -148,3 +148,7 @@ void T_NAV_GROUP_vReset(U32) {}
 void T_NAV_vHandleUpdateNAVUITimer(void) {}
 U32 T_NAV_GROUP_u32VisibleGroupChecksForTest(void) { return s_u32VisibleGroupChecks.load(); }
 U32 T_NAV_GROUP_u32NewDataForTest(void) { return s_u32NewData.load(); }
+
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U32 u32Index) {
+  return u32Index < T_NAV_MAX_WAYPOINTS ? TRUE : FALSE;
+}

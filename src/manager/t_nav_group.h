@@ -94,3 +94,8 @@ void T_NAV_vHandleUpdateNAVUITimer(void);
 // Test seam: how often the hide-status check and the "CLWC" notice came.
 U32 T_NAV_GROUP_u32VisibleGroupChecksForTest(void);
 U32 T_NAV_GROUP_u32NewDataForTest(void);
+
+// TRUE when the waypoint may be shown: it lies in a visible group. The
+// group screens that hide groups come later: every waypoint slot (below
+// 3000) counts as visible.
+BOOLEAN T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(U32 u32Index);

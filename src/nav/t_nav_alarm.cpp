@@ -1,5 +1,6 @@
 // The navigation alarms and the navigation engine's errors and notes.
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_alarm_ais.h"
 
 #include <atomic>
 #include <cstdio>

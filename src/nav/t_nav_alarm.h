@@ -17,7 +17,6 @@
 #include "instruments/t_alarm.h"
 #include "kernel/l_types.h"
 #include "lang/language.h"
-#include "nmea/ais/ais_types.h"
 
 // Called once at the navigation task's start; nothing to prepare.
 void T_NAV_ALARM_vInit(void);
@@ -41,10 +40,9 @@ typedef void T_NAV_ARRIVAL_FUNCTION(T_NAV_COMPLETE_FUNCTION* pComplete);
 void T_NAV_vUpdateAlarms(BOOLEAN bOffCourse, BOOLEAN bDrift, BOOLEAN bPastWaypoint, BOOLEAN bArrival,
                          T_NAV_ARRIVAL_FUNCTION* pArrivalFunction);
 
-// For each AIS target once a second, RES_AIS_DATA held by the caller: raises
-// its collision alarm when bAisAlarm comes, takes it down when it goes
-// (unless the user dismissed it).
-void T_NAV_vUpdateAisAlarm(BOOLEAN bAisAlarm, ais_DeviceInfo* pAisInfo);
+// The AIS collision alarm of each target: nav/t_nav_alarm_ais.h (apart, so
+// that drawing code may include this header beside the chart library,
+// whose BOOL clashes with the AIS records').
 
 // Shows an error (a language table) until dismissed or replaced; stops a
 // note's count-down, so the error is not taken down with the note.

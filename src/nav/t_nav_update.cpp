@@ -19,6 +19,7 @@
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/t_nav_alarm_ais.h"
 #include "nav/t_nav_task.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_nvram_movinand.h"

@@ -1,6 +1,7 @@
 // The navigation data store: records, identifiers, partitions, codecs and
 // the saved tracks.
 #include "navdata/t_nav_twr.h"
+#include "navdata/t_nav_twr_ais.h"
 
 #include <algorithm>
 #include <cmath>

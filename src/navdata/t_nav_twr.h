@@ -16,7 +16,6 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
-#include "nmea/ais/ais_types.h"
 
 // --- limits ------------------------------------------------------------------
 
@@ -376,10 +375,9 @@ void T_NAV_vMakeWaypointPermanent(U32 u32Slot);
 U16 T_NAV_nFindNearbyWaypoint(POINT ptMM, S32 nWidthMM, S32 nLengthMM, U16 nDirection);
 // The lowest used slot exactly at the point, 0xFFFF for none.
 U16 T_NAV_nFindWaypointAtPosition(POINT ptMM, BOOLEAN bIncludeNonLocalWaypoints);
-// The nearest AIS target with a position within fMaxDistNM nautical miles
-// of the point (any distance when 0 or less), while "SAIS" is on. The
-// caller holds RES_AIS_DATA.
-BOOLEAN T_NAV_bFindNearbyAisTarget(const POINT* pPoint, float fMaxDistNM, ais_DeviceInfo** ppAisInfo);
+// The nearest AIS target near a point: navdata/t_nav_twr_ais.h (apart, so
+// that drawing code may include this header beside the chart library,
+// whose BOOL clashes with the AIS records').
 // A waypoint's latitude and longitude and its distance from the boat
 // (internal distance unit).
 void T_NAV_TWR_vEvalWP(U32 u32Slot, double* pdLat, double* pdLon, float* pfDist);

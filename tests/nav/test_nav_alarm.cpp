@@ -9,6 +9,7 @@
 
 #include "kernel/l_mutex.h"
 #include "lang/lang.h"
+#include "nav/t_nav_alarm_ais.h"
 #include "nav_fixture.h"
 #include "nmea/ais/ais_manager.h"
 #include "nmea/t_nmea_ais.h"

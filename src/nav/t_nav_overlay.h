@@ -1,0 +1,71 @@
+// The chart overlay: everything drawn over the chart's background (AIS
+// targets, rings, grids, circles, routes, tracks, waypoints, proximity
+// flags, the boat and the north arrow), its renderers, the manager's
+// preview of selected items and the scale-bar rows. View task only.
+#pragma once
+
+#include "kernel/l_types.h"
+#include "lang/language.h"
+#include "nav/nav_view_info.h"
+#include "navdata/t_nav_twr.h"
+
+// One row of a scale-bar table: the texts of one, two and three steps, the
+// unit's name in every language and the step in metres.
+typedef struct {
+  const char* sNumber;
+  const char* sNumber2;
+  const char* sNumber3;
+  const char* const* sUnits;
+  U32 nMeters;
+} SCALE_BAR_LENGTHS;
+
+// The row for a chart scale (brought into 9-23) in the user's distance
+// units ("SUDS"): kilometres, nautical miles with metres, nautical miles
+// with feet, or statute miles.
+const SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
+
+// The whole overlay of a chart frame; bRenderCursorWaypoint asks for the
+// label of the waypoint under the cursor; bLeftPane is not used. Takes
+// RES_NAV_DATA, under it RES_AIS_DATA and RES_STATIC_TRACK one at a time.
+void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
+
+// The manager's preview: the boat and the listed items (waypoint, route
+// and track ids ended by 0xFFFF). Takes RES_NAV_DATA.
+void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+
+// --- renderers; all but the boat, the north arrow and the saved-track pass
+// expect RES_NAV_DATA held ----------------------------------------------
+
+// A polyline of points relative to the view centre, in the context's
+// colour and pen, clipped to the clip limit.
+void T_NAV_vRenderPolyLineMM(POINT* pptBuffer, S32 nPointCount, NAV_VIEW_INFO* pNVI);
+// A track: points or lines by style (0 points, 1 dashed, 2 solid, 3 wide)
+// in a palette colour; gaps never joined.
+void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
+                        U32 u32Color);
+// Every visible saved track (takes RES_NAV_DATA itself).
+void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI);
+// The route being travelled.
+void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI);
+// A saved route with its name; at most its first 50 points.
+void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute);
+void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI);
+// A waypoint: icon, casting ring, name shortened to its declutter room (a
+// room beyond the clip limit is ample), and its place in the proximity list.
+void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint);
+void T_NAV_vDrawCastingRings(NAV_VIEW_INFO* pNVI, POINT* pt);
+void T_NAV_vRenderWaypointGrid(NAV_VIEW_INFO* pNVI);
+// One proximity flag at a pixel with a distance in the internal unit.
+void T_NAV_vDrawProximityFlag(NAV_VIEW_INFO* pNVI, POINT* pt, float WP_Dist);
+// The boat with its course projection and heading line; no lock.
+void T_NAV_vRenderBoat(NAV_VIEW_INFO* pNVI);
+void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI);
+
+// The distance text of a proximity flag for a distance in metres and a
+// distance unit (the "SUDS" value); the text's buffer holds 32 bytes.
+void T_NAV_vFormatProximityDistance(double dMeters, U32 u32Units, char* sText);
+
+// --- test seam ---------------------------------------------------------------------
+// The proximity list as the last overlay left it.
+U32 T_NAV_OVERLAY_u32ProximityCountForTest(void);
+void T_NAV_OVERLAY_vClearProximityForTest(void);

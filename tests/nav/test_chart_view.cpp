@@ -1,0 +1,330 @@
+// The chart view drawn in-process into an 800 x 480 bitmap: the cached
+// background, the grid and scale bar against an ellipsoidal Mercator of our
+// own, the GPS error test and the auto range.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "graphics/g_buffers.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_truetype.h"
+#include "graphics/grlib/gp_gl.h"
+#include "instruments/t_info.h"
+#include "lang/lang.h"
+#include "nav/navmath.h"
+#include "nav/t_chart.h"
+#include "nav/t_nav_alarm.h"
+#include "support/db_support.h"
+
+namespace {
+
+constexpr double kBoatLat = 47.991;  // between two whole minutes
+constexpr double kBoatLon = -122.35;
+constexpr double kA = 6378388.0;  // the International ellipsoid
+constexpr double kF = 1.0 / 297.0;
+
+// The chart in a test: an 800 x 480 screen, the database holding a boat
+// with a fix, north up, scale 17, kilometres, no readouts.
+struct Chart {
+  std::vector<U32> buffer = std::vector<U32>(G_SCREEN_WIDTH * G_SCREEN_HEIGHT / 2);
+  BITMAP bitmap{};
+  WINDOW_SPECIFICATION window{};
+  POINT boat{};
+
+  Chart() {
+    DB_SUPPORT_vSetUp();
+    static const bool bFonts = [] {
+      H_DATABASE_bUpdateValueU32(DBID_SMDL, 592, P_HIGHEST);
+      return G_TRUETYPE_bInit() == TRUE;
+    }();
+    EXPECT_TRUE(bFonts);
+    G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+    gr_SetColorPalette(gCOLOR_pcolColorTable + 148);
+    T_CHART_vLoadPalette(PALETTE2);
+    T_CHART_vClearForTest();
+    T_NAV_ALARM_vClearForTest();
+    G_BUFFERS_pCreateBitmap(G_SCREEN_WIDTH, G_SCREEN_HEIGHT, &bitmap, buffer.data());
+    window.currentLayer = CHART_VIEW_PRIORITY;
+    window.activeWindow = SPLIT_FULL_WINDOW;
+    window.drawWindowType = SPLIT_FULL_WINDOW;
+    window.drawWindow = WINDOW_LOCATION{0, G_SCREEN_HEIGHT - 1, G_SCREEN_WIDTH - 1, 0};
+    POSITION pos{kBoatLat, kBoatLon};
+    nv_DegrToMeter(&pos, &boat);
+    u32(DBID_CVEW, CHART_VIEW_PRIORITY);
+    u32(DBID_IPFI, 1);
+    setBoat(boat);
+    f(DBID_IHDG, 90.0f);
+    u32(DBID_SCUV, FALSE);
+    s32(DBID_SNCS, 17);
+    u32(DBID_SUDS, U_KM);
+    u32(DBID_SDBO, 0);
+    u32(DBID_SDTM, 0);
+  }
+  static void u32(FOURCHARID id, U32 v) {
+    H_DATABASE_bUpdateEverythingU32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  static void s32(FOURCHARID id, S32 v) {
+    H_DATABASE_bUpdateEverythingS32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  static void f(FOURCHARID id, float v) {
+    H_DATABASE_bUpdateEverythingFloat(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  void setBoat(POINT p) {
+    s32(DBID_ILAT, p.y);
+    s32(DBID_ILON, p.x);
+  }
+  void draw() { T_CHART_vDrawChartView(&bitmap, &window); }
+  COLOR at(S32 x, S32 y) const {
+    const auto* px = reinterpret_cast<const COLOR*>(buffer.data());
+    return px[(G_SCREEN_HEIGHT - 1 - y) * G_SCREEN_WIDTH + x];
+  }
+};
+
+// Mercator northing of a latitude on the ellipsoid.
+double mercatorY(double dLatDeg) {
+  const double e = std::sqrt(kF * (2 - kF));
+  const double phi = dLatDeg * M_PI / 180.0;
+  const double s = e * std::sin(phi);
+  return kA * std::log(std::tan(M_PI / 4 + phi / 2) * std::pow((1 - s) / (1 + s), e / 2));
+}
+
+TEST(ChartView, BackgroundIsReusedUntilThePictureMovesHalfAPixel) {
+  Chart c;
+  c.draw();
+  ASSERT_EQ(T_CHART_u32FullRendersForTest(), 1u);
+  c.draw();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 1u) << "an unchanged frame reuses the background";
+
+  // At scale 17 a pixel is 32 mercator metres: 15 is under half of it.
+  struct Move {
+    S32 dx, dy;
+    U32 renders;  // full renders after both frames
+  };
+  const Move moves[] = {{15, 0, 1}, {0, -15, 1}, {-15, 15, 1}, {16, 0, 2}, {0, 16, 2}, {0, -16, 2}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(testing::Message() << "move " << m.dx << ", " << m.dy);
+    T_CHART_vClearForTest();
+    c.setBoat(c.boat);
+    c.draw();
+    c.setBoat(POINT{c.boat.x + m.dx, c.boat.y + m.dy});
+    c.draw();
+    EXPECT_EQ(T_CHART_u32FullRendersForTest(), m.renders);
+  }
+
+  // Every other change renders afresh.
+  struct Change {
+    const char* what;
+    void (*apply)(Chart&);
+  };
+  const Change changes[] = {
+      {"layer", [](Chart& k) { k.window.currentLayer = CHART_ICE_VIEW_PRIORITY; }},
+      {"pane width", [](Chart& k) { k.window.drawWindow.s32ClipRight = 599; }},
+      {"scale", [](Chart& k) { Chart::s32(DBID_SNCS, 16); }},
+      {"re-render request", [](Chart&) { T_CHART_vReRenderAll(); }},
+      {"rotation",
+       [](Chart& k) {
+         Chart::u32(DBID_ICAC, TRUE);
+         Chart::s32(DBID_ICLT, k.boat.y);
+         Chart::s32(DBID_ICLN, k.boat.x);
+         Chart::f(DBID_ICHH, 30.0f);
+         Chart::f(DBID_ICHD, 30.0f);
+       }},
+      {"preview switched off", [](Chart&) { T_CHART_vEnableChartInPopupWindow(FALSE); }},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    Chart k;
+    k.draw();
+    k.draw();
+    ASSERT_EQ(T_CHART_u32FullRendersForTest(), 1u);
+    ch.apply(k);
+    k.draw();
+    EXPECT_EQ(T_CHART_u32FullRendersForTest(), 2u);
+    k.draw();
+    EXPECT_EQ(T_CHART_u32FullRendersForTest(), 2u) << "the new background is kept";
+  }
+}
+
+TEST(ChartView, GridLinesAndScaleBarStandWhereTheEllipsoidPutsThem) {
+  Chart c;
+  // Tell the three grid colours apart.
+  gCOLOR_pcolColorTable[164] = 0xF800;
+  gCOLOR_pcolColorTable[165] = 0x07E0;
+  gCOLOR_pcolColorTable[166] = 0x001F;
+  c.draw();
+  const COLOR water = gCOLOR_pcolColorTable[100];
+  const double ppm = std::ldexp(1.0, 32 - 17) / 1048576.0;  // pixels per mercator metre
+  const double y0 = mercatorY(kBoatLat);
+  // Scale 17 spaces the lines a minute apart: each latitude line lies
+  // within a pixel of the ellipsoid's northing of its minute.
+  int nFound = 0;
+  for (int m = -6; m <= 6; ++m) {
+    const double lat = std::floor(kBoatLat * 60.0 + m) / 60.0;
+    const double y = 240.0 + (mercatorY(lat) - y0) * ppm;
+    if (y < 5 || y > 474) continue;
+    const S32 x = 600;
+    bool bHit = false;
+    for (S32 dy = -1; dy <= 1; ++dy) {
+      const S32 yy = static_cast<S32>(std::lround(y)) + dy;
+      if (c.at(x, yy) == gCOLOR_pcolColorTable[165] || c.at(x, yy) == gCOLOR_pcolColorTable[164]) bHit = true;
+    }
+    EXPECT_TRUE(bHit) << "latitude line of minute " << lat * 60 << " near row " << y;
+    ++nFound;
+  }
+  EXPECT_GE(nFound, 2);
+  // Longitude lines: x is the plain equatorial radius times the angle.
+  for (int m = -10; m <= 10; ++m) {
+    const double lon = std::floor(kBoatLon * 60.0 + m) / 60.0;
+    const double x = 400.0 + (lon - kBoatLon) * M_PI / 180.0 * kA * ppm;
+    if (x < 200 || x > 795) continue;
+    bool bHit = false;
+    for (S32 dx = -1; dx <= 1; ++dx) {
+      const COLOR p = c.at(static_cast<S32>(std::lround(x)) + dx, 100);
+      if (p == gCOLOR_pcolColorTable[165] || p == gCOLOR_pcolColorTable[164]) bHit = true;
+    }
+    EXPECT_TRUE(bHit) << "longitude line of minute " << lon * 60 << " near column " << x;
+  }
+  // Water beside a line.
+  EXPECT_EQ(c.at(600, 240), water);
+
+  // The scale bar on the left: a dark stroke at x 2, a light one at x 3,
+  // 2 km long at the boat's latitude, with its label box beside.
+  const COLOR dark = gCOLOR_pcolColorTable[104];
+  const COLOR light = gCOLOR_pcolColorTable[105];
+  S32 nTop = -1;
+  S32 nBottom = -1;
+  for (S32 y = 0; y < G_SCREEN_HEIGHT; ++y) {
+    if (c.at(2, y) == dark && c.at(3, y) == light) {
+      if (nBottom < 0) nBottom = y;
+      nTop = y;
+    }
+  }
+  ASSERT_GE(nBottom, 0);
+  const double e2 = kF * (2 - kF);
+  const double phi = kBoatLat * M_PI / 180.0;
+  const double mmPerMetre = std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi)) / std::cos(phi);
+  const double n = 2000.0 * mmPerMetre * ppm;  // the bar's length in pixels
+  // The strokes run from c + 1 to c + n - 2, the end ticks one row beyond.
+  EXPECT_NEAR(nTop - nBottom + 3, n, 1.0);
+  EXPECT_NEAR((nTop + nBottom) / 2.0, 240.0, 1.0);
+  EXPECT_EQ(c.at(7, 240), gCOLOR_pcolColorTable[238]) << "the label's box";
+}
+
+TEST(ChartView, GpsMessagesComeAfterNineBadFramesEvenAfterAFix) {
+  Chart c;
+  U32 n = 0;
+  // A fix clears, then nine frames without one raise the message again.
+  c.draw();
+  EXPECT_EQ(T_NAV_ALARM_pLastError(&n), nullptr);
+  Chart::u32(DBID_IPFI, 0);
+  for (int i = 0; i < 8; ++i) c.draw();
+  EXPECT_EQ(n, 0u);
+  T_NAV_ALARM_pLastError(&n);
+  EXPECT_EQ(n, 0u) << "eight bad frames raise nothing";
+  c.draw();
+  const char* z = T_NAV_ALARM_pLastError(&n);
+  EXPECT_EQ(n, 1u);
+  EXPECT_STREQ(z, No_GPS_Position_Fix[0]);
+  EXPECT_TRUE(T_NAV_ALARM_sState().bUIErrorActive);
+  // A good frame takes it down and resets the count.
+  Chart::u32(DBID_IPFI, 1);
+  c.draw();
+  EXPECT_FALSE(T_NAV_ALARM_sState().bUIErrorActive);
+  // Without the fix entry the pane shows only water.
+  H_DATABASE_vDeleteEntry(DBID_IPFI);
+  for (int i = 0; i < 9; ++i) c.draw();
+  EXPECT_STREQ(T_NAV_ALARM_pLastError(&n), No_GPS_Receiver_Connected[0]);
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(c.at(400, 240), gCOLOR_pcolColorTable[100]);
+  EXPECT_EQ(c.at(2, 240), gCOLOR_pcolColorTable[100]);
+}
+
+TEST(ChartView, ScaleOutsideItsRangeIsBroughtIn) {
+  for (S32 nScale : {0, 8, 24, -5, 0x7FFFFFFF}) {
+    SCOPED_TRACE(nScale);
+    Chart c;
+    Chart::s32(DBID_SNCS, nScale);
+    c.draw();
+    EXPECT_EQ(T_CHART_u32FullRendersForTest(), 1u);
+    S32 nPpm = 0;
+    H_DATABASE_bFetchS32(DBID_ICPM, &nPpm, nullptr, nullptr);
+    EXPECT_EQ(nPpm, 1 << (32 - (nScale < 9 ? 9 : 23)));
+  }
+}
+
+TEST(ChartView, AutoRangeScale) {
+  struct Case {
+    POINT boat, wpt;
+    S32 scale;
+  };
+  // A 640 x 480 pane: v = size * 2^20 / distance, s = 33 - its bits, the
+  // larger s of x and y held in 9-23, then 11 up to 10, one more up to 19.
+  const Case cases[] = {
+      {{0, 0}, {0, 0}, 11},           // on the waypoint: 3 and 4, raised to 9
+      {{0, 0}, {100000, 0}, 20},      // 6710 has 13 bits: L 20 stays
+      {{0, 0}, {0, 50000}, 20},       // 10066 has 14 bits: L 19 gives 20 too
+      {{0, 0}, {200000, 0}, 21},      // 3355: 12 bits
+      {{0, 0}, {3000000, 0}, 23},     // 223: 8 bits, L 25 held at 23
+      {{5, 5}, {1000, -1000}, 15},    // 674461 (20 bits) and 500812 (19 bits): L 14
+      {{0, 0}, {-25000, 20000}, 19},  // 26843 and 25165, both 15 bits: L 18
+      {{-20000000, 0}, {20000000, 0}, 23},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.wpt.x << ", " << k.wpt.y);
+    EXPECT_EQ(T_CHART_sGetAutoRangeScale(&k.boat, &k.wpt, 640, 480), k.scale);
+  }
+}
+
+TEST(ChartView, SpeedRangesAndTheirCrossing) {
+  struct Case {
+    float mph;
+    S32 range;
+  };
+  for (const Case& k :
+       {Case{5.99f, 0}, Case{6.0f, 1}, Case{20.0f, 1}, Case{20.01f, 2}, Case{49.0f, 2}, Case{49.01f, 3}}) {
+    EXPECT_EQ(T_CHART_s32GetSpeedRange(k.mph), k.range) << k.mph;
+  }
+  Chart c;
+  const float fMph10 = static_cast<float>(10.0 / 2.2369362920544025);  // range 1, in m/s
+  const float fMph30 = static_cast<float>(30.0 / 2.2369362920544025);  // range 2
+  Chart::u32(DBID_SAZM, FALSE);
+  Chart::f(DBID_ISOG, fMph10);
+  EXPECT_FALSE(T_CHART_bCrossSpeedRange());
+  Chart::u32(DBID_SAZM, TRUE);
+  EXPECT_FALSE(T_CHART_bCrossSpeedRange());
+  EXPECT_FALSE(T_CHART_bCrossSpeedRange());
+  Chart::f(DBID_ISOG, fMph30);
+  EXPECT_FALSE(T_CHART_bCrossSpeedRange());
+  EXPECT_FALSE(T_CHART_bCrossSpeedRange());
+  EXPECT_TRUE(T_CHART_bCrossSpeedRange()) << "three checks in the neighbouring range";
+  EXPECT_FALSE(T_CHART_bCrossSpeedRange());
+  EXPECT_EQ(T_CHART_s32GetAutoZoomScale(), 14);
+}
+
+TEST(ChartView, LookAheadRayMeetsTheOffsetBox) {
+  // The heading's ray on the diagonal lands on the top edge; due east (90
+  // on the screen's x axis is 0 degrees) on the right edge.
+  const S32 w = 600, h = 480, X = 200, Y = 160;
+  const double D = std::atan(static_cast<double>(h) / w) * 180.0 / M_PI;
+  double px = 0, py = 0;
+  T_CHART_vGetVesselOffsetPixelDistance(D, w, h, X, Y, &px, &py);
+  EXPECT_NEAR(py, Y, 1e-9);
+  T_CHART_vGetVesselOffsetPixelDistance(0.0, w, h, X, Y, &px, &py);
+  EXPECT_NEAR(px, X, 1e-9);
+  EXPECT_NEAR(py, 0.0, 1e-9);
+  T_CHART_vGetVesselOffsetPixelDistance(180.0, w, h, X, Y, &px, &py);
+  EXPECT_NEAR(px, -X, 1e-9);
+  T_CHART_vGetVesselOffsetPixelDistance(270.0, w, h, X, Y, &px, &py);
+  EXPECT_NEAR(py, -Y, 1e-9);
+  EXPECT_NEAR(px, 0.0, 1e-6);
+  EXPECT_EQ(T_CHART_nAbsRotationDiff(350, 10), 20);
+  EXPECT_EQ(T_CHART_nAbsRotationDiff(-720, 0), 0);
+  EXPECT_EQ(T_CHART_nAbsRotationDiff(0, 180), 180);
+}
+
+}  // namespace
