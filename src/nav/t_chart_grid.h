@@ -22,4 +22,3 @@ double T_CHART_dLatLonLineSpacing(S32 nChartScale);
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont);
 void T_CHART_vRenderChartScaleOnRight(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition,
                                       const FONT_DEF* pFont);
-

@@ -1044,6 +1044,8 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
   U16 u16It = 0;
   POINT pt{};
   U16 u16Depth = 0;
+  // A point after a gap starts a new line; the next point joins it.
+  bool bPrevVisible = false;
   bool bPrevOk = false;  // the previous point was visible and normal
   POINT last{-1000, -1000};
   TRACKPOINT_TYPE e;
@@ -1051,6 +1053,7 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
     const S64 x = relX(pNVI, pt.x);
     const S64 y = relY(pNVI, pt.y);
     if (!(-Lc < x && x < Lc && -Lc < y && y < Lc)) {
+      bPrevVisible = false;
       bPrevOk = false;
       continue;
     }
@@ -1063,11 +1066,12 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
         gr_PrintBitmapWithType(gc, bCurrentTrack ? NAV_BITMAP_TRACK_POINT : NAV_BITMAP_SAVED_POINT, 0);
       }
       last = p;
-    } else if (bPrevOk && bNormal) {
+    } else if (bPrevVisible && bNormal) {
       gr_DrawAbsLine(gc, p.x, p.y);
     } else {
       gr_SetAbsPenPos(gc, p.x, p.y);
     }
+    bPrevVisible = true;
     bPrevOk = bNormal;
   }
   if (!bPoints) {

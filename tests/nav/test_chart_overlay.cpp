@@ -1,0 +1,268 @@
+// The chart overlay drawn in-process over the chart view: a scene of
+// waypoints, a saved route, the current track with a gap and an AIS target
+// in alarm, probed where our own projection puts them; and the faults the
+// overlay mends (proximity list, icon numbers, route counts, the
+// highlighted route, the preview's declutter room).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "chart_ais_support.h"
+#include "chart_fixture.h"
+#include "graphics/icon_data.h"
+#include "kernel/l_mutex.h"
+#include "kernel/lsvc.h"
+#include "nav/t_nav.h"
+#include "nav/t_nav_overlay.h"
+#include "nav/u_nav.h"
+#include "navdata/t_nav_twr.h"
+
+namespace {
+
+constexpr S32 kMMPerPixel = 32;  // scale 17
+
+COLOR entry(U32 n) { return gCOLOR_pcolColorTable[n]; }
+
+// A waypoint slot filled directly, dx, dy pixels from the boat.
+void putWaypoint(const Chart& c, U32 nSlot, S32 dx, S32 dy, U8 u8Icon, const char* zName) {
+  L_MUTEX_Guard guard(RES_NAV_DATA);
+  WAYPOINT* w = T_NAV_pGetWaypoint(nSlot);
+  *w = WAYPOINT{};
+  w->u8Status = T_NAV_SLOT_WAYPOINT;
+  w->u8Icon = u8Icon;
+  w->u32DateTime = 1000;
+  w->pt = POINT{c.boat.x + dx * kMMPerPixel, c.boat.y + dy * kMMPerPixel};
+  std::strncpy(w->sName, zName, sizeof w->sName);
+}
+
+void clearStore() {
+  L_MUTEX_Guard guard(RES_NAV_DATA);
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) *T_NAV_pGetWaypoint(i) = WAYPOINT{};
+  for (U32 i = 0; i < T_NAV_MAX_ROUTES; ++i) *T_NAV_pGetRoute(i) = ROUTE{};
+  U_NAV_vClearTrack(&T_NAV_pGetCurrentTrackPtr()->sHeader);
+}
+
+// The scene's view info, as the chart view fills it for a full-screen pane.
+NAV_VIEW_INFO viewInfo(Chart& c) {
+  NAV_VIEW_INFO info{};
+  info.pBitmap = &c.bitmap;
+  gr_InitGC(&info.GrContext, G_SCREEN_WIDTH, G_SCREEN_HEIGHT, reinterpret_cast<VSCREENPTR>(c.buffer.data()));
+  info.ptBoatMM = c.boat;
+  info.fBoatHeading = 90.0f;
+  info.ptCenterMM = c.boat;
+  info.CenterOffset = POINT{400, 240};
+  gr_ResetRotationContext(&info.RotContext);
+  info.nWindowWidth = G_SCREEN_WIDTH;
+  info.nWindowHeight = G_SCREEN_HEIGHT;
+  info.nChartScale = 17;
+  info.nPixelsPerMMM = 1 << 15;
+  return info;
+}
+
+bool near(const Chart& c, S32 x, S32 y, COLOR want) {
+  for (S32 dy = -1; dy <= 1; ++dy) {
+    for (S32 dx = -1; dx <= 1; ++dx) {
+      if (c.at(x + dx, y + dy) == want) return true;
+    }
+  }
+  return false;
+}
+
+TEST(ChartOverlay, SceneStandsWhereTheProjectionPutsIt) {
+  Chart c;
+  clearStore();
+  Chart::f(DBID_ISOG, static_cast<float>(5 * 0.5144444444444445));  // 5 kn
+  Chart::u32(DBID_SCCP, 1);
+  Chart::u32(DBID_SAIS, TRUE);
+  Chart::s32(DBID_STCL, 0);
+  Chart::u32(DBID_SNCP, 3);
+  Chart::u32(DBID_SNCC, 9);
+  Chart::u32(DBID_SPAL, PALETTE2);
+  Chart::u32(DBID_CCRT, 50);
+  Chart::u32(DBID_ICWP, 0xFFFF);
+  Chart::u32(DBID_IDTM, 5000);
+  putWaypoint(c, 0, 120, 150, 3, "WP001");
+  putWaypoint(c, 1, 200, -100, 5, "WP002");
+  putWaypoint(c, 2, 300, -40, 6, "WP003");
+  T_NAV_TWR_vHashWaypoints();
+  {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    ROUTE* r = T_NAV_pGetRoute(0);
+    r->nCount = 2;
+    r->u32DateTime = 1000;
+    r->anWaypoint[0] = 1;
+    r->anWaypoint[1] = 2;
+    // The current track west of the boat, with a gap between 150 and 250.
+    TRACK* t = T_NAV_pGetCurrentTrackPtr();
+    for (S32 x : {100, 150})
+      U_NAV_vAddTrackPoint(t, POINT{c.boat.x - (400 - x) * kMMPerPixel, c.boat.y}, 0, FALSE);
+    U_NAV_vAddTrackPoint(t, POINT{c.boat.x - 150 * kMMPerPixel, c.boat.y}, 0, TRUE);
+    U_NAV_vAddTrackPoint(t, POINT{c.boat.x - 100 * kMMPerPixel, c.boat.y}, 0, FALSE);
+  }
+  // A cargo vessel in alarm 150 pixels west and 120 south, heading north-east.
+  POINT ptAis{c.boat.x - 150 * kMMPerPixel, c.boat.y - 120 * kMMPerPixel};
+  POSITION posAis{};
+  nv_MeterToDegr(&ptAis, &posAis);
+  const CHART_TEST_TARGET target{366000001, posAis.lat, posAis.lon, 10.0, 45.0, 70, 5.0, true, true, 4990};
+  CHART_TEST_vSetAisTargets(&target, 1);
+
+  c.draw();
+  const COLOR water = entry(100);
+  // The boat over its point; the standard course line to x 575 with its dot.
+  EXPECT_NE(c.at(400, 240), water);
+  EXPECT_TRUE(near(c, 500, 240, entry(39)));
+  EXPECT_TRUE(near(c, 575, 240, entry(39)));
+  EXPECT_EQ(c.at(590, 240), water);
+  // Each waypoint's icon.
+  for (auto [x, y] : {std::pair{520, 390}, std::pair{600, 140}, std::pair{700, 200}}) {
+    EXPECT_NE(c.at(x, y), water) << x << ", " << y;
+  }
+  // The saved route's leg between waypoints 1 and 2.
+  EXPECT_TRUE(near(c, 650, 170, 0xBDD7));
+  // The current track in palette index 9 both sides of the gap, water in it.
+  const COLOR track = entry(148 + 9);
+  EXPECT_TRUE(near(c, 125, 240, track));
+  EXPECT_EQ(c.at(200, 240), water);
+  EXPECT_TRUE(near(c, 275, 240, track));
+  EXPECT_TRUE(near(c, 350, 240, track));
+  // The target: its red image, its closest-approach line to the north-east.
+  EXPECT_NE(c.at(250, 120), water);
+  EXPECT_TRUE(near(c, 250 + 40, 120 + 40, entry(148 + 9)));
+}
+
+TEST(ChartOverlay, PreviewStopsTheProximityListAtItsEnd) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SNWP, TRUE);
+  Chart::f(DBID_ISPD, 0.0f);
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) putWaypoint(c, i, static_cast<S32>(i % 50) * 4, 0, 0, "W");
+  std::vector<U16> ids;
+  for (int nRound = 0; nRound < 2; ++nRound) {
+    for (U16 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) ids.push_back(i);
+  }
+  ids.push_back(0xFFFF);
+  NAV_VIEW_INFO info = viewInfo(c);
+  info.nChartScale = 16;  // flags are listed up to scale 16
+  info.nPixelsPerMMM = 1 << 16;
+  T_NAV_OVERLAY_vClearProximityForTest();
+  T_NAV_vDrawChartTwrSelected(&info, ids.data());
+  EXPECT_EQ(T_NAV_OVERLAY_u32ProximityCountForTest(), 3000u);
+  // The overlay clears it and keeps at most ten.
+  T_NAV_vDrawChartOverlay(&info, TRUE, FALSE);
+  EXPECT_LE(T_NAV_OVERLAY_u32ProximityCountForTest(), 10u);
+}
+
+TEST(ChartOverlay, IconNumbersBeyondTheLargeIconsDrawIconZero) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SNCR, 0);
+  auto drawOne = [&](U8 u8Icon) {
+    std::fill(c.buffer.begin(), c.buffer.end(), 0u);
+    putWaypoint(c, 0, 0, 0, u8Icon, "");
+    NAV_VIEW_INFO info = viewInfo(c);
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &info, 0x7FFFFFFF);
+    return c.buffer;
+  };
+  const std::vector<U32> icon0 = drawOne(0);
+  EXPECT_NE(icon0, std::vector<U32>(icon0.size(), 0u));
+  for (U8 u8Icon : {U8{83}, U8{200}, U8{255}}) EXPECT_EQ(drawOne(u8Icon), icon0) << int(u8Icon);
+}
+
+TEST(ChartOverlay, SavedRouteDrawsAtMostFiftyPoints) {
+  Chart c;
+  clearStore();
+  for (U32 i = 0; i < 50; ++i) putWaypoint(c, i, -300 + static_cast<S32>(i) * 12, (i % 2) * 40, 0, "");
+  ROUTE route{};
+  route.u32DateTime = 1000;
+  for (U16 i = 0; i < 50; ++i) route.anWaypoint[i] = i;
+  auto drawRoute = [&](U32 nCount) {
+    std::fill(c.buffer.begin(), c.buffer.end(), 0u);
+    // Received data may claim more points than the route holds; the copy on
+    // the heap ends where the record ends, so reading past it is caught.
+    std::vector<ROUTE> heap(1, route);
+    heap[0].nCount = nCount;
+    NAV_VIEW_INFO info = viewInfo(c);
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    T_NAV_vRenderSavedRoute(heap.data(), &info, FALSE);
+    return c.buffer;
+  };
+  const std::vector<U32> fifty = drawRoute(50);
+  EXPECT_EQ(drawRoute(60), fifty);
+  EXPECT_EQ(drawRoute(0x3FFFFFFF), fifty);
+}
+
+TEST(ChartOverlay, RouteBeingTravelledIsNotHighlighted) {
+  Chart c;
+  clearStore();
+  putWaypoint(c, 0, -100, 0, 0, "A");
+  putWaypoint(c, 1, 100, 0, 0, "B");
+  T_NAV_TWR_vHashWaypoints();
+  {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    ROUTE* r = T_NAV_pGetRoute(3);
+    r->nCount = 2;
+    r->u32DateTime = 1000;
+    r->anWaypoint[0] = 0;
+    r->anWaypoint[1] = 1;
+  }
+  Chart::u32(DBID_ICWP, 0);
+  Chart::u32(DBID_SPAL, PALETTE2);
+  const COLOR highlight = entry(36);
+  struct Case {
+    U32 u32Active;
+    bool bHighlighted;
+  };
+  for (const Case& k : {Case{50, true}, Case{3, false}, Case{7, true}}) {
+    SCOPED_TRACE(k.u32Active);
+    Chart::u32(DBID_CCRT, k.u32Active);
+    T_CHART_vReRenderAll();
+    c.draw();
+    EXPECT_EQ(c.at(450, 240) == highlight, k.bHighlighted);
+  }
+}
+
+TEST(ChartOverlay, PreviewWaypointHasRoomForItsWholeName) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SNWD, 1);  // decluttering on
+  Chart::u32(DBID_SPAL, PALETTE2);
+  putWaypoint(c, 0, 0, 0, 0, "LONGNAME1");
+  auto nameWidth = [&](S32 s32Room) {
+    std::fill(c.buffer.begin(), c.buffer.end(), 0u);
+    NAV_VIEW_INFO info = viewInfo(c);
+    {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &info, s32Room);
+    }
+    S32 nRight = 0;
+    for (S32 y = 200; y < 280; ++y) {
+      for (S32 x = 420; x < 600; ++x) {
+        if (c.at(x, y) != 0) nRight = std::max(nRight, x);
+      }
+    }
+    return nRight;
+  };
+  const S32 nWhole = nameWidth(0x7FFFFFFF);
+  EXPECT_GT(nWhole, 460) << "a lone waypoint's room is ample";
+  EXPECT_EQ(nameWidth(0x32000000), nWhole);
+  // A room of 60 pixels (in mercator metres) shortens the name.
+  EXPECT_LT(nameWidth(60 * kMMPerPixel), nWhole);
+  EXPECT_EQ(nameWidth(-1), 0) << "a decluttered waypoint has no name";
+  // The preview passes the ample room.
+  std::fill(c.buffer.begin(), c.buffer.end(), 0u);
+  U16 ids[] = {0, 0xFFFF};
+  NAV_VIEW_INFO info = viewInfo(c);
+  T_NAV_vDrawChartTwrSelected(&info, ids);
+  S32 nRight = 0;
+  for (S32 y = 200; y < 280; ++y) {
+    for (S32 x = 420; x < 600; ++x) {
+      if (c.at(x, y) != 0) nRight = std::max(nRight, x);
+    }
+  }
+  EXPECT_EQ(nRight, nWhole);
+}
+
+}  // namespace
