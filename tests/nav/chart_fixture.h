@@ -15,6 +15,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_truetype.h"
 #include "graphics/grlib/gp_gl.h"
+#include "nav/nav_patterns.h"
 #include "nav/navmath.h"
 #include "nav/t_chart.h"
 #include "nav/t_nav_alarm.h"
@@ -35,7 +36,7 @@ struct Chart {
     DB_SUPPORT_vSetUp();
     static const bool bFonts = [] {
       H_DATABASE_bUpdateValueU32(DBID_SMDL, 592, P_HIGHEST);
-      return G_TRUETYPE_bInit() == TRUE;
+      return G_TRUETYPE_bInit() == TRUE && NAV_PATTERNS_bInit() == TRUE;
     }();
     EXPECT_TRUE(bFonts);
     G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chart_ais_support.h"
+#include "support/ais_targets.h"
 #include "chart_fixture.h"
 #include "graphics/icon_data.h"
 #include "kernel/l_mutex.h"
@@ -105,8 +105,8 @@ TEST(ChartOverlay, SceneStandsWhereTheProjectionPutsIt) {
   POINT ptAis{c.boat.x - 150 * kMMPerPixel, c.boat.y - 120 * kMMPerPixel};
   POSITION posAis{};
   nv_MeterToDegr(&ptAis, &posAis);
-  const CHART_TEST_TARGET target{366000001, posAis.lat, posAis.lon, 10.0, 45.0, 70, 5.0, true, true, 4990};
-  CHART_TEST_vSetAisTargets(&target, 1);
+  const AIS_TEST_TARGET target{366000001, posAis.lat, posAis.lon, 10.0, 45.0, 70, 5.0, true, true, 4990};
+  AIS_TEST_vSetTargets(&target, 1);
 
   c.draw();
   const COLOR water = entry(100);
@@ -263,6 +263,192 @@ TEST(ChartOverlay, PreviewWaypointHasRoomForItsWholeName) {
     }
   }
   EXPECT_EQ(nRight, nWhole);
+}
+
+// The AIS cases: each target alone 150 pixels west of the boat, drawn by
+// the whole overlay.
+TEST(ChartOverlay, AisTargets) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_IDTM, 100000);
+  Chart::u32(DBID_SLBL, FALSE);
+  Chart::u32(DBID_SNUP, FALSE);
+  Chart::f(DBID_ISOG, 0.0f);
+  POINT pt{c.boat.x - 150 * kMMPerPixel, c.boat.y};
+  POSITION pos{};
+  nv_MeterToDegr(&pt, &pos);
+  const COLOR water = entry(100);
+  auto drawTarget = [&](const AIS_TEST_TARGET& t, bool bOn) {
+    Chart::u32(DBID_SAIS, bOn ? TRUE : FALSE);
+    AIS_TEST_vSetTargets(&t, 1);
+    T_CHART_vReRenderAll();
+    c.draw();
+  };
+  // Off: nothing drawn where the target is.
+  AIS_TEST_TARGET t{366000001, pos.lat, pos.lon, 10.0, 90.0, 70, 0.0, true, false, 100000};
+  drawTarget(t, false);
+  EXPECT_EQ(c.at(250, 240), water);
+  // On, heard now: the normal image; heard eleven minutes ago: the grey one;
+  // in alarm it is red even then.
+  auto centre = [&] { return c.at(250, 238); };
+  drawTarget(t, true);
+  const COLOR normal = centre();
+  EXPECT_NE(normal, water);
+  t.s32ReceiveTime = 100000 - 11 * 60;
+  drawTarget(t, true);
+  const COLOR grey = centre();
+  EXPECT_NE(grey, normal);
+  t.bAlarm = true;
+  drawTarget(t, true);
+  EXPECT_NE(centre(), grey);
+  EXPECT_NE(centre(), normal);
+  // "STCL" 0: the course line's ring sits on the target's own point; a
+  // course line of 60 s at 10 kn (309 m, about 14 pixels) moves it east.
+  t.bAlarm = false;
+  t.s32ReceiveTime = 100000;
+  Chart::s32(DBID_STCL, 0);
+  drawTarget(t, true);
+  EXPECT_EQ(c.at(250 + 30, 240), water);
+  Chart::s32(DBID_STCL, 600);
+  drawTarget(t, true);
+  EXPECT_NE(c.at(250 + 60, 240), water) << "ten minutes at 10 kn: about 140 pixels of course line";
+  // A course line whose length overflows 32 bits is capped: it runs to the
+  // edge of the screen and no further.
+  t.dSog = 102.2;
+  Chart::s32(DBID_STCL, 0x7FFFFFFF);
+  drawTarget(t, true);
+  EXPECT_NE(c.at(700, 240), water);
+  // No valid course: unrotated, no course line.
+  t.dSog = 10.0;
+  t.bCogValid = false;
+  Chart::s32(DBID_STCL, 600);
+  drawTarget(t, true);
+  EXPECT_NE(c.at(250, 240), water);
+  EXPECT_EQ(c.at(250 + 60, 240), water);
+}
+
+TEST(ChartOverlay, HiddenAndTravelledRoutesAreLeftToTheirPasses) {
+  Chart c;
+  clearStore();
+  putWaypoint(c, 0, -100, 60, 0, "");
+  putWaypoint(c, 1, 100, 60, 0, "");
+  T_NAV_TWR_vHashWaypoints();
+  Chart::u32(DBID_SPAL, PALETTE2);
+  Chart::u32(DBID_ICWP, 0xFFFF);
+  struct Case {
+    bool bHide;
+    U32 u32Active;
+    bool bDrawn;
+  };
+  for (const Case& k : {Case{false, 50, true}, Case{true, 50, false}, Case{false, 0, false}}) {
+    SCOPED_TRACE(testing::Message() << k.bHide << " " << k.u32Active);
+    {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      ROUTE* r = T_NAV_pGetRoute(0);
+      *r = ROUTE{};
+      r->nCount = 2;
+      r->u32DateTime = 1000;
+      r->bHide = k.bHide ? TRUE : FALSE;
+      r->anWaypoint[1] = 1;
+    }
+    Chart::u32(DBID_CCRT, k.u32Active);
+    T_CHART_vReRenderAll();
+    c.draw();
+    EXPECT_EQ(near(c, 400, 300, 0xBDD7), k.bDrawn);
+  }
+}
+
+TEST(ChartOverlay, FifteenListedWaypointsGiveTenFlagsNearestOnTop) {
+  Chart c;
+  clearStore();
+  Chart::s32(DBID_SNCS, 16);
+  Chart::u32(DBID_SNWP, TRUE);
+  Chart::f(DBID_ISPD, 0.0f);
+  Chart::u32(DBID_SNUP, FALSE);
+  for (U32 i = 0; i < 15; ++i) putWaypoint(c, i, -380 + static_cast<S32>(i) * 50, -150, 0, "");
+  T_NAV_TWR_vHashWaypoints();
+  c.draw();
+  EXPECT_EQ(T_NAV_OVERLAY_u32ProximityCountForTest(), 10u);
+}
+
+TEST(ChartOverlay, TrackStylesGapsAndTheHiddenCurrentTrack) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SNUP, FALSE);
+  {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    TRACK* t = T_NAV_pGetCurrentTrackPtr();
+    // Points one pixel apart along y 100, from x 100 to 300.
+    for (S32 x = 100; x <= 300; ++x)
+      U_NAV_vAddTrackPoint(t, POINT{c.boat.x + (x - 400) * kMMPerPixel, c.boat.y - 140 * kMMPerPixel}, 0,
+                           FALSE);
+  }
+  Chart::u32(DBID_SNCC, 9);
+  const COLOR water = entry(100);
+  // Columns of x 100-300 with anything but water about the track's row
+  // (five grid lines cross it).
+  auto columns = [&] {
+    int n = 0;
+    for (S32 x = 100; x <= 300; ++x) {
+      bool bAny = false;
+      for (S32 y = 95; y <= 105; ++y) bAny = bAny || c.at(x, y) != water;
+      n += bAny;
+    }
+    return n;
+  };
+  auto drawStyle = [&](U32 u32Style) {
+    Chart::u32(DBID_SNCP, u32Style);
+    T_CHART_vReRenderAll();
+    c.draw();
+    return columns();
+  };
+  EXPECT_EQ(drawStyle(2), 201) << "solid: the whole stretch";
+  EXPECT_EQ(drawStyle(3), 201) << "wide";
+  // Points: a print of three columns at most every fourth pixel.
+  const int nPoints = drawStyle(0);
+  EXPECT_GT(nPoints, 120);
+  EXPECT_LE(nPoints, 51 * 3 + 5);
+  // A hidden current track is not drawn; only the grid crosses the row.
+  Chart::u32(DBID_SCTV, FALSE);
+  EXPECT_LE(drawStyle(2), 5);
+}
+
+TEST(ChartOverlay, PreviewWithAnEmptyListDrawsOnlyTheBoat) {
+  Chart c;
+  clearStore();
+  putWaypoint(c, 0, 100, 0, 0, "WP");
+  NAV_VIEW_INFO info = viewInfo(c);
+  U16 ids[] = {0xFFFF};
+  T_NAV_vDrawChartTwrSelected(&info, ids);
+  EXPECT_NE(c.at(400, 240), 0);
+  EXPECT_EQ(c.at(500, 240), 0);
+  EXPECT_EQ(c.at(520, 240), 0);
+}
+
+TEST(ChartOverlay, ProximityDistanceTexts) {
+  struct Case {
+    double m;
+    U32 units;
+    const char* text;
+  };
+  const Case cases[] = {
+      {100.0, U_STAT_MILES, "328ft"},
+      {400.0, U_STAT_MILES, "0.25sm"},
+      {999.0, U_KM, "999m"},
+      {1500.0, U_KM, "1.50km"},
+      {500.0, U_NAUT_MILES_M, "500m"},
+      {1852.0, U_NAUT_MILES_M, "1.00nm"},
+      // The threshold of nautical miles with feet keeps its own factor:
+      // 265 m is 869 ft, but counts as 1000 or more.
+      {250.0, U_NAUT_MILES_FT, "820ft"},
+      {265.0, U_NAUT_MILES_FT, "0.14nm"},
+      {2000.0, U_KNOTS, "2.00km"},
+  };
+  for (const Case& k : cases) {
+    char s[32];
+    T_NAV_vFormatProximityDistance(k.m, k.units, s);
+    EXPECT_STREQ(s, k.text) << k.m << " " << k.units;
+  }
 }
 
 }  // namespace

@@ -18,9 +18,11 @@
 #include "lang/lang.h"
 #include "nav/navmath.h"
 #include "nav/t_chart.h"
+#include "nav/t_chart_grid.h"
 #include "nav/t_nav_alarm.h"
 #include "chart_fixture.h"
 #include "support/db_support.h"
+#include "ui/t_menu.h"
 
 namespace {
 
@@ -267,6 +269,76 @@ TEST(ChartView, LookAheadRayMeetsTheOffsetBox) {
   EXPECT_EQ(T_CHART_nAbsRotationDiff(350, 10), 20);
   EXPECT_EQ(T_CHART_nAbsRotationDiff(-720, 0), 0);
   EXPECT_EQ(T_CHART_nAbsRotationDiff(0, 180), 180);
+}
+
+TEST(ChartView, GridColoursAndSpacing) {
+  struct Case {
+    double deg;
+    S32 colour;
+  };
+  // At scale 16 (30 seconds) the whole degree, whole minutes and half minutes.
+  for (const Case& k :
+       {Case{48.0, 16}, Case{-122.0, 16}, Case{48.0 + 1.0 / 60, 17}, Case{-122.0 - 7.0 / 60, 17},
+        Case{48.0 + 0.5 / 60, 18}, Case{47.0 + 59.5 / 60, 18}, Case{0.0, 16}}) {
+    EXPECT_EQ(T_CHART_LatLonLineColor(k.deg), k.colour) << k.deg;
+  }
+  EXPECT_DOUBLE_EQ(T_CHART_dLatLonLineSpacing(9), 1.0 / 7200);
+  EXPECT_DOUBLE_EQ(T_CHART_dLatLonLineSpacing(10), 1.0 / 3600);
+  EXPECT_DOUBLE_EQ(T_CHART_dLatLonLineSpacing(11), 1.0 / 3600);
+  EXPECT_DOUBLE_EQ(T_CHART_dLatLonLineSpacing(23), 1.0);
+  EXPECT_DOUBLE_EQ(T_CHART_dLatLonLineSpacing(99), 1.0) << "held at 23";
+}
+
+TEST(ChartView, LongitudeLineAcrossTheDateLineWraps) {
+  Chart c;
+  gCOLOR_pcolColorTable[164] = 0xF800;
+  gCOLOR_pcolColorTable[165] = 0xF800;
+  gCOLOR_pcolColorTable[166] = 0xF800;
+  // A grid point 40,076,500 mercator metres east of the centre is 100 west.
+  NAV_VIEW_INFO info{};
+  info.pBitmap = &c.bitmap;
+  gr_InitGC(&info.GrContext, G_SCREEN_WIDTH, G_SCREEN_HEIGHT, reinterpret_cast<VSCREENPTR>(c.buffer.data()));
+  gr_ResetRotationContext(&info.RotContext);
+  info.CenterOffset = POINT{400, 240};
+  info.nChartScale = 12;
+  info.nPixelsPerMMM = 1 << 20;  // a pixel a metre
+  POSITION step{10.0, 179.999};
+  POINT ptStep{};
+  nv_DegrToMeter(&step, &ptStep);
+  info.ptCenterMM = POINT{ptStep.x - 40076500, 0};
+  EXPECT_TRUE(T_CHART_bRenderLatLonPair(&info, step, 800, DATUM_WGS_84));
+  EXPECT_EQ(c.at(300, 240), 0xF800);
+  EXPECT_NE(c.at(301, 240), 0xF800);
+}
+
+TEST(ChartView, PalettesOfTheChart) {
+  Chart c;
+  struct Case {
+    U32 palette;
+    COLOR water, grid;
+  };
+  for (const Case& k : {Case{PALETTE1, 0xFFFF, 0x4C95}, Case{PALETTE2, 0xFFFF, 0x4C95},
+                        Case{PALETTE3, 0x0000, 0x224A}, Case{PALETTE4, 0xFFFF, 0x4C95}}) {
+    T_CHART_vLoadPalette(k.palette);
+    EXPECT_EQ(gCOLOR_pcolColorTable[100], k.water) << k.palette;
+    EXPECT_EQ(gCOLOR_pcolColorTable[165], k.grid) << k.palette;
+  }
+}
+
+TEST(ChartView, ManagerGroupMenuCoversTheChartWithItsPreview) {
+  Chart c;
+  T_CHART_vEnableChartInPopupWindow(TRUE);
+  Chart::u32(DBID_CMNU, MAIN_GRP_MENU);
+  c.draw();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 0u) << "the group menu's preview stands in the pane";
+  EXPECT_EQ(c.at(2, 240), gCOLOR_pcolColorTable[100]);
+  // Any other menu ends the preview; the chart is drawn.
+  Chart::u32(DBID_CMNU, 2);
+  c.draw();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 1u);
+  Chart::u32(DBID_CMNU, MAIN_GRP_MENU);
+  c.draw();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 1u) << "the preview stays off";
 }
 
 }  // namespace

@@ -1,16 +1,16 @@
-#include "chart_ais_support.h"
+#include "support/ais_targets.h"
 
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea_ais.h"
 
-void CHART_TEST_vSetAisTargets(const CHART_TEST_TARGET* pTargets, U32 nCount) {
+void AIS_TEST_vSetTargets(const AIS_TEST_TARGET* pTargets, U32 nCount) {
   L_MUTEX_Guard guard(RES_AIS_DATA);
   AISPOOL* pPool = T_NMEA_pAisPool();
   *pPool = AISPOOL{};
   for (U32 i = 0; i < nCount && i < AIS_MAX_TARGETS; ++i) {
     ais_DeviceInfo& d = pPool->TargetStruct[i];
-    const CHART_TEST_TARGET& t = pTargets[i];
+    const AIS_TEST_TARGET& t = pTargets[i];
     d.aisInfo.validTarget = 1;
     d.aisInfo.MMSI = t.u32MMSI;
     d.aisInfo.Latitude = t.dLat;

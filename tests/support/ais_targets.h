@@ -1,11 +1,11 @@
-// Puts AIS targets into the NMEA task's pool for the chart tests, which
-// cannot include the pool's records beside the chart library (both name a
-// BOOL).
+// Puts AIS targets into the NMEA task's pool for the chart tests and
+// benchmarks, which cannot include the pool's records beside the chart
+// library (both name a BOOL).
 #pragma once
 
 #include "kernel/l_types.h"
 
-struct CHART_TEST_TARGET {
+struct AIS_TEST_TARGET {
   U32 u32MMSI;
   double dLat, dLon;  // degrees
   double dSog, dCog;  // knots, degrees
@@ -17,4 +17,4 @@ struct CHART_TEST_TARGET {
 };
 
 // Empties the pool and fills it with the targets in order.
-void CHART_TEST_vSetAisTargets(const CHART_TEST_TARGET* pTargets, U32 nCount);
+void AIS_TEST_vSetTargets(const AIS_TEST_TARGET* pTargets, U32 nCount);

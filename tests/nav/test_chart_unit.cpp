@@ -1,0 +1,201 @@
+// The chart view on the running unit: a GPS on channel 2 puts the boat
+// still at 47.991 N 122.35 W, 5 kn on 090; the store holds three waypoints,
+// a saved route, a saved track and a current-track log with a gap; an AIS
+// target is decoded into the pool. The screen, taken as a PNG, shows each
+// where our own projection puts it (32 mercator metres a pixel, the boat at
+// the screen's middle).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "core/state.h"
+#include "core/u_convert.h"
+#include "graphics/color.h"
+#include "kernel/l_mutex.h"
+#include "kernel/lsvc.h"
+#include "nav/navmath.h"
+#include "nav/t_nav.h"
+#include "nav/u_nav.h"
+#include "navdata/t_nav_nvram_movinand.h"
+#include "navdata/t_nav_twr.h"
+#include "nmea/ais/ais_manager.h"
+#include "nmea/ais_encoder.h"
+#include "nmea/t_nmea_ais.h"
+#include "platform/hs_framebuffer.h"
+#include "support/nav_track.h"
+#include "support/png_dump.h"
+#include "support/pty_pair.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
+#include "support/wait_until.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr S32 kMMPerPixel = 32;  // scale 17
+// 47 59.460 N, 122 21.000 W.
+const std::string kGGA = "$GPGGA,081500,4759.460,N,12221.000,W,1,08,0.9,5.4,M,46.9,M,,";
+const std::string kRMC = "$GPRMC,081500,A,4759.460,N,12221.000,W,005.0,090.0,120326,,";
+
+std::string sentence(const std::string& sBody) {
+  unsigned char c = 0;
+  for (size_t i = 1; i < sBody.size(); ++i) c ^= static_cast<unsigned char>(sBody[i]);
+  char sTail[8];
+  std::snprintf(sTail, sizeof sTail, "*%02X\r\n", c);
+  return sBody + sTail;
+}
+
+void check(bool bOk, const char* zWhat) { SUPPORT_vUnitCheck(bOk, zWhat); }
+
+std::string s_sRoot;
+struct SCREEN {
+  PNGDUMP_IMAGE image;
+  COLOR At(S32 x, S32 y) const { return image.au16Pixels[size_t(479 - y) * 800 + size_t(x)]; }
+  bool Near(S32 x, S32 y, COLOR c) const {
+    for (S32 dy = -1; dy <= 1; ++dy) {
+      for (S32 dx = -1; dx <= 1; ++dx) {
+        if (At(x + dx, y + dy) == c) return true;
+      }
+    }
+    return false;
+  }
+};
+bool shot(SCREEN* pScreen, const char* zName = "chart_unit.png") {
+  const std::string sPng = s_sRoot + "/tmp/" + zName;
+  return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &pScreen->image) &&
+         pScreen->image.nWidth == 800 && pScreen->image.nHeight == 480;
+}
+
+POINT s_boat{};
+POINT px(S32 dx, S32 dy) { return POINT{s_boat.x + dx * kMMPerPixel, s_boat.y + dy * kMMPerPixel}; }
+
+U16 addWaypoint(S32 dx, S32 dy, U8 u8Icon, const char* zName) {
+  WAYPOINT w{};
+  w.u8Status = T_NAV_SLOT_WAYPOINT;
+  w.u8Icon = u8Icon;
+  w.u32DateTime = 1000;
+  w.pt = px(dx, dy);
+  std::strncpy(w.sName, zName, sizeof w.sName);
+  return T_NAV_nAddWaypoint(&w, FALSE);
+}
+
+// A type-1 position report of a cargo vessel (type set apart) at a point.
+std::string vdm(U32 u32MMSI, POINT pt, double dSog, double dCog) {
+  POSITION pos{};
+  nv_MeterToDegr(&pt, &pos);
+  aistest::Bits b;
+  b.Put(1, 6).Put(0, 2).Put(u32MMSI, 30).Put(0, 4).Put(0, 8).Put(std::lround(dSog * 10), 10).Put(0, 1);
+  b.Put(std::lround(pos.lon * 600000.0), 28).Put(std::lround(pos.lat * 600000.0), 27);
+  b.Put(std::lround(dCog * 10), 12).Put(511, 9).Put(30, 6).Put(0, 2).Put(0, 3).Put(0, 1).Put(0, 19);
+  int nFill = 0;
+  const std::string sPayload = b.Armour(&nFill);
+  return sentence("!AIVDM,1,1,,A," + sPayload + "," + std::to_string(nFill));
+}
+
+TEST(ChartUnit, ChartViewOfTheRunningUnit) {
+  SUPPORT_ScratchRoot root;
+  s_sRoot = root.path();
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  POSITION pos{47.991, -122.35};
+  nv_DegrToMeter(&pos, &s_boat);
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      root.path(),
+      [&] {
+        const std::string sGGA = sentence(kGGA);
+        const std::string sRMC = sentence(kRMC);
+        check(SUPPORT_bWaitUntil(
+                  [&] {
+                    line.send(sGGA);
+                    line.send(sRMC);
+                    float f = 0.0f;
+                    return T_NAV_bGPSDetected() && H_DATABASE_bFetchFloat(DBID_ISOG, &f, nullptr, nullptr) &&
+                           f > 2.5f;
+                  },
+                  kWaitMs),
+              "the GPS detected, 5 kn");
+        {
+          L_MUTEX_Guard guard(RES_NAV_DATA);
+          const U16 a = addWaypoint(120, 150, 3, "WP001");
+          const U16 b = addWaypoint(200, -100, 5, "WP002");
+          const U16 c = addWaypoint(300, -40, 6, "WP003");
+          ROUTE r{};
+          r.nCount = 2;
+          r.u32DateTime = 1000;
+          r.anWaypoint[0] = b;
+          r.anWaypoint[1] = c;
+          check(a != 0xFFFF && b != 0xFFFF && c != 0xFFFF && T_NAV_nAddRoute(&r) != 0xFFFF, "stored");
+          auto pTrack = std::make_unique<TRACK>();
+          U_NAV_vClearTrack(&pTrack->sHeader);
+          for (S32 x = -200; x <= -100; x += 10) U_NAV_vAddTrackPoint(pTrack.get(), px(x, -200), 0, FALSE);
+          const U16 t = T_NAV_nAddTrack(pTrack.get(), 1000, nullptr, TRUE);
+          check(t != 0xFFFF, "track saved");
+          T_NAV_vSetTrackVisibility(t, TRUE);
+        }
+        {
+          L_MUTEX_Guard guard(RES_AIS_DATA);
+          std::string s = vdm(366000001, px(-150, -120), 10.0, 45.0);
+          unsigned count = 0, number = 0;
+          unsigned long ulNow = 0;
+          ais_DecodeVDM(T_NMEA_pAisPool(), &count, &number, s.data() + 1, &ulNow);
+          check(T_NMEA_u32GetAisNumOfTargets() == 1, "the target in the pool");
+        }
+        H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+        const COLOR course = gCOLOR_pcolColorTable[39];
+        SCREEN s;
+        check(SUPPORT_bWaitUntil(
+                  [&] {
+                    line.send(sGGA);
+                    line.send(sRMC);
+                    return shot(&s) && s.Near(575, 240, course) && s.At(520, 390) != gCOLOR_pcolColorTable[100];
+                  },
+                  kWaitMs),
+              "the chart with the boat's course line and the waypoints");
+        const COLOR water = gCOLOR_pcolColorTable[100];
+        check(s.At(400, 240) != water, "the boat");
+        check(s.Near(500, 240, course), "the course line along y 240");
+        check(s.At(520, 390) != water && s.At(600, 140) != water && s.At(700, 200) != water, "the waypoints");
+        check(s.Near(650, 170, 0xBDD7), "the saved route's leg");
+        const COLOR track = gCOLOR_pcolColorTable[148 + 9];
+        check(s.Near(125, 240, track) && s.Near(275, 240, track), "the current track both sides of its gap");
+        check(s.At(200, 240) == water, "water in the gap");
+        check(s.At(250, 40) != water, "a saved-track point");
+        check(s.At(250, 120) != water, "the target");
+        // A whole minute of latitude, 47 59' N, 0.46' (852 m on the ground,
+        // some 1273 mercator metres, 40 pixels) south of the boat.
+        const COLOR minute = gCOLOR_pcolColorTable[148 + 17];
+        check(s.Near(600, 200, minute) && s.At(600, 190) == water, "a minute line, water beside");
+        check(s.At(2, 240) == gCOLOR_pcolColorTable[104] && s.At(3, 240) == gCOLOR_pcolColorTable[105],
+              "the scale bar's strokes");
+        check(s.At(7, 240) == gCOLOR_pcolColorTable[238], "its label box");
+        shot(&s, "chart_unit_final.png");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [&] {
+        T_NAV_NVRAM_vInit();
+        // The current-track log: a stretch 300 to 250 pixels west of the
+        // boat, a gap, and a stretch from 150 pixels west on.
+        auto pTrack = std::make_unique<TRACK>();
+        U_NAV_vClearTrack(&pTrack->sHeader);
+        U16 u16Depth = 0;
+        for (S32 x = -300; x <= -250; x += 10) SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
+        SUPPORT_NAV_vRecordPoint(pTrack.get(), px(-150, 0), ++u16Depth, TRUE);
+        for (S32 x = -140; x <= -100; x += 10) SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
+        SUPPORT_vWriteStore({{DBID_SENU, 1234},
+                             {DBID_SQCD, TRUE},
+                             {DBID_SNCS, 17},
+                             {DBID_SPAL, PALETTE2},
+                             {DBID_SDBO, 0},
+                             {DBID_SUDS, U_KM},
+                             {DBID_SAIS, TRUE}});
+      },
+      STATE_NORMAL_RUN);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+}  // namespace
