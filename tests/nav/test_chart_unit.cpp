@@ -140,7 +140,10 @@ TEST(ChartUnit, ChartViewOfTheRunningUnit) {
           L_MUTEX_Guard guard(RES_AIS_DATA);
           std::string s = vdm(366000001, px(-150, -120), 10.0, 45.0);
           unsigned count = 0, number = 0;
-          unsigned long ulNow = 0;
+          // Heard now, so that the one-second update's time-out keeps it.
+          U32 u32Now = 0;
+          H_DATABASE_bFetchU32(DBID_IDTM, &u32Now, nullptr, nullptr);
+          unsigned long ulNow = u32Now;
           ais_DecodeVDM(T_NMEA_pAisPool(), &count, &number, s.data() + 1, &ulNow);
           check(T_NMEA_u32GetAisNumOfTargets() == 1, "the target in the pool");
         }
