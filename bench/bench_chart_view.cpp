@@ -46,8 +46,12 @@ constexpr S32 kMMPerPixel = 32;  // scale 17
 constexpr double kBoatLat = 47.991;
 constexpr double kBoatLon = -122.35;
 
-void u32(FOURCHARID id, U32 v) { H_DATABASE_bUpdateEverythingU32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE); }
-void s32(FOURCHARID id, S32 v) { H_DATABASE_bUpdateEverythingS32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE); }
+void u32(FOURCHARID id, U32 v) {
+  H_DATABASE_bUpdateEverythingU32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
+void s32(FOURCHARID id, S32 v) {
+  H_DATABASE_bUpdateEverythingS32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
 void f(FOURCHARID id, float v) {
   H_DATABASE_bUpdateEverythingFloat(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
 }
@@ -124,8 +128,8 @@ void putWaypoint(U32 nSlot, POINT pt, U8 u8Icon) {
 AIS_TEST_TARGET target(U32 n, POINT pt, bool bAlarm) {
   POSITION pos{};
   nv_MeterToDegr(&pt, &pos);
-  return AIS_TEST_TARGET{366000000 + n, pos.lat, pos.lon, 12.0, double((n * 37) % 360), 60 + n % 30, 6.0,
-                         true, bAlarm, 4990};
+  return AIS_TEST_TARGET{366000000 + n, pos.lat, pos.lon, 12.0,   double((n * 37) % 360),
+                         60 + n % 30,   6.0,     true,    bAlarm, 4990};
 }
 
 void smallScene() {
@@ -157,7 +161,8 @@ void fillTrack(TRACK* t, U32 n, S32 r, U32 seed) {
   U_NAV_vClearTrack(&t->sHeader);
   for (U32 i = 0; i < n; ++i) {
     const double a = (i + seed * 17) * 0.0021;
-    U_NAV_vAddTrackPoint(t, px(static_cast<S32>(r * std::sin(a * 3.1)), static_cast<S32>(r * std::cos(a * 2.3))),
+    U_NAV_vAddTrackPoint(t,
+                         px(static_cast<S32>(r * std::sin(a * 3.1)), static_cast<S32>(r * std::cos(a * 2.3))),
                          0, (i % 997) == 0 ? TRUE : FALSE);
   }
 }
@@ -181,7 +186,8 @@ void loadedScene() {
       ROUTE* route = T_NAV_pGetRoute(r);
       route->nCount = 50;
       route->u32DateTime = 1000;
-      for (U32 k = 0; k < 50; ++k) route->anWaypoint[k] = static_cast<U16>((r * 53 + k * 7) % T_NAV_MAX_WAYPOINTS);
+      for (U32 k = 0; k < 50; ++k)
+        route->anWaypoint[k] = static_cast<U16>((r * 53 + k * 7) % T_NAV_MAX_WAYPOINTS);
     }
     fillTrack(T_NAV_pGetCurrentTrackPtr(), T_NAV_TRACK_MAX_POINTS, 350, 0);
   }
@@ -197,8 +203,8 @@ void loadedScene() {
   }
   std::vector<AIS_TEST_TARGET> targets;
   for (U32 n = 0; n < 150; ++n) {
-    targets.push_back(target(n, px(static_cast<S32>(n * 37 % 760) - 380, static_cast<S32>(n * 53 % 440) - 220),
-                             n % 10 == 0));
+    targets.push_back(target(
+        n, px(static_cast<S32>(n * 37 % 760) - 380, static_cast<S32>(n * 53 % 440) - 220), n % 10 == 0));
   }
   AIS_TEST_vSetTargets(targets.data(), static_cast<U32>(targets.size()));
 }
@@ -284,7 +290,8 @@ void BM_UnchangedFrameBoatAlone(benchmark::State& state) {
   T_CHART_vReRenderAll();
   v.draw();
   Copy copy;
-  Pair(state, [&] { v.draw(); }, std::ref(copy));
+  Pair(
+      state, [&] { v.draw(); }, std::ref(copy));
   // The frames after the first reuse the background.
   state.counters["full_renders"] = T_CHART_u32FullRendersForTest();
 }

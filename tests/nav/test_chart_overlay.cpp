@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +35,7 @@ void putWaypoint(const Chart& c, U32 nSlot, S32 dx, S32 dy, U8 u8Icon, const cha
   w->u8Icon = u8Icon;
   w->u32DateTime = 1000;
   w->pt = POINT{c.boat.x + dx * kMMPerPixel, c.boat.y + dy * kMMPerPixel};
-  std::strncpy(w->sName, zName, sizeof w->sName);
+  std::snprintf(w->sName, sizeof w->sName, "%s", zName);
 }
 
 void clearStore() {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -80,7 +81,7 @@ U16 addWaypoint(S32 dx, S32 dy, U8 u8Icon, const char* zName) {
   w.u8Icon = u8Icon;
   w.u32DateTime = 1000;
   w.pt = px(dx, dy);
-  std::strncpy(w.sName, zName, sizeof w.sName);
+  std::snprintf(w.sName, sizeof w.sName, "%s", zName);
   return T_NAV_nAddWaypoint(&w, FALSE);
 }
 
@@ -154,7 +155,8 @@ TEST(ChartUnit, ChartViewOfTheRunningUnit) {
                   [&] {
                     line.send(sGGA);
                     line.send(sRMC);
-                    return shot(&s) && s.Near(575, 240, course) && s.At(520, 390) != gCOLOR_pcolColorTable[100];
+                    return shot(&s) && s.Near(575, 240, course) &&
+                           s.At(520, 390) != gCOLOR_pcolColorTable[100];
                   },
                   kWaitMs),
               "the chart with the boat's course line and the waypoints");
@@ -185,9 +187,11 @@ TEST(ChartUnit, ChartViewOfTheRunningUnit) {
         auto pTrack = std::make_unique<TRACK>();
         U_NAV_vClearTrack(&pTrack->sHeader);
         U16 u16Depth = 0;
-        for (S32 x = -300; x <= -250; x += 10) SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
+        for (S32 x = -300; x <= -250; x += 10)
+          SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
         SUPPORT_NAV_vRecordPoint(pTrack.get(), px(-150, 0), ++u16Depth, TRUE);
-        for (S32 x = -140; x <= -100; x += 10) SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
+        for (S32 x = -140; x <= -100; x += 10)
+          SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
         SUPPORT_vWriteStore({{DBID_SENU, 1234},
                              {DBID_SQCD, TRUE},
                              {DBID_SNCS, 17},
