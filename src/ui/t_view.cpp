@@ -864,6 +864,19 @@ BOOLEAN T_VIEW_bIsLayerActive(LAYER_ID TargeLayer) {
   return s_pFindNode(TargeLayer) != nullptr ? TRUE : FALSE;
 }
 
+BOOLEAN T_VIEW_bLayerInfo(LAYER_ID layer, T_VIEW_LAYER_INFO* pInfo) {
+  L_MUTEX_Guard guard(RES_VIEW_LIST);
+  const LAYER_ITEM* pNode = s_pFindNode(layer);
+  if (pNode == nullptr) return FALSE;
+  pInfo->whereUsed = pNode->where_used;
+  pInfo->fcidDisplay = pNode->fcidDisplay;
+  pInfo->fcidSplitControl = pNode->fcidSplitControl;
+  pInfo->pDrawFunction = pNode->pDrawFunction;
+  pInfo->nPanes = 0;
+  for (const LAYER_ITEM* p = pNode; p != nullptr; p = p->pSplit) ++pInfo->nPanes;
+  return TRUE;
+}
+
 void T_VIEW_vRequestExpeditedViewUpdate(void) {
   int eState = s_eExpeditedViewUpdateState.load();
   for (;;) {

@@ -114,6 +114,18 @@ SPLIT_WINDOW_TYPE U_VIEW_eCurrentSplit(void);
 // TRUE when the layer list holds this id, switched on or not (takes
 // RES_VIEW_LIST).
 BOOLEAN T_VIEW_bIsLayerActive(LAYER_ID TargeLayer);
+// What the layer list holds for a layer (takes RES_VIEW_LIST): where it is
+// used, its on/off and split entries, how many panes are registered under
+// it and the first pane's draw function. FALSE, *pInfo untouched, when the
+// list does not hold it.
+struct T_VIEW_LAYER_INFO {
+  LAYER_ID whereUsed;
+  FOURCHARID fcidDisplay;
+  FOURCHARID fcidSplitControl;
+  S32 nPanes;
+  DRAW_FUNCTION* pDrawFunction;
+};
+BOOLEAN T_VIEW_bLayerInfo(LAYER_ID layer, T_VIEW_LAYER_INFO* pInfo);
 // Asks for an immediate refresh at a raised priority: a refresh in progress
 // is abandoned (its buffer handed back unshown) unless an expedited one is
 // already being drawn, which then runs to its end and is followed by

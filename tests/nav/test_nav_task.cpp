@@ -146,8 +146,13 @@ class NavTask : public ::testing::Test {
         SUPPORT_bWaitUntil([&] { return T_NAV_sGetActions().u32GpsRegistrations > u32Before; }, kWaitMs));
   }
 
-  // A key event as the keyboard task mails it.
+  // A key event as the keyboard task mails it, handled.
   static void Key(U32 u32Key, KEY_STATE state, U32 u32Count, CURSOR_POSITION cursor) {
+    MailKey(u32Key, state, u32Count, cursor);
+    Barrier();
+  }
+  // The same, only mailed.
+  static void MailKey(U32 u32Key, KEY_STATE state, U32 u32Count, CURSOR_POSITION cursor) {
     auto* p = static_cast<MSG_KEY_CHANGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
     p->header.Cmd = CMD_ID_KEY_CHANGE;
     p->key = u32Key;
@@ -155,7 +160,6 @@ class NavTask : public ::testing::Test {
     p->count = u32Count;
     p->cursor = cursor;
     ASSERT_EQ(L_MBOX_Send(M_NAV, &p->header.msghdr, EXTREMELY_HIGH_PRIORITY, 0), 0);
-    Barrier();
   }
 
   static std::vector<MenuReq> Menus() {
@@ -812,6 +816,34 @@ TEST_F(NavTask, CursorReleaseSnapsAfterItsPause) {
   EXPECT_EQ(a.eCursor, CURSOR_UP);
   EXPECT_EQ(a.u32CursorCount, 0u);
   EXPECT_EQ(a.eCursorState, KEY_UP);
+}
+
+// A press within the pause after a release cancels the snap: the cursor
+// moves for the two presses alone. The release of the held key snaps once;
+// a release with no press before it snaps nothing.
+TEST_F(NavTask, CursorPressWithinThePauseCancelsTheSnap) {
+  // Longer than the pause with room for a slow timer: what has not come by
+  // then would be a snap at the wrong time.
+  constexpr int kNoSnapMs = 2000;
+  auto calls = [] { return T_NAV_sGetActions().u32HandleCursor; };
+  Start();
+  T_NAV_vClearActions();
+  Key(KEY_CURSOR, KEY_DOWN, 1, CURSOR_EAST);
+  // The release and the next press mailed together reach the task within
+  // microseconds of each other, far inside the pause.
+  MailKey(KEY_CURSOR, KEY_UP, 0, CURSOR_UP);
+  MailKey(KEY_CURSOR, KEY_DOWN, 2, CURSOR_WEST);
+  Barrier();
+  ASSERT_EQ(calls(), 2u);
+  EXPECT_EQ(T_NAV_sGetActions().eCursor, CURSOR_WEST);
+  EXPECT_FALSE(SUPPORT_bWaitUntil([&] { return calls() > 2; }, kNoSnapMs)) << "the snap was cancelled";
+  EXPECT_EQ(T_NAV_sGetActions().eCursorState, KEY_DOWN);
+  Key(KEY_CURSOR, KEY_UP, 0, CURSOR_SOUTH);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return calls() == 3; }, kWaitMs)) << "the held key's release snaps";
+  EXPECT_EQ(T_NAV_sGetActions().eCursor, CURSOR_SOUTH);
+  EXPECT_EQ(T_NAV_sGetActions().eCursorState, KEY_UP);
+  Key(KEY_CURSOR, KEY_UP, 0, CURSOR_SOUTH);
+  EXPECT_FALSE(SUPPORT_bWaitUntil([&] { return calls() > 3; }, kNoSnapMs)) << "a release without a press";
 }
 
 // --- the busy notice and the view changes --------------------------------------------------

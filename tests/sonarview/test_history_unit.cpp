@@ -6,7 +6,7 @@
 // ice mode asks to change the mode, whose answer yes restarts the unit.
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,12 +15,8 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
 #include "core/model.h"
 #include "core/state.h"
-#include "graphics/g_box.h"
-#include "instruments/t_info.h"
-#include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
@@ -30,6 +26,7 @@
 #include "sonarview/s_transducer.h"
 #include "sonarview/t_n_history.h"
 #include "support/keys.h"
+#include "support/menu_walk.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
@@ -44,7 +41,7 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
-constexpr COLOR kViewColour = 0x1A6B;  // the test's plain view: a colour no box uses
+constexpr COLOR kViewColour = SUPPORT_MENU_PLAIN_VIEW_COLOUR;  // the test's plain view
 
 void Sonar(const SUPPORT_ScratchRoot& root) {
   std::ofstream(root.file("/dev/sonar0"), std::ios::trunc) << "depth 20\ndrift 0\nfish 0\nfishdepth 8\n";
@@ -58,90 +55,18 @@ U32 FetchU32(const char (&z)[5]) {
 
 // --- the menu task ---------------------------------------------------------------------
 
-std::atomic<U64> g_u64Now{1000000};
-U64 Now() { return g_u64Now.load(); }
-
-const T_MENU_SNAPSHOT& Menu() {
-  static T_MENU_SNAPSHOT* s_pSnapshot = new T_MENU_SNAPSHOT;
-  T_MENU_vSnapshot(s_pSnapshot);
-  return *s_pSnapshot;
-}
-bool MenuIs(U32 u32Kind) {
-  U32 u32 = 0xFFFF;
-  return H_DATABASE_bFetchU32(DBID_CMNU, &u32, nullptr, nullptr) && u32 == u32Kind;
-}
-
-// Everything mailed to the task before has been handled: a request it
-// ignores, mailed with an acknowledgement at a lower priority.
-bool Barrier(MBOX mbox) {
-  auto* p = static_cast<MSG_ADD_SUB_MENU*>(H_MEMORY_pvCalloc(1, sizeof(MSG_ADD_SUB_MENU)));
-  p->header.Cmd = mbox == M_MENU ? CMD_ID_REGISTER_SUB_MENU : CMD_ID_INVALID_ID;
-  const ERC erc = L_MBOX_SendWaitTicks(mbox, &p->header.msghdr, LOW_PRIORITY, SEMA_VORREL_FIRST_RX, kWaitMs);
-  if (erc == 0) H_MEMORY_vFree(p);
-  return erc == 0;
-}
-bool Settled() { return Barrier(M_MENU) && Barrier(M_DISPLAY) && Barrier(M_KEYB); }
-
-// A key tapped, what it does waited for, the key owners settled; the
-// menu's clock first moves past the 500 ms that right and left wait.
+const T_MENU_SNAPSHOT& Menu() { return SUPPORT_MENU_Menu(); }
+bool MenuIs(U32 u32Kind) { return SUPPORT_MENU_bMenuIs(u32Kind); }
 bool Tap(SUPPORT_Keypad& keypad, DKEY key, const std::function<bool()>& bDone) {
-  g_u64Now += 501;
-  return keypad.bTap(key) && SUPPORT_bWaitUntil(bDone, kWaitMs) && Settled();
-}
-
-bool CloseMenus(SUPPORT_Keypad& keypad) {
-  for (int i = 0; i < 6 && !MenuIs(NO_MENU); ++i) {
-    const ACTIVE_MENU eKind = Menu().eActiveMenu;
-    const S32 s32Level = Menu().s32MenuLevel;
-    if (!Tap(keypad, DKEY_EXIT, [&] {
-          return Menu().eActiveMenu != eKind || Menu().s32MenuLevel != s32Level || MenuIs(NO_MENU);
-        })) {
-      return false;
-    }
-  }
-  g_u64Now += 1000;
-  return MenuIs(NO_MENU);
-}
-
-bool OpenMainMenu(SUPPORT_Keypad& keypad) {
-  if (!Tap(keypad, DKEY_MENU, [] { return MenuIs(MAIN_MENU) || MenuIs(EXPRESS_MENU); })) return false;
-  return MenuIs(MAIN_MENU) || Tap(keypad, DKEY_MENU, [] { return MenuIs(MAIN_MENU); });
+  return SUPPORT_MENU_bTap(keypad, key, bDone);
 }
 
 // The main menu opened by keys, its tab row walked leftwards once round:
 // whether the Sonar tab came up; -1 when the keys did not work.
 int SonarTabShown(SUPPORT_Keypad& keypad) {
-  if (!OpenMainMenu(keypad) || Menu().bItemSelected) return -1;
-  const S32 s32First = Menu().s32ActiveTab;
-  bool bSeen = s32First == SONAR_TAB_PRIORITY;
-  for (int i = 0; i < 16 && !bSeen; ++i) {
-    const S32 s32Before = Menu().s32ActiveTab;
-    if (!Tap(keypad, DKEY_CURSOR_LEFT, [&] { return Menu().s32ActiveTab != s32Before; })) return -1;
-    const S32 s32Now = Menu().s32ActiveTab;
-    bSeen = s32Now == SONAR_TAB_PRIORITY;
-    if (s32Now == s32First) break;
-  }
-  if (!CloseMenus(keypad)) return -1;
-  return bSeen ? 1 : 0;
-}
-
-// A plain view at the full-screen sonar view's layer, drawn on the screen.
-void FillView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  const POINT anchor{0, 0};
-  G_BOX_vDrawFilled(pBitmap, kViewColour, &anchor, 800, 480);
-}
-bool ShowPlainView() {
-  U_VIEW_bRegisterLayer(FillView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
-  H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
-  H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_OFF, P_NORMAL);
-  return SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SONAR_VIEW_PRIORITY) == TRUE; }, kWaitMs);
-}
-
-// The unit ready for keys: the menu task holds MENU and every owner settled.
-bool KeysReady() {
-  return SUPPORT_bWaitUntil([] { return H_DATABASE_bFetchU32(DBID_CUSR, nullptr, nullptr, nullptr) == TRUE; },
-                            kWaitMs) &&
-         Settled();
+  std::vector<S32> tabs;
+  if (!SUPPORT_MENU_bTabRow(keypad, &tabs)) return -1;
+  return std::find(tabs.begin(), tabs.end(), S32(SONAR_TAB_PRIORITY)) != tabs.end() ? 1 : 0;
 }
 
 // --- the transducer's calls -------------------------------------------------------------
@@ -192,7 +117,8 @@ TEST(HistoryUnit, TheDetectedTransducerBringsTheSonarTabAndTheSonarSwitchTakesIt
         SUPPORT_vUnitCheck(CallsCame(arrival.size()) && g_calls == arrival,
                            "the imaging menus, then rows 1-26 and 30-36 FALSE, then TRUE");
         g_calls.clear();
-        SUPPORT_vUnitCheck(ShowPlainView() && KeysReady(), "the unit ready for keys");
+        SUPPORT_vUnitCheck(SUPPORT_MENU_bShowPlainView() && SUPPORT_MENU_bKeysReady(),
+                           "the unit ready for keys");
         SUPPORT_Keypad keypad(sRoot);
         SUPPORT_vUnitCheck(keypad.bOpen(), "keypad open");
         SUPPORT_vUnitCheck(SonarTabShown(keypad) == 1, "the Sonar tab in the main menu");
@@ -202,16 +128,17 @@ TEST(HistoryUnit, TheDetectedTransducerBringsTheSonarTabAndTheSonarSwitchTakesIt
         SUPPORT_vUnitCheck(
             SUPPORT_bWaitUntil([] { return S_TRANSDUCER_u8CurrentTransducer() == 0; }, kWaitMs),
             "no transducer with the sonar off");
-        SUPPORT_vUnitCheck(Barrier(M_MENU) && SonarTabShown(keypad) == 0, "no Sonar tab with the sonar off");
+        SUPPORT_vUnitCheck(SUPPORT_MENU_bSettled() && SonarTabShown(keypad) == 0,
+                           "no Sonar tab with the sonar off");
         // On again: the selected transducer and its tab come back.
         H_DATABASE_bUpdateValueU32(DBID_SSEN, TRUE, P_NORMAL);
         SUPPORT_vUnitCheck(
             SUPPORT_bWaitUntil([] { return S_TRANSDUCER_u8CurrentTransducer() == 1; }, kWaitMs),
             "transducer 1 again");
-        SUPPORT_vUnitCheck(Barrier(M_MENU) && SonarTabShown(keypad) == 1, "the Sonar tab back");
+        SUPPORT_vUnitCheck(SUPPORT_MENU_bSettled() && SonarTabShown(keypad) == 1, "the Sonar tab back");
         return SUPPORT_nUnitCheckFailures();
       },
-      [] { T_MENU_vSetTickSource(Now); }, STATE_NORMAL_RUN);
+      SUPPORT_MENU_vHoldClock, STATE_NORMAL_RUN);
   ASSERT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
@@ -299,23 +226,6 @@ TEST(HistoryUnit, InThePointOfSaleStateIceFishingAppliesWithoutARestart) {
 
 // --- Restore Defaults -------------------------------------------------------------------
 
-// Down the Setup tab's rows until "Restore Defaults" is highlighted.
-bool DownToRestoreDefaults(SUPPORT_Keypad& keypad) {
-  auto selected = [] {
-    const T_MENU_SNAPSHOT& m = Menu();
-    return m.bItemSelected && m.iSelected >= 0 && m.iSelected < m.nItems &&
-           m.aItems[m.iSelected].pMenuTitle == Restore_Defaults;
-  };
-  for (int i = 0; i < 12 && !selected(); ++i) {
-    const S32 s32Before = Menu().bItemSelected ? Menu().iSelected : -1;
-    if (!Tap(keypad, DKEY_CURSOR_DOWN,
-             [&] { return Menu().bItemSelected && Menu().iSelected != s32Before; })) {
-      return false;
-    }
-  }
-  return selected();
-}
-
 // The box asking for the fishing mode's change is the one shown.
 bool FishingModeBoxShown() {
   T_MESSAGEBOX_BOX_VIEW v{};
@@ -366,14 +276,14 @@ TEST(HistoryUnit, RestoreDefaultsInIceModeOnAnOpenWaterUnitAsksToChangeTheModeAn
         BOOLEAN bIce = FALSE;
         H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr);
         if (bIce != TRUE || !HistorySetUp()) return 81;
-        if (!ShowPlainView() || !KeysReady()) return 82;
+        if (!SUPPORT_MENU_bShowPlainView() || !SUPPORT_MENU_bKeysReady()) return 82;
         SUPPORT_Keypad keypad(sRoot);
         if (!keypad.bOpen()) return 83;
-        if (!OpenMainMenu(keypad)) return 84;
-        if (!DownToRestoreDefaults(keypad)) return 85;
+        if (!SUPPORT_MENU_bOpenMainMenu(keypad)) return 84;
+        if (!SUPPORT_MENU_bDownTo(keypad, Restore_Defaults)) return 85;
         if (!Tap(keypad, DKEY_CURSOR_RIGHT, [] { return Menu().bConfirmShown == TRUE; })) return 86;
         // Yes: every task returns to its defaults; the history asks.
-        g_u64Now += 501;
+        SUPPORT_MENU_vAdvanceClock(501);
         if (!keypad.bTap(DKEY_CURSOR_RIGHT)) return 87;
         if (!SUPPORT_bWaitUntil(FishingModeBoxShown, kWaitMs)) return 88;
         if (!SUPPORT_bWaitUntil([] { return MenuIs(NO_MENU); }, kWaitMs)) return 89;
@@ -385,7 +295,7 @@ TEST(HistoryUnit, RestoreDefaultsInIceModeOnAnOpenWaterUnitAsksToChangeTheModeAn
       },
       [] {
         SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SICE, TRUE}});
-        T_MENU_vSetTickSource(Now);
+        SUPPORT_MENU_vHoldClock();
       },
       STATE_NORMAL_RUN);
   ASSERT_TRUE(result.bExited);

@@ -1,0 +1,182 @@
+// The navigation task's menus in the whole unit, read as a user reads them:
+// after a GPS fix on channel 2 the main menu's "Nav", "Setup" and "Alarms"
+// tabs, walked by the keypad row by row, list the navigation items with
+// their values, limits and levels, each once, also after a second
+// detection; the "Nav" tab stands once in the tab row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "core/state.h"
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "lang/lang.h"
+#include "lang/lang_texts.h"
+#include "nav/t_nav.h"
+#include "support/keys.h"
+#include "support/menu_walk.h"
+#include "support/pty_pair.h"
+#include "support/scratch_root.h"
+#include "support/unit_start.h"
+#include "support/wait_until.h"
+#include "ui/t_menu.h"
+#include "ui/u_menu.h"
+
+namespace {
+
+constexpr int kWaitMs = 20000;
+constexpr U32 kCustomMode = 2;  // the user mode that lists every level
+const std::string kGGA = "$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n";
+
+void check(bool bOk, const std::string& sWhat) { SUPPORT_vUnitCheck(bOk, sWhat.c_str()); }
+
+std::string text(LANGUAGE_TEXT p) { return p != nullptr ? p[nCurrentLanguage()] : ""; }
+
+// One navigation item as the walk must find it: its tab, control, level,
+// the value shown (distances in the unit's default feet, speeds in miles an
+// hour) and, for a slider, the value kept in internal units and the limits
+// in the unit shown.
+struct ITEM {
+  LANGUAGE_TEXT title;
+  TAB_PRIORITY tab;
+  MENU_CONTROL control;
+  MENU_USER_LEVEL level;
+  std::string sShown;
+  float fValue, fMin, fMax, fStep;
+};
+std::vector<ITEM> Items() {
+  constexpr TAB_PRIORITY N = NAV_TAB_PRIORITY, S = SETUP_TAB_PRIORITY, A = ALARM_TAB_PRIORITY;
+  constexpr MENU_CONTROL kSel = M_SELECTION_BOX, kSlider = M_SLIDER, kAction = M_ACTION;
+  const std::string sOff = text(Off);
+  return {
+      {Auto_Zoom, N, kSel, M_ADVANCED, sOff, 0, 0, 0, 0},
+      {Auto_Range, N, kSel, M_ADVANCED, sOff, 0, 0, 0, 0},
+      {Vessel_Offset, N, kSel, M_ADVANCED, sOff, 0, 0, 0, 0},
+      {Offset_Speed, N, kSlider, M_ADVANCED, "5mph", 2.2352045f, 5, 60, 1},
+      {Local_Time_Zone, S, kSel, M_BASIC, text(TZ_EST), 0, 0, 0, 0},
+      {Date_Format, S, kSel, M_ADVANCED, text(Date_MMDDYY), 0, 0, 0, 0},
+      {Time_Format, S, kSel, M_ADVANCED, text(Time_12_Hour), 0, 0, 0, 0},
+      {Daylight_Saving_Time, S, kSel, M_BASIC, sOff, 0, 0, 0, 0},
+      {Position_Format, S, kSel, M_ADVANCED, text(Position_DD_MM_MMM), 0, 0, 0, 0},
+      {Off_Course_Alarm, A, kSlider, M_BASIC, "328ft", 100, 0, 3000, 25},
+      {Arrival_Alarm, A, kSlider, M_BASIC, "164ft", 50, 0, 3000, 25},
+      {Drift_Alarm, A, kSlider, M_BASIC, sOff, 0, 0, 3000, 25},
+      {Saved_Tracks_Defaults, N, kAction, M_BASIC, "", 0, 0, 0, 0},
+      {Waypoints_Routes_Tracks, N, kAction, M_BASIC, "", 0, 0, 0, 0},
+      {Waypoint_Settings, N, kAction, M_BASIC, "", 0, 0, 0, 0},
+      {Current_Track, N, M_ACTION_LIST, M_BASIC, "", 0, 0, 0, 0},
+      {Course_Projection_Line, N, kSel, M_ADVANCED, text(Projection_Standard), 0, 0, 0, 0},
+      {Trolling_Grid_Rotation, N, kSlider, M_ADVANCED, "0" + text(Degrees), 0, 0, 89, 1},
+      {Continuous_Navigation_Mode, N, kSel, M_ADVANCED, sOff, 0, 0, 0, 0},
+      {Casting_Rings, N, kSlider, M_ADVANCED, sOff, 0, 0, 150, 1},
+      {Trackpoint_Interval, N, kSel, M_ADVANCED, text(Interval_1_Second), 0, 0, 0, 0},
+      {Track_Min_Distance, N, kSlider, M_ADVANCED, "16ft", 5, 1, 300, 1},
+      {Waypoint_Proximity_Flags, N, kSel, M_ADVANCED, text(Hidden), 0, 0, 0, 0},
+      {Waypoint_Decluttering, N, kSel, M_ADVANCED, text(On), 0, 0, 0, 0},
+  };
+}
+
+// The fix on channel 2 until the navigation task has registered on it.
+bool Fix(const SUPPORT_PtyPair& line) {
+  return SUPPORT_bWaitUntil(
+      [&] {
+        line.send(kGGA);
+        return T_NAV_sGetActions().u32GpsRegistrations >= 1;
+      },
+      kWaitMs);
+}
+
+// The three tabs walked by keys in the mode that lists every level; each
+// item of the table stands once in its tab, on the screen when selected,
+// with its value and limits; the items of the "Chart" tab nothing
+// registers stand nowhere.
+void CheckTheTabs(SUPPORT_Keypad& keypad) {
+  std::vector<SUPPORT_MENU_ROW> rows;
+  for (S32 s32Tab : {S32(NAV_TAB_PRIORITY), S32(SETUP_TAB_PRIORITY), S32(ALARM_TAB_PRIORITY)}) {
+    check(SUPPORT_MENU_bWalkTab(keypad, s32Tab, &rows), "tab " + std::to_string(s32Tab) + " walked by keys");
+  }
+  for (const SUPPORT_MENU_ROW& r : rows) {
+    check(r.bOnScreen, "\"" + text(r.item.pMenuTitle) + "\" on the screen when selected");
+    for (LANGUAGE_TEXT p : {North_Up_Indicator, View_Orientation, North_Reference}) {
+      check(r.item.pMenuTitle != p, "\"" + text(p) + "\" in no tab");
+    }
+  }
+  for (const ITEM& want : Items()) {
+    const std::string sName = "\"" + text(want.title) + "\"";
+    std::vector<const SUPPORT_MENU_ROW*> found;
+    for (const SUPPORT_MENU_ROW& r : rows) {
+      if (r.item.pMenuTitle == want.title) found.push_back(&r);
+    }
+    check(found.size() == 1, sName + " listed once, not " + std::to_string(found.size()) + " times");
+    if (found.size() != 1) continue;
+    const SUPPORT_MENU_ROW& got = *found[0];
+    const MENU_ITEM& item = got.item;
+    check(got.s32Tab == S32(want.tab), sName + " in tab " + std::to_string(want.tab));
+    check(item.control == want.control, sName + " control");
+    check(item.activeLevel == want.level, sName + " level");
+    check(item.value_string == want.sShown,
+          sName + " shows \"" + want.sShown + "\", not \"" + item.value_string + "\"");
+    if (want.control != M_SLIDER) continue;
+    const M_SLIDER_PARAMETERS& s = item.parameters.slider;
+    check(std::fabs(item.value.fVal - want.fValue) < 1e-4f, sName + " value");
+    check(s.minValue.fVal == want.fMin && s.maxValue.fVal == want.fMax && s.stepValue.fVal == want.fStep,
+          sName + " limits");
+  }
+}
+
+// The unit released in the normal running state, a fix on channel 2, the
+// user mode that lists every level, the keypad ready; then the body.
+void RunWithFix(const std::function<void(SUPPORT_Keypad&)>& body) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const std::string sRoot = root.path();
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      sRoot,
+      [&] {
+        check(Fix(line), "registered on the fix");
+        H_DATABASE_bUpdateValueU32(DBID_CUSR, kCustomMode, P_NORMAL);
+        check(SUPPORT_MENU_bShowPlainView() && SUPPORT_MENU_bKeysReady(), "the unit ready for keys");
+        SUPPORT_Keypad keypad(sRoot);
+        check(keypad.bOpen(), "keypad open");
+        if (SUPPORT_nUnitCheckFailures() == 0) body(keypad);
+        return SUPPORT_nUnitCheckFailures();
+      },
+      SUPPORT_MENU_vHoldClock, STATE_NORMAL_RUN);
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+}  // namespace
+
+TEST(NavMenuUnit, GpsFixListsTheNavigationItemsInTheirTabs) {
+  RunWithFix([](SUPPORT_Keypad& keypad) { CheckTheTabs(keypad); });
+}
+
+// Semaphore 109 once more, as a receiver found again signals it: the items
+// are registered again and still stand once each, the tab once, the
+// one-second update started once.
+TEST(NavMenuUnit, ASecondDetectionLeavesOneCopyOfEachItemAndOfTheTab) {
+  RunWithFix([](SUPPORT_Keypad& keypad) {
+    L_SEMA_Signal(SEMA_GPS_DETECTED);
+    check(SUPPORT_bWaitUntil([] { return T_NAV_sGetActions().u32GpsRegistrations == 2; }, kWaitMs),
+          "registered again");
+    check(SUPPORT_MENU_bSettled(), "the menu task took the registrations");
+    std::vector<S32> tabs;
+    check(SUPPORT_MENU_bTabRow(keypad, &tabs), "the tab row walked by keys");
+    int nNav = 0, nChart = 0;
+    for (S32 s32Tab : tabs) {
+      nNav += s32Tab == NAV_TAB_PRIORITY;
+      nChart += s32Tab == CHART_TAB_PRIORITY;
+    }
+    check(nNav == 1, "the Nav tab once in the row");
+    check(nChart == 0, "no Chart tab");
+    CheckTheTabs(keypad);
+    check(T_NAV_sGetActions().u32UpdateTimerStarts == 1, "the one-second update started once");
+  });
+}
