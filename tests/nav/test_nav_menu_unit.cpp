@@ -14,6 +14,7 @@
 #include "core/h_database.h"
 #include "core/h_dbids.h"
 #include "core/state.h"
+#include "gps_fix.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
@@ -32,7 +33,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr U32 kCustomMode = 2;  // the user mode that lists every level
-const std::string kGGA = "$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n";
 
 void check(bool bOk, const std::string& sWhat) { SUPPORT_vUnitCheck(bOk, sWhat.c_str()); }
 
@@ -82,16 +82,6 @@ std::vector<ITEM> Items() {
   };
 }
 
-// The fix on channel 2 until the navigation task has registered on it.
-bool Fix(const SUPPORT_PtyPair& line) {
-  return SUPPORT_bWaitUntil(
-      [&] {
-        line.send(kGGA);
-        return T_NAV_sGetActions().u32GpsRegistrations >= 1;
-      },
-      kWaitMs);
-}
-
 // The three tabs walked by keys in the mode that lists every level; each
 // item of the table stands once in its tab, on the screen when selected,
 // with its value and limits; the items of the "Chart" tab nothing
@@ -139,7 +129,7 @@ void RunWithFix(const std::function<void(SUPPORT_Keypad&)>& body) {
   const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
       sRoot,
       [&] {
-        check(Fix(line), "registered on the fix");
+        check(NAV_TEST_bFix(line, kWaitMs), "registered on the fix");
         H_DATABASE_bUpdateValueU32(DBID_CUSR, kCustomMode, P_NORMAL);
         check(SUPPORT_MENU_bShowPlainView() && SUPPORT_MENU_bKeysReady(), "the unit ready for keys");
         SUPPORT_Keypad keypad(sRoot);

@@ -14,6 +14,7 @@
 #include "core/h_dbids.h"
 #include "core/model.h"
 #include "core/state.h"
+#include "gps_fix.h"
 #include "instruments/t_info.h"
 #include "lang/lang_texts.h"
 #include "nav/t_chart.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 constexpr U32 kModelDomestic = 472;
-const std::string kGGA = "$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n";
 
 void check(bool bOk, const std::string& sWhat) { SUPPORT_vUnitCheck(bOk, sWhat.c_str()); }
 
@@ -66,27 +66,22 @@ TEST(NavSettingsUnit, IceModeOffersTheIceChartViews) {
   const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
       root.path(),
       [&] {
-        check(SUPPORT_bWaitUntil(
-                  [&] {
-                    line.send(kGGA);
-                    return T_NAV_sGetActions().u32GpsRegistrations == 1;
-                  },
-                  kWaitMs),
-              "registered on the fix");
+        check(NAV_TEST_bFix(line, kWaitMs), "registered on the fix");
         // The layers reach the view task by mail: the last one registered
         // stands once they all do.
-        check(SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(INFO_CHART_FLASHER_LAYER) == TRUE; }, kWaitMs),
+        check(SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(INFO_CHART_FLASHER_LAYER) == TRUE; },
+                                 kWaitMs),
               "the layers with the view task");
         T_VIEW_LAYER_INFO info{};
         check(T_VIEW_bLayerInfo(CHART_ICE_VIEW_PRIORITY, &info) == TRUE, "the ice chart view");
         check(info.whereUsed == USED_BY_NONE && info.fcidDisplay == DBID_SV17 &&
                   info.pDrawFunction == T_CHART_vDrawChartView,
               "the ice chart view is a view switched by SV17");
-        for (LAYER_ID l : {CHART_VIEW_PRIORITY, CHART_INSTRUMENT_VIEW_PRIORITY, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY,
-                           CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, BIRDS_EYE_VIEW_PRIORITY,
-                           INFO_CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_LAYER, INFO_BIRDS_EYE_LAYER,
-                           INFO_CHART_BIRDS_EYE_LAYER, INFO_CHART_INSTRUMENT_LAYER,
-                           INFO_CHART_PLUS_BIRDS_EYE_INSTRUMENT_LAYER}) {
+        for (LAYER_ID l :
+             {CHART_VIEW_PRIORITY, CHART_INSTRUMENT_VIEW_PRIORITY, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY,
+              CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, BIRDS_EYE_VIEW_PRIORITY,
+              INFO_CHART_ON_LEFT_PLUS_FV_KW_ON_RIGHT_LAYER, INFO_BIRDS_EYE_LAYER, INFO_CHART_BIRDS_EYE_LAYER,
+              INFO_CHART_INSTRUMENT_LAYER, INFO_CHART_PLUS_BIRDS_EYE_INSTRUMENT_LAYER}) {
           check(T_VIEW_bIsLayerActive(l) == FALSE, "no layer " + std::to_string(l) + " in ice mode");
         }
         struct BOX {
@@ -101,7 +96,9 @@ TEST(NavSettingsUnit, IceModeOffersTheIceChartViews) {
         }
         return SUPPORT_nUnitCheckFailures();
       },
-      [] { SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SICE, TRUE}}); },
+      [] {
+        SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SICE, TRUE}});
+      },
       STATE_NORMAL_RUN);
   ASSERT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);

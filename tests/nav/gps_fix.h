@@ -1,0 +1,19 @@
+// A GPS fix for the whole unit: a GGA sentence on channel 2's line, sent
+// again and again until the navigation task has registered on it.
+#pragma once
+
+#include <string>
+
+#include "nav/t_nav.h"
+#include "support/pty_pair.h"
+#include "support/wait_until.h"
+
+inline bool NAV_TEST_bFix(const SUPPORT_PtyPair& line, int nMillis) {
+  static const std::string kGGA = "$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n";
+  return SUPPORT_bWaitUntil(
+      [&] {
+        line.send(kGGA);
+        return T_NAV_sGetActions().u32GpsRegistrations >= 1;
+      },
+      nMillis);
+}
