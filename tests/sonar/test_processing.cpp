@@ -23,6 +23,7 @@
 #include "sonarview/s_tsu.h"
 #include "sonarview/t_n_history.h"
 #include "support/db_support.h"
+#include "support/sonar_pings.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -31,15 +32,11 @@ constexpr FOURCHARID ID_IDE2 = H_DBIDS_Id("IDE2");
 constexpr FOURCHARID ID_IDE8 = H_DBIDS_Id("IDE8");
 constexpr FOURCHARID ID_CSPT = H_DBIDS_Id("CSPT");
 
-std::array<PING_DESCRIPTOR*, T_N_PING_DESCRIPTORS> s_queueBuffer{};
-
 class Processing : public ::testing::Test {
  protected:
   void SetUp() override {
     DB_SUPPORT_vSetUp();
-    ASSERT_EQ(L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), T_N_PING_DESCRIPTORS,
-                             reinterpret_cast<U8*>(s_queueBuffer.data()), 0),
-              lsSUCCESS);
+    ASSERT_TRUE(SUPPORT_SONAR_bDefinePingQueue());
     T_N_PROCESS_vRegisterDatabaseItems(FALSE);
     applyNotices();
     // Display samples equal to the raw ones on beam 1: no noise filter (no
@@ -61,14 +58,7 @@ class Processing : public ::testing::Test {
     H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id(z), f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
   }
   // The task's mailbox drain: every notice applied, every message disposed of.
-  static void applyNotices() {
-    while (MSGHEADER* pMsg = L_MBOX_Receive(M_PROCESS)) {
-      if (reinterpret_cast<GENERIC_MESSAGE*>(pMsg)->Cmd == CMD_ID_NEW_DATA) {
-        T_N_PROCESS_vHandleNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg));
-      }
-      H_MEMORY_vDumpMail(pMsg);
-    }
-  }
+  static void applyNotices() { SUPPORT_SONAR_vApplyProcessingNotices(); }
 
   // A change of chart speed restarts the column counts: the next pings add
   // no column, so the test takes the accumulated data itself.
@@ -79,19 +69,7 @@ class Processing : public ::testing::Test {
 
   // A ping of beam b whose samples are all v (the first n).
   PING_DESCRIPTOR& ping(BEAM b, U32 n, U8 v) {
-    std::fill(m_raw.begin(), m_raw.end(), 0);
-    std::fill(m_raw.begin(), m_raw.begin() + std::min<U32>(n, T_N_PING_MAX_SAMPLES), v);
-    m_ping = PING_DESCRIPTOR{};
-    m_ping.Beam = b;
-    m_ping.u8TransmitCycles = 24;
-    m_ping.u8TransmitPower = 1;
-    m_ping.u32NumberOfSamples = n;
-    m_ping.pu8RawSonarData = m_raw.data();
-    m_ping.pu8TvgdData = m_tvgd.data();
-    m_ping.u32SamplePeriodMicroSeconds = 26;
-    m_ping.u32TransmitFrequencyHertz = b == 0 ? 83000 : 200000;
-    m_ping.u8Transducer = 1;
-    m_ping.u32TimeStampMilliSeconds = 1234;
+    SUPPORT_SONAR_vMakePing(&m_ping, b, n, v, m_raw, m_tvgd);
     return m_ping;
   }
 

@@ -21,14 +21,13 @@
 #include "sonar/t_n_process.h"
 #include "sonarview/t_n_history.h"
 #include "support/db_support.h"
+#include "support/sonar_pings.h"
 
 class SonarPicture : public ::testing::Test {
  protected:
   void SetUp() override {
     DB_SUPPORT_vSetUp();
-    ASSERT_EQ(L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), T_N_PING_DESCRIPTORS,
-                             reinterpret_cast<U8*>(m_queue.data()), 0),
-              lsSUCCESS);
+    ASSERT_TRUE(SUPPORT_SONAR_bDefinePingQueue());
     T_N_PROCESS_vRegisterDatabaseItems(FALSE);
     // Display samples equal to the raw ones: no noise filter, no surface
     // slope, no gain curve; one column per ping.
@@ -57,14 +56,7 @@ class SonarPicture : public ::testing::Test {
   static void setFloat(const char (&z)[5], float f) {
     H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id(z), f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
   }
-  static void drainProcessing() {
-    while (MSGHEADER* pMsg = L_MBOX_Receive(M_PROCESS)) {
-      if (reinterpret_cast<GENERIC_MESSAGE*>(pMsg)->Cmd == CMD_ID_NEW_DATA) {
-        T_N_PROCESS_vHandleNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg));
-      }
-      H_MEMORY_vDumpMail(pMsg);
-    }
-  }
+  static void drainProcessing() { SUPPORT_SONAR_vApplyProcessingNotices(); }
   // A setting written and its notice applied by the history, as its task
   // does (the processing task's notices too).
   static void notice(const char (&z)[5], U32 v) {
@@ -89,19 +81,7 @@ class SonarPicture : public ::testing::Test {
   // A recorded ping of beam b: n samples of v (a sample function may change
   // them), its bottom at fDepth metres.
   PING_DESCRIPTOR& ping(BEAM b, U32 n, U8 v, float fDepth = 0.0f) {
-    std::fill(m_raw.begin(), m_raw.end(), 0);
-    std::fill(m_raw.begin(), m_raw.begin() + std::min<U32>(n, T_N_PING_MAX_SAMPLES), v);
-    m_ping = PING_DESCRIPTOR{};
-    m_ping.Beam = b;
-    m_ping.u8TransmitCycles = 24;
-    m_ping.u8TransmitPower = 1;
-    m_ping.u32NumberOfSamples = n;
-    m_ping.pu8RawSonarData = m_raw.data();
-    m_ping.pu8TvgdData = m_tvgd.data();
-    m_ping.u32SamplePeriodMicroSeconds = 26;
-    m_ping.u32TransmitFrequencyHertz = b == 0 ? 83000 : 200000;
-    m_ping.u8Transducer = 1;
-    m_ping.u32TimeStampMilliSeconds = 1234;
+    SUPPORT_SONAR_vMakePing(&m_ping, b, n, v, m_raw, m_tvgd);
     m_ping.bSimulated = TRUE;
     m_ping.fDepthMetres = fDepth;
     return m_ping;
@@ -141,7 +121,6 @@ class SonarPicture : public ::testing::Test {
     return (static_cast<U32>(dMetres * 2000000.0 / g_u32SpeedOfSoundInWater.load()) + 13) / 26;
   }
 
-  std::array<PING_DESCRIPTOR*, T_N_PING_DESCRIPTORS> m_queue{};
   std::vector<U8> m_raw;
   std::vector<U8> m_tvgd;
   PING_DESCRIPTOR m_ping{};
