@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_sonar_pings.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "kernel/l_mbox.h"
@@ -29,80 +30,17 @@
 
 namespace {
 
-std::array<PING_DESCRIPTOR*, T_N_PING_DESCRIPTORS> s_queue{};
-
-void drainProcessing() {
-  while (MSGHEADER* pMsg = L_MBOX_Receive(M_PROCESS)) {
-    if (reinterpret_cast<GENERIC_MESSAGE*>(pMsg)->Cmd == CMD_ID_NEW_DATA) {
-      T_N_PROCESS_vHandleNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg));
-    }
-    H_MEMORY_vDumpMail(pMsg);
-  }
-}
-
-void setU32(const char (&z)[5], U32 v) {
-  H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id(z), v, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-}
-
-void notice(const char (&z)[5], U32 v) {
-  setU32(z, v);
-  DB_DATA_TYPE value{};
-  value.u32Val = v;
-  vHandleNewData(H_DBIDS_Id(z), &value);
-  drainProcessing();
-}
+using bench::makePing;
+using bench::notice;
+using bench::processPing;
 
 bool setUp() {
-  L_UTILS_vInitKernel();
-  H_DATABASE_vInit();
-  L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), T_N_PING_DESCRIPTORS,
-                 reinterpret_cast<U8*>(s_queue.data()), 0);
-  T_N_PROCESS_vRegisterDatabaseItems(FALSE);
-  setU32("SSNF", 0);
-  setU32("SSCL", 6);
-  setU32("STVG", FALSE);
-  setU32("SSSP", 1);  // the pings of the set-up add no column of their own
-  drainProcessing();
-  T_N_HISTORY_vInitialiseSonarHistory();
-  notice("SUDP", U_FEET);
-  notice("SSPL", 3);
-  notice("SSS2", 10);
+  // The pings of the set-up add no column of their own.
+  bench::startSonar(1, 0, false);
   DB_DATA_TYPE value{};
   value.fVal = 20.0f;
   vHandleNewData(DBID_IDEP, &value);
   return true;
-}
-
-// Speckle over the water, a bottom at 20 m and its tail: what a ping of
-// the simulated water looks like to the grey scale.
-void makePing(U32 n, std::vector<U8>& raw) {
-  U32 x = 2463534242u;
-  for (U32 i = 0; i < n; ++i) {
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    raw[i] = static_cast<U8>(x % 60);
-  }
-  for (U32 i = 1052; i < n; ++i)
-    raw[i] = static_cast<U8>(std::max<int>(30, 230 - static_cast<int>(i - 1052) / 8));
-}
-
-void processPing(BEAM b, U32 n, std::vector<U8>& raw, std::vector<U8>& tvgd) {
-  PING_DESCRIPTOR ping{};
-  ping.Beam = b;
-  ping.u8TransmitCycles = 24;
-  ping.u8TransmitPower = 1;
-  ping.u32NumberOfSamples = n;
-  ping.pu8RawSonarData = raw.data();
-  ping.pu8TvgdData = tvgd.data();
-  ping.u32SamplePeriodMicroSeconds = 26;
-  ping.u32TransmitFrequencyHertz = b == 0 ? 83000 : 200000;
-  ping.u8Transducer = 1;
-  ping.bSimulated = TRUE;
-  ping.fDepthMetres = 20.0f;
-  T_N_PROCESS_vProcessPing(&ping);
-  PING_DESCRIPTOR* pBack = nullptr;
-  L_QUEUE_Get(Q_PING, &pBack);
 }
 
 double percentile(std::vector<double>& v, double p) {
