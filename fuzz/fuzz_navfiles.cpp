@@ -16,15 +16,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/linux_fs.h"
 #include "core/state.h"
-#include "kernel/l_utils.h"
+#include "fuzz_store_root.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
@@ -52,17 +50,7 @@ void check(bool bOk) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  s_sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_nav_XXXXXX").string();
-  if (mkdtemp(s_sRoot.data()) == nullptr) {
-    std::abort();
-  }
-  std::filesystem::create_directories(s_sRoot + "/usr/varnoth");
-  setenv("SONARHEAD_ROOT", s_sRoot.c_str(), 1);
-  L_UTILS_vInitKernel();
-  H_DATABASE_vInit();
-  // No whole-file-system sync after each removal: inputs come fast.
-  LS_sync_vSetHooks([] {}, nullptr);
-  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_NORMAL_RUN, P_HIGHEST);
+  s_sRoot = FUZZ_sStartStoreRoot("sh_fuzz_nav", STATE_NORMAL_RUN);
   return 0;
 }
 

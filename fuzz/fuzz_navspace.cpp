@@ -12,15 +12,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <span>
 #include <vector>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/linux_fs.h"
 #include "core/state.h"
-#include "kernel/l_utils.h"
+#include "fuzz_store_root.h"
 #include "manager/t_nav_group.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_group_data_space.h"
@@ -53,14 +51,7 @@ struct READER {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_space_XXXXXX").string();
-  if (mkdtemp(sRoot.data()) == nullptr) std::abort();
-  std::filesystem::create_directories(sRoot + "/usr/varnoth");
-  setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
-  L_UTILS_vInitKernel();
-  H_DATABASE_vInit();
-  LS_sync_vSetHooks([] {}, nullptr);
-  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_POINT_OF_SALE, P_HIGHEST);
+  FUZZ_sStartStoreRoot("sh_fuzz_space", STATE_POINT_OF_SALE);
   return 0;
 }
 

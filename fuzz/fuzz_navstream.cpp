@@ -16,15 +16,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/linux_fs.h"
 #include "core/state.h"
+#include "fuzz_store_root.h"
 #include "kernel/l_mutex.h"
-#include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "navdata/t_nav_data.h"
 #include "navdata/t_nav_group_data.h"
@@ -64,14 +62,7 @@ void sendAll(bool bGroups) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  s_sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_navstream_XXXXXX").string();
-  if (mkdtemp(s_sRoot.data()) == nullptr) std::abort();
-  std::filesystem::create_directories(s_sRoot + "/usr/varnoth");
-  setenv("SONARHEAD_ROOT", s_sRoot.c_str(), 1);
-  L_UTILS_vInitKernel();
-  H_DATABASE_vInit();
-  LS_sync_vSetHooks([] {}, nullptr);
-  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_NORMAL_RUN, P_HIGHEST);
+  s_sRoot = FUZZ_sStartStoreRoot("sh_fuzz_navstream", STATE_NORMAL_RUN);
   T_NAV_NVRAM_vInit();
   return 0;
 }

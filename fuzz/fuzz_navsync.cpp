@@ -15,14 +15,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/linux_fs.h"
 #include "core/state.h"
-#include "kernel/l_utils.h"
+#include "fuzz_store_root.h"
 #include "navdata/t_nav_data_gnd.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_twr.h"
@@ -46,14 +44,7 @@ std::vector<uint8_t> s_abSync(T_NAV_SYNC_MAX_BYTES);
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::string sRoot = (std::filesystem::temp_directory_path() / "sh_fuzz_sync_XXXXXX").string();
-  if (mkdtemp(sRoot.data()) == nullptr) std::abort();
-  std::filesystem::create_directories(sRoot + "/usr/varnoth");
-  setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
-  L_UTILS_vInitKernel();
-  H_DATABASE_vInit();
-  LS_sync_vSetHooks([] {}, nullptr);
-  H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_POINT_OF_SALE, P_HIGHEST);
+  FUZZ_sStartStoreRoot("sh_fuzz_sync", STATE_POINT_OF_SALE);
   return 0;
 }
 
