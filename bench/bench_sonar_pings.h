@@ -82,8 +82,8 @@ inline void processPing(BEAM b, U32 n, std::vector<U8>& raw, std::vector<U8>& tv
 
 // The kernel, the database (and with bFonts the text faces), the free ping
 // queue, the processing's settings with "SSSP" u32PingStep (and "SSTS"
-// u32Transducer unless 0), the sonar history in feet with palette 3 and
-// sensitivity 10.
+// u32Transducer unless 0), the sonar history with its windows ready for a
+// full-screen view, in feet with palette 3 and sensitivity 10.
 inline void startSonar(U32 u32PingStep, U32 u32Transducer, bool bFonts) {
   static std::array<PING_DESCRIPTOR*, T_N_PING_DESCRIPTORS> s_queue{};
   L_UTILS_vInitKernel();
@@ -99,6 +99,10 @@ inline void startSonar(U32 u32PingStep, U32 u32Transducer, bool bFonts) {
   if (u32Transducer != 0) setU32("SSTS", u32Transducer);
   drainProcessing();
   T_N_HISTORY_vInitialiseSonarHistory();
+  // As the history task marks them once its bitmaps exist: without it a
+  // view's notice sets no window up, and the windows stay without a beam.
+  gbSonarWindowsSetup.store(TRUE);
+  H_DATABASE_bUpdateEverythingS32(DBID_CVAS, SPLIT_FULL_WINDOW, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   notice("SUDP", U_FEET);
   notice("SSPL", 3);
   notice("SSS2", 10);
