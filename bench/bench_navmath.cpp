@@ -25,9 +25,11 @@ constexpr double kRad = M_PI / 180;
 std::vector<tag_position> Positions() {
   std::vector<tag_position> v(kPositions);
   for (int i = 0; i < kPositions; ++i) {
-    // Spread evenly over the convertible band, no two alike.
-    v[i] = {-79.5 + 159.0 * ((i * 7919) % kPositions) / kPositions,
-            -179.5 + 359.0 * ((i * 104729) % kPositions) / kPositions};
+    // Spread evenly over the convertible band, no two alike (the products
+    // outgrow an int).
+    const long long n = i;
+    v[i] = {-79.5 + 159.0 * ((n * 7919) % kPositions) / kPositions,
+            -179.5 + 359.0 * ((n * 104729) % kPositions) / kPositions};
   }
   return v;
 }
