@@ -161,12 +161,6 @@ U32 s_u32MaxKW = 0;
 U32 s_u32OldLang = 0;
 BOOLEAN s_bSweepEnhanceModeNeedsInit = FALSE;
 U32 s_u32FlasherRTS = 66;
-U32 s_u32SonarFlasherZoomRtsWidth = 66;
-U32 s_u32SonarZoomRtsWidth = 66;
-float s_fFlasherZoomViewRtsWidthMultiplier = 0.0f;
-float s_fZoomViewRtsWidthMultiplier = 0.0f;
-U32 db_u32ComboViewSonarWindowHeight = 480;
-U32 db_u32ComboViewSonarWindowWidth = 400;
 std::atomic<U32> db_SonarEnabled{TRUE};
 float fCurrentPingDepthMetres = 30.0f;
 bool s_bShutDown = false;
@@ -293,6 +287,12 @@ std::atomic<BOOLEAN> s_bShowCursorData{FALSE};
 std::atomic<BOOLEAN> s_bShowCursor{FALSE};
 std::atomic<float> s_fRtsWidthMultiplier{1.0f};
 std::atomic<BOOLEAN> s_bAtLeastOneDataboxOn{FALSE};
+std::atomic<U32> s_u32SonarZoomRtsWidth{66};
+std::atomic<float> s_fZoomViewRtsWidthMultiplier{0.0f};
+std::atomic<U32> s_u32SonarFlasherZoomRtsWidth{66};
+std::atomic<float> s_fFlasherZoomViewRtsWidthMultiplier{0.0f};
+std::atomic<U32> db_u32ComboViewSonarWindowWidth{400};
+std::atomic<U32> db_u32ComboViewSonarWindowHeight{480};
 
 }  // namespace t_n_history
 
@@ -544,9 +544,9 @@ void vRegisterDatabaseItems(BOOLEAN bForceFactoryDefaults) {
   s_eInterferenceRejection.store(fetchU32(ID_SICR, 0));
   S_TRANSDUCER_vUpdateICEMenus(1, s_eInterferenceRejection.load() == 0 ? TRUE : FALSE,
                                s_eInterferenceRejection.load());
-  s_fFlasherZoomViewRtsWidthMultiplier = fetchFloat(ID_SFRT, bIce ? 1.0f : 0.0f);
+  s_fFlasherZoomViewRtsWidthMultiplier.store(fetchFloat(ID_SFRT, bIce ? 1.0f : 0.0f));
   s_fRtsWidthMultiplier.store(fetchFloat(ID_SSRT, 1.0f));
-  s_fZoomViewRtsWidthMultiplier = fetchFloat(ID_SZRT, bIce ? 1.0f : 0.0f);
+  s_fZoomViewRtsWidthMultiplier.store(fetchFloat(ID_SZRT, bIce ? 1.0f : 0.0f));
   follow(DBID_IDEP, NOTICE::CHANGE, TRUE);
   follow(ID_STVG, NOTICE::CHANGE);
 
@@ -967,7 +967,7 @@ void vHandleNewData(FOURCHARID FourCharId, const DB_DATA_TYPE* pValue) {
       break;
     case ID_CSCH:
     case ID_CSCW:
-      (FourCharId == ID_CSCH ? db_u32ComboViewSonarWindowHeight : db_u32ComboViewSonarWindowWidth) = v;
+      (FourCharId == ID_CSCH ? db_u32ComboViewSonarWindowHeight : db_u32ComboViewSonarWindowWidth).store(v);
       if (CurrentView == CHART_PLUS_2D_VIEW_PRIORITY || CurrentView == CHART_PLUS_2D_ICE_VIEW_PRIORITY) {
         vSetupSonarWindows();
         totalUpdate();
@@ -987,11 +987,11 @@ void vHandleNewData(FOURCHARID FourCharId, const DB_DATA_TYPE* pValue) {
       totalUpdate();
       break;
     case ID_SZRW:
-      s_u32SonarZoomRtsWidth = v;
+      s_u32SonarZoomRtsWidth.store(v);
       totalUpdate();
       break;
     case ID_SFRW:
-      s_u32SonarFlasherZoomRtsWidth = v;
+      s_u32SonarFlasherZoomRtsWidth.store(v);
       totalUpdate();
       break;
     case ID_SSRF:
@@ -1004,13 +1004,13 @@ void vHandleNewData(FOURCHARID FourCharId, const DB_DATA_TYPE* pValue) {
       totalUpdate();
       break;
     case ID_SZRT:
-      s_fZoomViewRtsWidthMultiplier = finiteOrZero(pValue->fVal);
+      s_fZoomViewRtsWidthMultiplier.store(finiteOrZero(pValue->fVal));
       log_me("[%d]%s: s_fZoomViewRtsWidthMultiplier = %f", __LINE__, __func__,
              static_cast<double>(pValue->fVal));
       totalUpdate();
       break;
     case ID_SFRT:
-      s_fFlasherZoomViewRtsWidthMultiplier = finiteOrZero(pValue->fVal);
+      s_fFlasherZoomViewRtsWidthMultiplier.store(finiteOrZero(pValue->fVal));
       log_me("[%d]%s: s_fFlasherZoomViewRtsWidthMultiplier = %f", __LINE__, __func__,
              static_cast<double>(pValue->fVal));
       totalUpdate();
@@ -1112,7 +1112,8 @@ namespace {
 
 bool rtsStripLive() {
   const L_MUTEX_Guard guard(RES_S_INFO);
-  return SonarViewInfo.u32RTSWidth != 0 && s_u32SonarZoomRtsWidth != 0 && bRtsWindowUpdateable != FALSE;
+  return SonarViewInfo.u32RTSWidth != 0 && s_u32SonarZoomRtsWidth.load() != 0 &&
+         bRtsWindowUpdateable != FALSE;
 }
 
 // The semaphores a pass waits on: with the sonar off the mailbox alone;

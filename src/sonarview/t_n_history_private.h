@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "lang/lang.h"
 #include "sonarview/t_n_history.h"
 #include "ui/u_keyboard.h"
 
@@ -40,6 +41,28 @@ extern std::atomic<BOOLEAN> s_bShowCursorData;       // the flasher cursor's rea
 extern std::atomic<BOOLEAN> s_bShowCursor;           // the sonar cursor was asked for by the menu
 extern std::atomic<float> s_fRtsWidthMultiplier;     // "SSRT"
 extern std::atomic<BOOLEAN> s_bAtLeastOneDataboxOn;  // in box mode, a readout is shown
+// The zoom views' strips: style and factor of views 32 and 62 ("SZRW",
+// "SZRT") and of the zoom pane of view 59 ("SFRW", "SFRT").
+extern std::atomic<U32> s_u32SonarZoomRtsWidth;
+extern std::atomic<float> s_fZoomViewRtsWidthMultiplier;
+extern std::atomic<U32> s_u32SonarFlasherZoomRtsWidth;
+extern std::atomic<float> s_fFlasherZoomViewRtsWidthMultiplier;
+// The combination overlay's window ("CSCW", "CSCH").
+extern std::atomic<U32> db_u32ComboViewSonarWindowWidth;
+extern std::atomic<U32> db_u32ComboViewSonarWindowHeight;
+// The zoom levels' names, indexed by the zoom level ("SSZL").
+extern const LANGUAGE_TEXT ZoomLevelList[6];
+
+// The zoom views' widths as drawn: the strip r beside each picture, the
+// full-range window U (0 in view 59's pane) and P, the width the
+// full-range window and its strip take at the right. Stored widths off the
+// menus are clamped so that every picture keeps at least one column.
+struct ZOOM_WIDTHS {
+  U32 r;
+  U32 U;
+  U32 P;
+};
+ZOOM_WIDTHS zoomWidths(S32 s32Layer, S32 s32PaneLeft, S32 s32PaneRight);
 
 // The history task's handling of one key event: the flasher's cursor and
 // zoom, EXIT, and the automatic range after every key.

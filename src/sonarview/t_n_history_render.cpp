@@ -586,6 +586,21 @@ void vDrawDepthLines(BITMAP* pBitmap, U32 u32DepthLines, U32 u32LeftPixel, U32 u
   }
 }
 
+void vDrawSonarLabelBox(BITMAP* pBitmap, S32 x, S32 y, S32 s32Width, S32 s32Height) {
+  labelBox(pBitmap, x, y, s32Width, s32Height);
+}
+
+const FONT_DEF* T_N_HISTORY_pLabelFont(U32 u32Size) {
+  switch (u32Size) {
+    case 14:
+      return fontOfSize(myriad_pro_bold_size14_font_def_ptr, arialuni_size14_font_def_ptr);
+    case 17:
+      return fontOfSize(myriad_pro_bold_size17_font_def_ptr, arialuni_size17_font_def_ptr);
+    default:
+      return fontOfSize(myriad_pro_bold_size21_font_def_ptr, arialuni_size21_font_def_ptr);
+  }
+}
+
 void vDrawSonarPaneLabel(BITMAP* pBitmap, S32 x, const char* pText) {
   if (pText == nullptr) return;
   const FONT_DEF* pFont = fontOfSize(myriad_pro_bold_size14_font_def_ptr, arialuni_size14_font_def_ptr);

@@ -14,6 +14,7 @@
 #include <atomic>
 
 #include "core/u_convert.h"
+#include "graphics/g_fonts.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 #include "sonarview/s_grayscale.h"
@@ -157,6 +158,12 @@ void vDrawRtsStrip(BITMAP* pBitmap, U8* pu8Buffer, U32 u32Style, BEAM Beam, U32 
 
 // --- the views' draw callbacks --------------------------------------------------------
 
+// A translucent label box (colour 0x3A08, old pixel weighted 51 of 256);
+// nothing for an empty size.
+void vDrawSonarLabelBox(BITMAP* pBitmap, S32 x, S32 y, S32 s32Width, S32 s32Height);
+// The labels' font of size 14, 17 or 21 (any other: 21) in the current
+// language's face.
+const FONT_DEF* T_N_HISTORY_pLabelFont(U32 u32Size);
 // A pane's label at (x, 0): a label box the text's width + 5 wide, the text
 // in the size-14 font.
 void vDrawSonarPaneLabel(BITMAP* pBitmap, S32 x, const char* pText);
@@ -171,6 +178,16 @@ void T_N_HISTORY_vDrawSonarFlasherSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_PO
 void T_N_HISTORY_vDrawMegaDigitsScreenSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 // The sonar half of the chart split (left pane of 50, 67).
 void T_N_HISTORY_vDrawSonarSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// Zoom (32, 62) and the zoomed half of the zoom-and-flasher split (right
+// pane of 59): the zoomed window at the left (with its scale on the left
+// in 59), the full-range window at the right with the zoomed range framed
+// on it (in the bottom lock a bracket round the bottom), the zoom level at
+// the top left (in 59 its mark), and a strip beside each picture.
+void T_N_HISTORY_vDrawZoomSonar(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+void T_N_HISTORY_vDrawZoomSonarFlasherSplit(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+// The main window in a window of "CSCW" x "CSCH" at the right edge of the
+// screen with its strip; no layer draws it.
+void T_N_HISTORY_vDrawComboViewSonarOverlay(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
 // Dual beam (33, 64): the low beam's window left, 200 kHz right, each
 // labelled, the depth lines across both.
 void T_N_HISTORY_vDrawDualBeamView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);

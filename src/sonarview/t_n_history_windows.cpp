@@ -39,7 +39,6 @@ constexpr U32 DEEPEST_DEPTH_HOLD_MS = 5000;
 constexpr U32 SHORT_LOOKBACK = 40;
 constexpr U32 LONGEST_ZOOM_LOOKBACK = 200;
 
-const LANGUAGE_TEXT ZoomLevelList[] = {TwoTimes, FourTimes, SixTimes, EightTimes, TenTimes, TwelveTimes};
 constexpr U32 ZoomLevelValues[] = {0, 1, 2, 3};
 constexpr MENU_LIMITS BottomRangeLimits[] = {
     {U_FEET, 10.0f, 60.0f, 5.0f},
@@ -155,6 +154,7 @@ S32 CurrentView = NO_VIEW_PRIORITY;
 S32 CurrentSplit = SPLIT_FULL_WINDOW;
 float s_fCurrentDepth = 0.0f;
 U32 s_u32UnZoomedWidth = 320;
+const LANGUAGE_TEXT ZoomLevelList[6] = {TwoTimes, FourTimes, SixTimes, EightTimes, TenTimes, TwelveTimes};
 BOOLEAN bRtsWindowUpdateable = FALSE;
 BOOLEAN s_bTrackBottomZoom = TRUE;
 

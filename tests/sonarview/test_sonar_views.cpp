@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "graphics/color.h"
+#include "graphics/g_truetype.h"
 #include "sonar_fixture.h"
 #include "sonarview/t_n_history_render.h"
 #include "support/db_support.h"
+#include "support/png_dump.h"
 
 namespace {
 
@@ -257,6 +259,219 @@ TEST_F(FullView, DualBeamPanesAndTheirLabels) {
   // Each pane shows its own window's newest column at its right edge.
   EXPECT_EQ(s.At(300, 300), pixel(1, (newestRing(1) + 800 - 97) % 800, 179));
   EXPECT_EQ(s.At(600, 300), pixel(0, (newestRing(0) + 800 - 199) % 800, 179));
+}
+
+}  // namespace
+
+namespace {
+
+class ZoomView : public FullView {
+ protected:
+  void SetUp() override {
+    FullView::SetUp();
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+    notice("SSDL", 0);
+    // A dark palette: the labels' white text stands out of the picture.
+    notice("SSPL", 10);
+  }
+  // Six-metre pings seen by the zoom view, the zoom window following the
+  // bottom.
+  void fill(S32 s32View = SONAR_ZOOM_VIEW_PRIORITY, S32 s32Split = SPLIT_FULL_WINDOW) {
+    noticeFloat("IDEP", 6.0f);
+    view(s32View, s32Split);
+    for (int i = 0; i < 40; ++i) pingAndProcess(1, 2412, 200, 6.0f);
+  }
+  static void noticeZoomFactor(const char (&z)[5], float f) {
+    H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id(z), f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    DB_DATA_TYPE value{};
+    value.fVal = f;
+    vHandleNewData(H_DBIDS_Id(z), &value);
+  }
+  static SONAR_WINDOW window(U32 w) {
+    SONAR_WINDOW copy{};
+    vCopySonarWindow(w, &copy);
+    return copy;
+  }
+  static void draw(Screen& s, S32 s32View = SONAR_ZOOM_VIEW_PRIORITY, S32 s32Left = 0) {
+    WINDOW_SPECIFICATION w = paneWindow(static_cast<LAYER_ID>(s32View), s32Left);
+    if (s32View == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY) {
+      w.drawWindowType = SPLIT_RIGHT_WINDOW;
+      T_N_HISTORY_vDrawZoomSonarFlasherSplit(&s.bmp, &w);
+    } else {
+      T_N_HISTORY_vDrawZoomSonar(&s.bmp, &w);
+    }
+  }
+  static COLOR slotColour(int i) { return gCOLOR_pcolColorTable[i]; }
+};
+
+// Without strips: the zoomed picture 0-476 with its scale's divider at
+// 477-479, the full-range window 480-799 and on it the frame of the zoomed
+// range from x 479, 321 wide; the zoom level at the top left.
+TEST_F(ZoomView, ZoomedAndFullRangeWindows) {
+  fill();
+  Screen s;
+  draw(s);
+  const SONAR_WINDOW M = window(0);
+  const SONAR_WINDOW Z = window(1);
+  ASSERT_LT(Z.u32UpperDigits, Z.u32LowerDigits);
+  ASSERT_LT(Z.u32LowerDigits, M.u32LowerDigits + 1);
+  EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, 799);
+  // The bottom sits in the lower part of the zoomed window.
+  const double dBottomFt = 6.0 / 0.3048;
+  const double dShare = (dBottomFt - Z.u32UpperDigits) / (Z.u32LowerDigits - Z.u32UpperDigits);
+  EXPECT_GT(dShare, 0.55);
+  EXPECT_LT(dShare, 0.95);
+  // Newest columns at the pictures' right edges (row 250 clear of labels).
+  EXPECT_EQ(s.At(476, 250), pixel(1, newestRing(1), 229));
+  EXPECT_EQ(s.At(470, 250), pixel(1, (newestRing(1) + 800 - 6) % 800, 229));
+  EXPECT_EQ(s.At(477, 250), slotColour(35));
+  EXPECT_EQ(s.At(478, 250), slotColour(131));
+  // The frame: rows y .. y + h - 1 of the zoomed range on the full range.
+  const int Dm = int(M.u32LowerDigits - M.u32UpperDigits);
+  const int h = int(Z.u32LowerDigits - Z.u32UpperDigits) * 480 / Dm;
+  const int y = int(M.u32LowerDigits - Z.u32LowerDigits) * 480 / Dm;
+  const int mid = y + h / 2;
+  EXPECT_EQ(s.At(479, mid), slotColour(35));
+  EXPECT_EQ(s.At(480, mid), slotColour(32));
+  EXPECT_EQ(s.At(481, mid), slotColour(32));
+  EXPECT_EQ(s.At(482, mid), slotColour(35));
+  EXPECT_EQ(s.At(799, mid), slotColour(35));
+  EXPECT_EQ(s.At(640, y), slotColour(35));
+  EXPECT_EQ(s.At(640, y + h - 1), slotColour(35));
+  // Outside the frame the full-range picture, its newest column at 799.
+  const int row = y > 40 ? y - 10 : y + h + 10;
+  EXPECT_EQ(s.At(799, row), pixel(0, newestRing(0), U32(479 - row)));
+  EXPECT_GT(WhiteIn(s, 0, 40, 440, 479), 10) << "2x at the top left";
+}
+
+// With the zoom strips (style 66 at factor 1): each picture keeps a strip at
+// its right, divided from the full-range window by three lines.
+TEST_F(ZoomView, StripsBesideBothPictures) {
+  notice("SZRW", 66);
+  noticeZoomFactor("SZRT", 1.0f);
+  fill();
+  Screen s;
+  draw(s);
+  // r 66, P = 320 + 66 - 3 = 383: zoomed picture 0-347, its strip from
+  // 349, the divider 414-416, the full-range picture to 733, its strip
+  // 734-799.
+  EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, 734);
+  EXPECT_EQ(s.At(340, 250), pixel(1, (newestRing(1) + 800 - 7) % 800, 229));
+  EXPECT_EQ(s.At(414, 250), slotColour(35));
+  EXPECT_EQ(s.At(415, 250), slotColour(32));
+  EXPECT_EQ(s.At(416, 250), slotColour(35));
+  EXPECT_EQ(s.At(700, 300), pixel(0, (newestRing(0) + 800 - 33) % 800, 179));
+  // Each strip row carries the newest ping's colour at that depth.
+  U8 samples[480];
+  for (int i = 0; i < 480; ++i) samples[i] = 200;
+  COLOR colours[480];
+  T_N_HISTORY_vCategorize(samples, colours, nullptr, 480, 0, 0);
+  EXPECT_EQ(s.At(380, 479), colours[0]);
+  EXPECT_EQ(s.At(799, 479), colours[0]);
+}
+
+// Widths off the menus ("SSZW" wider than the screen, strip factors not
+// finite, huge or negative) keep every picture at least a column: the view
+// draws instead of ending the unit.
+TEST_F(ZoomView, WidthsOffTheMenusKeepEveryPicture) {
+  fill();
+  notice("SZRW", 100);
+  const float fInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    U32 unzoomed;
+    float factor;
+  };
+  const Case cases[] = {{5000, 0.0f}, {5000, 2.0f}, {5000, fInf},         {0, 1e30f},
+                        {2, 1.0f},    {320, -1.0f}, {320, std::nanf("")}, {800, 1e30f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.unzoomed << " x " << c.factor);
+    notice("SSZW", c.unzoomed);
+    noticeZoomFactor("SZRT", c.factor);
+    Screen s;
+    draw(s);
+    const WINDOW_LOCATION cw = T_N_HISTORY_sCursorWindow();
+    EXPECT_GE(cw.s32ClipRight, 1);
+    EXPECT_LE(cw.s32ClipRight, 799);
+  }
+  // The widest full-range window leaves the zoomed picture its column 0.
+  notice("SSZW", 5000);
+  noticeZoomFactor("SZRT", 0.0f);
+  Screen s;
+  draw(s);
+  EXPECT_EQ(s.At(0, 250), pixel(1, newestRing(1), 229));
+}
+
+// The bottom lock: the span above the bottom over "0" on the zoomed
+// window's scale, the bracket round the bottom's row on the full range,
+// "Bottom Lock" at the top left.
+TEST_F(ZoomView, BottomLockBracketAndScale) {
+  fill();
+  noticeFloat("SSBR", 5.0f);
+  notice("SSBL", TRUE);
+  for (int i = 0; i < 5; ++i) pingAndProcess(1, 2412, 200, 6.0f);
+  Screen s;
+  draw(s);
+  const SONAR_WINDOW M = window(0);
+  const SONAR_WINDOW Z = window(1);
+  EXPECT_EQ(Z.u32UpperDigits, 16u);
+  U32 d = 0;
+  {
+    const L_MUTEX_Guard guard(RES_TSU);
+    d = TSUStore[1].aTsuStore[(TSUStore[1].u32NextFreeColumn + 819) % 820].u32SmoothedDepthInSamples;
+  }
+  ASSERT_GT(d, 0u);
+  const int Rs = int(M.u32LowerSample - M.u32UpperSample);
+  const int yd = int(M.u32LowerSample - d) * 480 / Rs;
+  const int yb = int(M.u32LowerSample - d - Z.u32LowerSample) * 480 / Rs;
+  const int yt = yd + int(Z.u32UpperSample) * 480 / Rs;
+  ASSERT_LT(yb, yd);
+  ASSERT_GT(yt, yd);
+  EXPECT_EQ(s.At(794, (yb + yt) / 2), slotColour(35));
+  EXPECT_EQ(s.At(796, (yb + yt) / 2), slotColour(131));
+  EXPECT_EQ(s.At(798, (yb + yt) / 2), slotColour(35));
+  if (yt <= 478) {
+    EXPECT_EQ(s.At(786, yt), slotColour(35));
+    EXPECT_EQ(s.At(790, yt + 1), slotColour(131));
+  }
+  // The scale: divider at 476-478, "16" at the top, "0" at the bottom's
+  // row, a fifth of the way up.
+  EXPECT_EQ(s.At(478, 250), slotColour(35));
+  EXPECT_EQ(s.At(477, 250), slotColour(131));
+  EXPECT_GT(WhiteIn(s, 440, 475, 450, 479), 10);
+  EXPECT_GT(WhiteIn(s, 440, 475, 65, 100), 5);
+  EXPECT_GT(WhiteIn(s, 0, 90, 445, 479), 20) << "Bottom Lock";
+}
+
+// A bottom-lock window without a span above the bottom draws nothing but
+// sets the cursor's pane.
+TEST_F(ZoomView, BottomLockWithoutSpanDrawsNothing) {
+  fill();
+  noticeFloat("SSBR", 0.0f);
+  notice("SSBL", TRUE);
+  Screen s;
+  draw(s);
+  EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, 799);
+  for (int x : {0, 300, 500, 799})
+    for (int y : {0, 240, 479}) EXPECT_EQ(s.At(x, y), 0x1234) << x << "," << y;
+}
+
+// The zoomed pane of the zoom-and-flasher split: the picture from the
+// pane's left edge, the scale on the left, the zoom level's mark right of
+// the upper label, the pane's left border line.
+TEST_F(ZoomView, FlasherSplitZoomPane) {
+  notice("SSZL", 1);
+  fill(SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY, SPLIT_RIGHT_WINDOW);
+  Screen s;
+  draw(s, SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY, 400);
+  EXPECT_EQ(s.At(799, 250), pixel(1, newestRing(1), 229));
+  EXPECT_EQ(s.At(500, 250), pixel(1, (newestRing(1) + 800 - 299) % 800, 229));
+  EXPECT_GT(WhiteIn(s, 400, 440, 450, 479), 10) << "upper label on the left";
+  EXPECT_EQ(WhiteIn(s, 760, 799, 450, 479), 0) << "nothing on the right";
+  // The 4x mark: its lens centre is white.
+  const int x = int(s_u32Flasher2DZoomIconX.load()) + 10;
+  EXPECT_GT(x, 400);
+  EXPECT_EQ(s.At(x + 11, 480 - 12), 0xFFFF);
+  EXPECT_EQ(s.At(0, 100), slotColour(32));
 }
 
 }  // namespace
