@@ -108,7 +108,6 @@ constexpr FOURCHARID ID_YMKW = H_DBIDS_Id("YMKW");
 constexpr FOURCHARID ID_TSMG = H_DBIDS_Id("TSMG");
 constexpr FOURCHARID ID_CZLV = H_DBIDS_Id("CZLV");
 constexpr FOURCHARID ID_ICCV = H_DBIDS_Id("ICCV");
-constexpr FOURCHARID ID_ICAC = H_DBIDS_Id("ICAC");
 constexpr FOURCHARID ID_CSIC = H_DBIDS_Id("CSIC");
 constexpr FOURCHARID ID_SCFE = H_DBIDS_Id("SCFE");
 constexpr FOURCHARID ID_INIP = H_DBIDS_Id("INIP");
@@ -674,22 +673,6 @@ void changeFishingMode(BOOLEAN bIce) {
   }
 }
 
-// The sonar cursor off, as EXIT leaves it (the click is the caller's).
-void deactivateCursor() {
-  if (s_bCursorActive.load() != FALSE) {
-    U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_EXIT);
-    s_bCursorActive.store(FALSE);
-    H_DATABASE_bUpdateValueBoolean(ID_ICAC, FALSE, P_NORMAL);
-  }
-}
-
-bool flasherPane(S32 s32View, S32 s32Split) {
-  return s32View == SONAR_FLASHER_ICE_PRIORITY ||
-         (s32Split == SPLIT_LEFT_WINDOW &&
-          (s32View == SONAR_2D_PLUS_FLASHER_ICE_PRIORITY || s32View == CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY ||
-           s32View == SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY));
-}
-
 void startCursorDataTimer() {
   if (!ensureTimers()) return;
   if (L_TIMER_GetRemaining(s_pCursorDataOnTimer) != 0) {
@@ -785,7 +768,7 @@ void exitKey() {
     }
     U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_EXIT);
   } else {
-    deactivateCursor();
+    vDeactivateCursor();
     bForceResample.store(TRUE);
     s_bShowCursor.store(FALSE);
   }
@@ -798,12 +781,10 @@ void t_n_history::vHandleKeyChange(const MSG_KEY_CHANGE* pKey) {
   if (pKey->key == KEY_CURSOR) {
     const S32 s32View = U_VIEW_eCurrentView();
     const S32 s32Split = U_VIEW_eCurrentSplit();
-    if (s_bFlasherICEOn.load() != FALSE && flasherPane(s32View, s32Split)) {
+    if (s_bFlasherICEOn.load() != FALSE && isFlasherPane(s32View, s32Split)) {
       flasherKey(pKey);
     } else {
-      // The sonar cursor and its zoom keys come with the cursor's own work;
-      // until then the pad is refused.
-      clickBad();
+      vHandleCursorKey(pKey);
     }
   } else if (pKey->key == KEY_EXIT) {
     exitKey();
@@ -826,7 +807,7 @@ void restoreFactoryDefaults() {
   s_bFlasherCurorOn.store(FALSE);
   s_u16FlasherCursorPos.store(0);
   vRegisterDatabaseItems(TRUE);
-  deactivateCursor();
+  vDeactivateCursor();
   if (!pointOfSale() && s_bFlasherICEOn.load() != MODEL_bIceModel()) {
     askFishingMode(MODEL_bIceModel() != FALSE ? T_N_HISTORY_vChangeToIceFishing
                                               : T_N_HISTORY_vChangeToOpenWater);
@@ -842,10 +823,13 @@ void vHandleNewData(FOURCHARID FourCharId, const DB_DATA_TYPE* pValue) {
     case DBID_CVEW:
       vVerifyAndUpdateWindowSettings(static_cast<LAYER_ID>(static_cast<S32>(v)));
       T_N_HISTORY_vCircularFlasherSetup(s_bFlasherICEOn.load());
+      vRegisterCursorPad(static_cast<S32>(v), U_VIEW_eCurrentSplit());
+      vDeactivateCursor();
       break;
     case DBID_CVAS:
       vVerifyAndUpdateWindowSettings(UNKNOWN_VIEW);
-      deactivateCursor();
+      vRegisterCursorPad(U_VIEW_eCurrentView(), static_cast<S32>(v));
+      vDeactivateCursor();
       break;
     case DBID_IDEP:
       s_fCurrentDepth = finiteOrZero(pValue->fVal);
@@ -1096,14 +1080,6 @@ void T_N_HISTORY_vShowCursor() {
   T_N_HISTORY_vSetCursorActive();
   T_MENU_vRemoveMenus();
   L_SEMA_Signal(SEMA_MBOX_HISTORY);
-}
-
-// Until the sonar cursor comes: its activation registers EXIT and shows it
-// as active.
-void T_N_HISTORY_vSetCursorActive() {
-  U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_EXIT, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
-  s_bCursorActive.store(TRUE);
-  H_DATABASE_bUpdateValueBoolean(ID_ICAC, TRUE, P_NORMAL);
 }
 
 // ---- the task ---------------------------------------------------------------------------

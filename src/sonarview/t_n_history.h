@@ -155,9 +155,20 @@ void T_N_HISTORY_vActionIceFishing();
 void T_N_HISTORY_vActionOpenWater();
 void T_N_HISTORY_vResetBottomZoom();
 void T_N_HISTORY_vShowCursor();
-// Shows the sonar cursor: the EXIT key for the task, the cursor active,
-// "ICAC" TRUE.
+// Shows the sonar cursor in the middle of its pane (of the part right of
+// the readout column in box mode) and publishes it: the EXIT key for the
+// task, "ICAC" TRUE.
 void T_N_HISTORY_vSetCursorActive();
+// Publishes the cursor for its position: "ICPX", "ICPY", the depth of its
+// row ("ICCD") and, from the stored column under it (the newest at x
+// s32RightPixel), the ping's position ("ICLN", "ICLT", in degrees "ICTD",
+// "ICND" while "ICLV"), bottom depth ("ICDP") and, through the navigation
+// task, distance and bearing from the boat. Nothing without a 2-D window.
+void vUpdateSonarCursorPositionHorizScroll(S32 s32RightPixel);
+// Publishes "ICCD", the depth at the cursor's row (in the bottom lock the
+// height above the bottom); nothing before a view has set the cursor's
+// pane.
+void vUpdateCursorDepthHorizScroll();
 
 // --- column store and history bitmaps ------------------------------------------------
 
@@ -249,7 +260,6 @@ const COLOR* T_N_HISTORY_pPaletteOf(U32 u32PaletteSetting);
 
 void T_N_HISTORY_vCircularFlasherSetup(BOOLEAN bIceMode);
 void vHandlResetBottomAndShowCursorMenu(BOOLEAN bOn);
-void vUpdateCursorDepthHorizScroll();
 
 // --- open to tests --------------------------------------------------------------
 

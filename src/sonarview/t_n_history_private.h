@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "graphics/g_types.h"
 #include "lang/lang.h"
 #include "sonarview/t_n_history.h"
 #include "ui/u_keyboard.h"
@@ -63,6 +64,25 @@ struct ZOOM_WIDTHS {
   U32 P;
 };
 ZOOM_WIDTHS zoomWidths(S32 s32Layer, S32 s32PaneLeft, S32 s32PaneRight);
+
+// The ice flasher's panes: view 60 and the left panes of 58, 59 and 66.
+bool isFlasherPane(S32 s32View, S32 s32Split);
+
+// The sonar cursor. The CURSOR key is registered for the history task
+// (RES_S_INFO).
+extern BOOLEAN s_bCursorKeyRegistered;
+// Registers the cursor pad for the task in a view and pane that show the
+// cursor's picture and gives it up elsewhere, unless the ice flasher's
+// cursor owns it there; on every change of view or pane. Takes RES_S_INFO.
+void vRegisterCursorPad(S32 s32View, S32 s32Split);
+// Hides the sonar cursor: EXIT given back, "ICAC" FALSE (nothing when it
+// is not shown).
+void vDeactivateCursor();
+// The CURSOR key outside the flasher panes: in ice mode on the zoom views
+// it moves the zoom window; else it shows the cursor, then moves it.
+void vHandleCursorKey(const MSG_KEY_CHANGE* pKey);
+// The cursor's pixel (y upwards).
+POINT T_N_HISTORY_sCursorPosition();
 
 // The history task's handling of one key event: the flasher's cursor and
 // zoom, EXIT, and the automatic range after every key.

@@ -60,7 +60,6 @@ float s_fDeepestDepth = 0.0f;
 U32 s_TimeStamp = 0;
 // Flasher keys of the ice views.
 BOOLEAN s_bFlasherCursorRegistered = FALSE;
-BOOLEAN s_bCursorKeyRegistered = FALSE;
 
 UNIT_TYPE units() { return SonarViewInfo.unitsDepth; }
 
@@ -75,11 +74,6 @@ U32 digitsOfMetres(double dMetres) {
 double metresOfDigits(U32 u32Digits) { return dConvertToInternal(u32Digits, D_DEPTH, units()); }
 
 U32 sampleOfDigits(U32 u32Digits) { return sampleOfMetres(metresOfDigits(u32Digits)); }
-
-bool isFlasherView(S32 s32View, S32 s32Split) {
-  return s32View == 60 ||
-         ((s32View == 58 || s32View == 66 || s32View == 59) && s32Split == SPLIT_LEFT_WINDOW);
-}
 
 bool isRtsView(S32 s32View) {
   switch (s32View) {
@@ -104,20 +98,15 @@ bool isRtsView(S32 s32View) {
 
 // Flasher keys on a change between a flasher view and another.
 void switchFlasherKeys(S32 s32OldView, S32 s32OldSplit, S32 s32NewView, S32 s32NewSplit) {
-  const bool bWasFlasher = isFlasherView(s32OldView, s32OldSplit);
-  const bool bIsFlasher = isFlasherView(s32NewView, s32NewSplit);
+  const bool bWasFlasher = isFlasherPane(s32OldView, s32OldSplit);
+  const bool bIsFlasher = isFlasherPane(s32NewView, s32NewSplit);
   const bool bIce = s_bFlasherICEOn.load() != FALSE;
   if (bWasFlasher && !bIsFlasher && bIce) {
     if (s_bFlasherCurorOn.load()) U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_EXIT);
     U_KEYBOARD_bUnregisterKeys(M_HISTORY, KEY_CURSOR);
     s_bFlasherCursorRegistered = FALSE;
     s_bCursorKeyRegistered = FALSE;
-    const BOOLEAN bCursorView = T_N_HISTORY_bIsMyCursorView(static_cast<LAYER_ID>(s32NewView),
-                                                            static_cast<SPLIT_WINDOW_TYPE>(s32NewSplit));
-    if (bCursorView && !s_bCursorKeyRegistered) {
-      U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
-      s_bCursorKeyRegistered = TRUE;
-    }
+    vRegisterCursorPad(s32NewView, s32NewSplit);
   } else if (!bWasFlasher && bIsFlasher) {
     if (bIce) {
       if (s_bFlasherCurorOn.load()) {
@@ -157,6 +146,11 @@ U32 s_u32UnZoomedWidth = 320;
 const LANGUAGE_TEXT ZoomLevelList[6] = {TwoTimes, FourTimes, SixTimes, EightTimes, TenTimes, TwelveTimes};
 BOOLEAN bRtsWindowUpdateable = FALSE;
 BOOLEAN s_bTrackBottomZoom = TRUE;
+
+bool isFlasherPane(S32 s32View, S32 s32Split) {
+  return s32View == 60 ||
+         ((s32View == 58 || s32View == 66 || s32View == 59) && s32Split == SPLIT_LEFT_WINDOW);
+}
 
 bool isZoomView(S32 s32View) { return s32View == 32 || s32View == 62 || s32View == 59; }
 bool isDualBeamView(S32 s32View) { return s32View == 33 || s32View == 64; }
@@ -511,4 +505,3 @@ BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
 
 void T_N_HISTORY_vCircularFlasherSetup(BOOLEAN /*bIceMode*/) {}
 void vHandlResetBottomAndShowCursorMenu(BOOLEAN /*bOn*/) {}
-void vUpdateCursorDepthHorizScroll() {}

@@ -366,8 +366,8 @@ TEST_F(HistoryTask, FlasherKeys) {
   EXPECT_TRUE(clicked(SEMA_KEYCLICK_GOOD));
 }
 
-// Outside the flasher the pad is refused until the sonar cursor comes; EXIT
-// turns the sonar cursor off and clicks.
+// Outside the flasher the pad shows the sonar cursor with a good click;
+// EXIT turns the sonar cursor off and clicks.
 TEST_F(HistoryTask, SonarViewKeys) {
   H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
   clicked(SEMA_KEYCLICK_GOOD);
@@ -376,9 +376,10 @@ TEST_F(HistoryTask, SonarViewKeys) {
   m.key = KEY_CURSOR;
   m.cursor = CURSOR_NORTH;
   m.state = KEY_DOWN;
+  m.count = 1;
   vHandleKeyChange(&m);
-  EXPECT_TRUE(clicked(SEMA_KEYCLICK_BAD));
-  T_N_HISTORY_vSetCursorActive();
+  EXPECT_TRUE(clicked(SEMA_KEYCLICK_GOOD));
+  EXPECT_FALSE(clicked(SEMA_KEYCLICK_BAD));
   EXPECT_EQ(fetch("ICAC"), TRUE);
   m.key = KEY_EXIT;
   vHandleKeyChange(&m);
