@@ -193,9 +193,9 @@ void totalUpdate() {
   SonarViewInfo.Window[1].bTriggerTotalScreenUpdate = TRUE;
 }
 
-// The ranges after a change of units, speed of sound or lower range.
-void applyRanges() {
-  if (!SonarViewInfo.Window[0].bManualDepthRange) vAutoSelectLowerDepthRange();
+// A new main range: its digits and samples, the windows that follow it and
+// the depth under the cursor.
+void followMainRange() {
   vCalculateDisplayedDepthRanges(TRUE);
   if (isZoomView(CurrentView)) {
     vSetupZoomRange(TRUE, 0);
@@ -203,6 +203,12 @@ void applyRanges() {
     copyMainRangeToZoom();
   }
   if (s_bCursorActive.load()) vUpdateCursorDepthHorizScroll();
+}
+
+// The ranges after a change of units, speed of sound or lower range.
+void applyRanges() {
+  if (!SonarViewInfo.Window[0].bManualDepthRange) vAutoSelectLowerDepthRange();
+  followMainRange();
 }
 
 void setDepthUnits(U32 u32Units) {
@@ -234,13 +240,7 @@ void setLowerRange(float v) {
                                    P_NORMAL);
     }
   }
-  vCalculateDisplayedDepthRanges(TRUE);
-  if (isZoomView(CurrentView)) {
-    vSetupZoomRange(TRUE, 0);
-  } else if (isDualBeamView(CurrentView)) {
-    copyMainRangeToZoom();
-  }
-  if (s_bCursorActive.load()) vUpdateCursorDepthHorizScroll();
+  followMainRange();
 }
 
 void setUpperRange(float v) {

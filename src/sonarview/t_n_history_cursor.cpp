@@ -61,9 +61,7 @@ bool isZoomPairView(S32 s32View) {
   return s32View == SONAR_ZOOM_VIEW_PRIORITY || s32View == SONAR_ZOOM_ICE_VIEW_PRIORITY;
 }
 
-bool currentIsCursorView() {
-  return T_N_HISTORY_bIsMyCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT) != FALSE;
-}
+bool currentIsCursorView() { return T_N_HISTORY_bIsMyCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT) != FALSE; }
 
 // The dual-beam views' gap between the panes: (G1, G2).
 void dualBeamGap(S32* pG1, S32* pG2) {
@@ -220,9 +218,7 @@ void vHandleCursorKey(const MSG_KEY_CHANGE* pKey) {
   if (pKey->count == 1) clickGood();
 }
 
-POINT T_N_HISTORY_sCursorPosition() {
-  return POINT{s_s32CursorX.load(), s_s32CursorY.load()};
-}
+POINT T_N_HISTORY_sCursorPosition() { return POINT{s_s32CursorX.load(), s_s32CursorY.load()}; }
 
 }  // namespace t_n_history
 
@@ -231,7 +227,8 @@ void T_N_HISTORY_vSetCursorActive() {
   s_s32CursorY.store((cw.s32ClipTop + cw.s32ClipBottom) / 2);
   // With the readout column shown, the middle of the part right of it.
   const bool bColumn = s_eDataBoxOption.load() == DATA_BOXES_ON && cw.s32ClipLeft < READOUT_COLUMN;
-  s_s32CursorX.store(bColumn ? (READOUT_COLUMN + cw.s32ClipRight) / 2 : (cw.s32ClipLeft + cw.s32ClipRight) / 2);
+  s_s32CursorX.store(bColumn ? (READOUT_COLUMN + cw.s32ClipRight) / 2
+                             : (cw.s32ClipLeft + cw.s32ClipRight) / 2);
   if (currentIsCursorView()) vUpdateSonarCursorPositionHorizScroll(cw.s32ClipRight);
   U_KEYBOARD_bRegisterKeys(M_HISTORY, KEY_EXIT, KEY_DOWN, TRUE, TRUE, CURSOR_8, REGISTER_VIEW);
   s_bCursorActive.store(TRUE);

@@ -44,19 +44,6 @@ BOOLEAN b(const char (&z)[5]) {
 
 class SonarCursor : public SonarPicture {
  protected:
-  struct Screen {
-    std::unique_ptr<uint16_t[]> pixels{new uint16_t[800 * 480]()};
-    BITMAP bmp{};
-    Screen() {
-      bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.get());
-      bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-      bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-      bmp.__u32PixelWidthOfBuffer = 800;
-      bmp.__u32PixelHeightOfBuffer = 480;
-      bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-      bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-    }
-  };
   void SetUp() override {
     SonarPicture::SetUp();
     clicked(SEMA_KEYCLICK_GOOD);
@@ -69,7 +56,7 @@ class SonarCursor : public SonarPicture {
     process(p);
   }
   static void draw(LAYER_ID layer, S32 s32Left = 0) {
-    Screen s;
+    SonarScreen s;
     WINDOW_SPECIFICATION w{};
     w.currentLayer = layer;
     w.activeWindow = SPLIT_FULL_WINDOW;
@@ -126,7 +113,8 @@ TEST_F(SonarCursor, FirstPressShowsAndPublishes) {
     SONAR_WINDOW main{};
     vCopySonarWindow(0, &main);
     EXPECT_NEAR(f32("ICCD"),
-                main.fLowerDisplayedMetres + (main.fUpperDisplayedMetres - main.fLowerDisplayedMetres) * 239.0 / 479.0,
+                main.fLowerDisplayedMetres +
+                    (main.fUpperDisplayedMetres - main.fLowerDisplayedMetres) * 239.0 / 479.0,
                 1e-4);
     // The picture's newest column stands at 765; the cursor's column lies
     // 765 - x columns before it.
