@@ -11,6 +11,7 @@
 #include "kernel/l_sema.h"
 #include "instruments/t_info.h"
 #include "nav/navmath.h"
+#include "nav/t_nav.h"
 #include "sonar_fixture.h"
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
@@ -382,6 +383,43 @@ TEST_F(SonarCursor, KeysWhileAddingAndDrawing) {
   drawer.join();
   EXPECT_GE(s32("ICPX"), 0);
   EXPECT_LE(s32("ICPX"), 799);
+}
+
+}  // namespace
+
+namespace {
+
+// The navigation module publishes the cursor's place seen from the boat:
+// the bearing ("ICBH", degrees) and the rhumb-line distance ("ICBD", metres
+// inside), 60 nautical miles to a degree of latitude (or of longitude at
+// the equator).
+TEST(CursorDistance, BearingAndDistanceFromTheBoat) {
+  DB_SUPPORT_vSetUp();
+  struct Case {
+    double boatLat, boatLon, lat, lon;
+    double bearing;
+  };
+  const Case cases[] = {
+      {0.0, 0.0, 1.0, 0.0, 0.0},
+      {0.0, 0.0, 0.0, 1.0, 90.0},
+      {0.0, 1.0, 0.0, 0.0, 270.0},
+      {1.0, 0.0, 0.0, 0.0, 180.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.lat << "," << c.lon);
+    const tag_position from{c.boatLat, c.boatLon};
+    const tag_position to{c.lat, c.lon};
+    POINT boat{};
+    POINT cursor{};
+    ASSERT_EQ(nv_DegrToMeter(&from, &boat), NV_OK);
+    ASSERT_EQ(nv_DegrToMeter(&to, &cursor), NV_OK);
+    T_NAV_vUpdateCursorDistAndBearing(&boat, &cursor);
+    EXPECT_NEAR(f32("ICBH"), c.bearing, 0.01);
+    EXPECT_NEAR(f32("ICBD"), 60.0 * 1852.0, 2.0);
+    DB_ATTRIBUTES a{};
+    H_DATABASE_bFetch(H_DBIDS_Id("ICBD"), nullptr, nullptr, &a);
+    EXPECT_EQ(a.DataType, D_DISTANCE);
+  }
 }
 
 }  // namespace

@@ -460,3 +460,124 @@ TEST_F(ZoomView, FlasherSplitZoomPane) {
 }
 
 }  // namespace
+
+namespace {
+
+class PaneView : public ZoomView {};
+
+// Big digits without a strip: no frequency label; the depth lines start at
+// x 300, clear of the large depth readout. With a strip the label comes.
+TEST_F(PaneView, BigDigitsLabelOnlyWithAStrip) {
+  notice("SSDL", 1);
+  view(MEGA_DIGIT_VIEW_PRIORITY);
+  for (int i = 0; i < 20; ++i) pingAndProcess(1, 2412, 200, 6.0f);
+  H_DATABASE_vDeleteEntry(H_DBIDS_Id("CCLO"));
+  Screen s;
+  WINDOW_SPECIFICATION w = paneWindow(MEGA_DIGIT_VIEW_PRIORITY);
+  T_N_HISTORY_vDrawMegaDigitsScreenSonar(&s.bmp, &w);
+  EXPECT_FALSE(H_DATABASE_bFetch(H_DBIDS_Id("CCLO"), nullptr, nullptr, nullptr)) << "no label";
+  int nLineRows = 0;
+  for (int y = 1; y < 479; ++y) {
+    if (s.At(300, y) == slotColour(35) && s.At(301, y) == slotColour(35)) {
+      ++nLineRows;
+      EXPECT_NE(s.At(299, y), slotColour(35)) << y;
+    }
+  }
+  EXPECT_EQ(nLineRows, 1) << "one depth line from x 300";
+  notice("SSRW", 100);
+  Screen t;
+  T_N_HISTORY_vDrawMegaDigitsScreenSonar(&t.bmp, &w);
+  EXPECT_TRUE(H_DATABASE_bFetch(H_DBIDS_Id("CCLO"), nullptr, nullptr, nullptr)) << "the label with a strip";
+}
+
+// The 2-D pane of the flasher split (right pane from 400): the picture to
+// the screen's edge, the scale on the left, the border line at x 0. A
+// re-render covers S columns of the S + 3 shown: the three oldest shown
+// keep what they held until new columns push them out.
+TEST_F(PaneView, FlasherSplitTwoDPane) {
+  view(SONAR_2D_PLUS_FLASHER_ICE_PRIORITY, SPLIT_RIGHT_WINDOW);
+  for (int i = 0; i < 450; ++i) pingAndProcess(1, 2412, 200, 6.0f);
+  const COLOR oldColour = pixel(0, (newestRing(0) + 800 - 399) % 800, 300);
+  notice("SSPL", 9);
+  Screen s;
+  WINDOW_SPECIFICATION w = paneWindow(SONAR_2D_PLUS_FLASHER_ICE_PRIORITY, 400);
+  w.drawWindowType = SPLIT_RIGHT_WINDOW;
+  T_N_HISTORY_vDrawSonarFlasherSplit(&s.bmp, &w);
+  EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, 796);
+  EXPECT_EQ(s.At(0, 200), slotColour(32));
+  EXPECT_GT(WhiteIn(s, 400, 440, 450, 479), 10) << "upper label on the left";
+  const COLOR newColour = colourOf(200);
+  ASSERT_NE(oldColour, newColour);
+  for (int x : {400, 401, 402}) EXPECT_EQ(s.At(x, 179), oldColour) << x;
+  for (int x : {403, 600, 799}) EXPECT_EQ(s.At(x, 179), newColour) << x;
+}
+
+// The sonar half of the chart split (left pane 0-399): the picture from the
+// pane's left edge to its right; the cursor's pane is the active pane only.
+TEST_F(PaneView, ChartSplitSonarHalf) {
+  view(CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+  for (int i = 0; i < 40; ++i) pingAndProcess(1, 2412, 200, 6.0f);
+  Screen s;
+  WINDOW_SPECIFICATION w = paneWindow(CHART_PLUS_2D_VIEW_PRIORITY);
+  w.drawWindowType = SPLIT_LEFT_WINDOW;
+  w.activeWindow = SPLIT_LEFT_WINDOW;
+  w.drawWindow = {0, 479, 399, 0};
+  T_N_HISTORY_vDrawSonarSplit(&s.bmp, &w);
+  EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, 399);
+  EXPECT_EQ(s.At(399, 250), pixel(0, newestRing(0), 229));
+  EXPECT_EQ(s.At(0, 250), pixel(0, (newestRing(0) + 800 - 399) % 800, 229));
+  // The scale's divider stands just right of the picture (400-402).
+  EXPECT_EQ(s.At(403, 250), 0x1234) << "the chart's pane untouched";
+  w.activeWindow = SPLIT_RIGHT_WINDOW;
+  w.drawWindow = {0, 479, 300, 0};
+  T_N_HISTORY_vDrawSonarSplit(&s.bmp, &w);
+  EXPECT_EQ(T_N_HISTORY_sCursorWindow().s32ClipRight, 399) << "an inactive pane leaves the cursor's pane";
+}
+
+// Before the first ping the picture is the history as set up, with the
+// scale over it; the strip is drawn from its zeroed samples: background.
+TEST_F(PaneView, BeforeTheFirstPing) {
+  notice("SSRW", 100);
+  Screen s;
+  WINDOW_SPECIFICATION w = paneWindow(SONAR_VIEW_PRIORITY);
+  T_N_HISTORY_vDrawFullScreenSonar(&s.bmp, &w);
+  EXPECT_EQ(s.At(300, 240), pixel(0, (newestRing(0) + 800 - (696 - 300)) % 800, 239));
+  int nBackground = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 700; x < 800; x += 9) nBackground += s.At(x, y) == BackGroundColor.load();
+  EXPECT_EQ(nBackground, 480 * 12);
+  EXPECT_GT(WhiteIn(s, 640, 696, 450, 479), 10) << "the upper depth label";
+}
+
+// The combination overlay (drawn by no layer): the main window in a window
+// of "CSCW" at the right edge with its strip; at width 133 with a 66 strip
+// the scale steps aside for a line left of the strip.
+TEST_F(PaneView, CombinationOverlay) {
+  view(CHART_PLUS_2D_VIEW_PRIORITY, SPLIT_LEFT_WINDOW);
+  for (int i = 0; i < 40; ++i) pingAndProcess(1, 2412, 200, 6.0f);
+  notice("SSRW", 100);
+  notice("CSCW", 400);
+  Screen s;
+  WINDOW_SPECIFICATION w = paneWindow(CHART_PLUS_2D_VIEW_PRIORITY);
+  T_N_HISTORY_vDrawComboViewSonarOverlay(&s.bmp, &w);
+  EXPECT_EQ(s.At(399, 250), 0x1234) << "left of the window";
+  EXPECT_EQ(s.At(696, 250), pixel(0, newestRing(0), 229));
+  EXPECT_EQ(s.At(400, 250), pixel(0, (newestRing(0) + 800 - 296) % 800, 229));
+  int nBars = 0;
+  for (int y = 0; y < 480; ++y) nBars += s.At(700, y) != BackGroundColor.load();
+  EXPECT_GT(nBars, 10) << "the mono strip from 700";
+
+  notice("SSRW", 66);
+  notice("CSCW", 133);
+  Screen t;
+  T_N_HISTORY_vDrawComboViewSonarOverlay(&t.bmp, &w);
+  EXPECT_EQ(t.At(732, 240), slotColour(131));
+  EXPECT_EQ(s_bSonarDoNotDisplayScale.load(), FALSE);
+  // A stored width off the screen keeps the window on it.
+  notice("CSCW", 5000);
+  Screen u;
+  T_N_HISTORY_vDrawComboViewSonarOverlay(&u.bmp, &w);
+  EXPECT_EQ(u.At(0, 250), pixel(0, (newestRing(0) + 800 - 730) % 800, 229));
+}
+
+}  // namespace

@@ -170,18 +170,37 @@ TEST(SonarViewsUnit, FullViewColourBarAndStrips) {
       SUPPORT_vUnitCheck(
           SUPPORT_bWaitUntil([&] { return T_N_HISTORY_sCursorWindow().s32ClipRight == c.right; }, kWaitMs),
           (sWhat + "the picture's edge").c_str());
-      s = nextScreen(c.factor == 1.0f ? "mono" : "mono_wide");
+      // A drawing of a ping with echoes: some rows carry a bar.
+      const int x0 = c.right + 4;
+      auto bars = [&](const std::vector<COLOR>& v) {
+        int n = 0;
+        for (int y = 0; y < 480; ++y) n += at(v, x0, y) == slot(32);
+        return n;
+      };
+      SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                             [&] {
+                               s = nextScreen(c.factor == 1.0f ? "mono" : "mono_wide");
+                               return bars(s) > 0;
+                             },
+                             kWaitMs),
+                         (sWhat + "bars").c_str());
       SUPPORT_vUnitCheck(at(s, c.right + 1, 240) == slot(35) && at(s, c.right + 2, 240) == slot(131) &&
                              at(s, c.right + 3, 240) == slot(35),
                          (sWhat + "the scale's divider").c_str());
-      int nBars = 0;
+      // Every bar grows from the strip's left edge; none fills it.
+      int nFromEdge = 0;
+      int nBarRows = 0;
       int nFull = 0;
-      for (int y = 20; y < 460; ++y) {
-        nBars += at(s, c.right + 4, y) != BackGroundColor.load();
-        nFull += at(s, 799, y) != BackGroundColor.load();
+      for (int y = 0; y < 480; ++y) {
+        bool bBar = false;
+        for (int x = x0; x < 800; ++x) bBar = bBar || at(s, x, y) == slot(32);
+        nBarRows += bBar;
+        nFromEdge += bBar && at(s, x0, y) == slot(32);
+        nFull += at(s, 799, y) == slot(32);
       }
-      SUPPORT_vUnitCheck(nBars > 10, (sWhat + "bars from the strip's left edge").c_str());
-      SUPPORT_vUnitCheck(nFull < nBars, (sWhat + "bars shorter than the strip").c_str());
+      SUPPORT_vUnitCheck(nBarRows > 0 && nFromEdge == nBarRows,
+                         (sWhat + "bars from the strip's left edge").c_str());
+      SUPPORT_vUnitCheck(nFull < nBarRows, (sWhat + "bars shorter than the strip").c_str());
     }
     // The colour styles at factor 1: the full strip fills each row edge to
     // edge, the colour A-scope centres its bars.
