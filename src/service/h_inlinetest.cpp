@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "core/h_database.h"
@@ -96,4 +97,115 @@ void H_INLINETEST_eTestBackLight(void) {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
-void H_INLINETEST_vHandleKeypadTest(const MSG_KEY_CHANGE*, TESTING_KEY*, char*, char*) {}
+void H_INLINETEST_vResetCurrentKeyTest(TESTING_KEY* p_eCurrentKey) {
+  *p_eCurrentKey = *p_eCurrentKey > LAST_KEY || *p_eCurrentKey < FIRST_KEY
+                       ? FIRST_KEY
+                       : static_cast<TESTING_KEY>(*p_eCurrentKey & ~1);
+}
+
+namespace {
+
+constexpr size_t kKeyTextBytes = 200;
+
+// The key's name in an event's text; none for a diagonal of the cursor pad
+// or a key the unit does not have.
+const char* keyName(const MSG_KEY_CHANGE* pMessage) {
+  switch (pMessage->key) {
+    case KEY_POWER:
+      return "Power Key--";
+    case KEY_VIEW:
+      return "View Key--";
+    case KEY_MENU:
+      return "Menu Key--";
+    case KEY_EXIT:
+      return "Exit Key--";
+    case KEY_CURSOR:
+      switch (pMessage->cursor) {
+        case CURSOR_NORTH:
+          return "Cursor North Key--";
+        case CURSOR_EAST:
+          return "Cursor East Key--";
+        case CURSOR_SOUTH:
+          return "Cursor South Key--";
+        case CURSOR_WEST:
+          return "Cursor West Key--";
+        case CURSOR_UP:
+          return "Cursor Key--";
+        default:
+          return "";
+      }
+    default:
+      return "";
+  }
+}
+
+// The press step of a cursor direction; -1 for the other positions.
+S32 cursorPressStep(CURSOR_POSITION eCursor) {
+  switch (eCursor) {
+    case CURSOR_NORTH:
+      return TESTING_KEY_CURSOR_NORTH_DOWN;
+    case CURSOR_SOUTH:
+      return TESTING_KEY_CURSOR_SOUTH_DOWN;
+    case CURSOR_EAST:
+      return TESTING_KEY_CURSOR_EAST_DOWN;
+    case CURSOR_WEST:
+      return TESTING_KEY_CURSOR_WEST_DOWN;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+void H_INLINETEST_vHandleKeypadTest(const MSG_KEY_CHANGE* pMessage, TESTING_KEY* p_eCurrentKey,
+                                    char* s_strLastKeyAction, char* s_strPrevKeyAction) {
+  if (s_strLastKeyAction[0] != 0) {
+    std::snprintf(s_strPrevKeyAction, kKeyTextBytes, "%s", s_strLastKeyAction);
+    s_strLastKeyAction[0] = 0;
+  }
+  const bool bPress = pMessage->state == KEY_DOWN;
+  const S32 s32Step = *p_eCurrentKey;
+  const bool bPressStep = s32Step % 2 == 0;
+  const auto advance = [&] { *p_eCurrentKey = static_cast<TESTING_KEY>(s32Step + 1); };
+  switch (pMessage->key) {
+    case KEY_VIEW:
+    case KEY_MENU:
+    case KEY_EXIT:
+    case KEY_POWER: {
+      // Steps 0-7 walk VIEW, MENU, EXIT and POWER, a press and a release each.
+      constexpr U32 au32PairKeys[] = {KEY_VIEW, KEY_MENU, KEY_EXIT, KEY_POWER};
+      if (s32Step >= FIRST_KEY && s32Step <= TESTING_KEY_POWER_UP &&
+          au32PairKeys[s32Step / 2] == pMessage->key) {
+        if (bPress && bPressStep) {
+          advance();
+          L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+        } else if (!bPress && !bPressStep) {
+          advance();
+        }
+      } else {
+        H_INLINETEST_vResetCurrentKeyTest(p_eCurrentKey);
+        if (bPress) L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      }
+      break;
+    }
+    case KEY_CURSOR:
+      if (const S32 s32PressStep = cursorPressStep(pMessage->cursor); s32PressStep >= 0) {
+        if (s32Step != s32PressStep) {
+          H_INLINETEST_vResetCurrentKeyTest(p_eCurrentKey);
+          L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+        } else if (bPress) {
+          advance();
+          L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+        }
+      } else if (pMessage->cursor == CURSOR_UP && !bPressStep && s32Step >= TESTING_KEY_CURSOR_NORTH_UP &&
+                 s32Step <= LAST_KEY) {
+        advance();
+      }
+      break;
+    default:
+      L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+      break;
+  }
+  std::snprintf(s_strLastKeyAction, kKeyTextBytes, "%s%s", keyName(pMessage),
+                bPress ? "Pressed" : "Released");
+}

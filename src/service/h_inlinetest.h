@@ -111,7 +111,15 @@ TEST_RESULT H_INLINETEST_eCheckNand(const char* pFile1, const char* pFile2, BOOL
 // left it. Asks for a redraw.
 void H_INLINETEST_eTestBackLight(void);
 
-// One key event of the keypad walk-through: the step and the two texts of
-// the last and the previous event. Least version: nothing changes.
+// One key event of the keypad walk-through (texts of 200 bytes): the last
+// event's text becomes the previous one, the event's own is the key's name
+// and "Pressed" or "Released". The key the step expects moves the walk on
+// (a press with the good click, a release silently; a cursor direction's
+// release is the pad back at CURSOR_UP); its other state changes nothing.
+// A wrong key sends the walk back to the press of the step's pair, with the
+// bad click for a press and for any wrong cursor direction; a diagonal
+// changes nothing; a key bit the unit does not have clicks bad.
 void H_INLINETEST_vHandleKeypadTest(const MSG_KEY_CHANGE* pMessage, TESTING_KEY* p_eCurrentKey,
                                     char* s_strLastKeyAction, char* s_strPrevKeyAction);
+// Back to the press of the step's pair; past the last step, to the first.
+void H_INLINETEST_vResetCurrentKeyTest(TESTING_KEY* p_eCurrentKey);

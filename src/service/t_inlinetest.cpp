@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,17 @@ constexpr int kNoStrength = 9999;    // the strength replied when none was read
 constexpr int kRssiReadings = 100;   // readings of the link's strength before the echo
 constexpr U32 kLoopBackTicks = 250;  // the wait for each character of the loop-back
 constexpr char kLoopBackText[] = "%TEST PASSED\n";
-constexpr U32 kLoopBackPlaces = 14;  // the characters held and compared
+constexpr U32 kLoopBackPlaces = 14;   // the characters held and compared
+constexpr S32 kKeypadTimeOut = 2000;  // ms, when the station gives none
+
+// The prompt of each step of the keypad walk, as the station receives it.
+constexpr const char* s_azKeyPrompts[LAST_KEY + 1] = {
+    "Press VIEW Key",           "Release VIEW Key",        "Press MENU Key",
+    "Release MENU Key",         "Press EXIT Key",          "Release EXIT Key",
+    "Press POWER Key",          "Release POWER Key",       "Press Cursor North Key",
+    "Release Cursor North Key", "Press Cursor South Key",  "Release Cursor South Key",
+    "Press Cursor East Key",    "Release Cursor East Key", "Press Cursor West Key",
+    "Release Cursor West Key"};
 
 typedef BOOLEAN TEST_FUNCTION(U8* pu8Buffer);
 
@@ -749,13 +760,20 @@ void T_INLINETEST_vRunNandMapTest(U8* pu8Buffer, const char* headerStr) {
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
 }
 
-// The keypad walk-through (1). Least version: the runner's parse and an
-// empty reply; the walk itself comes with the screen's prompts.
+// The keypad walk-through (1): from its first step, with a one-shot
+// time-out of field 1 toward zero to 10 ms (2000 ms when it is 0, missing
+// or below 0). The key texts keep what an earlier walk left.
 void T_INLINETEST_vRunKeypadTest(U8* pu8Buffer) {
   s_eTestResult = PENDING;
   s_vStopTimer();
   scan_ints(pu8Buffer);
+  s_eCurrentTest = TESTING_KEYPAD;
+  const S32 s32TimeOut = sc_ints[1] > 0 ? sc_ints[1] / 10 * 10 : kKeypadTimeOut;
   s_eCurrentKey = FIRST_KEY;
+  if (s_pUpdateTimer != nullptr) {
+    (void)L_TIMER_Start(s_pUpdateTimer, static_cast<TICKS>(s32TimeOut), 0, SEMA_TIMER_SONAR_TEST);
+  }
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
   pu8Buffer[0] = 0;
 }
 
@@ -1150,8 +1168,12 @@ void s_vHandleKeys(const MSG_KEY_CHANGE* pKey) {
 void s_vTick(void) {
   switch (s_eCurrentTest.load()) {
     case TESTING_KEYPAD:
+      // The walk goes on: a later completion still passes.
+      T_INLINETEST_vSendString(reinterpret_cast<const U8*>("Fail--Timeout occured"));
+      L_SEMA_Signal(SEMA_VIEW_UPDATE);
+      break;
     case TESTING_SONAR:
-      break;  // least versions: the time-out and the test ping come with the screen's prompts
+      break;  // least version: the test ping comes with the sonar test
     case TESTING_DISPLAY:
       ++s_s32DisplayNextColor;
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -1177,6 +1199,10 @@ void s_vTick(void) {
 // --- public ---------------------------------------------------------------------------------
 
 void T_INLINETEST_vSendString(const U8* pu8Text) {
+  // The view task's prompts and the task's replies share the queue: each
+  // line goes in whole. Taken after RES_INLINETEST, never before.
+  static std::mutex s_lineLock;
+  const std::lock_guard<std::mutex> guard(s_lineLock);
   for (const U8* p = pu8Text; *p != 0; ++p) L_QUEUE_PutWait(Q_TRANSMIT_UART2, p);
   const U8 au8End[] = {'\r', '\n'};
   for (U8 u8 : au8End) L_QUEUE_PutWait(Q_TRANSMIT_UART2, &u8);
@@ -1191,6 +1217,12 @@ void T_INLINETEST_vStatusText(char* zOut, U32 u32Size) {
 
 void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   L_MUTEX_Guard guard(RES_INLINETEST);
+  // During the keypad walk every drawing sends the prompt of the step now
+  // expected.
+  const TESTING_KEY eKey = s_eCurrentKey;
+  if (s_eCurrentTest == TESTING_KEYPAD && eKey >= FIRST_KEY && eKey <= LAST_KEY) {
+    T_INLINETEST_vSendString(reinterpret_cast<const U8*>(s_azKeyPrompts[eKey]));
+  }
   G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[35]);
   U_DIALOG_vDrawDialogGenericNotification(pBitmap, s_strStartingTest);
 }

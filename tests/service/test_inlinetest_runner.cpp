@@ -118,18 +118,30 @@ class InlineRunner : public ::testing::Test {
   }
   // What a key event sends: its lines are queued when the call returns, and
   // a frame after them shows where they end.
-  static std::string key(U32 u32Key, KEY_STATE eState = KEY_DOWN) {
+  static std::string key(U32 u32Key, KEY_STATE eState = KEY_DOWN, CURSOR_POSITION eCursor = CURSOR_UP) {
     clearSent();
     MSG_KEY_CHANGE message{};
     message.header.Cmd = CMD_ID_KEY_CHANGE;
     message.key = u32Key;
     message.state = eState;
+    message.cursor = eCursor;
     T_INLINETEST_vHandleKeys(&message);
+    return untilSentinel();
+  }
+  // What was sent before a frame run now; "?" and all when its lines never
+  // came.
+  static std::string untilSentinel() {
     feed("#g\r");
     const std::string sEnd = kReceived + "GPS Reset\r\n";
     SUPPORT_bWaitUntil([&] { return sent().ends_with(sEnd); });
     const std::string s = sent();
     return s.ends_with(sEnd) ? s.substr(0, s.size() - sEnd.size()) : "?" + s;
+  }
+  // What a tick of the task's timer sends.
+  static std::string tick() {
+    clearSent();
+    T_INLINETEST_vTimerTick();
+    return untilSentinel();
   }
   static bool clicked(SEMA sema) { return L_SEMA_WaitTicks(sema, 1) == lsSUCCESS; }
   static void clearClicks() {
@@ -616,6 +628,123 @@ TEST_F(InlineRunner, BluetoothCheckEndsEachFailedStepAsAFailedTest) {
   ba2str(&s_connected, zAddress);
   EXPECT_STREQ(zAddress, "AA:BB:CC:DD:EE:0F");
   H_BLUETOOTH_vSetOps(nullptr);
+}
+
+// --- the keypad walk-through ------------------------------------------------------------
+
+// One key event of the walk, from a given step: the step after it, the
+// click and the event's text.
+TEST_F(InlineRunner, KeypadEventMovesTheWalkAsItsStepExpects) {
+  struct CASE {
+    S32 s32Before;
+    U32 u32Key;
+    CURSOR_POSITION eCursor;
+    KEY_STATE eState;
+    S32 s32After;
+    SEMA click;  // 0 for none
+    const char* zText;
+  };
+  const CASE aCases[] = {
+      {0, KEY_VIEW, CURSOR_UP, KEY_DOWN, 1, SEMA_KEYCLICK_GOOD, "View Key--Pressed"},
+      {1, KEY_VIEW, CURSOR_UP, KEY_DOWN, 1, 0, "View Key--Pressed"},
+      {1, KEY_VIEW, CURSOR_UP, KEY_UP, 2, 0, "View Key--Released"},
+      {0, KEY_MENU, CURSOR_UP, KEY_UP, 0, 0, "Menu Key--Released"},
+      {3, KEY_EXIT, CURSOR_UP, KEY_DOWN, 2, SEMA_KEYCLICK_BAD, "Exit Key--Pressed"},
+      {3, KEY_EXIT, CURSOR_UP, KEY_UP, 2, 0, "Exit Key--Released"},
+      {6, KEY_POWER, CURSOR_UP, KEY_DOWN, 7, SEMA_KEYCLICK_GOOD, "Power Key--Pressed"},
+      {7, KEY_POWER, CURSOR_UP, KEY_UP, 8, 0, "Power Key--Released"},
+      {8, KEY_CURSOR, CURSOR_NORTH, KEY_DOWN, 9, SEMA_KEYCLICK_GOOD, "Cursor North Key--Pressed"},
+      {8, KEY_CURSOR, CURSOR_EAST, KEY_DOWN, 8, SEMA_KEYCLICK_BAD, "Cursor East Key--Pressed"},
+      {9, KEY_CURSOR, CURSOR_WEST, KEY_DOWN, 8, SEMA_KEYCLICK_BAD, "Cursor West Key--Pressed"},
+      {9, KEY_CURSOR, CURSOR_UP, KEY_UP, 10, 0, "Cursor Key--Released"},
+      {10, KEY_CURSOR, CURSOR_NORTH, KEY_UP, 10, SEMA_KEYCLICK_BAD, "Cursor North Key--Released"},
+      {12, KEY_CURSOR, CURSOR_EAST, KEY_UP, 12, 0, "Cursor East Key--Released"},
+      {2, KEY_CURSOR, CURSOR_UP, KEY_UP, 2, 0, "Cursor Key--Released"},
+      {15, KEY_CURSOR, CURSOR_UP, KEY_UP, 16, 0, "Cursor Key--Released"},
+      {4, KEY_CURSOR, CURSOR_NORTH_EAST, KEY_DOWN, 4, 0, "Pressed"},
+      {4, 32, CURSOR_UP, KEY_DOWN, 4, SEMA_KEYCLICK_BAD, "Pressed"},
+      {5, 32, CURSOR_UP, KEY_UP, 5, SEMA_KEYCLICK_BAD, "Released"},
+      {16, KEY_VIEW, CURSOR_UP, KEY_DOWN, 0, SEMA_KEYCLICK_BAD, "View Key--Pressed"},
+  };
+  for (const CASE& c : aCases) {
+    MSG_KEY_CHANGE message{};
+    message.key = c.u32Key;
+    message.cursor = c.eCursor;
+    message.state = c.eState;
+    TESTING_KEY eKey = static_cast<TESTING_KEY>(c.s32Before);
+    char zLast[200] = "Earlier--Pressed";
+    char zPrev[200] = "";
+    clearClicks();
+    H_INLINETEST_vHandleKeypadTest(&message, &eKey, zLast, zPrev);
+    const std::string sCase = std::to_string(c.s32Before) + " " + c.zText;
+    EXPECT_EQ(eKey, c.s32After) << sCase;
+    EXPECT_STREQ(zLast, c.zText) << sCase;
+    EXPECT_STREQ(zPrev, "Earlier--Pressed") << sCase;
+    EXPECT_EQ(clicked(SEMA_KEYCLICK_GOOD), c.click == SEMA_KEYCLICK_GOOD) << sCase;
+    EXPECT_EQ(clicked(SEMA_KEYCLICK_BAD), c.click == SEMA_KEYCLICK_BAD) << sCase;
+  }
+}
+
+// The whole walk: a line for every event, "Pass" after the last; a time-out
+// on the way fails nothing for good.
+TEST_F(InlineRunner, KeypadWalkSendsEachEventAndPassesAtTheEnd) {
+  EXPECT_EQ(reply("#t1,1234\r"), "");
+  EXPECT_EQ(tick(), "Fail--Timeout occured\r\n");
+  struct EVENT {
+    U32 u32Key;
+    CURSOR_POSITION eCursor;
+    KEY_STATE eState;
+    const char* zLine;
+  };
+  const EVENT aEvents[] = {
+      {KEY_VIEW, CURSOR_UP, KEY_DOWN, "View Key--Pressed"},
+      {KEY_VIEW, CURSOR_UP, KEY_UP, "View Key--Released"},
+      {KEY_MENU, CURSOR_UP, KEY_DOWN, "Menu Key--Pressed"},
+      {KEY_MENU, CURSOR_UP, KEY_UP, "Menu Key--Released"},
+      {KEY_EXIT, CURSOR_UP, KEY_DOWN, "Exit Key--Pressed"},
+      {KEY_EXIT, CURSOR_UP, KEY_UP, "Exit Key--Released"},
+      {KEY_POWER, CURSOR_UP, KEY_DOWN, "Power Key--Pressed"},
+      {KEY_POWER, CURSOR_UP, KEY_UP, "Power Key--Released"},
+      {KEY_CURSOR, CURSOR_NORTH, KEY_DOWN, "Cursor North Key--Pressed"},
+      {KEY_CURSOR, CURSOR_UP, KEY_UP, "Cursor Key--Released"},
+      {KEY_CURSOR, CURSOR_SOUTH, KEY_DOWN, "Cursor South Key--Pressed"},
+      {KEY_CURSOR, CURSOR_UP, KEY_UP, "Cursor Key--Released"},
+      {KEY_CURSOR, CURSOR_EAST, KEY_DOWN, "Cursor East Key--Pressed"},
+      {KEY_CURSOR, CURSOR_UP, KEY_UP, "Cursor Key--Released"},
+      {KEY_CURSOR, CURSOR_WEST, KEY_DOWN, "Cursor West Key--Pressed"},
+  };
+  for (const EVENT& e : aEvents) EXPECT_EQ(key(e.u32Key, e.eState, e.eCursor), std::string(e.zLine) + "\r\n");
+  EXPECT_EQ(key(KEY_CURSOR, KEY_UP, CURSOR_UP), "Cursor Key--Released\r\nPass\r\n");
+  // The walk is over: MENU is the bad click again, a tick only redraws.
+  clearClicks();
+  EXPECT_EQ(key(KEY_MENU), "");
+  EXPECT_TRUE(clicked(SEMA_KEYCLICK_BAD));
+  EXPECT_EQ(tick(), "");
+}
+
+// Lines sent from two threads at once (the view task's prompts beside the
+// task's replies) come whole.
+TEST_F(InlineRunner, LinesFromTwoThreadsComeWhole) {
+  clearSent();
+  const std::string sA(150, 'A');
+  const std::string sB(100, 'B');
+  constexpr int kLines = 50;
+  std::thread other([&] {
+    for (int i = 0; i < kLines; ++i) T_INLINETEST_vSendString(reinterpret_cast<const U8*>(sB.c_str()));
+  });
+  for (int i = 0; i < kLines; ++i) T_INLINETEST_vSendString(reinterpret_cast<const U8*>(sA.c_str()));
+  other.join();
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return lineEnds(sent()) == 2 * kLines; }));
+  const std::string s = sent();
+  size_t nA = 0;
+  size_t nB = 0;
+  for (size_t i = 0, n; (n = s.find("\r\n", i)) != std::string::npos; i = n + 2) {
+    const std::string sLine = s.substr(i, n - i);
+    nA += sLine == sA;
+    nB += sLine == sB;
+  }
+  EXPECT_EQ(nA, static_cast<size_t>(kLines));
+  EXPECT_EQ(nB, static_cast<size_t>(kLines));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <regex>
 #include <string>
@@ -51,6 +52,20 @@ std::string until(const SUPPORT_PtyPair& line, const std::string& sPattern) {
   std::string s;
   for (int i = 0; i < kWaitMs / 100 && !std::regex_search(s, pattern); ++i) s += line.receive(4096, 100);
   return s;
+}
+
+// The whole lines the unit sends until bDone holds for them (kWaitMs at
+// most); a line not yet ended stays in *psCarry for the next call.
+std::vector<std::string> linesUntil(const SUPPORT_PtyPair& line, std::string* psCarry,
+                                    const std::function<bool(const std::vector<std::string>&)>& bDone) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < kWaitMs / 100 && !bDone(lines); ++i) {
+    *psCarry += line.receive(4096, 100);
+    for (size_t n; (n = psCarry->find("\r\n")) != std::string::npos; psCarry->erase(0, n + 2)) {
+      lines.push_back(psCarry->substr(0, n));
+    }
+  }
+  return lines;
 }
 
 // The NMEA task's 500-ms ticks, delivered until it has given channel 2 up;
@@ -258,6 +273,73 @@ TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
           }
           SUPPORT_vUnitCheck(pad.bTap(k.key), "key tapped");
           SUPPORT_vUnitCheck(until(line, k.zVerdict) == k.zVerdict, k.zVerdict);
+        }
+        // The keypad walk: the prompt of the first step, a time-out that
+        // ends nothing, then a line for each event followed by the prompt
+        // of the step now expected (a prompt comes again at any redraw) and
+        // "Pass" after the last. Prompts come from the view task, so they
+        // may come before or after the frame's own lines.
+        std::string sCarry;
+        auto without = [](const std::vector<std::string>& v, const std::string& sPrompt) {
+          std::vector<std::string> out;
+          for (const std::string& l : v) {
+            if (l != sPrompt) out.push_back(l);
+          }
+          return out;
+        };
+        const std::string sFirst = "Press VIEW Key";
+        line.send("#t1,5000\r");
+        std::vector<std::string> v = linesUntil(line, &sCarry, [&](const std::vector<std::string>& got) {
+          return without(got, sFirst).size() >= 2 && got.size() > 2;
+        });
+        SUPPORT_vUnitCheck(
+            without(v, sFirst) == std::vector<std::string>{"Command received--processing", ""} &&
+                v.size() > 2,
+            "the walk's first prompt");
+        line.send("#t1,1234\r");
+        v = linesUntil(line, &sCarry,
+                       [&](const std::vector<std::string>& got) { return without(got, sFirst).size() >= 3; });
+        SUPPORT_vUnitCheck(without(v, sFirst) == std::vector<std::string>{"Command received--processing", "",
+                                                                          "Fail--Timeout occured"},
+                           "the walk's time-out");
+        struct WALK {
+          DKEY key;
+          bool bDown;
+          const char* zLine;
+          const char* zPrompt;  // of the step the event leaves the walk at
+        };
+        const WALK aWalk[] = {
+            {DKEY_VIEW, true, "View Key--Pressed", "Release VIEW Key"},
+            {DKEY_VIEW, false, "View Key--Released", "Press MENU Key"},
+            {DKEY_MENU, true, "Menu Key--Pressed", "Release MENU Key"},
+            {DKEY_MENU, false, "Menu Key--Released", "Press EXIT Key"},
+            {DKEY_EXIT, true, "Exit Key--Pressed", "Release EXIT Key"},
+            {DKEY_EXIT, false, "Exit Key--Released", "Press POWER Key"},
+            {DKEY_POWER, true, "Power Key--Pressed", "Release POWER Key"},
+            {DKEY_POWER, false, "Power Key--Released", "Press Cursor North Key"},
+            {DKEY_CURSOR_UP, true, "Cursor North Key--Pressed", "Release Cursor North Key"},
+            {DKEY_CURSOR_UP, false, "Cursor Key--Released", "Press Cursor South Key"},
+            {DKEY_CURSOR_DOWN, true, "Cursor South Key--Pressed", "Release Cursor South Key"},
+            {DKEY_CURSOR_DOWN, false, "Cursor Key--Released", "Press Cursor East Key"},
+            {DKEY_CURSOR_RIGHT, true, "Cursor East Key--Pressed", "Release Cursor East Key"},
+            {DKEY_CURSOR_RIGHT, false, "Cursor Key--Released", "Press Cursor West Key"},
+            {DKEY_CURSOR_LEFT, true, "Cursor West Key--Pressed", "Release Cursor West Key"},
+            {DKEY_CURSOR_LEFT, false, "Cursor Key--Released", "Pass"},
+        };
+        std::string sPrompt = sFirst;
+        for (const WALK& w : aWalk) {
+          SUPPORT_vUnitCheck(pad.bSet(w.key, w.bDown), w.zLine);
+          // Earlier prompts, the event's line, then the next step's prompt.
+          v = linesUntil(line, &sCarry, [&](const std::vector<std::string>& got) {
+            const auto it = std::find(got.begin(), got.end(), w.zLine);
+            return it != got.end() && std::find(it + 1, got.end(), w.zPrompt) != got.end();
+          });
+          const auto it = std::find(v.begin(), v.end(), w.zLine);
+          bool bOk = it != v.end();
+          for (auto j = v.begin(); bOk && j != it; ++j) bOk = *j == sPrompt;
+          for (auto j = it; bOk && ++j != v.end();) bOk = *j == w.zPrompt;
+          SUPPORT_vUnitCheck(bOk, w.zLine);
+          sPrompt = w.zPrompt;
         }
         if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
         line.send("#x\r");
