@@ -18,6 +18,7 @@
 
 #include "core/h_database.h"
 #include "core/state.h"
+#include "graphics/u_wstring.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
@@ -425,6 +426,9 @@ TEST(InlineTestOnTheUnit, WideLanguageUnitEntersInEnglishThenTheStoresAreCleared
         // The default model keeps to English and Spanish at a start: the
         // language is set while the unit runs.
         H_DATABASE_bUpdateValueU32(DBID_SLNG, 22, P_NORMAL);
+        // The text layer takes the language from the change's notice.
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return U_WSTRING_bIsUnicodeLanguage() == TRUE; }, kWaitMs),
+                           "wide-text language");
         WAYPOINT wp{};
         wp.u8Status = 1;
         std::strcpy(wp.sName, "A");
