@@ -317,7 +317,8 @@ void T_NAV_vWipeNav(void);
 // --- test seam ---------------------------------------------------------------------
 // What the actions above were asked since the last clearing.
 struct T_NAV_ACTIONS {
-  U32 u32UpdateTimer;           // one-second updates
+  U32 u32UpdateTimer;           // one-second updates begun
+  U32 u32UpdateTimerDone;       // and ended (in the same order)
   U32 u32UpdateTimerStarts;     // starts of the one-second timer
   U32 u32GpsRegistrations;      // GPS-detected registrations done
   U32 u32SimulatorStart;        // simulator starts

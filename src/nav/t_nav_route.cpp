@@ -113,7 +113,7 @@ U32 s_u32Inip() { return s_u32FetchU32(DBID_INIP, 0); }
 bool s_bCallerHoldsNavData() {
   const ERC erc = L_MUTEX_Lock(RES_NAV_DATA);
   if (erc == 0) L_MUTEX_Unlock(RES_NAV_DATA);
-  if (erc == lsMUTEX_NESTED) {
+  if (erc == -lsMUTEX_NESTED) {
     L_MUTEX_Unlock(RES_NAV_DATA);
     return true;
   }

@@ -196,7 +196,7 @@ void s_vRecordTrack(const POINT& ptBoat) {
   // A chart frame holds the lock for a whole drawing: the point is dropped
   // rather than the update delayed.
   const ERC erc = L_MUTEX_Lock(RES_NAV_DATA);
-  if (erc == 0 || erc == lsMUTEX_NESTED) {
+  if (erc == 0 || erc == -lsMUTEX_NESTED) {
     if (s_bTrackEnable.load()) {
       const BOOLEAN bLog = s_u32FetchU32(DBID_CCST, 0) == STATE_NORMAL_RUN ? TRUE : FALSE;
       T_NAV_vRecordTrackPoint(&s_CurrentTrack, ptBoat, u16Depth, bGap, bLog);
@@ -493,6 +493,9 @@ void nav_task::s_vTakeDownTrackMemoryWarning() {
 
 void T_NAV_vHandleUpdateTimer(void) {
   s_vCountAction(&T_NAV_ACTIONS::u32UpdateTimer);
+  struct DONE {
+    ~DONE() { s_vCountAction(&T_NAV_ACTIONS::u32UpdateTimerDone); }
+  } done;
   DB_DATA_TYPE lat{}, lon{};
   if (!s_bFetchValid(DBID_ILAT, &lat) || !s_bFetchValid(DBID_ILON, &lon) || lat.s32Val == 0 ||
       lon.s32Val == 0) {
