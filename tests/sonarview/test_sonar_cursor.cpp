@@ -13,6 +13,7 @@
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "sonar_fixture.h"
+#include "settings_read.h"
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
 
@@ -27,21 +28,6 @@ FOURCHARID idOf(const char* z) {
          FOURCHARID(U8(z[3])) << 24;
 }
 bool has(const char* z) { return H_DATABASE_bFetch(idOf(z), nullptr, nullptr, nullptr) != FALSE; }
-S32 s32(const char (&z)[5]) {
-  S32 v = -12345;
-  H_DATABASE_bFetchS32(H_DBIDS_Id(z), &v, nullptr, nullptr);
-  return v;
-}
-float f32(const char (&z)[5]) {
-  float f = -12345.0f;
-  H_DATABASE_bFetchFloat(H_DBIDS_Id(z), &f, nullptr, nullptr);
-  return f;
-}
-BOOLEAN b(const char (&z)[5]) {
-  BOOLEAN v = 2;
-  H_DATABASE_bFetchBoolean(H_DBIDS_Id(z), &v, nullptr, nullptr);
-  return v;
-}
 
 class SonarCursor : public SonarPicture {
  protected:

@@ -21,6 +21,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "nav/navmath.h"
+#include "settings_read.h"
 #include "sonarview/t_n_history.h"
 #include "sonarview/t_n_history_render.h"
 #include "support/keys.h"
@@ -97,21 +98,6 @@ int whiteIn(const std::vector<COLOR>& s, int x0, int x1, int y0, int y1) {
 void setU32(const char (&z)[5], U32 v) { H_DATABASE_bUpdateValueU32(H_DBIDS_Id(z), v, P_NORMAL); }
 void setFloat(const char (&z)[5], float f) {
   H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id(z), f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-}
-S32 s32(const char (&z)[5]) {
-  S32 v = -12345;
-  H_DATABASE_bFetchS32(H_DBIDS_Id(z), &v, nullptr, nullptr);
-  return v;
-}
-float f32(const char (&z)[5]) {
-  float f = -12345.0f;
-  H_DATABASE_bFetchFloat(H_DBIDS_Id(z), &f, nullptr, nullptr);
-  return f;
-}
-BOOLEAN b(const char (&z)[5]) {
-  BOOLEAN v = 2;
-  H_DATABASE_bFetchBoolean(H_DBIDS_Id(z), &v, nullptr, nullptr);
-  return v;
 }
 SONAR_WINDOW window(U32 w) {
   SONAR_WINDOW copy{};
