@@ -60,9 +60,9 @@ inline void makePing(U32 n, std::vector<U8>& raw, U32 u32Seed = 0) {
     raw[i] = static_cast<U8>(std::max<int>(30, 230 - static_cast<int>(i - 1052) / 8));
 }
 
-// One simulated ping of the beam through the processing; its descriptor is
-// taken back from the free queue.
-inline void processPing(BEAM b, U32 n, std::vector<U8>& raw, std::vector<U8>& tvgd) {
+// A ping of the beam with n samples in raw (tvgd its gain-corrected
+// buffer), 24 transmit cycles at power 1, 26 us a sample, transducer 1.
+inline PING_DESCRIPTOR pingOf(BEAM b, U32 n, std::vector<U8>& raw, std::vector<U8>& tvgd) {
   PING_DESCRIPTOR ping{};
   ping.Beam = b;
   ping.u8TransmitCycles = 24;
@@ -73,18 +73,28 @@ inline void processPing(BEAM b, U32 n, std::vector<U8>& raw, std::vector<U8>& tv
   ping.u32SamplePeriodMicroSeconds = 26;
   ping.u32TransmitFrequencyHertz = b == 0 ? 83000 : 200000;
   ping.u8Transducer = 1;
+  return ping;
+}
+
+// The ping through the processing; false when its descriptor did not come
+// back to the free queue.
+inline bool process(PING_DESCRIPTOR* pPing) {
+  T_N_PROCESS_vProcessPing(pPing);
+  PING_DESCRIPTOR* pBack = nullptr;
+  return L_QUEUE_Get(Q_PING, &pBack) == lsSUCCESS && pBack == pPing;
+}
+
+// One simulated ping of the beam through the processing, its bottom at 20 m.
+inline void processPing(BEAM b, U32 n, std::vector<U8>& raw, std::vector<U8>& tvgd) {
+  PING_DESCRIPTOR ping = pingOf(b, n, raw, tvgd);
   ping.bSimulated = TRUE;
   ping.fDepthMetres = 20.0f;
-  T_N_PROCESS_vProcessPing(&ping);
-  PING_DESCRIPTOR* pBack = nullptr;
-  L_QUEUE_Get(Q_PING, &pBack);
+  process(&ping);
 }
 
 // The kernel, the database (and with bFonts the text faces), the free ping
-// queue, the processing's settings with "SSSP" u32PingStep (and "SSTS"
-// u32Transducer unless 0), the sonar history with its windows ready for a
-// full-screen view, in feet with palette 3 and sensitivity 10.
-inline void startSonar(U32 u32PingStep, U32 u32Transducer, bool bFonts) {
+// queue and the processing's settings, their notices handled.
+inline void startProcessing(bool bFonts) {
   static std::array<PING_DESCRIPTOR*, T_N_PING_DESCRIPTORS> s_queue{};
   L_UTILS_vInitKernel();
   H_DATABASE_vInit();
@@ -92,6 +102,15 @@ inline void startSonar(U32 u32PingStep, U32 u32Transducer, bool bFonts) {
   L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), T_N_PING_DESCRIPTORS,
                  reinterpret_cast<U8*>(s_queue.data()), 0);
   T_N_PROCESS_vRegisterDatabaseItems(FALSE);
+  drainProcessing();
+}
+
+// startProcessing, then the processing's settings with "SSSP" u32PingStep
+// (and "SSTS" u32Transducer unless 0) and no filter or gain curve, the
+// sonar history with its windows ready for a full-screen view, in feet with
+// palette 3 and sensitivity 10.
+inline void startSonar(U32 u32PingStep, U32 u32Transducer, bool bFonts) {
+  startProcessing(bFonts);
   setU32("SSNF", 0);
   setU32("SSCL", 6);
   setU32("STVG", FALSE);

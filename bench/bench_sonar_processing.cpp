@@ -9,32 +9,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
+#include <cstdlib>
 #include <vector>
 
-#include "core/h_database.h"
-#include "core/h_memory.h"
-#include "kernel/l_mbox.h"
-#include "kernel/l_queue.h"
-#include "kernel/l_utils.h"
-#include "kernel/lsvc.h"
-#include "sonar/t_n_process.h"
 #include "bench_pair.h"
+#include "bench_sonar_pings.h"
 
 namespace {
 
-std::array<PING_DESCRIPTOR*, T_N_PING_DESCRIPTORS> s_queue{};
-
 bool setUp() {
-  L_UTILS_vInitKernel();
-  H_DATABASE_vInit();
-  L_QUEUE_Define(Q_PING, sizeof(PING_DESCRIPTOR*), T_N_PING_DESCRIPTORS,
-                 reinterpret_cast<U8*>(s_queue.data()), 0);
-  T_N_PROCESS_vRegisterDatabaseItems(FALSE);
-  while (MSGHEADER* pMsg = L_MBOX_Receive(M_PROCESS)) {
-    T_N_PROCESS_vHandleNewData(reinterpret_cast<const MESSAGE_NEW_DATA*>(pMsg));
-    H_MEMORY_vDumpMail(pMsg);
-  }
+  bench::startProcessing(false);
   return true;
 }
 
@@ -51,21 +35,10 @@ void BM_ProcessingAgainstMaximumOfTwoBuffers(benchmark::State& state) {
 
   const auto system = [&] {
     std::copy_n(echo.begin(), u32Samples, raw.begin());
-    ping = PING_DESCRIPTOR{};
-    ping.Beam = 1;
-    ping.u8TransmitCycles = 24;
-    ping.u8TransmitPower = 1;
-    ping.u32NumberOfSamples = u32Samples;
-    ping.pu8RawSonarData = raw.data();
-    ping.pu8TvgdData = tvgd.data();
-    ping.u32SamplePeriodMicroSeconds = 26;
-    ping.u32TransmitFrequencyHertz = 200000;
+    ping = bench::pingOf(1, u32Samples, raw, tvgd);
     ping.u8NoiseLevel = 5;
     ping.u8PeakNoiseLevel = 12;
-    ping.u8Transducer = 1;
-    T_N_PROCESS_vProcessPing(&ping);
-    PING_DESCRIPTOR* pBack = nullptr;
-    if (L_QUEUE_Get(Q_PING, &pBack) != lsSUCCESS || pBack != &ping) std::abort();
+    if (!bench::process(&ping)) std::abort();
     benchmark::DoNotOptimize(tvgd.data());
   };
   const auto reference = [&] {

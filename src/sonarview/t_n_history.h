@@ -263,7 +263,8 @@ void vHandlResetBottomAndShowCursorMenu(BOOLEAN bOn);
 
 // --- open to tests --------------------------------------------------------------
 
-// The sonar cursor's flag (the cursor itself comes later).
+// The sonar cursor's flag alone: while it is up the picture stands (added
+// pings are discarded), no cursor shown or published.
 void T_N_HISTORY_vSetCursorActiveFlag(BOOLEAN bActive);
 BOOLEAN T_N_HISTORY_bCursorActive();
 // The fishing mode the windows and zoom follow ("SICE").

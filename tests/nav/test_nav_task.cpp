@@ -34,6 +34,7 @@
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
+#include "sonarview/t_n_history_render.h"
 #include "support/db_support.h"
 #include "support/nav_track.h"
 #include "support/scratch_root.h"
@@ -748,6 +749,9 @@ TEST_F(NavTask, SonarOnOffRegistersTheCombinationViewsOnce) {
       EXPECT_EQ(r[0].pane, SPLIT_LEFT_WINDOW);
       EXPECT_EQ(r[1].pane, SPLIT_RIGHT_WINDOW);
       EXPECT_EQ(r[1].pfn, T_CHART_vDrawChartView);
+      if (view != CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY) {
+        EXPECT_EQ(r[0].pfn, T_N_HISTORY_vDrawSonarSplit);
+      }
       EXPECT_EQ(r[0].control, control);
       EXPECT_EQ(r[0].splitControl, view == CHART_PLUS_FLASHER_ICE_VIEW_PRIORITY ? DBID_SZGZ : DBID_SZCO);
       EXPECT_EQ(r[0].where, USED_BY_NONE);

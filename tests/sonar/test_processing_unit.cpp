@@ -26,6 +26,7 @@
 #include "sonar/t_n_ping.h"
 #include "sonarview/t_n_history.h"
 #include "support/scratch_root.h"
+#include "support/sonar_unit.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 
@@ -35,31 +36,10 @@ constexpr int kWaitMs = 20000;
 
 bool entryExists(FOURCHARID id) { return H_DATABASE_bFetch(id, nullptr, nullptr, nullptr) == TRUE; }
 
-// A settings store that gives the unit a serial number, so that it detects
-// its transducer and pings in the normal running state: record r of
-// "nvr_entries.dat" is the little-endian word at 4 r, bit r of
-// "nvr_statbit.dat" marks it written.
-void writeStore(const SUPPORT_ScratchRoot& root) {
-  std::vector<unsigned char> values(186636, 0);
-  std::vector<unsigned char> written(5836, 0);
-  auto put = [&](unsigned r, unsigned v) {
-    for (unsigned k = 0; k < 4; ++k) values[4 * r + k] = static_cast<unsigned char>(v >> (8 * k));
-    written[4 * (r / 32) + (r % 32) / 8] |= static_cast<unsigned char>(1u << (r % 8));
-  };
-  put(46656, 0xFFFFFFF8u);  // "NVER", the store's format version
-  put(19002, 1234);         // "SENU" ('S' then E, N, U in base 36)
-  put(34141, 0);            // "SQCD": the quick set-up is done
-  std::ofstream(root.file("/usr/varnoth/nvr_entries.dat"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size()));
-  std::ofstream(root.file("/usr/varnoth/nvr_statbit.dat"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
-}
-
 TEST(ProcessingUnit, EveryPingIsProcessedAndItsDescriptorComesBack) {
   SUPPORT_ScratchRoot root;
-  writeStore(root);
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      root.path(),
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(
+      root,
       [] {
         // A bottom at 20 m keeps the pings short.
         H_DATABASE_bUpdateEverythingFloat(DBID_IDEP, 20.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
@@ -103,7 +83,7 @@ TEST(ProcessingUnit, EveryPingIsProcessedAndItsDescriptorComesBack) {
                            "IDEP deleted");
         return SUPPORT_nUnitCheckFailures();
       },
-      {}, STATE_NORMAL_RUN);
+      nullptr);
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
@@ -119,19 +99,12 @@ float depthOf(FOURCHARID id) {
 // Two samples of 26 µs at 1463 m/s.
 bool within2Samples(float f, float fMetres) { return f >= fMetres - 0.04f && f <= fMetres + 0.04f; }
 
-void setWater(const std::string& sDevice, const char* zSettings) {
-  std::ofstream(sDevice, std::ios::trunc) << zSettings;
-}
-
 TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
   SUPPORT_ScratchRoot root;
-  writeStore(root);
-  const std::string sWater = root.file("/dev/sonar0");
-  setWater(sWater, "depth 20\ndrift 0\nfish 0\n");
   const FOURCHARID IDE2 = H_DBIDS_Id("IDE2");
   const FOURCHARID IDE8 = H_DBIDS_Id("IDE8");
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      root.path(),
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(
+      root,
       [&] {
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return within2Samples(depthOf(IDE2), 20.0f); }, kWaitMs),
                            "IDE2 finds the bottom at 20 m");
@@ -171,7 +144,7 @@ TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
         SUPPORT_vUnitCheck(within2Samples(depthOf(DBID_IDEP), 20.0f), "IDEP still 20 m");
         H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SSSV"), 1, P_NORMAL);
         // A deeper bottom is followed.
-        setWater(sWater, "depth 30\ndrift 0\nfish 0\n");
+        SUPPORT_SONAR_vSetWater(root, "depth 30\ndrift 0\nfish 0\n");
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
                                [&] {
                                  return within2Samples(depthOf(IDE2), 30.0f) &&
@@ -180,11 +153,11 @@ TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
                                kWaitMs),
                            "IDE2 and IDEP follow to 30 m");
         // No bottom: the beam's depth reads 0 and the live depth lapses.
-        setWater(sWater, "depth 20\ndrift 0\nfish 0\nbottom 0\n");
+        SUPPORT_SONAR_vSetWater(root, "depth 20\ndrift 0\nfish 0\nbottom 0\n");
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return depthOf(IDE2) == 0.0f; }, kWaitMs), "IDE2 0.0");
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return depthOf(DBID_IDEP) < 0.0f; }, kWaitMs),
                            "IDEP lapses");
-        setWater(sWater, "depth 20\ndrift 0\nfish 0\n");
+        SUPPORT_SONAR_vSetWater(root, "depth 20\ndrift 0\nfish 0\n");
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
                                [&] {
                                  return within2Samples(depthOf(IDE2), 20.0f) &&
@@ -194,7 +167,7 @@ TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
                            "the bottom found again at 20 m");
         return SUPPORT_nUnitCheckFailures();
       },
-      {}, STATE_NORMAL_RUN);
+      "depth 20\ndrift 0\nfish 0\n");
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
@@ -221,15 +194,10 @@ bool heldFishInHistory() {
 
 TEST(ProcessingUnit, FishHeldInTheBeamReachesTheFishHistory) {
   SUPPORT_ScratchRoot root;
-  writeStore(root);
-  setWater(root.file("/dev/sonar0"), "depth 20\ndrift 0\nfish 0\nfishdepth 8\n");
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      root.path(),
-      [] {
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(heldFishInHistory, kWaitMs), "the fish at sample 421");
-        return SUPPORT_nUnitCheckFailures();
-      },
-      {}, STATE_NORMAL_RUN);
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(root, [] {
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(heldFishInHistory, kWaitMs), "the fish at sample 421");
+    return SUPPORT_nUnitCheckFailures();
+  });
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }

@@ -23,6 +23,7 @@
 #include "sonarview/t_n_history.h"
 #include "support/db_support.h"
 #include "support/sonar_pings.h"
+#include "support/sonar_unit.h"
 
 // An 800 x 480 screen bitmap filled with one colour, probed with y upwards
 // as the views draw.
@@ -115,16 +116,12 @@ class SonarPicture : public ::testing::Test {
   void pingAndProcess(BEAM b, U32 n, U8 v, float fDepth = 0.0f) { process(ping(b, n, v, fDepth)); }
 
   // The history's pixel of window w at ring column c, row r from the top.
-  static COLOR pixel(U32 w, U32 c, U32 r) {
-    const BITMAP* pBmp = SonarViewInfo.Window[w].ScreenHistory.pBmp;
-    const L_MUTEX_Guard guard(RES_HISTORY);
-    return reinterpret_cast<const COLOR*>(pBmp->pBuffer)[r * pBmp->__u32PixelWidthOfBuffer + c];
-  }
+  static COLOR pixel(U32 w, U32 c, U32 r) { return SUPPORT_SONAR_historyPixel(w, c, r); }
   static U32 nextRing(U32 w) {
     const L_MUTEX_Guard guard(RES_HISTORY);
     return SonarViewInfo.Window[w].ScreenHistory.u16NextFreeColumn;
   }
-  static U32 newestRing(U32 w) { return (nextRing(w) + T_N_HISTORY_RING_WIDTH - 1) % T_N_HISTORY_RING_WIDTH; }
+  static U32 newestRing(U32 w) { return SUPPORT_SONAR_u32NewestRing(w); }
   static U32 nextStore(BEAM b) {
     const L_MUTEX_Guard guard(RES_TSU);
     return TSUStore[b].u32NextFreeColumn;

@@ -28,6 +28,7 @@
 #include "sonarview/t_n_history_render.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
+#include "support/sonar_unit.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "ui/t_view.h"
@@ -35,24 +36,6 @@
 namespace {
 
 constexpr int kWaitMs = 20000;
-
-// A unit past its first start with a serial number, so that it detects its
-// transducer and pings in the normal running state.
-void writeStore(const SUPPORT_ScratchRoot& root) {
-  std::vector<unsigned char> values(186636, 0);
-  std::vector<unsigned char> written(5836, 0);
-  auto put = [&](unsigned r, unsigned v) {
-    for (unsigned k = 0; k < 4; ++k) values[4 * r + k] = static_cast<unsigned char>(v >> (8 * k));
-    written[4 * (r / 32) + (r % 32) / 8] |= static_cast<unsigned char>(1u << (r % 8));
-  };
-  put(46656, 0xFFFFFFF8u);  // "NVER", the store's format version
-  put(19002, 1234);         // "SENU"
-  put(34141, 0);            // "SQCD": the quick set-up is done
-  std::ofstream(root.file("/usr/varnoth/nvr_entries.dat"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size()));
-  std::ofstream(root.file("/usr/varnoth/nvr_statbit.dat"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
-}
 
 // The last screen the view drew, top row first, and the count of draws.
 std::mutex s_screenGuard;
@@ -116,107 +99,101 @@ int whiteIn(const std::vector<COLOR>& s, int x0, int x1, int y0, int y1) {
 
 TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
   SUPPORT_ScratchRoot root;
-  writeStore(root);
-  std::ofstream(root.file("/dev/sonar0"), std::ios::trunc) << "depth 20\ndrift 0\nfish 0\nfishdepth 8\n";
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      root.path(),
-      [] {
-        U_VIEW_bRegisterLayer(drawFullSonarView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr,
-                              nullptr, nullptr);
-        H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
-        const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
-        SUPPORT_vUnitCheck(
-            SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32From + 150; }, 60000),
-            "150 columns");
-        std::vector<COLOR> s = screenAfterNextDraws();
-        PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit.png", 800, 480, s.data(), 800, false);
-        // The newest column at the right edge, away from the labels and lines:
-        // no divider stands there.
-        {
-          const std::lock_guard<std::mutex> lock(s_screenGuard);
-          int nSame = 0;
-          for (int r = 60; r < 100; ++r) nSame += s_screen[size_t(r) * 800 + 799] == s_newest[size_t(r)];
-          SUPPORT_vUnitCheck(nSame == 40, "the newest column at x 799");
-        }
-        // The scale: "0" at the top right, "80" at the bottom right, both
-        // boxes ending at the edge, no divider.
-        const COLOR background = gCOLOR_pcolColorTable[0];
-        SUPPORT_vUnitCheck(whiteIn(s, 760, 799, 450, 479) > 5, "upper label at the top right");
-        SUPPORT_vUnitCheck(whiteIn(s, 740, 799, 0, 28) > 10, "lower label at the bottom right");
-        // Depth lines at 120, 240, 360 from the bottom.
-        for (int y : {120, 240, 360}) {
-          SUPPORT_vUnitCheck(at(s, 400, y) == gCOLOR_pcolColorTable[background == 0xFFFF ? 32 : 35],
-                             "a depth line at its row");
-        }
-        // The frequency label at (0, 0) and "CCLO".
-        SUPPORT_vUnitCheck(whiteIn(s, 0, 80, 0, 22) > 10, "200 kHz at the bottom left");
-        BOOLEAN bLabel = FALSE;
-        H_DATABASE_bFetchBoolean(H_DBIDS_Id("CCLO"), &bLabel, nullptr, nullptr);
-        SUPPORT_vUnitCheck(bLabel == TRUE, "CCLO TRUE");
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(root, [] {
+    U_VIEW_bRegisterLayer(drawFullSonarView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr,
+                          nullptr);
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
+    const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
+    SUPPORT_vUnitCheck(
+        SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32From + 150; }, 60000),
+        "150 columns");
+    std::vector<COLOR> s = screenAfterNextDraws();
+    PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit.png", 800, 480, s.data(), 800, false);
+    // The newest column at the right edge, away from the labels and lines:
+    // no divider stands there.
+    {
+      const std::lock_guard<std::mutex> lock(s_screenGuard);
+      int nSame = 0;
+      for (int r = 60; r < 100; ++r) nSame += s_screen[size_t(r) * 800 + 799] == s_newest[size_t(r)];
+      SUPPORT_vUnitCheck(nSame == 40, "the newest column at x 799");
+    }
+    // The scale: "0" at the top right, "80" at the bottom right, both
+    // boxes ending at the edge, no divider.
+    const COLOR background = gCOLOR_pcolColorTable[0];
+    SUPPORT_vUnitCheck(whiteIn(s, 760, 799, 450, 479) > 5, "upper label at the top right");
+    SUPPORT_vUnitCheck(whiteIn(s, 740, 799, 0, 28) > 10, "lower label at the bottom right");
+    // Depth lines at 120, 240, 360 from the bottom.
+    for (int y : {120, 240, 360}) {
+      SUPPORT_vUnitCheck(at(s, 400, y) == gCOLOR_pcolColorTable[background == 0xFFFF ? 32 : 35],
+                         "a depth line at its row");
+    }
+    // The frequency label at (0, 0) and "CCLO".
+    SUPPORT_vUnitCheck(whiteIn(s, 0, 80, 0, 22) > 10, "200 kHz at the bottom left");
+    BOOLEAN bLabel = FALSE;
+    H_DATABASE_bFetchBoolean(H_DBIDS_Id("CCLO"), &bLabel, nullptr, nullptr);
+    SUPPORT_vUnitCheck(bLabel == TRUE, "CCLO TRUE");
 
-        // A black palette: re-rendered over the whole width.
-        H_DATABASE_bUpdateValueU32(DBID_SSPL, 10, P_NORMAL);
-        SUPPORT_bWaitUntil([] { return gCOLOR_pcolColorTable[0] == 0x0000; }, kWaitMs);
-        s = screenAfterNextDraws();
-        PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit_black.png", 800, 480, s.data(), 800, false);
-        int nBlack = 0;
-        int nRows = 0;
-        for (int x = 0; x < 760; x += 7) {
-          for (int r = 170; r < 385; r += 3) {
-            if (std::abs(r - 359) <= 2 || std::abs(r - 239) <= 2 || std::abs(r - 119) <= 2) continue;
-            ++nRows;
-            nBlack += s[size_t(r) * 800 + size_t(x)] == 0x0000;
-          }
-        }
-        SUPPORT_vUnitCheck(nBlack * 10 >= nRows * 9, "black water across the whole width");
+    // A black palette: re-rendered over the whole width.
+    H_DATABASE_bUpdateValueU32(DBID_SSPL, 10, P_NORMAL);
+    SUPPORT_bWaitUntil([] { return gCOLOR_pcolColorTable[0] == 0x0000; }, kWaitMs);
+    s = screenAfterNextDraws();
+    PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit_black.png", 800, 480, s.data(), 800, false);
+    int nBlack = 0;
+    int nRows = 0;
+    for (int x = 0; x < 760; x += 7) {
+      for (int r = 170; r < 385; r += 3) {
+        if (std::abs(r - 359) <= 2 || std::abs(r - 239) <= 2 || std::abs(r - 119) <= 2) continue;
+        ++nRows;
+        nBlack += s[size_t(r) * 800 + size_t(x)] == 0x0000;
+      }
+    }
+    SUPPORT_vUnitCheck(nBlack * 10 >= nRows * 9, "black water across the whole width");
 
-        // A manual range of 100 ft: the mark left of "100", the columns drawn
-        // before it re-rendered with the bottom from row 315 (480 x 1052 /
-        // 1603).
-        const U32 u32Before = T_N_HISTORY_u32ColumnsAdded(1);
-        H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id("SSLD"), 30.48f, P_NORMAL, D_DEPTH, nullptr,
-                                          DB_NEVER_STALE);
-        SUPPORT_bWaitUntil(
-            [] {
-              const L_MUTEX_Guard guard(RES_S_INFO);
-              return SonarViewInfo.Window[0].bManualDepthRange != FALSE;
-            },
-            kWaitMs);
-        s = screenAfterNextDraws();
-        const int nSince = int(T_N_HISTORY_u32ColumnsAdded(1) - u32Before) + 3;
-        PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit_manual.png", 800, 480, s.data(), 800, false);
-        int nBottomOk = 0;
-        int nColumns = 0;
-        // Left of the depth-line labels.
-        for (int x = 800 - std::min<int>(int(u32Before), 800) + 5; x < std::min(760, 799 - nSince); ++x) {
-          int b = -1;
-          // Three rows of echo, so that a speck of noise does not count.
-          for (int r = 200; r + 2 < 480; ++r) {
-            if (s[size_t(r) * 800 + size_t(x)] != 0x0000 && s[size_t(r + 1) * 800 + size_t(x)] != 0x0000 &&
-                s[size_t(r + 2) * 800 + size_t(x)] != 0x0000) {
-              b = r;
-              break;
-            }
-          }
-          ++nColumns;
-          nBottomOk += b >= 314 && b <= 316;
+    // A manual range of 100 ft: the mark left of "100", the columns drawn
+    // before it re-rendered with the bottom from row 315 (480 x 1052 /
+    // 1603).
+    const U32 u32Before = T_N_HISTORY_u32ColumnsAdded(1);
+    H_DATABASE_bUpdateEverythingFloat(H_DBIDS_Id("SSLD"), 30.48f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+    SUPPORT_bWaitUntil(
+        [] {
+          const L_MUTEX_Guard guard(RES_S_INFO);
+          return SonarViewInfo.Window[0].bManualDepthRange != FALSE;
+        },
+        kWaitMs);
+    s = screenAfterNextDraws();
+    const int nSince = int(T_N_HISTORY_u32ColumnsAdded(1) - u32Before) + 3;
+    PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit_manual.png", 800, 480, s.data(), 800, false);
+    int nBottomOk = 0;
+    int nColumns = 0;
+    // Left of the depth-line labels.
+    for (int x = 800 - std::min<int>(int(u32Before), 800) + 5; x < std::min(760, 799 - nSince); ++x) {
+      int b = -1;
+      // Three rows of echo, so that a speck of noise does not count.
+      for (int r = 200; r + 2 < 480; ++r) {
+        if (s[size_t(r) * 800 + size_t(x)] != 0x0000 && s[size_t(r + 1) * 800 + size_t(x)] != 0x0000 &&
+            s[size_t(r + 2) * 800 + size_t(x)] != 0x0000) {
+          b = r;
+          break;
         }
-        SUPPORT_vUnitCheck(nColumns >= 50, "columns drawn before the change");
-        const std::string sBottom = "the earlier columns' bottom from row 315 +- 1 (" +
-                                    std::to_string(nBottomOk) + " of " + std::to_string(nColumns) + ")";
-        SUPPORT_vUnitCheck(nBottomOk * 10 >= nColumns * 9, sBottom.c_str());
-        const int iconW = int(G_ICON_u32GetWidth(&manual_icon));
-        const int xLower = 799 - 1 -
-                           int(G_STRING_u32GetWidth(myriad_pro_bold_size21_font_def_ptr,
-                                                    reinterpret_cast<const U8*>("100"))) -
-                           3;
-        int nIcon = 0;
-        for (int y = 2; y < 20; ++y)
-          for (int x = xLower - iconW; x < xLower; ++x) nIcon += at(s, x, y) != at(s, x - iconW, y);
-        SUPPORT_vUnitCheck(nIcon > 30, "the manual mark left of the lower label");
-        return SUPPORT_nUnitCheckFailures();
-      },
-      {}, STATE_NORMAL_RUN);
+      }
+      ++nColumns;
+      nBottomOk += b >= 314 && b <= 316;
+    }
+    SUPPORT_vUnitCheck(nColumns >= 50, "columns drawn before the change");
+    const std::string sBottom = "the earlier columns' bottom from row 315 +- 1 (" +
+                                std::to_string(nBottomOk) + " of " + std::to_string(nColumns) + ")";
+    SUPPORT_vUnitCheck(nBottomOk * 10 >= nColumns * 9, sBottom.c_str());
+    const int iconW = int(G_ICON_u32GetWidth(&manual_icon));
+    const int xLower =
+        799 - 1 -
+        int(G_STRING_u32GetWidth(myriad_pro_bold_size21_font_def_ptr, reinterpret_cast<const U8*>("100"))) -
+        3;
+    int nIcon = 0;
+    for (int y = 2; y < 20; ++y)
+      for (int x = xLower - iconW; x < xLower; ++x) nIcon += at(s, x, y) != at(s, x - iconW, y);
+    SUPPORT_vUnitCheck(nIcon > 30, "the manual mark left of the lower label");
+    return SUPPORT_nUnitCheckFailures();
+  });
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }

@@ -17,6 +17,7 @@
 
 #include "core/h_database.h"
 #include "graphics/color.h"
+#include "graphics/g_box.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
@@ -27,6 +28,7 @@
 #include "support/keys.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
+#include "support/sonar_unit.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "ui/dd_keyboard.h"
@@ -37,33 +39,18 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// A unit past its first start with a serial number, so that it detects its
-// transducer and pings in the normal running state.
-void writeStore(const SUPPORT_ScratchRoot& root) {
-  std::vector<unsigned char> values(186636, 0);
-  std::vector<unsigned char> written(5836, 0);
-  auto put = [&](unsigned r, unsigned v) {
-    for (unsigned k = 0; k < 4; ++k) values[4 * r + k] = static_cast<unsigned char>(v >> (8 * k));
-    written[4 * (r / 32) + (r % 32) / 8] |= static_cast<unsigned char>(1u << (r % 8));
-  };
-  put(46656, 0xFFFFFFF8u);  // "NVER", the store's format version
-  put(19002, 1234);         // "SENU"
-  put(34141, 0);            // "SQCD": the quick set-up is done
-  std::ofstream(root.file("/usr/varnoth/nvr_entries.dat"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(values.data()), static_cast<std::streamsize>(values.size()));
-  std::ofstream(root.file("/usr/varnoth/nvr_statbit.dat"), std::ios::binary)
-      .write(reinterpret_cast<const char*>(written.data()), static_cast<std::streamsize>(written.size()));
-}
-
-// The last drawing of the view (top row first) and the count of draws.
+// The last drawing of the view (top row first), the pane it was drawn in
+// and the count of draws.
 std::mutex s_screenGuard;
 std::vector<COLOR> s_screen(800 * 480);
+WINDOW_LOCATION s_pane{};
 std::atomic<U32> s_u32Draws{0};
 
 template <void (*F)(BITMAP*, WINDOW_SPECIFICATION_POINTER)>
 void taken(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
   F(pBitmap, pWindow);
   const std::lock_guard<std::mutex> lock(s_screenGuard);
+  s_pane = pWindow->drawWindow;
   const COLOR* pPixels = reinterpret_cast<const COLOR*>(pBitmap->pBuffer);
   for (U32 r = 0; r < 480; ++r) {
     for (U32 x = 0; x < 800; ++x) s_screen[r * 800 + x] = pPixels[r * pBitmap->__u32PixelWidthOfBuffer + x];
@@ -86,6 +73,11 @@ std::vector<COLOR> nextScreen(const char* zName) {
   return s;
 }
 
+WINDOW_LOCATION lastPane() {
+  const std::lock_guard<std::mutex> lock(s_screenGuard);
+  return s_pane;
+}
+
 COLOR at(const std::vector<COLOR>& s, int x, int yUp) { return s[size_t(479 - yUp) * 800 + size_t(x)]; }
 COLOR slot(int n) { return gCOLOR_pcolColorTable[n]; }
 int whiteIn(const std::vector<COLOR>& s, int x0, int x1, int y0, int y1) {
@@ -105,26 +97,68 @@ SONAR_WINDOW window(U32 w) {
   return copy;
 }
 
-// Shows a view registered with its readout layer, once its windows are set.
-void show(void (*pfDraw)(BITMAP*, WINDOW_SPECIFICATION_POINTER), LAYER_ID layer) {
+using DRAW = void (*)(BITMAP*, WINDOW_SPECIFICATION_POINTER);
+
+// The other pane of a split view, as the chart or the flasher would fill it.
+constexpr COLOR kOtherPane = 0x1A6B;
+void otherPane(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+  const WINDOW_LOCATION& r = pWindow->drawWindow;
+  const POINT anchor{r.s32ClipLeft, r.s32ClipBottom};
+  G_BOX_vDrawFilled(pBitmap, kOtherPane, &anchor, U32(r.s32ClipRight - r.s32ClipLeft + 1),
+                    U32(r.s32ClipTop - r.s32ClipBottom + 1));
+}
+
+// Shows a view registered with its readout layer, once its windows are set;
+// a split view (eActive not SPLIT_FULL_WINDOW) gets both panes, divided by
+// fcidSplit, and the active pane.
+void show(DRAW pfDraw, LAYER_ID layer, LAYER_ID readouts = INFO_SONAR_VIEW_LAYER, DRAW pfRight = nullptr,
+          FOURCHARID fcidSplit = 0, SPLIT_WINDOW_TYPE eActive = SPLIT_FULL_WINDOW) {
   SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return gbSonarWindowsSetup.load() == TRUE; }, kWaitMs),
                      "the sonar history set up");
-  U_VIEW_bRegisterLayer(pfDraw, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
-  U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_SONAR_VIEW_LAYER, layer,
-                        0x333333, 0, TRUE, nullptr, nullptr, nullptr);
+  if (eActive == SPLIT_FULL_WINDOW) {
+    U_VIEW_bRegisterLayer(pfDraw, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  } else {
+    U_VIEW_bRegisterLayerSplit(pfDraw, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr,
+                               SPLIT_LEFT_WINDOW, fcidSplit);
+    U_VIEW_bRegisterLayerSplit(pfRight, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr,
+                               SPLIT_RIGHT_WINDOW, fcidSplit);
+  }
+  U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, readouts, layer, 0x333333, 0, TRUE,
+                        nullptr, nullptr, nullptr);
   SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([=] { return T_VIEW_bIsLayerActive(layer) == TRUE; }, kWaitMs),
                      "the view registered");
+  H_DATABASE_bUpdateValueS32(DBID_CVAS, eActive, P_NORMAL);
   H_DATABASE_bUpdateValueS32(DBID_CVEW, layer, P_NORMAL);
   const U32 u32From = s_u32Draws.load();
   SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return s_u32Draws.load() > u32From + 2; }, kWaitMs),
                      "view drawn");
 }
 
-SUPPORT_CHILD_RESULT run(const std::function<int()>& body) {
+// The rows (y upwards) of the depth lines: white from x0 to x1, the line's
+// rows above and below it not.
+std::vector<int> depthLineRows(const std::vector<COLOR>& s, int x0, int x1) {
+  std::vector<int> rows;
+  for (int y = 1; y < 479; ++y) {
+    bool bLine = true;
+    for (int x = x0; x <= x1 && bLine; ++x) bLine = at(s, x, y) == slot(35);
+    if (bLine && at(s, (x0 + x1) / 2, y + 1) != slot(35) && at(s, (x0 + x1) / 2, y - 1) != slot(35))
+      rows.push_back(y);
+  }
+  return rows;
+}
+
+// n more columns of beam 1 in the history.
+void moreColumns(U32 n) {
+  const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
+  SUPPORT_vUnitCheck(
+      SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32From + n; }, kWaitMs),
+      "more columns");
+}
+
+SUPPORT_CHILD_RESULT run(const std::function<int()>& body,
+                         std::initializer_list<std::pair<FOURCHARID, U32>> store = {}) {
   SUPPORT_ScratchRoot root;
-  writeStore(root);
-  std::ofstream(root.file("/dev/sonar0"), std::ios::trunc) << "depth 20\ndrift 0\nfish 0\nfishdepth 8\n";
-  return SUPPORT_runUnit(root.path(), body, {}, STATE_NORMAL_RUN);
+  return SUPPORT_SONAR_runUnit(root, body, SUPPORT_SONAR_WATER, store);
 }
 
 // View 21: the colour bar at the right narrows the picture to 765; without
@@ -299,8 +333,7 @@ TEST(SonarViewsUnit, DualBeamBesideTheReadoutColumn) {
     setU32("SDBO", 2);
     show(taken<T_N_HISTORY_vDrawDualBeamView>, SONAR_DUAL_BEAM_VIEW_PRIORITY);
     SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_INFO_u32XOrigin() == 160; }, kWaitMs), "Xo 160");
-    const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
-    SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) > u32From + 20; }, kWaitMs);
+    moreColumns(20);
     const std::vector<COLOR> s = nextScreen("dual_beam");
     int nBackground = 0;
     for (int x = 0; x < 160; x += 7)
@@ -318,86 +351,224 @@ TEST(SonarViewsUnit, DualBeamBesideTheReadoutColumn) {
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
 
+// View 22 without a strip: the depth line starts at x 300, clear of the
+// large depth readout, and no frequency label stands at the foot of the
+// picture; a strip brings the label.
+TEST(SonarViewsUnit, BigDigitsLineFromTheReadoutsAndNoLabelWithoutAStrip) {
+  const SUPPORT_CHILD_RESULT result = run([] {
+    setU32("SSPL", 10);
+    setU32("SSDL", 1);
+    show(taken<T_N_HISTORY_vDrawMegaDigitsScreenSonar>, MEGA_DIGIT_VIEW_PRIORITY, INFO_MEGA_DIGIT_LAYER);
+    SUPPORT_vUnitCheck(T_INFO_u32XOrigin() == 300, "the readouts 300 wide");
+    std::vector<COLOR> s = nextScreen("big_digits");
+    const std::vector<int> rows = depthLineRows(s, 300, 600);
+    SUPPORT_vUnitCheck(rows.size() == 1, "one depth line");
+    for (int y : rows) {
+      SUPPORT_vUnitCheck(at(s, 299, y) != slot(35) && at(s, 150, y) != slot(35), "the line from x 300");
+    }
+    SUPPORT_vUnitCheck(whiteIn(s, 300, 400, 1, 20) == 0, "no frequency label");
+    setU32("SSRW", 100);
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                           [&] {
+                             s = nextScreen("big_digits_strip");
+                             return whiteIn(s, 300, 400, 1, 20) > 10;
+                           },
+                           kWaitMs),
+                       "the frequency label with a strip");
+    return SUPPORT_nUnitCheckFailures();
+  });
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// Fishing through ice, the sonar panes right of the flasher: the 2-D pane
+// of view 58 and the zoomed pane of view 59 (with its strip of "SFRW" 66 at
+// the ice factor 1.0, the zoom scale's divider left of it) carry the depth
+// scale and the depth line's label at the pane's left edge, none at the
+// picture's right.
+TEST(SonarViewsUnit, IceFlasherSplitsLabelTheirPanesOnTheLeft) {
+  const SUPPORT_CHILD_RESULT result = run(
+      [] {
+        BOOLEAN bIce = FALSE;
+        H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr);
+        SUPPORT_vUnitCheck(bIce == TRUE, "fishing through ice");
+        setU32("SSPL", 10);
+        setU32("SSDL", 1);
+        const struct {
+          const char* zName;
+          DRAW pfDraw;
+          LAYER_ID layer;
+          LAYER_ID readouts;
+          FOURCHARID fcidSplit;
+          int right;  // the picture's right edge, left of the zoom scale's divider
+        } cases[] = {
+            {"ice_flasher_2d", taken<T_N_HISTORY_vDrawSonarFlasherSplit>, SONAR_2D_PLUS_FLASHER_ICE_PRIORITY,
+             INFO_FLASHER_SONAR_LAYER, H_DBIDS_Id("SZFZ"), 799},
+            {"ice_flasher_zoom", taken<T_N_HISTORY_vDrawZoomSonarFlasherSplit>,
+             SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY, INFO_FLASHER_SONAR_ZOOM_LAYER, H_DBIDS_Id("SZHZ"),
+             798 - 66 - 3},
+        };
+        for (const auto& c : cases) {
+          const std::string sWhat = std::string(c.zName) + ": ";
+          show(otherPane, c.layer, c.readouts, c.pfDraw, c.fcidSplit, SPLIT_RIGHT_WINDOW);
+          moreColumns(20);
+          const std::vector<COLOR> s = nextScreen(c.zName);
+          const WINDOW_LOCATION pane = lastPane();
+          const int L = pane.s32ClipLeft;
+          SUPPORT_vUnitCheck(L > 100 && pane.s32ClipRight == 799, (sWhat + "the right pane").c_str());
+          SUPPORT_vUnitCheck(whiteIn(s, L, L + 45, 450, 479) > 10 && whiteIn(s, L, L + 45, 0, 28) > 10,
+                             (sWhat + "the scale's labels on the left").c_str());
+          SUPPORT_vUnitCheck(whiteIn(s, c.right - 45, c.right, 450, 479) == 0 &&
+                                 whiteIn(s, c.right - 45, c.right, 0, 28) == 0,
+                             (sWhat + "none on the right").c_str());
+          // The line runs whole to the picture's edge: no label stands there.
+          const std::vector<int> rows = depthLineRows(s, L + 60, c.right);
+          SUPPORT_vUnitCheck(rows.size() == 1, (sWhat + "one depth line to the picture's edge").c_str());
+          for (int y : rows) {
+            SUPPORT_vUnitCheck(whiteIn(s, L, L + 40, y - 8, y + 10) > 5,
+                               (sWhat + "its label on the left").c_str());
+          }
+        }
+        return SUPPORT_nUnitCheckFailures();
+      },
+      {{DBID_SICE, TRUE}});
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// View 50 beside a chart of the test's: the sonar pane's picture runs from
+// the pane's left edge to its clip edge with the newest column there, the
+// scale's divider just right of it; the cursor's pane is the sonar pane.
+TEST(SonarViewsUnit, ChartSplitSonarPaneFromItsLeftToItsClipEdge) {
+  const SUPPORT_CHILD_RESULT result = run([] {
+    setU32("SSPL", 10);
+    setU32("SSDL", 0);
+    show(taken<T_N_HISTORY_vDrawSonarSplit>, CHART_PLUS_2D_VIEW_PRIORITY, INFO_CHART_2D_LAYER, otherPane,
+         DBID_SZCO, SPLIT_LEFT_WINDOW);
+    moreColumns(10);
+    // The picture stands while the cursor's flag is up, so the ring holds
+    // still under the probes.
+    T_N_HISTORY_vSetCursorActiveFlag(TRUE);
+    std::vector<COLOR> s;
+    U32 u32Newest = 0;
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil(
+                           [&] {
+                             u32Newest = SUPPORT_SONAR_u32NewestRing(0);
+                             s = nextScreen("chart_split");
+                             return SUPPORT_SONAR_u32NewestRing(0) == u32Newest;
+                           },
+                           kWaitMs),
+                       "a standing picture");
+    const WINDOW_LOCATION pane = lastPane();
+    const int Rc = pane.s32ClipRight;
+    SUPPORT_vUnitCheck(pane.s32ClipLeft == 0 && Rc > 100 && Rc < 700, "the left pane");
+    int nSame = 0;
+    int nProbes = 0;
+    for (int x : {0, 1, Rc / 2, Rc - 1, Rc}) {
+      for (U32 r : {40u, 300u, 420u}) {
+        ++nProbes;
+        nSame +=
+            at(s, x, 479 - int(r)) == SUPPORT_SONAR_historyPixel(0, (u32Newest + 800 - U32(Rc - x)) % 800, r);
+      }
+    }
+    SUPPORT_vUnitCheck(nSame == nProbes, "the history from the pane's left edge to its clip edge");
+    SUPPORT_vUnitCheck(
+        at(s, Rc + 1, 250) == slot(35) && at(s, Rc + 2, 250) == slot(131) && at(s, Rc + 3, 250) == slot(35),
+        "the scale's divider right of the picture");
+    SUPPORT_vUnitCheck(T_N_HISTORY_sCursorWindow().s32ClipRight == Rc, "the cursor's pane");
+    T_N_HISTORY_vSetCursorActiveFlag(FALSE);
+    return SUPPORT_nUnitCheckFailures();
+  });
+  ASSERT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
 // The cursor on view 21 with the bar, keys through the keypad FIFO: a
 // press shows it in the middle of the picture and publishes the depth of
 // its row and the ping under it; the picture stands; held, it steps 1, then
-// twice the repeat count; EXIT hides it and the picture scrolls again.
+// twice the repeat count, at most 200; EXIT hides it and the picture
+// scrolls again.
 TEST(SonarViewsUnit, CursorOverTheStandingPicture) {
   SUPPORT_ScratchRoot root;
-  writeStore(root);
-  std::ofstream(root.file("/dev/sonar0"), std::ios::trunc) << "depth 20\ndrift 0\nfish 0\nfishdepth 8\n";
   const std::string sRoot = root.path();
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      sRoot,
-      [&] {
-        // The boat's position, taken into every ping from now on.
-        const S32 s32Lat = 4500000;
-        const S32 s32Lon = -9000000;
-        H_DATABASE_bUpdateEverythingS32(DBID_ILAT, s32Lat, P_NORMAL, D_POSITION_LAT_MM, nullptr,
-                                        DB_NEVER_STALE);
-        H_DATABASE_bUpdateEverythingS32(DBID_ILON, s32Lon, P_NORMAL, D_POSITION_LON_MM, nullptr,
-                                        DB_NEVER_STALE);
-        setU32("SSCI", TRUE);
-        show(taken<T_N_HISTORY_vDrawFullScreenSonar>, SONAR_VIEW_PRIORITY);
-        SUPPORT_vUnitCheck(
-            SUPPORT_bWaitUntil([] { return T_N_HISTORY_sCursorWindow().s32ClipRight == 765; }, kWaitMs),
-            "the picture to 765");
-        // The column under the cursor's first place, 383 before the newest,
-        // taken with the position.
-        const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
-        SUPPORT_vUnitCheck(
-            SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32From + 400; }, 180000),
-            "400 columns with the position");
-        SUPPORT_Keypad pad(sRoot);
-        SUPPORT_vUnitCheck(pad.bOpen(), "the keypad");
-        DD_KEYBOARD_vAdvanceClock(0);
-        SUPPORT_vUnitCheck(pad.bTap(DKEY_CURSOR_UP), "NORTH");
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return b("ICAC") == TRUE && b("ICLV") != 2; }, kWaitMs),
-                           "the cursor shown");
-        SUPPORT_vUnitCheck(s32("ICPX") == 382 && s32("ICPY") == 239, "in the middle of the picture");
-        SUPPORT_vUnitCheck(std::fabs(f32("ICCD") - 24.384f * 240.0f / 479.0f) < 0.01f,
-                           "12.2 m at row 239 of 80 ft");
-        SUPPORT_vUnitCheck(std::fabs(f32("ICDP") - 20.0f) < 0.04f, "the bottom at 20 m");
-        POINT pt{s32Lon, s32Lat};
-        tag_position degrees{};
-        nv_MeterToDegr(&pt, &degrees);
-        SUPPORT_vUnitCheck(b("ICLV") == TRUE, "a position under the cursor");
-        SUPPORT_vUnitCheck(
-            std::fabs(f32("ICTD") - degrees.lat) < 1e-5 && std::fabs(f32("ICND") - degrees.lon) < 1e-5,
-            "its degrees");
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(root, [&] {
+    // The boat's position, taken into every ping from now on.
+    const S32 s32Lat = 4500000;
+    const S32 s32Lon = -9000000;
+    H_DATABASE_bUpdateEverythingS32(DBID_ILAT, s32Lat, P_NORMAL, D_POSITION_LAT_MM, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingS32(DBID_ILON, s32Lon, P_NORMAL, D_POSITION_LON_MM, nullptr, DB_NEVER_STALE);
+    setU32("SSCI", TRUE);
+    show(taken<T_N_HISTORY_vDrawFullScreenSonar>, SONAR_VIEW_PRIORITY);
+    SUPPORT_vUnitCheck(
+        SUPPORT_bWaitUntil([] { return T_N_HISTORY_sCursorWindow().s32ClipRight == 765; }, kWaitMs),
+        "the picture to 765");
+    // The column under the cursor's first place, 383 before the newest,
+    // taken with the position.
+    const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
+    SUPPORT_vUnitCheck(
+        SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32From + 400; }, 180000),
+        "400 columns with the position");
+    SUPPORT_Keypad pad(sRoot);
+    SUPPORT_vUnitCheck(pad.bOpen(), "the keypad");
+    DD_KEYBOARD_vAdvanceClock(0);
+    SUPPORT_vUnitCheck(pad.bTap(DKEY_CURSOR_UP), "NORTH");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return b("ICAC") == TRUE && b("ICLV") != 2; }, kWaitMs),
+                       "the cursor shown");
+    SUPPORT_vUnitCheck(s32("ICPX") == 382 && s32("ICPY") == 239, "in the middle of the picture");
+    SUPPORT_vUnitCheck(std::fabs(f32("ICCD") - 24.384f * 240.0f / 479.0f) < 0.01f,
+                       "12.2 m at row 239 of 80 ft");
+    SUPPORT_vUnitCheck(std::fabs(f32("ICDP") - 20.0f) < 0.04f, "the bottom at 20 m");
+    POINT pt{s32Lon, s32Lat};
+    tag_position degrees{};
+    nv_MeterToDegr(&pt, &degrees);
+    SUPPORT_vUnitCheck(b("ICLV") == TRUE, "a position under the cursor");
+    SUPPORT_vUnitCheck(
+        std::fabs(f32("ICTD") - degrees.lat) < 1e-5 && std::fabs(f32("ICND") - degrees.lon) < 1e-5,
+        "its degrees");
 
-        // The picture stands: no column for two seconds, the same drawing.
-        const std::vector<COLOR> before = nextScreen("cursor_a");
-        const U32 u32Standing = T_N_HISTORY_u32ColumnsAdded(1);
-        SUPPORT_vUnitCheck(
-            !SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) != u32Standing; }, 2000),
-            "no column while the cursor is shown");
-        SUPPORT_vUnitCheck(nextScreen("cursor_b") == before, "the same picture two seconds later");
+    // The picture stands: no column for two seconds, the same drawing.
+    const std::vector<COLOR> before = nextScreen("cursor_a");
+    const U32 u32Standing = T_N_HISTORY_u32ColumnsAdded(1);
+    SUPPORT_vUnitCheck(
+        !SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) != u32Standing; }, 2000),
+        "no column while the cursor is shown");
+    SUPPORT_vUnitCheck(nextScreen("cursor_b") == before, "the same picture two seconds later");
 
-        // Held north: 1 pixel, then 2 x the repeat count.
-        SUPPORT_vUnitCheck(pad.bSet(DKEY_CURSOR_UP, true), "NORTH held");
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 240; }, kWaitMs), "1 pixel");
-        DD_KEYBOARD_vAdvanceClock(H_KEYBOARD_CURSOR_FIRST_REPEAT_MS);
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 244; }, kWaitMs),
-                           "4 at the repeat 2");
-        DD_KEYBOARD_vAdvanceClock(H_KEYBOARD_REPEAT_MS);
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 250; }, kWaitMs),
-                           "6 at the repeat 3");
-        DD_KEYBOARD_vAdvanceClock(H_KEYBOARD_REPEAT_MS);
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 258; }, kWaitMs),
-                           "8 at the repeat 4");
-        SUPPORT_vUnitCheck(pad.bSet(DKEY_CURSOR_UP, false), "NORTH released");
+    // Held north: 1 pixel, then 2 x the repeat count.
+    SUPPORT_vUnitCheck(pad.bSet(DKEY_CURSOR_UP, true), "NORTH held");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 240; }, kWaitMs), "1 pixel");
+    DD_KEYBOARD_vAdvanceClock(H_KEYBOARD_CURSOR_FIRST_REPEAT_MS);
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 244; }, kWaitMs), "4 at the repeat 2");
+    DD_KEYBOARD_vAdvanceClock(H_KEYBOARD_REPEAT_MS);
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 250; }, kWaitMs), "6 at the repeat 3");
+    DD_KEYBOARD_vAdvanceClock(H_KEYBOARD_REPEAT_MS);
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") == 258; }, kWaitMs), "8 at the repeat 4");
+    SUPPORT_vUnitCheck(pad.bSet(DKEY_CURSOR_UP, false), "NORTH released");
 
-        // EXIT: hidden, the picture scrolls again.
-        SUPPORT_vUnitCheck(pad.bTap(DKEY_EXIT), "EXIT");
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return b("ICAC") == FALSE; }, kWaitMs),
-                           "the cursor hidden");
-        SUPPORT_vUnitCheck(
-            SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) > u32Standing + 5; }, kWaitMs),
-            "the picture scrolls again");
-        return SUPPORT_nUnitCheckFailures();
-      },
-      {}, STATE_NORMAL_RUN);
+    // Held east to the picture's edge while the repeat count runs past
+    // 100, then south as well: the step stops at 200.
+    SUPPORT_vUnitCheck(pad.bSet(DKEY_CURSOR_RIGHT, true), "EAST held");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPX") == 383; }, kWaitMs), "1 pixel east");
+    const U32 u32Scans = H_KEYBOARD_u32Scans();
+    DD_KEYBOARD_vAdvanceClock(H_KEYBOARD_CURSOR_FIRST_REPEAT_MS + 120 * H_KEYBOARD_REPEAT_MS);
+    SUPPORT_vUnitCheck(
+        SUPPORT_bWaitUntil([&] { return H_KEYBOARD_u32Scans() > u32Scans + 130 && s32("ICPX") == 765; },
+                           kWaitMs),
+        "held to the picture's right edge");
+    SUPPORT_vUnitCheck(pad.bSet(DKEY_CURSOR_DOWN, true), "SOUTH as well");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return s32("ICPY") != 258; }, kWaitMs), "a step south");
+    SUPPORT_vUnitCheck(s32("ICPY") == 58 && s32("ICPX") == 765, "200 pixels at the most");
+    SUPPORT_vUnitCheck(pad.bSet(DKEY_CURSOR_DOWN, false) && pad.bSet(DKEY_CURSOR_RIGHT, false),
+                       "the pad released");
+
+    // EXIT: hidden, the picture scrolls again.
+    SUPPORT_vUnitCheck(pad.bTap(DKEY_EXIT), "EXIT");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return b("ICAC") == FALSE; }, kWaitMs), "the cursor hidden");
+    SUPPORT_vUnitCheck(
+        SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) > u32Standing + 5; }, kWaitMs),
+        "the picture scrolls again");
+    return SUPPORT_nUnitCheckFailures();
+  });
   ASSERT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "core/h_database.h"
 #include "core/h_main.h"
@@ -24,7 +25,9 @@ constexpr U32 kTestSerial = 1234;
 
 }  // namespace
 
-void SUPPORT_vWriteStore(std::initializer_list<std::pair<FOURCHARID, U32>> entries) {
+namespace {
+
+void writeEntries(const std::vector<std::pair<FOURCHARID, U32>>& entries) {
   H_NVRAM_eInit();
   NVR_ENTRY version{};
   version.id = DBID_NVER;
@@ -41,6 +44,18 @@ void SUPPORT_vWriteStore(std::initializer_list<std::pair<FOURCHARID, U32>> entri
   H_NVRAM_vForget();
 }
 
+}  // namespace
+
+void SUPPORT_vWriteStore(std::initializer_list<std::pair<FOURCHARID, U32>> entries) {
+  writeEntries(std::vector<std::pair<FOURCHARID, U32>>(entries));
+}
+
+void SUPPORT_vWriteStartedStore(const std::vector<std::pair<FOURCHARID, U32>>& extra) {
+  std::vector<std::pair<FOURCHARID, U32>> entries{{DBID_SENU, kTestSerial}, {DBID_SQCD, TRUE}};
+  entries.insert(entries.end(), extra.begin(), extra.end());
+  writeEntries(entries);
+}
+
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain, SYSTEM_STATE eState) {
   return SUPPORT_runChild([&] {
@@ -51,7 +66,7 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
     L_UTILS_vInitKernel();
     if (beforeMain) beforeMain();
     if (eState != STATE_STARTUP && !std::filesystem::exists(sStore + "/nvr_statbit.dat")) {
-      SUPPORT_vWriteStore({{DBID_SENU, kTestSerial}, {DBID_SQCD, TRUE}});
+      SUPPORT_vWriteStartedStore();
     }
     std::thread(Main).detach();
     if (eState != STATE_STARTUP) {

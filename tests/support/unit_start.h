@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/h_dbids.h"
 #include "core/state.h"
@@ -39,6 +40,15 @@ int SUPPORT_nUnitCheckFailures();
 // The end of what the child wrote (at most 6000 characters), for the
 // message of a failed check.
 std::string SUPPORT_sOutputTail(const SUPPORT_CHILD_RESULT& result);
+
+// The store of a unit past its first start, as SUPPORT_runUnit lays it out
+// for a root without one: a serial number and the quick set-up done ("SQCD"
+// TRUE, as the unit records it once the quick set-up is closed). Only the
+// presence of "SQCD" keeps the first start's factory reset and quick set-up
+// away; its value opens the contrast menu on POWER. extra entries are
+// written with it (an ice unit, a stored setting). Call it in the child
+// before Main.
+void SUPPORT_vWriteStartedStore(const std::vector<std::pair<FOURCHARID, U32>>& extra = {});
 
 // Writes entries into the persistent store of the settings directory the
 // process uses ("VARNOTH_CWD"), marked with the store's current version, as

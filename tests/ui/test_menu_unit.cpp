@@ -4,7 +4,6 @@
 // which reach the task as change notices.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,6 +16,7 @@
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "support/keys.h"
+#include "support/menu_walk.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
@@ -44,32 +44,6 @@ constexpr MBOX kOwner = M_DUMMY;  // the test task's mailbox: no task of the uni
 constexpr int kWaitMs = 5000;
 constexpr LAYER_ID kView = static_cast<LAYER_ID>(64);  // a selectable view of the test's
 void Nothing() {}
-
-std::atomic<U64> g_u64Now{1000000};
-U64 Now() { return g_u64Now.load(); }
-
-// Every request mailed to the menu task before has been handled (keys
-// overtake requests): one it ignores, acknowledged.
-bool Barrier() {
-  auto* p = static_cast<MSG_ADD_SUB_MENU*>(H_MEMORY_pvCalloc(1, sizeof(MSG_ADD_SUB_MENU)));
-  p->header.Cmd = CMD_ID_REGISTER_SUB_MENU;
-  const ERC erc =
-      L_MBOX_SendWaitTicks(M_MENU, &p->header.msghdr, LOW_PRIORITY, SEMA_VORREL_FIRST_RX, kWaitMs);
-  if (erc == 0) H_MEMORY_vFree(p);
-  return erc == 0;
-}
-
-// The open menu as the menu task holds it.
-const T_MENU_SNAPSHOT& Menu() {
-  static T_MENU_SNAPSHOT* s_pSnapshot = new T_MENU_SNAPSHOT;
-  T_MENU_vSnapshot(s_pSnapshot);
-  return *s_pSnapshot;
-}
-
-bool MenuIs(U32 u32Kind) {
-  U32 u32 = 0xFFFF;
-  return H_DATABASE_bFetchU32(DBID_CMNU, &u32, nullptr, nullptr) && u32 == u32Kind;
-}
 
 // The next change notice of an entry the test task watches.
 bool NextNotice(FOURCHARID id, DB_DATA_TYPE* pValue) {
@@ -102,7 +76,7 @@ bool Release(SUPPORT_Keypad& keypad, DKEY key) {
 // A key tapped on the keypad: held until its press shows, then released;
 // the menu's clock first moves past the 500 ms that right and left wait.
 bool Tap(SUPPORT_Keypad& keypad, DKEY key, const std::function<bool()>& bPressed) {
-  g_u64Now += 501;
+  SUPPORT_MENU_vAdvanceClock(501);
   if (!keypad.bPress(key)) return false;
   const bool bSeen = SUPPORT_bWaitUntil(bPressed, kWaitMs);
   return Release(keypad, key) && bSeen;
@@ -134,21 +108,22 @@ int Body(const std::string& sRoot) {
                                 SPLIT_FULL_WINDOW);
   H_DATABASE_bRegisterForDataWithConditions(kPick, kOwner, TRUE, FALSE, TRUE);
   H_DATABASE_bRegisterForDataWithConditions(kRange, kOwner, TRUE, FALSE, TRUE);
-  if (!Barrier()) return 7;
+  // Every request mailed before has been handled (keys overtake requests).
+  if (!SUPPORT_MENU_bSettled()) return 7;
   SUPPORT_Keypad keypad(sRoot);
   if (!keypad.bOpen()) return 8;
 
   // MENU three times: the X-press menu, the main menu, closed.
   const U32 aKinds[] = {EXPRESS_MENU, MAIN_MENU, NO_MENU};
   for (U32 u32Kind : aKinds) {
-    if (!Tap(keypad, DKEY_MENU, [u32Kind] { return MenuIs(u32Kind); })) {
+    if (!Tap(keypad, DKEY_MENU, [u32Kind] { return SUPPORT_MENU_bMenuIs(u32Kind); })) {
       std::printf("MENU did not give %u\n", u32Kind);
       return 3;
     }
   }
-  if (!Tap(keypad, DKEY_MENU, [] { return MenuIs(EXPRESS_MENU); })) return 4;
-  if (!Tap(keypad, DKEY_MENU, [] { return MenuIs(MAIN_MENU); })) return 4;
-  if (!Tap(keypad, DKEY_CURSOR_DOWN, [] { return Menu().bItemSelected == TRUE; })) return 9;
+  if (!Tap(keypad, DKEY_MENU, [] { return SUPPORT_MENU_bMenuIs(EXPRESS_MENU); })) return 4;
+  if (!Tap(keypad, DKEY_MENU, [] { return SUPPORT_MENU_bMenuIs(MAIN_MENU); })) return 4;
+  if (!Tap(keypad, DKEY_CURSOR_DOWN, [] { return SUPPORT_MENU_Menu().bItemSelected == TRUE; })) return 9;
   // The selector is written at its step.
   DB_DATA_TYPE v{};
   if (!Tap(keypad, DKEY_CURSOR_RIGHT, [&] { return NextNotice(kPick, &v); }) || v.u32Val != 20) {
@@ -156,11 +131,12 @@ int Body(const std::string& sRoot) {
     return 5;
   }
   // The slider at each release: 9, 10, 15, 20.
-  if (!Tap(keypad, DKEY_CURSOR_DOWN, [] { return Menu().iSelected == 1; })) return 10;
+  if (!Tap(keypad, DKEY_CURSOR_DOWN, [] { return SUPPORT_MENU_Menu().iSelected == 1; })) return 10;
   for (float fExpected : {9.0f, 10.0f, 15.0f, 20.0f}) {
-    g_u64Now += 501;
+    SUPPORT_MENU_vAdvanceClock(501);
     if (!keypad.bPress(DKEY_CURSOR_RIGHT)) return 11;
-    if (!SUPPORT_bWaitUntil([fExpected] { return Menu().aItems[1].unitsValue.fVal == fExpected; }, kWaitMs)) {
+    if (!SUPPORT_bWaitUntil(
+            [fExpected] { return SUPPORT_MENU_Menu().aItems[1].unitsValue.fVal == fExpected; }, kWaitMs)) {
       return 12;
     }
     if (MSGHEADER* pEarly = L_MBOX_Receive(kOwner)) {
@@ -187,7 +163,7 @@ TEST(MenuUnit, KeysOnTheKeypadWalkTheMenusAndEditedValuesReachTheirOwner) {
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
       sRoot, [&] { return Body(sRoot); },
       [] {
-        T_MENU_vSetTickSource(Now);
+        SUPPORT_MENU_vHoldClock();
         task_disabled[VIEWKEYTASK - 1] = TRUE;
       });
   ASSERT_TRUE(r.bExited);
