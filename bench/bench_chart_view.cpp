@@ -28,6 +28,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "manager/t_nav_group.h"
 #include "nav/nav_patterns.h"
 #include "nav/navmath.h"
 #include "nav/t_chart.h"
@@ -123,6 +124,7 @@ void putWaypoint(U32 nSlot, POINT pt, U8 u8Icon) {
   w->u32DateTime = 1000;
   w->pt = pt;
   std::snprintf(w->sName, sizeof w->sName, "WP%04u", nSlot);
+  T_NAV_GROUP_vSetWaypointVisible(static_cast<S32>(nSlot));  // as if in a visible group
 }
 
 AIS_TEST_TARGET target(U32 n, POINT pt, bool bAlarm) {

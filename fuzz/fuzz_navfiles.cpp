@@ -10,7 +10,10 @@
 // as "track.2", which the reload replays into the current track. Every
 // index must stay within its array, and a rebuilt track holds at most
 // 21836 points, all within the mercator bounds. Every group walk must end
-// (loops and chains into any slot included).
+// (loops and chains into any slot included). The waypoint manager then
+// opens over that data: its listing of the default group, the preview walk
+// of each row, a frame, a step up a level and the visibility scan must end
+// and read within their arrays too.
 //
 // scripts/fuzz: 1500 runs (each input writes and scans a folder of files).
 #include <cstddef>
@@ -23,6 +26,12 @@
 #include "core/h_dbids.h"
 #include "core/state.h"
 #include "fuzz_store_root.h"
+#include "graphics/color.h"
+#include "graphics/g_buffers.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_truetype.h"
+#include "manager/t_nav_group.h"
+#include "nav/nav_patterns.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
@@ -31,6 +40,8 @@
 namespace {
 std::string s_sRoot;
 TRACK s_track;
+COLOR s_aScreen[G_SCREEN_WIDTH * G_SCREEN_HEIGHT];
+BITMAP s_screen;
 
 void writeFile(const std::string& sUnitPath, const uint8_t* p, size_t n) {
   std::ofstream(s_sRoot + sUnitPath, std::ios::binary | std::ios::trunc)
@@ -51,6 +62,11 @@ void check(bool bOk) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   s_sRoot = FUZZ_sStartStoreRoot("sh_fuzz_nav", STATE_NORMAL_RUN);
+  // What a frame of the manager draws with.
+  H_DATABASE_bUpdateValueU32(DBID_SMDL, 592, P_HIGHEST);
+  if (!G_TRUETYPE_bInit() || !NAV_PATTERNS_bInit()) std::abort();
+  G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+  G_BUFFERS_pCreateBitmap(G_SCREEN_WIDTH, G_SCREEN_HEIGHT, &s_screen, s_aScreen);
   return 0;
 }
 
@@ -121,6 +137,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   (void)T_NAV_GROUP_DATA_bIsInAnyGroup(u16Sought);
   (void)T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(u16Sought);
   (void)T_NAV_bHasSameContentLinkInTargetGroup(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Sought);
+  // The manager over the same groups.
+  T_NAV_GROUP_vResetForTest();
+  T_NAV_GROUP_vSetup();
+  auto pad = [](CURSOR_POSITION eCursor) {
+    MSG_KEY_CHANGE key{};
+    key.key = KEY_CURSOR;
+    key.state = KEY_DOWN;
+    key.count = 1;
+    key.cursor = eCursor;
+    (void)T_NAV_GROUP_bHandleKeys(&key);
+  };
+  for (int k = 0; k < 6; ++k) pad(CURSOR_SOUTH);
+  WINDOW_SPECIFICATION window{};
+  window.drawWindow = WINDOW_LOCATION{0, G_SCREEN_HEIGHT - 1, G_SCREEN_WIDTH - 1, 0};
+  T_NAV_GROUP_vRender(&s_screen, &window);
+  pad(CURSOR_WEST);
+  T_NAV_GROUP_vCheckWaypointInVisibleGroup();
+  (void)T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(u16Sought);
+  T_NAV_GROUP_vShutdown();
   for (U32 u32Slot = 0; u32Slot < T_NAV_MAX_TRACKS; ++u32Slot) {
     TRACK* pBody = T_NAV_NVRAM_pLoadTrack(static_cast<S32>(u32Slot));
     check(pBody->sHeader.u16Count <= T_NAV_TRACK_MAX_POINTS &&

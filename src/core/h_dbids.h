@@ -133,6 +133,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(ITWP, "go-to target waypoint (slot, 0xFFFF none)")                     \
   X(IGWP, "waypoint the grid is drawn around (slot)")                      \
   X(SWID, "default waypoint name counter")                                 \
+  X(SGID, "default group name counter")                                    \
   X(CLRT, "last route saved (slot)")                                       \
   X(SNCS, "chart scale (pixels-per-metre exponent)")                       \
   X(SUID, "this unit's id in track links (1-31 shifted left by 6)")        \

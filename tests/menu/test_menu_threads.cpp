@@ -20,7 +20,7 @@ constexpr int kRounds = 20;
 const char* g_apNames[kThreads][kItems][NUMBER_OF_LANGUAGES];
 void Nothing() {}
 
-LANGUAGE_TEXT Name(int t, int i) { return g_apNames[t][i]; }
+LANGUAGE_TEXT TabName(int t, int i) { return g_apNames[t][i]; }
 
 }  // namespace
 
@@ -42,18 +42,19 @@ TEST_F(MenuTask, RegistrationsFromSeveralThreadsDuringNavigationKeepTheListsSoun
         for (int i = 0; i < kItems; ++i) {
           const MENU_PRIORITY e =
               (i % 3 == 0) ? NO_PRIORITY : static_cast<MENU_PRIORITY>(MENU_PRIORITY_0 + i % 4);
-          U_MENU_bRegisterMainActionMenu(Name(t, i), TabA, e, Nothing, FALSE, M_BASIC);
-          U_MENU_bRegisterHotActionMenu(Name(t, i), nullptr, e, Nothing, FALSE, M_BASIC, t == 0 ? -1 : 29, 1);
+          U_MENU_bRegisterMainActionMenu(TabName(t, i), TabA, e, Nothing, FALSE, M_BASIC);
+          U_MENU_bRegisterHotActionMenu(TabName(t, i), nullptr, e, Nothing, FALSE, M_BASIC, t == 0 ? -1 : 29,
+                                        1);
           if ((i + r) % 5 == 0) {
-            U_MENU_bUnregisterMainMenuItem(Name(t, i), TabA);
-            U_MENU_bUnregisterHotMenuItem(Name(t, i), t == 0 ? -1 : 29, 1);
+            U_MENU_bUnregisterMainMenuItem(TabName(t, i), TabA);
+            U_MENU_bUnregisterHotMenuItem(TabName(t, i), t == 0 ? -1 : 29, 1);
           }
         }
         T_MENU_u32GetHotMenuView();
       }
       // Every item ends registered once.
       for (int i = 0; i < kItems; ++i) {
-        U_MENU_bRegisterMainActionMenu(Name(t, i), TabA, MENU_PRIORITY_0, Nothing, FALSE, M_BASIC);
+        U_MENU_bRegisterMainActionMenu(TabName(t, i), TabA, MENU_PRIORITY_0, Nothing, FALSE, M_BASIC);
       }
     });
   }
@@ -95,6 +96,6 @@ TEST_F(MenuTask, RegistrationsFromSeveralThreadsDuringNavigationKeepTheListsSoun
   EXPECT_EQ(titles.size(), size_t(kThreads * kItems));
   EXPECT_EQ(unique.size(), titles.size()) << "each title once";
   for (int t = 0; t < kThreads; ++t) {
-    for (int i = 0; i < kItems; ++i) EXPECT_EQ(unique.count(Name(t, i)), 1u);
+    for (int i = 0; i < kItems; ++i) EXPECT_EQ(unique.count(TabName(t, i)), 1u);
   }
 }

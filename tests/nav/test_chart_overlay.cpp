@@ -15,6 +15,7 @@
 #include "graphics/icon_data.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
+#include "manager/t_nav_group.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_overlay.h"
 #include "nav/u_nav.h"
@@ -36,6 +37,8 @@ void putWaypoint(const Chart& c, U32 nSlot, S32 dx, S32 dy, U8 u8Icon, const cha
   w->u32DateTime = 1000;
   w->pt = POINT{c.boat.x + dx * kMMPerPixel, c.boat.y + dy * kMMPerPixel};
   std::snprintf(w->sName, sizeof w->sName, "%s", zName);
+  // As if a visible group held it: the overlay draws only those.
+  T_NAV_GROUP_vSetWaypointVisible(static_cast<S32>(nSlot));
 }
 
 void clearStore() {

@@ -22,6 +22,7 @@
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "nav/u_nav.h"
+#include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "nmea/ais/ais_manager.h"
@@ -130,6 +131,11 @@ TEST(ChartUnit, ChartViewOfTheRunningUnit) {
           r.anWaypoint[0] = b;
           r.anWaypoint[1] = c;
           check(a != 0xFFFF && b != 0xFFFF && c != 0xFFFF && T_NAV_nAddRoute(&r) != 0xFFFF, "stored");
+          // The chart shows the waypoints of visible groups: the root holds them.
+          for (U16 w : {a, b, c}) {
+            check(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), w) != FALSE, "linked");
+          }
+          T_NAV_vActivateUpdateHideStatus();
           auto pTrack = std::make_unique<TRACK>();
           U_NAV_vClearTrack(&pTrack->sHeader);
           for (S32 x = -200; x <= -100; x += 10) U_NAV_vAddTrackPoint(pTrack.get(), px(x, -200), 0, FALSE);

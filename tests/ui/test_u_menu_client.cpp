@@ -22,7 +22,7 @@
 
 namespace {
 
-LANGUAGE_TEXT_TABLE Name = {LANG_UNTRANSLATED("Active Pane")};
+LANGUAGE_TEXT_TABLE PaneName = {LANG_UNTRANSLATED("Active Pane")};
 LANGUAGE_TEXT_TABLE Tab = {LANG_UNTRANSLATED("Views")};
 LANGUAGE_TEXT_TABLE Left = {LANG_UNTRANSLATED("Left")};
 LANGUAGE_TEXT_TABLE Right = {LANG_UNTRANSLATED("Right")};
@@ -30,7 +30,7 @@ LANGUAGE_TEXT_TABLE Suffix = {LANG_UNTRANSLATED("%")};
 const LANGUAGE_TEXT Choices[] = {Left, Right};
 const U32 Values[] = {2, 3};
 const MENU_LIMITS Limits[] = {{U_NONE, 20, 80, 10}};
-const ICON Icon = {};
+const ICON PaneIcon = {};
 constexpr FOURCHARID ENTRY = H_DBIDS_Id("CVAS");
 LANGUAGE_TEXT_TABLE Sub = {LANG_UNTRANSLATED("Depth Cursor")};
 LANGUAGE_TEXT_TABLE Info = {LANG_UNTRANSLATED("Waypoint")};
@@ -38,7 +38,7 @@ LANGUAGE_TEXT_TABLE SubA = {LANG_UNTRANSLATED("Sub A")};
 LANGUAGE_TEXT_TABLE SubB = {LANG_UNTRANSLATED("Sub B")};
 const LANGUAGE_TEXT SubNames[] = {SubA, SubB};
 const ICON Icon2 = {};
-const ICON* const Icons[] = {&Icon, &Icon2};
+const ICON* const Icons[] = {&PaneIcon, &Icon2};
 const MENU_STEP_LEVELS Levels[] = {{U_NONE, 10, 50}};
 void Act() {}
 void Act2() {}
@@ -67,8 +67,8 @@ std::vector<Call> Calls() {
   return {
       {"main selector", sizeof(MSG_ADD_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterMainSelectorMenu(Name, Tab, MENU_VIEW_SELECTION, ENTRY, 2, Choices, Values,
-                                                 M_ADVANCED);
+         return U_MENU_bRegisterMainSelectorMenu(PaneName, Tab, MENU_VIEW_SELECTION, ENTRY, 2, Choices,
+                                                 Values, M_ADVANCED);
        },
        [](const GENERIC_MESSAGE* p) {
          const MSG_ADD_MENU_ITEM* r = Item(p);
@@ -79,7 +79,7 @@ std::vector<Call> Calls() {
          EXPECT_EQ(r->pSubMenuName, nullptr);
          EXPECT_EQ(r->pInfoMenuName, nullptr);
          EXPECT_EQ(r->pMenuIcon, nullptr);
-         EXPECT_EQ(r->descriptor.pMenuName, Name);
+         EXPECT_EQ(r->descriptor.pMenuName, PaneName);
          EXPECT_EQ(r->descriptor.menuPriority, MENU_VIEW_SELECTION);
          EXPECT_EQ(r->descriptor.menuUserLevel, M_ADVANCED);
          EXPECT_EQ(r->descriptor.control, M_SELECTION_BOX);
@@ -91,11 +91,11 @@ std::vector<Call> Calls() {
          EXPECT_EQ(s.numberSelections, 2u);
          EXPECT_EQ(s.CurSelection, 0);
        }},
-      {"main removal", sizeof(MSG_REMOVE_MENU), [] { return U_MENU_bUnregisterMainMenuItem(Name, Tab); },
+      {"main removal", sizeof(MSG_REMOVE_MENU), [] { return U_MENU_bUnregisterMainMenuItem(PaneName, Tab); },
        [](const GENERIC_MESSAGE* p) {
          const MSG_REMOVE_MENU* r = Removal(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_UNREGISTER_MENU_ITEM);
-         EXPECT_EQ(r->pMenuName, Name);
+         EXPECT_EQ(r->pMenuName, PaneName);
          EXPECT_EQ(r->pTabName, Tab);
          EXPECT_EQ(r->pInfoMenuName, nullptr);
          EXPECT_EQ(r->pSubMenuName, nullptr);
@@ -111,8 +111,8 @@ std::vector<Call> Calls() {
        }},
       {"hot selector", sizeof(MSG_ADD_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterHotSelectorMenu(Name, &Icon, MENU_SELECT_ACTIVE_SIDE, ENTRY, 2, Choices,
-                                                Values, M_BASIC, 29, 2);
+         return U_MENU_bRegisterHotSelectorMenu(PaneName, &PaneIcon, MENU_SELECT_ACTIVE_SIDE, ENTRY, 2,
+                                                Choices, Values, M_BASIC, 29, 2);
        },
        [](const GENERIC_MESSAGE* p) {
          const MSG_ADD_MENU_ITEM* r = Item(p);
@@ -122,8 +122,8 @@ std::vector<Call> Calls() {
          EXPECT_EQ(r->pInfoMenuName, nullptr);
          EXPECT_EQ(r->view, 29);
          EXPECT_EQ(r->splitType, 2);
-         EXPECT_EQ(r->pMenuIcon, &Icon);
-         EXPECT_EQ(r->descriptor.pMenuName, Name);
+         EXPECT_EQ(r->pMenuIcon, &PaneIcon);
+         EXPECT_EQ(r->descriptor.pMenuName, PaneName);
          EXPECT_EQ(r->descriptor.menuPriority, MENU_SELECT_ACTIVE_SIDE);
          EXPECT_EQ(r->descriptor.menuUserLevel, M_BASIC);
          EXPECT_EQ(r->descriptor.control, M_SELECTION_BOX);
@@ -136,8 +136,8 @@ std::vector<Call> Calls() {
        }},
       {"hot slider", sizeof(MSG_ADD_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterHotSliderMenu(Name, &Icon, MENU_SET_SPLIT_LOCATION, ENTRY, Limits, Left,
-                                              Right, Suffix, M_BASIC, -1, 3);
+         return U_MENU_bRegisterHotSliderMenu(PaneName, &PaneIcon, MENU_SET_SPLIT_LOCATION, ENTRY, Limits,
+                                              Left, Right, Suffix, M_BASIC, -1, 3);
        },
        [](const GENERIC_MESSAGE* p) {
          const MSG_ADD_MENU_ITEM* r = Item(p);
@@ -145,7 +145,7 @@ std::vector<Call> Calls() {
          EXPECT_EQ(r->pTabName, nullptr);
          EXPECT_EQ(r->view, -1);
          EXPECT_EQ(r->splitType, 3);
-         EXPECT_EQ(r->pMenuIcon, &Icon);
+         EXPECT_EQ(r->pMenuIcon, &PaneIcon);
          EXPECT_EQ(r->descriptor.menuPriority, MENU_SET_SPLIT_LOCATION);
          EXPECT_EQ(r->descriptor.control, M_SLIDER);
          const M_SLIDER_PARAMETERS& s = r->descriptor.parameters.slider;
@@ -158,11 +158,11 @@ std::vector<Call> Calls() {
          EXPECT_EQ(s.pSelectorIcon, nullptr);
          EXPECT_EQ(s.minString[0], '\0');
        }},
-      {"hot removal", sizeof(MSG_REMOVE_MENU), [] { return U_MENU_bUnregisterHotMenuItem(Name, 29, 2); },
+      {"hot removal", sizeof(MSG_REMOVE_MENU), [] { return U_MENU_bUnregisterHotMenuItem(PaneName, 29, 2); },
        [](const GENERIC_MESSAGE* p) {
          const MSG_REMOVE_MENU* r = Removal(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_UNREGISTER_MENU_ITEM);
-         EXPECT_EQ(r->pMenuName, Name);
+         EXPECT_EQ(r->pMenuName, PaneName);
          EXPECT_EQ(r->pTabName, nullptr);
          EXPECT_EQ(r->pSubMenuName, nullptr);
          EXPECT_EQ(r->view, 29);
@@ -256,206 +256,250 @@ std::vector<ITEM_CASE> ItemCases() {
   using C = CONTROL_PARAMETERS;
   return {
       // Hot menus: the caller's view, pane and icon.
-      {"HotAction", [] { return U_MENU_bRegisterHotActionMenu(Name, &Icon, P, Act, TRUE, L, 29, 2); }, ITEM,
-       nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_ACTION, [](C& c) { Action(c); }},
+      {"HotAction", [] { return U_MENU_bRegisterHotActionMenu(PaneName, &PaneIcon, P, Act, TRUE, L, 29, 2); },
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_ACTION, [](C& c) { Action(c); }},
       {"HotActionList",
        [] {
-         return U_MENU_bRegisterHotActionListMenu(Name, &Icon, P, Choices, Acts, 2, L, 29, 2, ENTRY,
+         return U_MENU_bRegisterHotActionListMenu(PaneName, &PaneIcon, P, Choices, Acts, 2, L, 29, 2, ENTRY,
                                                   Confirms);
        },
-       ITEM, nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_ACTION_LIST, [](C& c) { ActionList(c); }},
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_ACTION_LIST, [](C& c) { ActionList(c); }},
       {"HotActionListShrunken",
        [] {
-         return U_MENU_bRegisterHotActionListShrunkenMenu(Name, &Icon, P, Choices, Acts, 2, L, -1, 1, ENTRY,
-                                                          Confirms);
+         return U_MENU_bRegisterHotActionListShrunkenMenu(PaneName, &PaneIcon, P, Choices, Acts, 2, L, -1, 1,
+                                                          ENTRY, Confirms);
        },
-       ITEM, nullptr, nullptr, nullptr, -1, 1, &Icon, P, L, M_ACTION_LIST_SHRUNKEN,
+       ITEM, nullptr, nullptr, nullptr, -1, 1, &PaneIcon, P, L, M_ACTION_LIST_SHRUNKEN,
        [](C& c) { ActionList(c); }},
       {"HotIconSelector",
-       [] { return U_MENU_bRegisterHotIconSelectorMenu(Name, &Icon, P, ENTRY, 2, Icons, Values, L, 29, 3); },
-       ITEM, nullptr, nullptr, nullptr, 29, 3, &Icon, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, true); }},
+       [] {
+         return U_MENU_bRegisterHotIconSelectorMenu(PaneName, &PaneIcon, P, ENTRY, 2, Icons, Values, L, 29,
+                                                    3);
+       },
+       ITEM, nullptr, nullptr, nullptr, 29, 3, &PaneIcon, P, L, M_SELECTION_BOX,
+       [](C& c) { Selector(c, true); }},
       {"HotSelector",
-       [] { return U_MENU_bRegisterHotSelectorMenu(Name, &Icon, P, ENTRY, 2, Choices, Values, L, 29, 2); },
-       ITEM, nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_SELECTION_BOX,
+       [] {
+         return U_MENU_bRegisterHotSelectorMenu(PaneName, &PaneIcon, P, ENTRY, 2, Choices, Values, L, 29, 2);
+       },
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_SELECTION_BOX,
        [](C& c) { Selector(c, false); }},
       {"HotNumEntry",
        [] {
-         return U_MENU_bRegisterHotNumEntryMenu(Name, &Icon, P, ENTRY, Limits, Left, Right, Suffix, L, 29, 2);
+         return U_MENU_bRegisterHotNumEntryMenu(PaneName, &PaneIcon, P, ENTRY, Limits, Left, Right, Suffix, L,
+                                                29, 2);
        },
-       ITEM, nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_NUMERIC_ENTRY, [](C& c) { Range(c.numEntry); }},
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_NUMERIC_ENTRY,
+       [](C& c) { Range(c.numEntry); }},
       {"HotProgBar",
        [] {
-         return U_MENU_bRegisterHotProgBarMenu(Name, &Icon, P, ENTRY, Limits, Left, Right, Suffix, L, 29, 2);
+         return U_MENU_bRegisterHotProgBarMenu(PaneName, &PaneIcon, P, ENTRY, Limits, Left, Right, Suffix, L,
+                                               29, 2);
        },
-       ITEM, nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_PROGRESS_BAR, [](C& c) { Range(c.progress); }},
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_PROGRESS_BAR,
+       [](C& c) { Range(c.progress); }},
       {"HotSlider",
        [] {
-         return U_MENU_bRegisterHotSliderMenu(Name, &Icon, P, ENTRY, Limits, Left, Right, Suffix, L, -1, 3);
+         return U_MENU_bRegisterHotSliderMenu(PaneName, &PaneIcon, P, ENTRY, Limits, Left, Right, Suffix, L,
+                                              -1, 3);
        },
-       ITEM, nullptr, nullptr, nullptr, -1, 3, &Icon, P, L, M_SLIDER, [](C& c) { Slider(c); }},
+       ITEM, nullptr, nullptr, nullptr, -1, 3, &PaneIcon, P, L, M_SLIDER, [](C& c) { Slider(c); }},
       {"HotImmediateSlider",
        [] {
-         return U_MENU_bRegisterHotImmediateSliderMenu(Name, &Icon, P, ENTRY, Limits, Left, Right, Suffix, L,
-                                                       29, 2);
+         return U_MENU_bRegisterHotImmediateSliderMenu(PaneName, &PaneIcon, P, ENTRY, Limits, Left, Right,
+                                                       Suffix, L, 29, 2);
        },
-       ITEM, nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_SLIDER_IMMEDIATE, [](C& c) { Slider(c); }},
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_SLIDER_IMMEDIATE, [](C& c) { Slider(c); }},
       {"HotVarStepSlider",
        [] {
-         return U_MENU_bRegisterHotVarStepSliderMenu(Name, &Icon, P, ENTRY, Limits, Levels, Left, Right,
-                                                     Suffix, L, 29, 2);
+         return U_MENU_bRegisterHotVarStepSliderMenu(PaneName, &PaneIcon, P, ENTRY, Limits, Levels, Left,
+                                                     Right, Suffix, L, 29, 2);
        },
-       ITEM, nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_SLIDER_VARIABLE_STEP,
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_SLIDER_VARIABLE_STEP,
        [](C& c) { Slider(c, Levels); }},
       {"HotSubMenu",
-       [] { return U_MENU_bRegisterHotSubMenu(Name, &Icon, P, Choices, SubNames, Icons, 2, L, 29, 2); }, ITEM,
-       nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
+       [] {
+         return U_MENU_bRegisterHotSubMenu(PaneName, &PaneIcon, P, Choices, SubNames, Icons, 2, L, 29, 2);
+       },
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
       {"HotSubMenuWithNoArrow",
        [] {
-         return U_MENU_bRegisterHotSubMenuWithNoArrow(Name, &Icon, P, Choices, SubNames, Icons, 2, L, 29, 2);
+         return U_MENU_bRegisterHotSubMenuWithNoArrow(PaneName, &PaneIcon, P, Choices, SubNames, Icons, 2, L,
+                                                      29, 2);
        },
-       ITEM, nullptr, nullptr, nullptr, 29, 2, &Icon, P, L, M_SUB_MENU_HOT, [](C& c) { SubMenu(c); }},
+       ITEM, nullptr, nullptr, nullptr, 29, 2, &PaneIcon, P, L, M_SUB_MENU_HOT, [](C& c) { SubMenu(c); }},
       // The quick setup menu: pane 4, no icon.
       {"QuickSelector",
-       [] { return U_MENU_bRegisterQuickSelectorMenu(Name, P, ENTRY, 2, Choices, Values, L); }, ITEM, nullptr,
-       nullptr, nullptr, -1, 4, nullptr, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, false); }},
+       [] { return U_MENU_bRegisterQuickSelectorMenu(PaneName, P, ENTRY, 2, Choices, Values, L); }, ITEM,
+       nullptr, nullptr, nullptr, -1, 4, nullptr, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, false); }},
       {"QuickSlider",
-       [] { return U_MENU_bRegisterQuickSliderMenu(Name, P, ENTRY, Limits, Left, Right, Suffix, L); }, ITEM,
-       nullptr, nullptr, nullptr, -1, 4, nullptr, P, L, M_SLIDER, [](C& c) { Slider(c); }},
+       [] { return U_MENU_bRegisterQuickSliderMenu(PaneName, P, ENTRY, Limits, Left, Right, Suffix, L); },
+       ITEM, nullptr, nullptr, nullptr, -1, 4, nullptr, P, L, M_SLIDER, [](C& c) { Slider(c); }},
       {"QuickVarStepSlider",
        [] {
-         return U_MENU_bRegisterQuickVarStepSliderMenu(Name, P, ENTRY, Limits, Levels, Left, Right, Suffix,
-                                                       L);
+         return U_MENU_bRegisterQuickVarStepSliderMenu(PaneName, P, ENTRY, Limits, Levels, Left, Right,
+                                                       Suffix, L);
        },
        ITEM, nullptr, nullptr, nullptr, -1, 4, nullptr, P, L, M_SLIDER_VARIABLE_STEP,
        [](C& c) { Slider(c, Levels); }},
       // Info menus: no item icon; "WithIcon" puts it beside the control.
-      {"InfoAction", [] { return U_MENU_bRegisterInfoActionMenu(Name, Info, P, Act, TRUE, L); }, ITEM,
+      {"InfoAction", [] { return U_MENU_bRegisterInfoActionMenu(PaneName, Info, P, Act, TRUE, L); }, ITEM,
        nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_ACTION, [](C& c) { Action(c); }},
       {"InfoActionWithIcon",
-       [] { return U_MENU_bRegisterInfoActionMenuWithIcon(Name, Info, &Icon, P, Act, TRUE, L); }, ITEM,
-       nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_ACTION, [](C& c) { Action(c, &Icon); }},
+       [] { return U_MENU_bRegisterInfoActionMenuWithIcon(PaneName, Info, &PaneIcon, P, Act, TRUE, L); },
+       ITEM, nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_ACTION, [](C& c) { Action(c, &PaneIcon); }},
       {"InfoActionList",
-       [] { return U_MENU_bRegisterInfoActionListMenu(Name, Info, P, Choices, Acts, 2, L, ENTRY, Confirms); },
+       [] {
+         return U_MENU_bRegisterInfoActionListMenu(PaneName, Info, P, Choices, Acts, 2, L, ENTRY, Confirms);
+       },
        ITEM, nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_ACTION_LIST, [](C& c) { ActionList(c); }},
       {"InfoActionListWithIcon",
        [] {
-         return U_MENU_bRegisterInfoActionListMenuWithIcon(Name, Info, &Icon, P, Choices, Acts, 2, L, ENTRY,
-                                                           Confirms);
+         return U_MENU_bRegisterInfoActionListMenuWithIcon(PaneName, Info, &PaneIcon, P, Choices, Acts, 2, L,
+                                                           ENTRY, Confirms);
        },
-       ITEM, nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_ACTION_LIST, [](C& c) { ActionList(c, &Icon); }},
+       ITEM, nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_ACTION_LIST,
+       [](C& c) { ActionList(c, &PaneIcon); }},
       {"InfoSlider",
-       [] { return U_MENU_bRegisterInfoSliderMenu(Name, Info, P, ENTRY, Limits, Left, Right, Suffix, L); },
+       [] {
+         return U_MENU_bRegisterInfoSliderMenu(PaneName, Info, P, ENTRY, Limits, Left, Right, Suffix, L);
+       },
        ITEM, nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_SLIDER, [](C& c) { Slider(c); }},
       {"InfoSliderWithIcon",
        [] {
-         return U_MENU_bRegisterInfoSliderMenuWithIcon(Name, Info, &Icon, P, ENTRY, Limits, Left, Right,
-                                                       Suffix, L);
+         return U_MENU_bRegisterInfoSliderMenuWithIcon(PaneName, Info, &PaneIcon, P, ENTRY, Limits, Left,
+                                                       Right, Suffix, L);
        },
-       ITEM, nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_SLIDER, [](C& c) { Slider(c, nullptr, &Icon); }},
+       ITEM, nullptr, nullptr, Info, -1, 1, nullptr, P, L, M_SLIDER,
+       [](C& c) { Slider(c, nullptr, &PaneIcon); }},
       // Main-menu tabs: no icon but for the sub-menu "WithIcon".
-      {"MainAction", [] { return U_MENU_bRegisterMainActionMenu(Name, Tab, P, Act, TRUE, L); }, ITEM, Tab,
+      {"MainAction", [] { return U_MENU_bRegisterMainActionMenu(PaneName, Tab, P, Act, TRUE, L); }, ITEM, Tab,
        nullptr, nullptr, -1, 1, nullptr, P, L, M_ACTION, [](C& c) { Action(c); }},
       {"MainActionList",
-       [] { return U_MENU_bRegisterMainActionListMenu(Name, Tab, P, Choices, Acts, 2, L, ENTRY, Confirms); },
+       [] {
+         return U_MENU_bRegisterMainActionListMenu(PaneName, Tab, P, Choices, Acts, 2, L, ENTRY, Confirms);
+       },
        ITEM, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_ACTION_LIST, [](C& c) { ActionList(c); }},
       {"MainSelector",
-       [] { return U_MENU_bRegisterMainSelectorMenu(Name, Tab, P, ENTRY, 2, Choices, Values, L); }, ITEM, Tab,
-       nullptr, nullptr, -1, 1, nullptr, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, false); }},
+       [] { return U_MENU_bRegisterMainSelectorMenu(PaneName, Tab, P, ENTRY, 2, Choices, Values, L); }, ITEM,
+       Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, false); }},
       {"MainIconSelector",
-       [] { return U_MENU_bRegisterMainIconSelectorMenu(Name, Tab, P, ENTRY, 2, Icons, Values, L); }, ITEM,
-       Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, true); }},
+       [] { return U_MENU_bRegisterMainIconSelectorMenu(PaneName, Tab, P, ENTRY, 2, Icons, Values, L); },
+       ITEM, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, true); }},
       {"MainNumEntry",
-       [] { return U_MENU_bRegisterMainNumEntryMenu(Name, Tab, P, ENTRY, Limits, Left, Right, Suffix, L); },
+       [] {
+         return U_MENU_bRegisterMainNumEntryMenu(PaneName, Tab, P, ENTRY, Limits, Left, Right, Suffix, L);
+       },
        ITEM, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_NUMERIC_ENTRY, [](C& c) { Range(c.numEntry); }},
       {"MainProgBar",
-       [] { return U_MENU_bRegisterMainProgBarMenu(Name, Tab, P, ENTRY, Limits, Left, Right, Suffix, L); },
+       [] {
+         return U_MENU_bRegisterMainProgBarMenu(PaneName, Tab, P, ENTRY, Limits, Left, Right, Suffix, L);
+       },
        ITEM, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_PROGRESS_BAR, [](C& c) { Range(c.progress); }},
       {"MainSlider",
-       [] { return U_MENU_bRegisterMainSliderMenu(Name, Tab, P, ENTRY, Limits, Left, Right, Suffix, L); },
+       [] { return U_MENU_bRegisterMainSliderMenu(PaneName, Tab, P, ENTRY, Limits, Left, Right, Suffix, L); },
        ITEM, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_SLIDER, [](C& c) { Slider(c); }},
       {"MainVarStepSlider",
        [] {
-         return U_MENU_bRegisterMainVarStepSliderMenu(Name, Tab, P, ENTRY, Limits, Levels, Left, Right,
+         return U_MENU_bRegisterMainVarStepSliderMenu(PaneName, Tab, P, ENTRY, Limits, Levels, Left, Right,
                                                       Suffix, L);
        },
        ITEM, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_SLIDER_VARIABLE_STEP,
        [](C& c) { Slider(c, Levels); }},
       {"MainSubMenu",
-       [] { return U_MENU_bRegisterMainSubMenu(Name, Tab, P, Choices, SubNames, Icons, 2, L); }, ITEM, Tab,
-       nullptr, nullptr, -1, 1, nullptr, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
+       [] { return U_MENU_bRegisterMainSubMenu(PaneName, Tab, P, Choices, SubNames, Icons, 2, L); }, ITEM,
+       Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
       {"MainSubMenuWithIcon",
        [] {
-         return U_MENU_bRegisterMainSubMenuWithIcon(Name, Tab, &Icon, P, Choices, SubNames, Icons, 2, L);
+         return U_MENU_bRegisterMainSubMenuWithIcon(PaneName, Tab, &PaneIcon, P, Choices, SubNames, Icons, 2,
+                                                    L);
        },
-       ITEM, Tab, nullptr, nullptr, -1, 1, &Icon, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
+       ITEM, Tab, nullptr, nullptr, -1, 1, &PaneIcon, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
       {"MainSubMenuWithAction",
        [] {
-         return U_MENU_bRegisterMainSubMenuWithAction(Name, Tab, P, Choices, SubNames, Icons, 2, L, Act);
+         return U_MENU_bRegisterMainSubMenuWithAction(PaneName, Tab, P, Choices, SubNames, Icons, 2, L, Act);
        },
        ITEM, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_SUB_MENU, [](C& c) { SubMenu(c, Act); }},
       // Sub-menus: the caller's icon.
-      {"SubMenuAction", [] { return U_MENU_bRegisterSubMenuActionMenu(Name, Sub, &Icon, P, Act, TRUE, L); },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_ACTION, [](C& c) { Action(c); }},
+      {"SubMenuAction",
+       [] { return U_MENU_bRegisterSubMenuActionMenu(PaneName, Sub, &PaneIcon, P, Act, TRUE, L); }, ITEM,
+       nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_ACTION, [](C& c) { Action(c); }},
       {"HotSubMenuAction",
-       [] { return U_MENU_bRegisterHotSubMenuActionMenu(Name, Sub, &Icon, P, Act, TRUE, L); }, ITEM, nullptr,
-       Sub, nullptr, -1, 1, &Icon, P, L, M_ACTION_HOT, [](C& c) { Action(c); }},
+       [] { return U_MENU_bRegisterHotSubMenuActionMenu(PaneName, Sub, &PaneIcon, P, Act, TRUE, L); }, ITEM,
+       nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_ACTION_HOT, [](C& c) { Action(c); }},
       {"SubMenuActionList",
-       [] { return U_MENU_bRegisterSubMenuActionListMenu(Name, Sub, &Icon, P, Choices, Acts, 2, L, ENTRY); },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_ACTION_LIST,
+       [] {
+         return U_MENU_bRegisterSubMenuActionListMenu(PaneName, Sub, &PaneIcon, P, Choices, Acts, 2, L,
+                                                      ENTRY);
+       },
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_ACTION_LIST,
        [](C& c) { ActionList(c, nullptr, nullptr); }},
       {"SubMenuSelector",
-       [] { return U_MENU_bRegisterSubMenuSelectorMenu(Name, Sub, &Icon, P, ENTRY, 2, Choices, Values, L); },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, false); }},
-      {"SubMenuIconSelector",
        [] {
-         return U_MENU_bRegisterSubMenuIconSelectorMenu(Name, Sub, &Icon, P, ENTRY, 2, Icons, Values, L);
-       },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, true); }},
-      {"SubMenuNumEntry",
-       [] {
-         return U_MENU_bRegisterSubMenuNumEntryMenu(Name, Sub, &Icon, P, ENTRY, Limits, Left, Right, Suffix,
+         return U_MENU_bRegisterSubMenuSelectorMenu(PaneName, Sub, &PaneIcon, P, ENTRY, 2, Choices, Values,
                                                     L);
        },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_NUMERIC_ENTRY, [](C& c) { Range(c.numEntry); }},
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_SELECTION_BOX,
+       [](C& c) { Selector(c, false); }},
+      {"SubMenuIconSelector",
+       [] {
+         return U_MENU_bRegisterSubMenuIconSelectorMenu(PaneName, Sub, &PaneIcon, P, ENTRY, 2, Icons, Values,
+                                                        L);
+       },
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, true); }},
+      {"SubMenuNumEntry",
+       [] {
+         return U_MENU_bRegisterSubMenuNumEntryMenu(PaneName, Sub, &PaneIcon, P, ENTRY, Limits, Left, Right,
+                                                    Suffix, L);
+       },
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_NUMERIC_ENTRY, [](C& c) { Range(c.numEntry); }},
       {"SubMenuProgBar",
        [] {
-         return U_MENU_bRegisterSubMenuProgBarMenu(Name, Sub, &Icon, P, ENTRY, Limits, Left, Right, Suffix,
-                                                   L);
+         return U_MENU_bRegisterSubMenuProgBarMenu(PaneName, Sub, &PaneIcon, P, ENTRY, Limits, Left, Right,
+                                                   Suffix, L);
        },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_PROGRESS_BAR, [](C& c) { Range(c.progress); }},
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_PROGRESS_BAR, [](C& c) { Range(c.progress); }},
       {"SubMenuSlider",
        [] {
-         return U_MENU_bRegisterSubMenuSliderMenu(Name, Sub, &Icon, P, ENTRY, Limits, Left, Right, Suffix, L);
+         return U_MENU_bRegisterSubMenuSliderMenu(PaneName, Sub, &PaneIcon, P, ENTRY, Limits, Left, Right,
+                                                  Suffix, L);
        },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_SLIDER, [](C& c) { Slider(c); }},
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_SLIDER, [](C& c) { Slider(c); }},
       {"SubMenuCheckList",
-       [] { return U_MENU_bRegisterSubMenuCheckListMenu(Name, Sub, &Icon, P, 77, GetCheck, SetCheck, L); },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_CHECK_LIST, [](C& c) { CheckList(c); }},
+       [] {
+         return U_MENU_bRegisterSubMenuCheckListMenu(PaneName, Sub, &PaneIcon, P, 77, GetCheck, SetCheck, L);
+       },
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_CHECK_LIST, [](C& c) { CheckList(c); }},
       {"SubMenuCheckBox",
-       [] { return U_MENU_bRegisterSubMenuCheckBoxMenu(Name, Sub, &Icon, P, 77, GetCheck, SetCheck, L); },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_CHECK_BOX, [](C& c) { CheckList(c); }},
+       [] {
+         return U_MENU_bRegisterSubMenuCheckBoxMenu(PaneName, Sub, &PaneIcon, P, 77, GetCheck, SetCheck, L);
+       },
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_CHECK_BOX, [](C& c) { CheckList(c); }},
       {"SubMenuSubMenu",
-       [] { return U_MENU_bRegisterSubMenuSubMenu(Name, Sub, &Icon, P, Choices, SubNames, Icons, 2, L); },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
+       [] {
+         return U_MENU_bRegisterSubMenuSubMenu(PaneName, Sub, &PaneIcon, P, Choices, SubNames, Icons, 2, L);
+       },
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_SUB_MENU, [](C& c) { SubMenu(c); }},
       {"SubMenuLeftRightAction",
        [] {
-         return U_MENU_bRegisterSubMenuLeftRightActionMenu(Name, Sub, &Icon, Left, Act, Act2, Right, Act2,
-                                                           Act, P, L);
+         return U_MENU_bRegisterSubMenuLeftRightActionMenu(PaneName, Sub, &PaneIcon, Left, Act, Act2, Right,
+                                                           Act2, Act, P, L);
        },
-       ITEM, nullptr, Sub, nullptr, -1, 1, &Icon, P, L, M_LEFT_RIGHT_ACTION,
+       ITEM, nullptr, Sub, nullptr, -1, 1, &PaneIcon, P, L, M_LEFT_RIGHT_ACTION,
        [](C& c) {
          Side(c.leftRightAction.left, Left, Act, Act2);
          Side(c.leftRightAction.right, Right, Act2, Act);
        }},
       // Floating menus: the menu's name in pTabName.
-      {"FloatingAction", [] { return U_MENU_bRegisterFloatingActionMenu(Tab, Name, &Icon, P, Act, TRUE, L); },
-       FLOAT, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_ACTION, [](C& c) { Action(c, &Icon); }},
+      {"FloatingAction",
+       [] { return U_MENU_bRegisterFloatingActionMenu(Tab, PaneName, &PaneIcon, P, Act, TRUE, L); }, FLOAT,
+       Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_ACTION, [](C& c) { Action(c, &PaneIcon); }},
       {"FloatingActionExt",
        [] {
-         return U_MENU_bRegisterFloatingMenuActionExtItem(Tab, Name, &Icon, &Icon2, TRUE, FALSE, P, Act, TRUE,
-                                                          L);
+         return U_MENU_bRegisterFloatingMenuActionExtItem(Tab, PaneName, &PaneIcon, &Icon2, TRUE, FALSE, P,
+                                                          Act, TRUE, L);
        },
-       FLOAT, Tab, nullptr, nullptr, -1, 1, &Icon, P, L, M_ACTION_EXT,
+       FLOAT, Tab, nullptr, nullptr, -1, 1, &PaneIcon, P, L, M_ACTION_EXT,
        [](C& c) {
          c.actionExt.pt2Function = Act;
          c.actionExt.confirm = TRUE;
@@ -465,30 +509,38 @@ std::vector<ITEM_CASE> ItemCases() {
        }},
       {"FloatingActionList",
        [] {
-         return U_MENU_bRegisterFloatingActionListMenu(Tab, Name, &Icon, P, Choices, Acts, 2, L, ENTRY,
-                                                       Confirms);
+         return U_MENU_bRegisterFloatingActionListMenu(Tab, PaneName, &PaneIcon, P, Choices, Acts, 2, L,
+                                                       ENTRY, Confirms);
        },
-       FLOAT, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_ACTION_LIST, [](C& c) { ActionList(c, &Icon); }},
+       FLOAT, Tab, nullptr, nullptr, -1, 1, nullptr, P, L, M_ACTION_LIST,
+       [](C& c) { ActionList(c, &PaneIcon); }},
       {"FloatingSelector",
-       [] { return U_MENU_bRegisterFloatingSelectorMenu(Tab, Name, &Icon, P, ENTRY, 2, Choices, Values, L); },
-       FLOAT, Tab, nullptr, nullptr, -1, 1, &Icon, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, false); }},
+       [] {
+         return U_MENU_bRegisterFloatingSelectorMenu(Tab, PaneName, &PaneIcon, P, ENTRY, 2, Choices, Values,
+                                                     L);
+       },
+       FLOAT, Tab, nullptr, nullptr, -1, 1, &PaneIcon, P, L, M_SELECTION_BOX,
+       [](C& c) { Selector(c, false); }},
       {"FloatingIconSelector",
        [] {
-         return U_MENU_bRegisterFloatingIconSelectorMenu(Tab, Name, &Icon, P, ENTRY, 2, Icons, Values, L);
+         return U_MENU_bRegisterFloatingIconSelectorMenu(Tab, PaneName, &PaneIcon, P, ENTRY, 2, Icons, Values,
+                                                         L);
        },
-       FLOAT, Tab, nullptr, nullptr, -1, 1, &Icon, P, L, M_SELECTION_BOX, [](C& c) { Selector(c, true); }},
+       FLOAT, Tab, nullptr, nullptr, -1, 1, &PaneIcon, P, L, M_SELECTION_BOX,
+       [](C& c) { Selector(c, true); }},
       {"FloatingSlider",
        [] {
-         return U_MENU_bRegisterFloatingMenuSliderItem(Tab, Name, &Icon, P, ENTRY, Limits, Left, Right,
-                                                       Suffix, L);
+         return U_MENU_bRegisterFloatingMenuSliderItem(Tab, PaneName, &PaneIcon, P, ENTRY, Limits, Left,
+                                                       Right, Suffix, L);
        },
-       FLOAT, Tab, nullptr, nullptr, -1, 1, &Icon, P, L, M_SLIDER, [](C& c) { Slider(c); }},
+       FLOAT, Tab, nullptr, nullptr, -1, 1, &PaneIcon, P, L, M_SLIDER, [](C& c) { Slider(c); }},
       {"FloatingSliderWithIcon",
        [] {
-         return U_MENU_bRegisterFloatingMenuSliderItemWithIcon(Tab, Name, &Icon, &Icon2, P, ENTRY, Limits,
-                                                               Left, Right, Suffix, L);
+         return U_MENU_bRegisterFloatingMenuSliderItemWithIcon(Tab, PaneName, &PaneIcon, &Icon2, P, ENTRY,
+                                                               Limits, Left, Right, Suffix, L);
        },
-       FLOAT, Tab, nullptr, nullptr, -1, 1, &Icon, P, L, M_SLIDER, [](C& c) { Slider(c, nullptr, &Icon2); }},
+       FLOAT, Tab, nullptr, nullptr, -1, 1, &PaneIcon, P, L, M_SLIDER,
+       [](C& c) { Slider(c, nullptr, &Icon2); }},
   };
 }
 
@@ -508,7 +560,7 @@ void ExpectItem(const ITEM_CASE& c, const MSG_ADD_MENU_ITEM* r) {
   EXPECT_EQ(r->view, c.view);
   EXPECT_EQ(r->splitType, c.split);
   EXPECT_EQ(r->pMenuIcon, c.pMenuIcon);
-  EXPECT_EQ(r->descriptor.pMenuName, Name);
+  EXPECT_EQ(r->descriptor.pMenuName, PaneName);
   EXPECT_EQ(r->descriptor.menuPriority, c.ePriority);
   EXPECT_EQ(r->descriptor.menuUserLevel, c.eLevel);
   EXPECT_EQ(r->descriptor.control, c.eControl);
@@ -518,13 +570,13 @@ void ExpectItem(const ITEM_CASE& c, const MSG_ADD_MENU_ITEM* r) {
 void ExpectSingleCentered(const MSG_ADD_SINGLE_CENTERED_MENU_ITEM* r, const ICON* pIcon,
                           MENU_CONTROL eControl, BOOLEAN bDisplay, BOOLEAN bLoop) {
   EXPECT_EQ(r->header.Cmd, CMD_ID_REGISTER_SINGLE_CENTERED_MENU_ITEM);
-  EXPECT_EQ(r->pTabName, Name) << "the item's own name";
+  EXPECT_EQ(r->pTabName, PaneName) << "the item's own name";
   EXPECT_EQ(r->pSubMenuName, nullptr);
   EXPECT_EQ(r->pInfoMenuName, nullptr);
   EXPECT_EQ(r->view, -1);
   EXPECT_EQ(r->splitType, 1);
   EXPECT_EQ(r->pMenuIcon, pIcon);
-  EXPECT_EQ(r->descriptor.pMenuName, Name);
+  EXPECT_EQ(r->descriptor.pMenuName, PaneName);
   EXPECT_EQ(r->descriptor.menuPriority, MENU_PRIORITY_0) << "whatever the item";
   EXPECT_EQ(r->descriptor.menuUserLevel, M_BASIC);
   EXPECT_EQ(r->descriptor.control, eControl);
@@ -539,13 +591,13 @@ std::vector<Call> OtherCalls() {
   };
   return {
       {"tab", sizeof(MSG_ADD_MENU_TAB),
-       [] { return U_MENU_bRegisterTab(Tab, NAV_TAB_PRIORITY, &Icon, M_ADVANCED); },
+       [] { return U_MENU_bRegisterTab(Tab, NAV_TAB_PRIORITY, &PaneIcon, M_ADVANCED); },
        [](const GENERIC_MESSAGE* p) {
          const auto* r = reinterpret_cast<const MSG_ADD_MENU_TAB*>(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_REGISTER_MENU_TAB);
          EXPECT_EQ(r->pTabName, Tab);
          EXPECT_EQ(r->priority, NAV_TAB_PRIORITY);
-         EXPECT_EQ(r->pTabIcon, &Icon);
+         EXPECT_EQ(r->pTabIcon, &PaneIcon);
          EXPECT_EQ(r->menuUserLevel, M_ADVANCED);
        }},
       {"tab removal", sizeof(MSG_REMOVE_TAB), [] { return U_MENU_bUnregisterTab(Tab); },
@@ -553,13 +605,14 @@ std::vector<Call> OtherCalls() {
          EXPECT_EQ(p->Cmd, CMD_ID_UNREGISTER_MENU_TAB);
          EXPECT_EQ(reinterpret_cast<const MSG_REMOVE_TAB*>(p)->pTabName, Tab);
        }},
-      {"sub-menu", sizeof(MSG_ADD_SUB_MENU), [] { return U_MENU_bRegisterSubMenu(Sub, P, &Icon, M_BASIC); },
+      {"sub-menu", sizeof(MSG_ADD_SUB_MENU),
+       [] { return U_MENU_bRegisterSubMenu(Sub, P, &PaneIcon, M_BASIC); },
        [](const GENERIC_MESSAGE* p) {
          const auto* r = reinterpret_cast<const MSG_ADD_SUB_MENU*>(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_REGISTER_SUB_MENU);
          EXPECT_EQ(r->pSubMenuName, Sub);
          EXPECT_EQ(static_cast<S32>(r->priority), P);
-         EXPECT_EQ(r->pMenuIcon, &Icon);
+         EXPECT_EQ(r->pMenuIcon, &PaneIcon);
          EXPECT_EQ(r->menuUserLevel, M_BASIC);
        }},
       {"info menu", sizeof(MSG_ADD_INFO_MENU), [] { return U_MENU_bRegisterInfoMenu(Info); },
@@ -585,39 +638,39 @@ std::vector<Call> OtherCalls() {
          EXPECT_EQ(reinterpret_cast<const MSG_REMOVE_FLOATING_MENU*>(p)->pFloatingMenuName, Tab);
        }},
       {"floating item removal", sizeof(MSG_REMOVE_MENU),
-       [] { return U_MENU_bUnregisterFloatingMenuItem(Tab, Name); },
+       [] { return U_MENU_bUnregisterFloatingMenuItem(Tab, PaneName); },
        [](const GENERIC_MESSAGE* p) {
          const MSG_REMOVE_MENU* r = Removal(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_UNREGISTER_FLOATING_MENU_ITEM);
-         EXPECT_EQ(r->pMenuName, Name);
+         EXPECT_EQ(r->pMenuName, PaneName);
          EXPECT_EQ(r->pTabName, Tab);
          EXPECT_EQ(r->pSubMenuName, nullptr);
          EXPECT_EQ(r->view, -1);
          EXPECT_EQ(r->splitType, 1);
        }},
       {"single-centred removal", sizeof(MSG_REMOVE_SINGLE_CENTERED_MENU),
-       [] { return U_MENU_bUnregisterSingleCenteredMenu(Name); },
+       [] { return U_MENU_bUnregisterSingleCenteredMenu(PaneName); },
        [](const GENERIC_MESSAGE* p) {
          EXPECT_EQ(p->Cmd, CMD_ID_UNREGISTER_SINGLE_CENTERED_MENU);
          EXPECT_EQ(reinterpret_cast<const MSG_REMOVE_SINGLE_CENTERED_MENU*>(p)->pSingleCenteredMenuName,
-                   Name);
+                   PaneName);
        }},
-      {"quick removal", sizeof(MSG_REMOVE_MENU), [] { return U_MENU_bUnregisterQuickMenuItem(Name); },
+      {"quick removal", sizeof(MSG_REMOVE_MENU), [] { return U_MENU_bUnregisterQuickMenuItem(PaneName); },
        [](const GENERIC_MESSAGE* p) {
          const MSG_REMOVE_MENU* r = Removal(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_UNREGISTER_MENU_ITEM);
-         EXPECT_EQ(r->pMenuName, Name);
+         EXPECT_EQ(r->pMenuName, PaneName);
          EXPECT_EQ(r->pTabName, nullptr);
          EXPECT_EQ(r->pSubMenuName, nullptr);
          EXPECT_EQ(r->view, -1);
          EXPECT_EQ(r->splitType, 1);
        }},
       {"sub-menu item removal", sizeof(MSG_REMOVE_MENU),
-       [] { return U_MENU_bUnregisterSubMenuItem(Sub, Name); },
+       [] { return U_MENU_bUnregisterSubMenuItem(Sub, PaneName); },
        [](const GENERIC_MESSAGE* p) {
          const MSG_REMOVE_MENU* r = Removal(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_UNREGISTER_MENU_ITEM);
-         EXPECT_EQ(r->pMenuName, Name);
+         EXPECT_EQ(r->pMenuName, PaneName);
          EXPECT_EQ(r->pTabName, nullptr);
          EXPECT_EQ(r->pSubMenuName, Sub);
          EXPECT_EQ(r->view, -1);
@@ -625,7 +678,8 @@ std::vector<Call> OtherCalls() {
        }},
       {"single-centred selector", sizeof(MSG_ADD_SINGLE_CENTERED_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterSingleCenteredMenuSelectorMenu(Name, ENTRY, 2, Choices, Values, TRUE, FALSE);
+         return U_MENU_bRegisterSingleCenteredMenuSelectorMenu(PaneName, ENTRY, 2, Choices, Values, TRUE,
+                                                               FALSE);
        },
        [sc](const GENERIC_MESSAGE* p) {
          const auto* r = sc(p);
@@ -634,8 +688,8 @@ std::vector<Call> OtherCalls() {
        }},
       {"single-centred slider", sizeof(MSG_ADD_SINGLE_CENTERED_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterSingleCenteredMenuSliderMenu(Name, ENTRY, Limits, Left, Right, Suffix, FALSE,
-                                                             TRUE);
+         return U_MENU_bRegisterSingleCenteredMenuSliderMenu(PaneName, ENTRY, Limits, Left, Right, Suffix,
+                                                             FALSE, TRUE);
        },
        [sc](const GENERIC_MESSAGE* p) {
          const auto* r = sc(p);
@@ -644,12 +698,12 @@ std::vector<Call> OtherCalls() {
        }},
       {"single-centred variable-step slider", sizeof(MSG_ADD_SINGLE_CENTERED_MENU_ITEM),
        [] {
-         return U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(Name, &Icon, ENTRY, Limits, Levels, Left,
-                                                                    Right, Suffix, TRUE, TRUE);
+         return U_MENU_bRegisterSingleCenteredMenuVarStepSliderMenu(PaneName, &PaneIcon, ENTRY, Limits,
+                                                                    Levels, Left, Right, Suffix, TRUE, TRUE);
        },
        [sc](const GENERIC_MESSAGE* p) {
          const auto* r = sc(p);
-         ExpectSingleCentered(r, &Icon, M_SLIDER_VARIABLE_STEP, TRUE, TRUE);
+         ExpectSingleCentered(r, &PaneIcon, M_SLIDER_VARIABLE_STEP, TRUE, TRUE);
          ExpectParams(r->descriptor.parameters, [](CONTROL_PARAMETERS& c) { Slider(c, Levels); });
        }},
   };
@@ -688,11 +742,11 @@ std::vector<VOID_CALL> VoidCalls() {
          EXPECT_STREQ(r->aStrAltName, "WP 12");
        }},
       {"single-centred menu", sizeof(MSG_ACTIVATE_SINGLE_CENTERED_MENU),
-       [] { U_MENU_vActivateSingleCenteredMenu(Name, 29, TRUE, FALSE, Tab); },
+       [] { U_MENU_vActivateSingleCenteredMenu(PaneName, 29, TRUE, FALSE, Tab); },
        [](const GENERIC_MESSAGE* p) {
          const auto* r = reinterpret_cast<const MSG_ACTIVATE_SINGLE_CENTERED_MENU*>(p);
          EXPECT_EQ(r->header.Cmd, CMD_ID_ACTIVATE_SINGLE_CENTERED_MENU);
-         EXPECT_EQ(r->pSingleCenteredMenuName, Name);
+         EXPECT_EQ(r->pSingleCenteredMenuName, PaneName);
          EXPECT_EQ(r->eCurrentView, 29);
          EXPECT_EQ(r->bDisplayMenu, TRUE);
          EXPECT_EQ(r->bLoopSelection, FALSE);
@@ -767,7 +821,7 @@ TEST_F(MenuClient, EachCallMailsOneRequestWithItsFields) {
 TEST_F(MenuClient, RequestsKeepTheirOrder) {
   PublishMailbox(M_MENU);
   ASSERT_TRUE(U_MENU_bRegisterExpressMenu(29, 2));
-  ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(Name, 29, 2));
+  ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(PaneName, 29, 2));
   ASSERT_TRUE(U_MENU_bRegisterExpressMenu(29, 3));
   const CMD_ID aExpected[] = {CMD_ID_REGISTER_HOT_MENU, CMD_ID_UNREGISTER_MENU_ITEM,
                               CMD_ID_REGISTER_HOT_MENU};
@@ -881,11 +935,11 @@ TEST_F(MenuClient, TheWaitingRemovalReturnsAfterTheMenuTaskHandledIt) {
   });
   void* pBefore = H_MEMORY_pvMalloc(sizeof(MSG_REMOVE_MENU));
   H_MEMORY_vFree(pBefore);
-  EXPECT_TRUE(U_MENU_bUnregisterSubMenuItemWait(Sub, Name, kAck));
+  EXPECT_TRUE(U_MENU_bUnregisterSubMenuItemWait(Sub, PaneName, kAck));
   EXPECT_TRUE(bHandled.load());
   menuTask.join();
   EXPECT_EQ(seen.header.Cmd, CMD_ID_UNREGISTER_MENU_ITEM);
-  EXPECT_EQ(seen.pMenuName, Name);
+  EXPECT_EQ(seen.pMenuName, PaneName);
   EXPECT_EQ(seen.pSubMenuName, Sub);
   EXPECT_EQ(seen.pTabName, nullptr);
   EXPECT_EQ(seen.view, -1);
@@ -896,13 +950,13 @@ TEST_F(MenuClient, TheWaitingRemovalReturnsAfterTheMenuTaskHandledIt) {
   const Call aRefused[] = {
       {"no semaphore",
        sizeof(MSG_REMOVE_MENU),
-       [] { return U_MENU_bUnregisterSubMenuItemWait(Sub, Name, 0); },
+       [] { return U_MENU_bUnregisterSubMenuItemWait(Sub, PaneName, 0); },
        {}},
       {"no mailbox",
        sizeof(MSG_REMOVE_MENU),
        [] {
          PublishMailbox(999);
-         return U_MENU_bUnregisterSubMenuItemWait(Sub, Name, kAck);
+         return U_MENU_bUnregisterSubMenuItemWait(Sub, PaneName, kAck);
        },
        {}},
   };

@@ -1,0 +1,202 @@
+// The "Waypoints, Routes, Tracks" screen's frame against a memcpy of the
+// 768,000-byte frame, each pair timed in the same run, over a full store:
+// 100 groups of 25 waypoints (their slots and the groups' nearly filling the
+// 3,000), all under one group "ALL" with 50 routes of 50 points and 50 full
+// saved tracks.
+// - a 25-waypoint group highlighted (the target: under 10 ms);
+// - "ALL", which reaches everything, highlighted (under 100 ms);
+// beside each the share of a second the frame holds RES_NAV_DATA at ten
+// frames a second (the whole frame is drawn under it).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench_pair.h"
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "core/state.h"
+#include "graphics/color.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_truetype.h"
+#include "graphics/grlib/gp_gl.h"
+#include "kernel/l_mutex.h"
+#include "kernel/l_utils.h"
+#include "kernel/lsvc.h"
+#include "manager/t_nav_group.h"
+#include "nav/nav_patterns.h"
+#include "nav/navmath.h"
+#include "nav/t_chart.h"
+#include "nav/t_nav.h"
+#include "nav/u_nav.h"
+#include "navdata/t_nav_group_data.h"
+#include "navdata/t_nav_nvram_movinand.h"
+#include "navdata/t_nav_twr.h"
+
+namespace {
+
+using bench::Pair;
+
+void u32(FOURCHARID id, U32 v) {
+  H_DATABASE_bUpdateEverythingU32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
+void s32(FOURCHARID id, S32 v) {
+  H_DATABASE_bUpdateEverythingS32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+}
+
+POINT s_origin{};
+POINT at(double dx, double dy) { return POINT{s_origin.x + static_cast<S32>(dx), s_origin.y + static_cast<S32>(dy)}; }
+
+U16 newGroup(const char* zName, U16 u16Parent) {
+  GROUP_HEADER h{};
+  h.u8Status = T_NAV_SLOT_GROUP_HEADER;
+  h.u32DateTime = 5000;
+  h.u16ParentIndex = 0xFFFF;
+  h.u16FirstBodyIndex = 0xFFFF;
+  std::strncpy(h.sName, zName, sizeof h.sName);
+  const U16 g = T_NAV_GROUP_DATA_nNewGroup(&h);
+  T_NAV_GROUP_DATA_bAddLink(u16Parent, g);
+  return g;
+}
+
+// One scratch root, kernel, database, fonts and the full store for the run.
+struct World {
+  std::string sRoot;
+  U16 u16All = 0xFFFF, u16First = 0xFFFF;
+  World() {
+    sRoot = (std::filesystem::temp_directory_path() / "sh_bench_manager_XXXXXX").string();
+    if (mkdtemp(sRoot.data()) == nullptr) std::abort();
+    std::filesystem::create_directories(sRoot + "/usr/varnoth");
+    setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
+    L_UTILS_vInitKernel();
+    H_DATABASE_vInit();
+    H_DATABASE_bUpdateValueU32(DBID_CCST, STATE_NORMAL_RUN, P_HIGHEST);
+    H_DATABASE_bUpdateValueU32(DBID_SMDL, 592, P_HIGHEST);
+    G_TRUETYPE_bInit();
+    G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
+    gr_SetColorPalette(gCOLOR_pcolColorTable + 148);
+    NAV_PATTERNS_bInit();
+    T_CHART_vLoadPalette(PALETTE2);
+    const POSITION pos{44.5, -87.5};
+    nv_DegrToMeter(&pos, &s_origin);
+    u32(DBID_CVEW, CHART_VIEW_PRIORITY);
+    u32(DBID_IPFI, 1);
+    s32(DBID_ILAT, s_origin.y - 20000);
+    s32(DBID_ILON, s_origin.x);
+    u32(DBID_SDBO, 0);
+    u32(DBID_SDTM, 0);
+    u32(DBID_SIPF, 6);
+    u32(DBID_IDTM, 5000);
+    T_NAV_NVRAM_vInit();
+    {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      T_NAV_vInitTracksWaypointsRoutes();
+    }
+    const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
+    u16All = newGroup("ALL", u16Root);
+    U32 u32Seed = 7;
+    for (int g = 0; g < 100; ++g) {
+      const U16 u16Group = newGroup(("G" + std::to_string(g)).c_str(), u16All);
+      if (g == 0) u16First = u16Group;
+      for (int k = 0; k < 25; ++k) {
+        u32Seed = u32Seed * 1103515245u + 12345u;
+        WAYPOINT wp{};
+        wp.u8Status = T_NAV_SLOT_WAYPOINT;
+        wp.u8Icon = static_cast<U8>(k % NUM_NAV_ICONS);
+        wp.pt = at((u32Seed >> 8) % 40000, (u32Seed >> 4) % 30000);
+        std::snprintf(wp.sName, sizeof wp.sName, "W%02d%02d", g, k);
+        T_NAV_GROUP_DATA_bAddLink(u16Group, T_NAV_nAddWaypoint(&wp, TRUE));
+      }
+    }
+    for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+      ROUTE route{};
+      route.nCount = 50;
+      route.u32DateTime = 5000;
+      std::snprintf(route.sName, sizeof route.sName, "R%02u", r);
+      for (U32 k = 0; k < 50; ++k) route.anWaypoint[k] = static_cast<U16>((r * 53 + k * 7) % 2500);
+      const U16 u16Slot = T_NAV_nAddRoute(&route);
+      if (u16Slot != 0xFFFF) T_NAV_GROUP_DATA_bAddLink(u16All, static_cast<U16>(0x8800 | u16Slot));
+    }
+    auto pTrack = std::make_unique<TRACK>();
+    for (U32 i = 0; i < T_NAV_MAX_TRACKS; ++i) {
+      U_NAV_vClearTrack(&pTrack->sHeader);
+      for (U32 n = 0; n < T_NAV_TRACK_MAX_POINTS; ++n) {
+        const double a = (n + i * 17) * 0.0021;
+        U_NAV_vAddTrackPoint(pTrack.get(), at(20000 + 15000 * std::sin(a * 3.1), 15000 + 12000 * std::cos(a * 2.3)),
+                             0, FALSE);
+      }
+      const U16 u16Slot = T_NAV_nAddTrack(pTrack.get(), 5000 + i, nullptr, TRUE);
+      if (u16Slot != 0xFFFF) {
+        T_NAV_vSetTrackVisibility(u16Slot, TRUE);
+        T_NAV_GROUP_DATA_bAddLink(
+            u16All, static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Slot));
+      }
+    }
+  }
+  ~World() { std::filesystem::remove_all(sRoot); }
+};
+
+World& world() {
+  static World s_world;
+  return s_world;
+}
+
+struct Frame {
+  bench::Screen screen;
+  WINDOW_SPECIFICATION window{};
+  Frame() {
+    window.currentLayer = CHART_VIEW_PRIORITY;
+    window.activeWindow = SPLIT_FULL_WINDOW;
+    window.drawWindowType = SPLIT_FULL_WINDOW;
+    window.drawWindow = WINDOW_LOCATION{0, bench::kH - 1, bench::kW - 1, 0};
+  }
+  void draw() {
+    T_CHART_vReRenderAll();
+    T_NAV_GROUP_vRender(&screen.bmp, &window);
+  }
+};
+
+struct Copy {
+  bench::Screen a, b;
+  void operator()() { std::memcpy(b.words.data(), a.words.data(), a.words.size() * sizeof(U32)); }
+};
+
+// The screen opened on the group and the item highlighted.
+void show(U16 u16Group, U16 u16Item) {
+  T_NAV_GROUP_vShutdown();
+  T_NAV_GROUP_DATA_bSetDefaultGroup(u16Group);
+  T_NAV_GROUP_vSetup();
+  T_NAV_GROUP_bEnterGroup(u16Group, u16Item);
+}
+
+void run(benchmark::State& state) {
+  Frame frame;
+  Copy copy;
+  Pair(state, [&] { frame.draw(); }, std::ref(copy));
+  constexpr int kFrames = 10;
+  const double t = bench::Seconds([&] {
+    for (int i = 0; i < kFrames; ++i) frame.draw();
+  });
+  state.counters["nav_data_share_at_10fps"] = t / kFrames * 10.0;
+  state.counters["preview_ids"] = T_NAV_GROUP_sViewForTest().u16ShowGroupListCount;
+}
+
+void BM_FrameGroupOf25Highlighted(benchmark::State& state) {
+  World& w = world();
+  show(w.u16All, w.u16First);
+  run(state);
+}
+BENCHMARK(BM_FrameGroupOf25Highlighted)->Unit(benchmark::kMillisecond);
+
+void BM_FrameGroupReachingEverythingHighlighted(benchmark::State& state) {
+  World& w = world();
+  show(T_NAV_GROUP_DATA_nGetRootGroup(), w.u16All);
+  run(state);
+}
+BENCHMARK(BM_FrameGroupReachingEverythingHighlighted)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,85 @@
+// Least versions of the manager's operations that the keys reach before
+// they are built: the action menus, selection, pasting, search, the edit
+// windows and route editing. Each records what it was asked, so that the
+// keys can be followed, and does only what is said; their owners complete
+// them in place.
+#include <algorithm>
+#include <atomic>
+
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "manager/t_nav_group_priv.h"
+#include "navdata/t_nav_group_data.h"
+
+namespace nav_group {
+namespace {
+std::atomic<const char*> s_zRequest{nullptr};
+std::atomic<U16> s_u16RequestItem{0xFFFF};
+}  // namespace
+
+void vRequest(const char* zWhat, U16 u16Item) {
+  s_u16RequestItem.store(u16Item);
+  s_zRequest.store(zWhat);
+}
+}  // namespace nav_group
+
+using namespace nav_group;
+
+T_NAV_GROUP_REQUEST T_NAV_GROUP_sTakeRequestForTest(void) {
+  T_NAV_GROUP_REQUEST r{};
+  r.zWhat = nav_group::s_zRequest.exchange(nullptr);
+  r.u16Item = nav_group::s_u16RequestItem.load();
+  return r;
+}
+
+BOOLEAN T_NAV_GROUP_bItemSelected(U16) { return FALSE; }
+
+void T_NAV_GROUP_vSortByOrder(void) {
+  // Until the orders come, the chain's order stands; the root group is
+  // never one of the rows.
+  const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
+  U16* pEnd = std::remove(s_u16ListIDs, s_u16ListIDs + s_u16ListCount, u16Root);
+  std::fill(pEnd, s_u16ListIDs + s_u16ListCount, kNone);
+  s_u16ListCount = static_cast<U16>(pEnd - s_u16ListIDs);
+}
+
+void T_NAV_GROUP_vOpenItemMenu(U16 u16Item, bool bInRoute) {
+  vRequest(bInRoute ? "item menu in a route" : "item menu", u16Item);
+  vGoodClick();
+}
+
+void T_NAV_GROUP_vOpenOptionsMenu(void) { vRequest("options menu", kNone); }
+
+void T_NAV_GROUP_vOpenRouteEditMenu(U16 u16Item) { vRequest("route edit menu", u16Item); }
+
+void T_NAV_GROUP_vOpenSearchResultMenu(U16 u16Item) { vRequest("search result menu", u16Item); }
+
+void T_NAV_GROUP_vMultiSelectItem(U16 u16Item) {
+  vRequest("multi-select", u16Item);
+  vGoodClick();
+}
+
+void T_NAV_GROUP_vMultiSelectDone(void) {
+  vRequest("multi-select done", kNone);
+  vGoodClick();
+}
+
+void T_NAV_GROUP_vPasteSelectedItems(void) { vRequest("paste", kNone); }
+
+void T_NAV_GROUP_vExitSearch(void) {
+  vRequest("exit search", kNone);
+  T_NAV_GROUP_vReturnToBrowseState();
+}
+
+void T_NAV_GROUP_vEditWaypointSettingsDiag(void) { vRequest("waypoint settings", kNone); }
+
+void T_NAV_GROUP_vRemoveItemConfirm(void) { vRequest("remove item", u16Highlighted()); }
+
+void T_NAV_GROUP_vDiscardChangesConfirm(void) {
+  vRequest("discard changes", kNone);
+  T_NAV_GROUP_vReturnToBrowseState();
+}
+
+void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U32 u32ListIndex, BOOLEAN bUp) {
+  vRequest(bUp ? "waypoint up" : "waypoint down", u32ListIndex < kListMax ? s_u16ListIDs[u32ListIndex] : kNone);
+}

@@ -1,0 +1,160 @@
+// The manager's shared state and helpers, for its own files only
+// (t_nav_group*.cpp). Everything here is read and written under
+// RES_NAV_DATA (the manager's hold, below), except the few atomics.
+#pragma once
+
+#include <atomic>
+
+#include "manager/t_nav_group.h"
+#include "navdata/t_nav_twr.h"
+
+namespace nav_group {
+
+// --- sizes -----------------------------------------------------------------------
+constexpr U32 kListMax = 3100;         // directory list entries
+constexpr U32 kPreviewMax = 3099;      // preview ids (the end mark still fits)
+constexpr U32 kPathDepthMax = 16;      // names in the path
+constexpr U32 kPathNameBytes = 20;     // bytes of one path entry
+constexpr U32 kShowMax = 32;           // page entries kept
+constexpr U16 kRowsPerPage = 6;        // rows of a page while the screen is open
+constexpr U32 kParentWalkMax = 3000;   // a parent chain longer than this is cut off from the root
+constexpr U32 kNoteBytes = 256;        // a note's text with its end
+constexpr U16 kNone = 0xFFFF;
+
+// --- the lock ----------------------------------------------------------------------
+// The manager's hold of RES_NAV_DATA. Calls that take RES_MENU or
+// RES_MESSAGEBOX_CONF (closing the menus, asking a confirmation) and the
+// navigation task's own actions that queue boxes (go-to) must not run under
+// it: they are deferred with vAfterHold and run, in order, once the
+// thread's outermost hold is given up. With no hold they run at once.
+class Hold {
+ public:
+  Hold();
+  ~Hold();
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+};
+typedef void AFTER_HOLD_FN(U32 u32Arg);
+void vAfterHold(AFTER_HOLD_FN* pfn, U32 u32Arg);
+
+// --- item kinds ----------------------------------------------------------------------
+// The kind of an id by the link forms; a track of another unit is no item
+// to the manager.
+NAV_ID_KIND eKind(U16 u16Id);
+// The index the id names (a slot, route or track); valid for eKind != NONE.
+U32 u32Index(U16 u16Id);
+// The group's header (status 16), null when there is none.
+GROUP_HEADER* pHeader(U16 u16Group);
+// The group body slot (status 17), null when there is none.
+GROUP_BODY* pBody(U16 u16Body);
+// The route of a route id when it is in use, else null.
+ROUTE* pRouteOf(U16 u16Id);
+// The saved track's header of a track id when it holds points, else null.
+TRACK_HEADER* pTrackOf(U16 u16Id);
+// TRUE when the group's parent chain ends at the root group within
+// kParentWalkMax steps (a looped chain is cut off).
+bool bReachesRoot(U16 u16Group);
+// A stored name (12 or 20 bytes, perhaps without an end) into a buffer of
+// nOut bytes, ended, cut at a whole character, in the language's form (a
+// narrow name widened in a wide language).
+void vCopyName(char* pOut, U32 nOut, const char* pName, U32 nNameBytes);
+// The item's name into pOut (nOut bytes); FALSE, with an empty text, for an
+// item that cannot be fetched.
+bool bItemName(U16 u16Id, char* pOut, U32 nOut);
+// Texts copied and joined within a buffer (ended, cut at a whole
+// character); in a wide language the texts are wide.
+void vTextCopy(char* pOut, U32 nOut, const char* pText);
+void vTextAppend(char* pOut, U32 nOut, const char* pText);
+// A language table's text in the current language.
+const char* zText(const char* const* pTable);
+// Signals: good, bad click; a redraw.
+void vGoodClick();
+void vBadClick();
+void vRedraw();
+
+// --- state (Parts of the screen, the directory and the drawing) ----------------------
+extern std::atomic<GROUP_MGR_INPUT_STATE> s_InputState;
+extern GROUP_MGR_MODE s_GroupMgrMode;
+extern GROUP_MGR_MULTI_SELECT_MODE s_GroupMultiSelectMode;
+extern void (*s_FuncPtr_MultiSelectDone)(U32);
+extern POPUP_WINDOW* s_pPopupWindow;
+extern POPUP_ALARMWINDOW* s_pPopupAlarmWindow;
+extern void (*s_FuncPtr_NavConf_Yes)(void);
+extern void (*s_FuncPtr_NavConf_No)(void);
+extern U32 s_u32NavTimerCount;
+extern std::atomic<BOOLEAN> s_bWPMWindowUp;
+extern U16 s_u16HighlightIndex;
+extern U16 s_u16MaxShowItems;
+extern U16 s_u16NewMarkedWpUid;
+extern char s_strHighSelectionBarText[64];
+extern char s_strLowSelectionBarText[64];
+extern char s_strInstructionText[256];
+extern U32 s_GroupEditUndoList[kListMax];
+extern U32 s_u32GroupEditUndoListCount;
+
+extern U16 s_u16CurrentGroupID;
+extern U16 s_u16ParentGroupID;
+extern U16 s_u16CurrentEditGroupID;
+extern U16 s_u16ListIDs[kListMax];
+extern U16 s_u16ListCount;
+extern U16 s_u16FirstShowItemIndexInList;
+extern U16 s_u16ShowItemIDs[kShowMax];
+extern U16 s_u16ShowItemsCount;
+extern char s_strGroupPath[kPathDepthMax][kPathNameBytes];
+extern U16 s_u16CurrentGroupPathDepth;
+extern U16 s_u16CurrentParentID[kListMax];
+extern U16 s_u16CurrentGrandParentID[kListMax];
+extern U16 s_u16ShowCurrentParentID[kListMax];
+extern U16 s_u16HighLightSearchResultListIndex;
+extern U16 s_u16SearchResultListCount;
+
+extern S16 s_s16SortByMenuSelection;
+extern SORTBY_ORDER s_SortByOrder;
+
+extern U16 s_u16ShowGroupListIDs[kListMax];
+extern U16 s_u16ShowGroupListCount;
+extern POINT positionChartCenter;
+extern POINT s_PtItemListRightClickMenu;
+extern U32 s_u32XOriginOffset;
+
+// The chain walks' stamps of body slots: each walk of one chain takes a new
+// stamp; stamping a body gives the stamp it had (0: never met).
+U32 u32NewChainStamp();
+U32 u32StampBody(U16 u16Body, U32 u32Stamp);
+
+// The highlighted row's id, 0xFFFF for none.
+U16 u16Highlighted();
+// Refills the page from the list at the first row.
+void vRefillPage();
+
+// Records a request of the keys to an operation still to come
+// (T_NAV_GROUP_sTakeRequestForTest).
+void vRequest(const char* zWhat, U16 u16Item);
+
+}  // namespace nav_group
+
+// --- the later operations, least versions (t_nav_group_later.cpp) --------------------------
+// Each records that it was asked and does what is said.
+// The membership test of the selection: nothing is selected yet.
+BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Item);
+// Sorts the directory list: the root's own entry dropped, the order kept.
+void T_NAV_GROUP_vSortByOrder(void);
+// The action menus (good click).
+void T_NAV_GROUP_vOpenItemMenu(U16 u16Item, bool bInRoute);
+void T_NAV_GROUP_vOpenOptionsMenu(void);
+void T_NAV_GROUP_vOpenRouteEditMenu(U16 u16Item);
+void T_NAV_GROUP_vOpenSearchResultMenu(U16 u16Item);
+// Multi-select on the highlighted row and its completion (good click).
+void T_NAV_GROUP_vMultiSelectItem(U16 u16Item);
+void T_NAV_GROUP_vMultiSelectDone(void);
+// Pasting the cut or copied items: nothing to paste yet.
+void T_NAV_GROUP_vPasteSelectedItems(void);
+// Leaving a search: back to browsing the open directory.
+void T_NAV_GROUP_vExitSearch(void);
+// The waypoint settings window of the edit windows.
+void T_NAV_GROUP_vEditWaypointSettingsDiag(void);
+// The confirmed removal from an edited group and the discarded edit.
+void T_NAV_GROUP_vRemoveItemConfirm(void);
+void T_NAV_GROUP_vDiscardChangesConfirm(void);
+// Moves the waypoint at the list index up or down in the edited route.
+void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U32 u32ListIndex, BOOLEAN bUp);
