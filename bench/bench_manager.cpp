@@ -36,6 +36,7 @@
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
+#include "support/nav_items.h"
 
 namespace {
 
@@ -49,18 +50,8 @@ void s32(FOURCHARID id, S32 v) {
 }
 
 POINT s_origin{};
-POINT at(double dx, double dy) { return POINT{s_origin.x + static_cast<S32>(dx), s_origin.y + static_cast<S32>(dy)}; }
-
-U16 newGroup(const char* zName, U16 u16Parent) {
-  GROUP_HEADER h{};
-  h.u8Status = T_NAV_SLOT_GROUP_HEADER;
-  h.u32DateTime = 5000;
-  h.u16ParentIndex = 0xFFFF;
-  h.u16FirstBodyIndex = 0xFFFF;
-  std::strncpy(h.sName, zName, sizeof h.sName);
-  const U16 g = T_NAV_GROUP_DATA_nNewGroup(&h);
-  T_NAV_GROUP_DATA_bAddLink(u16Parent, g);
-  return g;
+POINT at(double dx, double dy) {
+  return POINT{s_origin.x + static_cast<S32>(dx), s_origin.y + static_cast<S32>(dy)};
 }
 
 // One scratch root, kernel, database, fonts and the full store for the run.
@@ -97,19 +88,18 @@ struct World {
       T_NAV_vInitTracksWaypointsRoutes();
     }
     const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
-    u16All = newGroup("ALL", u16Root);
+    u16All = SUPPORT_NAV_u16Group("ALL", u16Root, 5000);
     U32 u32Seed = 7;
     for (int g = 0; g < 100; ++g) {
-      const U16 u16Group = newGroup(("G" + std::to_string(g)).c_str(), u16All);
+      const U16 u16Group = SUPPORT_NAV_u16Group(("G" + std::to_string(g)).c_str(), u16All, 5000);
       if (g == 0) u16First = u16Group;
       for (int k = 0; k < 25; ++k) {
         u32Seed = u32Seed * 1103515245u + 12345u;
-        WAYPOINT wp{};
-        wp.u8Status = T_NAV_SLOT_WAYPOINT;
-        wp.u8Icon = static_cast<U8>(k % NUM_NAV_ICONS);
-        wp.pt = at((u32Seed >> 8) % 40000, (u32Seed >> 4) % 30000);
-        std::snprintf(wp.sName, sizeof wp.sName, "W%02d%02d", g, k);
-        T_NAV_GROUP_DATA_bAddLink(u16Group, T_NAV_nAddWaypoint(&wp, TRUE));
+        char acName[12];
+        std::snprintf(acName, sizeof acName, "W%02d%02d", g, k);
+        const POINT pt = at((u32Seed >> 8) % 40000, (u32Seed >> 4) % 30000);
+        T_NAV_GROUP_DATA_bAddLink(u16Group,
+                                  SUPPORT_NAV_u16Waypoint(acName, pt, static_cast<U8>(k % NUM_NAV_ICONS)));
       }
     }
     for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
@@ -126,14 +116,14 @@ struct World {
       U_NAV_vClearTrack(&pTrack->sHeader);
       for (U32 n = 0; n < T_NAV_TRACK_MAX_POINTS; ++n) {
         const double a = (n + i * 17) * 0.0021;
-        U_NAV_vAddTrackPoint(pTrack.get(), at(20000 + 15000 * std::sin(a * 3.1), 15000 + 12000 * std::cos(a * 2.3)),
-                             0, FALSE);
+        U_NAV_vAddTrackPoint(
+            pTrack.get(), at(20000 + 15000 * std::sin(a * 3.1), 15000 + 12000 * std::cos(a * 2.3)), 0, FALSE);
       }
       const U16 u16Slot = T_NAV_nAddTrack(pTrack.get(), 5000 + i, nullptr, TRUE);
       if (u16Slot != 0xFFFF) {
         T_NAV_vSetTrackVisibility(u16Slot, TRUE);
-        T_NAV_GROUP_DATA_bAddLink(
-            u16All, static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Slot));
+        T_NAV_GROUP_DATA_bAddLink(u16All,
+                                  static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Slot));
       }
     }
   }
@@ -176,7 +166,8 @@ void show(U16 u16Group, U16 u16Item) {
 void run(benchmark::State& state) {
   Frame frame;
   Copy copy;
-  Pair(state, [&] { frame.draw(); }, std::ref(copy));
+  Pair(
+      state, [&] { frame.draw(); }, std::ref(copy));
   constexpr int kFrames = 10;
   const double t = bench::Seconds([&] {
     for (int i = 0; i < kFrames; ++i) frame.draw();

@@ -348,8 +348,7 @@ const char* const* pKindText(NAV_ID_KIND e) {
 }
 
 bool bIsMob(U16 u16Id) {
-  if (eKind(u16Id) != NAV_ID_WAYPOINT) return false;
-  const WAYPOINT* p = T_NAV_pGetWaypoint(u32Index(u16Id));
+  const WAYPOINT* p = pWaypointOf(u16Id);
   return p != nullptr && (p->u8Status & 0x3F) == T_NAV_SLOT_MOB;
 }
 

@@ -128,6 +128,13 @@ GROUP_BODY* pBody(U16 u16Body) {
   return p != nullptr && (p->sBody.u8Status & 0x3F) == T_NAV_SLOT_GROUP_BODY ? &p->sBody : nullptr;
 }
 
+WAYPOINT* pWaypointOf(U16 u16Id) {
+  if (eKind(u16Id) != NAV_ID_WAYPOINT) return nullptr;
+  WAYPOINT* p = T_NAV_pGetWaypoint(u16Id);
+  const U8 u8Status = p == nullptr ? 0 : (p->u8Status & 0x3F);
+  return u8Status >= T_NAV_SLOT_WAYPOINT && u8Status <= T_NAV_SLOT_MOB ? p : nullptr;
+}
+
 ROUTE* pRouteOf(U16 u16Id) {
   if (eKind(u16Id) != NAV_ID_ROUTE) return nullptr;
   ROUTE* p = T_NAV_pGetRoute(u32Index(u16Id));
@@ -180,36 +187,31 @@ void vCopyName(char* pOut, U32 nOut, const char* pName, U32 nNameBytes) {
 }
 
 bool bItemName(U16 u16Id, char* pOut, U32 nOut) {
-  vCopyName(pOut, nOut, nullptr, 0);
+  const char* pName = nullptr;
+  U32 nBytes = 0;
+  auto take = [&](const auto* pItem) {
+    if (pItem == nullptr) return;
+    pName = pItem->sName;
+    nBytes = sizeof pItem->sName;
+  };
   switch (eKind(u16Id)) {
-    case NAV_ID_WAYPOINT: {
-      const WAYPOINT* p = T_NAV_pGetWaypoint(u16Id);
-      const U8 u8Status = p == nullptr ? 0 : (p->u8Status & 0x3F);
-      if (u8Status < T_NAV_SLOT_WAYPOINT || u8Status > T_NAV_SLOT_MOB) return false;
-      vCopyName(pOut, nOut, p->sName, sizeof p->sName);
-      return true;
-    }
-    case NAV_ID_GROUP: {
-      const GROUP_HEADER* p = pHeader(u16Id);
-      if (p == nullptr) return false;
-      vCopyName(pOut, nOut, p->sName, sizeof p->sName);
-      return true;
-    }
-    case NAV_ID_ROUTE: {
-      const ROUTE* p = pRouteOf(u16Id);
-      if (p == nullptr) return false;
-      vCopyName(pOut, nOut, p->sName, sizeof p->sName);
-      return true;
-    }
-    case NAV_ID_TRACK: {
-      const TRACK_HEADER* p = pTrackOf(u16Id);
-      if (p == nullptr) return false;
-      vCopyName(pOut, nOut, p->sName, sizeof p->sName);
-      return true;
-    }
+    case NAV_ID_WAYPOINT:
+      take(pWaypointOf(u16Id));
+      break;
+    case NAV_ID_GROUP:
+      take(pHeader(u16Id));
+      break;
+    case NAV_ID_ROUTE:
+      take(pRouteOf(u16Id));
+      break;
+    case NAV_ID_TRACK:
+      take(pTrackOf(u16Id));
+      break;
     default:
-      return false;
+      break;
   }
+  vCopyName(pOut, nOut, pName, nBytes);
+  return pName != nullptr;
 }
 
 void vTextCopy(char* pOut, U32 nOut, const char* pText) {
@@ -225,7 +227,8 @@ void vTextAppend(char* pOut, U32 nOut, const char* pText) {
 const char* zText(const char* const* pTable) { return pTable != nullptr ? pTable[nCurrentLanguage()] : ""; }
 
 U16 u16Highlighted() {
-  if (s_u16HighlightIndex == kNone || s_u16HighlightIndex >= kShowMax || s_u16HighlightIndex >= s_u16ShowItemsCount)
+  if (s_u16HighlightIndex == kNone || s_u16HighlightIndex >= kShowMax ||
+      s_u16HighlightIndex >= s_u16ShowItemsCount)
     return kNone;
   return s_u16ShowItemIDs[s_u16HighlightIndex];
 }

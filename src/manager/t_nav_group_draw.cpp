@@ -40,15 +40,15 @@ namespace {
 
 // --- colours and fonts -------------------------------------------------------------------
 
-constexpr U32 kDark = 32;          // outer edges, chart frame
-constexpr U32 kText = 35;          // texts
-constexpr U32 kLight = 236;        // light edges, separators
-constexpr U32 kPane = 237;         // left column
-constexpr U32 kPanel = 238;        // title, right column, path bar, instructions
-constexpr U32 kInner = 239;        // inner edges, scroll track
-constexpr U32 kThumbEdge = 240;    // scroll thumb outline
-constexpr U32 kAccent = 241;       // frames, thumb, values
-constexpr U32 kThumbEnd = 242;     // thumb end lines
+constexpr U32 kDark = 32;           // outer edges, chart frame
+constexpr U32 kText = 35;           // texts
+constexpr U32 kLight = 236;         // light edges, separators
+constexpr U32 kPane = 237;          // left column
+constexpr U32 kPanel = 238;         // title, right column, path bar, instructions
+constexpr U32 kInner = 239;         // inner edges, scroll track
+constexpr U32 kThumbEdge = 240;     // scroll thumb outline
+constexpr U32 kAccent = 241;        // frames, thumb, values
+constexpr U32 kThumbEnd = 242;      // thumb end lines
 constexpr U32 kNameWidthMax = 232;  // a longer name shows 9 characters and "..."
 
 COLOR c(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
@@ -162,7 +162,8 @@ void vDrawHighSelectionBar(BITMAP* p, const GEOMETRY& g) {
   }
   POINT a{g.L, 385};
   T_NAV_GROUP_vDrawBoldBox(p, c(kAccent), &a, static_cast<U32>(g.H2 - g.off - 1), 54, 3);
-  if (U_WSTRING_s32w_strncmp(s_strHighSelectionBarText, zText(Reverse), sizeof s_strHighSelectionBarText) == 0) {
+  if (U_WSTRING_s32w_strncmp(s_strHighSelectionBarText, zText(Reverse), sizeof s_strHighSelectionBarText) ==
+      0) {
     icon(p, &CV_Tarsel_Action_Arrow, g.L + g.H2 - CV_Tarsel_Action_Arrow.nWidth, 392);
     return;
   }
@@ -287,17 +288,14 @@ U16 s_u16ItemsToDisplayOnChart[kListMax + 1];
 void vDrawEmbeddedChart(BITMAP* p, WINDOW_SPECIFICATION_POINTER ps, const GEOMETRY& g) {
   const U16 u16Id = u16Highlighted();
   const NAV_ID_KIND e = eKind(u16Id);
-  if (e == NAV_ID_WAYPOINT) {
-    const WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Id);
-    const U8 u8Status = pWp == nullptr ? 0 : (pWp->u8Status & 0x3F);
-    if (u8Status >= T_NAV_SLOT_WAYPOINT && u8Status <= T_NAV_SLOT_MOB) positionChartCenter = pWp->pt;
-  }
+  if (const WAYPOINT* pWp = pWaypointOf(u16Id)) positionChartCenter = pWp->pt;
   const WINDOW_LOCATION rect{g.S + 21, 418, g.S + g.H2 - 22, 278};
   ps->drawWindow = rect;
   WINDOW_SPECIFICATION copy = *ps;
   copy.currentLayer = NAV_GROUP_MAIN_LAYER;
   POINT a{g.S + 19, 276};
-  T_NAV_GROUP_vDrawBoldBox(p, c(kDark), &a, static_cast<U32>(rect.s32ClipRight - rect.s32ClipLeft + 5), 145, 2);
+  T_NAV_GROUP_vDrawBoldBox(p, c(kDark), &a, static_cast<U32>(rect.s32ClipRight - rect.s32ClipLeft + 5), 145,
+                           2);
   bool bDraw = true;
   switch (e) {
     case NAV_ID_WAYPOINT:
@@ -356,19 +354,25 @@ void vDateRows(BITMAP* p, const GEOMETRY& g, S32 yTime, U32 u32DateTime) {
 
 const char* zVisibility(BOOLEAN bHide) { return zText(bHide ? Hidden : Visible); }
 
-void vDrawItemInfoWaypoint(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
-  const WAYPOINT* pWp = T_NAV_pGetWaypoint(u16Id);
-  const U8 u8Status = pWp == nullptr ? 0 : (pWp->u8Status & 0x3F);
-  if (u8Status < T_NAV_SLOT_WAYPOINT || u8Status > T_NAV_SLOT_MOB) return;
+// The "Name" row: the stored name, shortened as a list row when asked.
+void vNameRow(BITMAP* p, const GEOMETRY& g, const char* pName, U32 nNameBytes, bool bShorten) {
   char acName[48];
-  vCopyName(acName, sizeof acName, pWp->sName, sizeof pWp->sName);
+  vCopyName(acName, sizeof acName, pName, nNameBytes);
+  if (bShorten) vShortName(acName, sizeof acName, pRegular());
   vInfoRow(p, g, 244, Name, acName);
+}
+
+void vDrawItemInfoWaypoint(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
+  const WAYPOINT* pWp = pWaypointOf(u16Id);
+  if (pWp == nullptr) return;
+  vNameRow(p, g, pWp->sName, sizeof pWp->sName, false);
   vInfoRow(p, g, 217, Icon, nullptr);
   if (pWp->u8Icon < NUM_NAV_ICONS && g_NAV_Icons_Large[pWp->u8Icon] != nullptr) {
     const ICON* pIcon = g_NAV_Icons_Large[pWp->u8Icon];
     icon(p, pIcon, g.S + g.H2 - 15 - pIcon->nWidth, 215 - pIcon->nHeight / 4);
   }
-  vInfoRow(p, g, 190, Icon_Category, zText(s_StringListIconCategory[T_NAV_GROUP_u32IconCategoryOf(pWp->u8Icon)]));
+  vInfoRow(p, g, 190, Icon_Category,
+           zText(s_StringListIconCategory[T_NAV_GROUP_u32IconCategoryOf(pWp->u8Icon)]));
   vInfoRow(p, g, 163, Visibility, zVisibility(pWp->bHide));
   POSITION pos{};
   nv_MeterToDegr(&pWp->pt, &pos);
@@ -387,10 +391,7 @@ void vDrawItemInfoWaypoint(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
 void vDrawItemInfoRoute(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
   const ROUTE* pRoute = pRouteOf(u16Id);
   if (pRoute == nullptr) return;
-  char acName[48];
-  vCopyName(acName, sizeof acName, pRoute->sName, sizeof pRoute->sName);
-  vShortName(acName, sizeof acName, pRegular());
-  vInfoRow(p, g, 244, Name, acName);
+  vNameRow(p, g, pRoute->sName, sizeof pRoute->sName, true);
   vInfoRow(p, g, 217, Visibility, zVisibility(pRoute->bHide));
   vDateRows(p, g, 190, pRoute->u32DateTime);
 }
@@ -398,9 +399,7 @@ void vDrawItemInfoRoute(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
 void vDrawItemInfoGroup(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
   const GROUP_HEADER* pGroup = pHeader(u16Id);
   if (pGroup == nullptr) return;
-  char acName[48];
-  vCopyName(acName, sizeof acName, pGroup->sName, sizeof pGroup->sName);
-  vInfoRow(p, g, 244, Name, acName);
+  vNameRow(p, g, pGroup->sName, sizeof pGroup->sName, false);
   vInfoRow(p, g, 217, Visibility, zVisibility(pGroup->bHide));
   vDateRows(p, g, 190, pGroup->u32DateTime);
 }
@@ -408,10 +407,7 @@ void vDrawItemInfoGroup(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
 void vDrawItemInfoTrack(BITMAP* p, const GEOMETRY& g, U16 u16Id) {
   const TRACK_HEADER* pTrack = pTrackOf(u16Id);
   if (pTrack == nullptr) return;
-  char acName[48];
-  vCopyName(acName, sizeof acName, pTrack->sName, sizeof pTrack->sName);
-  vShortName(acName, sizeof acName, pRegular());
-  vInfoRow(p, g, 244, Name, acName);
+  vNameRow(p, g, pTrack->sName, sizeof pTrack->sName, true);
   vDateRows(p, g, 217, pTrack->u32DateTime);
 }
 
@@ -483,10 +479,8 @@ void vBox(const POINT& pt, bool& bAny, POINT& min, POINT& max) {
 }
 
 bool bWaypointPoint(U16 u16Slot, POINT* pPt) {
-  if (u16Slot >= T_NAV_MAX_WAYPOINTS) return false;
-  const WAYPOINT* p = T_NAV_pGetWaypoint(u16Slot);
-  const U8 u8Status = p == nullptr ? 0 : (p->u8Status & 0x3F);
-  if (u8Status < T_NAV_SLOT_WAYPOINT || u8Status > T_NAV_SLOT_MOB) return false;
+  const WAYPOINT* p = pWaypointOf(u16Slot);
+  if (p == nullptr) return false;
   *pPt = p->pt;
   return true;
 }
@@ -528,7 +522,6 @@ bool bPreviewBox(POINT& min, POINT& max) {
   return bAny;
 }
 
-
 }  // namespace
 }  // namespace nav_group
 
@@ -551,7 +544,8 @@ void T_NAV_GROUP_vDrawItemList(BITMAP* pBitmap, POINT* pptAnchor, U32 nWidth) {
   if (s_InputState.load() != STATE_ITEM_LIST && (s_u16ShowItemsCount == 0 || s_u16ShowItemIDs[0] == kNone)) {
     const NAV_ID_KIND e = eKind(s_u16CurrentGroupID);
     if (e == NAV_ID_GROUP || e == NAV_ID_ROUTE) {
-      putCentred(pBitmap, kText, x, w, y + 169, pRegular(), zText(e == NAV_ID_GROUP ? Empty_Group : Empty_Route));
+      putCentred(pBitmap, kText, x, w, y + 169, pRegular(),
+                 zText(e == NAV_ID_GROUP ? Empty_Group : Empty_Route));
     }
   }
   vDrawScrollBar(pBitmap, g, x, y, w);
@@ -682,7 +676,8 @@ void T_NAV_GROUP_vComputeCenterPosition(POINT* pPosition, POINT* pPositionMin, P
   POINT min{}, max{};
   if (!bPreviewBox(min, max)) return;
   if (pPosition != nullptr) {
-    *pPosition = POINT{static_cast<S32>((S64{min.x} + max.x) / 2), static_cast<S32>((S64{min.y} + max.y) / 2)};
+    *pPosition =
+        POINT{static_cast<S32>((S64{min.x} + max.x) / 2), static_cast<S32>((S64{min.y} + max.y) / 2)};
   }
   if (pPositionMin != nullptr) *pPositionMin = min;
   if (pPositionMax != nullptr) *pPositionMax = max;

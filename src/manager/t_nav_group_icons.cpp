@@ -8,11 +8,10 @@
 #include "manager/t_nav_group.h"
 
 const char* const* const s_StringListIconCategory[ICONCATEGORY_COUNT] = {
-    Icon_Category_All,      Icon_Category_Environment, Icon_Category_Fish,
+    Icon_Category_All,        Icon_Category_Environment, Icon_Category_Fish,
     Icon_Category_Recreation, Icon_Category_Navigation,  Icon_Category_Supplies,
-    Icon_Category_Alerts,   Icon_Category_Geometry,    Icon_Category_Ice_Fishing,
+    Icon_Category_Alerts,     Icon_Category_Geometry,    Icon_Category_Ice_Fishing,
 };
-
 
 // clang-format off
 // Every icon in value order, except that the position-hold mark (71) is not

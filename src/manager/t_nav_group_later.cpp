@@ -81,5 +81,6 @@ void T_NAV_GROUP_vDiscardChangesConfirm(void) {
 }
 
 void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U32 u32ListIndex, BOOLEAN bUp) {
-  vRequest(bUp ? "waypoint up" : "waypoint down", u32ListIndex < kListMax ? s_u16ListIDs[u32ListIndex] : kNone);
+  vRequest(bUp ? "waypoint up" : "waypoint down",
+           u32ListIndex < kListMax ? s_u16ListIDs[u32ListIndex] : kNone);
 }

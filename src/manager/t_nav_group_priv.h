@@ -11,14 +11,14 @@
 namespace nav_group {
 
 // --- sizes -----------------------------------------------------------------------
-constexpr U32 kListMax = 3100;         // directory list entries
-constexpr U32 kPreviewMax = 3099;      // preview ids (the end mark still fits)
-constexpr U32 kPathDepthMax = 16;      // names in the path
-constexpr U32 kPathNameBytes = 20;     // bytes of one path entry
-constexpr U32 kShowMax = 32;           // page entries kept
-constexpr U16 kRowsPerPage = 6;        // rows of a page while the screen is open
-constexpr U32 kParentWalkMax = 3000;   // a parent chain longer than this is cut off from the root
-constexpr U32 kNoteBytes = 256;        // a note's text with its end
+constexpr U32 kListMax = 3100;        // directory list entries
+constexpr U32 kPreviewMax = 3099;     // preview ids (the end mark still fits)
+constexpr U32 kPathDepthMax = 16;     // names in the path
+constexpr U32 kPathNameBytes = 20;    // bytes of one path entry
+constexpr U32 kShowMax = 32;          // page entries kept
+constexpr U16 kRowsPerPage = 6;       // rows of a page while the screen is open
+constexpr U32 kParentWalkMax = 3000;  // a parent chain longer than this is cut off from the root
+constexpr U32 kNoteBytes = 256;       // a note's text with its end
 constexpr U16 kNone = 0xFFFF;
 
 // --- the lock ----------------------------------------------------------------------
@@ -47,6 +47,8 @@ U32 u32Index(U16 u16Id);
 GROUP_HEADER* pHeader(U16 u16Group);
 // The group body slot (status 17), null when there is none.
 GROUP_BODY* pBody(U16 u16Body);
+// The waypoint of a waypoint id (status 1-3), else null.
+WAYPOINT* pWaypointOf(U16 u16Id);
 // The route of a route id when it is in use, else null.
 ROUTE* pRouteOf(U16 u16Id);
 // The saved track's header of a track id when it holds points, else null.

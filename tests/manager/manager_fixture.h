@@ -37,7 +37,9 @@
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
+#include "nav/chart_fixture.h"
 #include "support/db_support.h"
+#include "support/nav_items.h"
 #include "support/scratch_root.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
@@ -79,12 +81,11 @@ inline S32 Incn() {
 class Manager : public ::testing::Test {
  protected:
   SUPPORT_ScratchRoot m_root;
-  std::vector<U32> m_buffer = std::vector<U32>(G_SCREEN_WIDTH * G_SCREEN_HEIGHT / 2);
-  BITMAP m_bitmap{};
-  WINDOW_SPECIFICATION m_window{};
+  Chart m_chart;  // the database, fonts, palettes and the screen
+  BITMAP& m_bitmap = m_chart.bitmap;
+  WINDOW_SPECIFICATION& m_window = m_chart.window;
 
   void SetUp() override {
-    DB_SUPPORT_vSetUp();
     for (auto [mailbox, sema] : {std::pair{M_ALARM, SEMA_MBOX_ALARM}, std::pair{M_VIEW, SEMA_MBOX_VIEW},
                                  std::pair{M_KEYB, SEMA_MBOX_KEYB}, std::pair{M_MENU, SEMA_MBOX_MENU}}) {
       L_MBOX_DefineSema(mailbox, sema);
@@ -95,28 +96,7 @@ class Manager : public ::testing::Test {
     u32(DBID_TMNU, M_MENU);
     u32(DBID_CCST, STATE_NORMAL_RUN);
     u32(DBID_IDTM, 1700000000);
-    static const bool bFonts = [] {
-      H_DATABASE_bUpdateValueU32(DBID_SMDL, 592, P_HIGHEST);
-      return G_TRUETYPE_bInit() == TRUE && NAV_PATTERNS_bInit() == TRUE;
-    }();
-    ASSERT_TRUE(bFonts);
-    G_ICON_vSetIconPalette(gCOLOR_pcolColorTable + 80);
-    gr_SetColorPalette(gCOLOR_pcolColorTable + 148);
-    T_CHART_vLoadPalette(PALETTE2);
-    T_CHART_vClearForTest();
-    G_BUFFERS_pCreateBitmap(G_SCREEN_WIDTH, G_SCREEN_HEIGHT, &m_bitmap, m_buffer.data());
-    m_window.currentLayer = CHART_VIEW_PRIORITY;
-    m_window.activeWindow = SPLIT_FULL_WINDOW;
-    m_window.drawWindowType = SPLIT_FULL_WINDOW;
-    m_window.drawWindow = WINDOW_LOCATION{0, G_SCREEN_HEIGHT - 1, G_SCREEN_WIDTH - 1, 0};
-    u32(DBID_CVEW, CHART_VIEW_PRIORITY);
-    u32(DBID_IPFI, 1);
-    const POINT boat = Mercator(kLat - 0.18, kLon);  // 20 km south of the marks
-    s32(DBID_ILAT, boat.y);
-    s32(DBID_ILON, boat.x);
-    f(DBID_IHDG, 0.0f);
-    u32(DBID_SCUV, FALSE);
-    u32(DBID_SDTM, 0);
+    m_chart.setBoat(Mercator(kLat - 0.18, kLon));  // 20 km south of the marks
     u32(DBID_SIPF, 6);
     T_INFO_vSetDataBoxOptionForTest(DATA_BOXES_OFF);
     T_NAV_NVRAM_vInit();
@@ -133,40 +113,18 @@ class Manager : public ::testing::Test {
     }
   }
 
-  static void u32(FOURCHARID id, U32 v) {
-    H_DATABASE_bUpdateEverythingU32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  }
-  static void s32(FOURCHARID id, S32 v) {
-    H_DATABASE_bUpdateEverythingS32(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  }
-  static void f(FOURCHARID id, float v) {
-    H_DATABASE_bUpdateEverythingFloat(id, v, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  }
+  static void u32(FOURCHARID id, U32 v) { Chart::u32(id, v); }
 
   static U16 root() { return T_NAV_GROUP_DATA_nGetRootGroup(); }
 
   // A waypoint at dNorth, dEast metres from the test's point; its slot.
   static U16 waypoint(const char* zName, double dNorth = 0, double dEast = 0, U8 u8Icon = 3) {
-    WAYPOINT wp{};
-    wp.u8Status = T_NAV_SLOT_WAYPOINT;
-    wp.u8Icon = u8Icon;
-    const POINT pt = Mercator(kLat + dNorth / 111000.0, kLon + dEast / (111000.0 * 0.7133));
-    wp.pt = pt;
-    std::strncpy(wp.sName, zName, sizeof wp.sName);
-    return T_NAV_nAddWaypoint(&wp, TRUE);
+    return SUPPORT_NAV_u16Waypoint(
+        zName, Mercator(kLat + dNorth / 111000.0, kLon + dEast / (111000.0 * 0.7133)), u8Icon);
   }
   static U16 group(const char* zName, U16 u16Parent) {
-    GROUP_HEADER h{};
-    h.u8Status = T_NAV_SLOT_GROUP_HEADER;
-    h.u32DateTime = 1700000000;
-    h.u16ParentIndex = 0xFFFF;
-    h.u16FirstBodyIndex = 0xFFFF;
-    std::strncpy(h.sName, zName, sizeof h.sName);
-    const U16 g = T_NAV_GROUP_DATA_nNewGroup(&h);
-    EXPECT_NE(g, 0xFFFF);
-    if (u16Parent != 0xFFFF) {
-      EXPECT_TRUE(T_NAV_GROUP_DATA_bAddLink(u16Parent, g)) << zName;
-    }
+    const U16 g = SUPPORT_NAV_u16Group(zName, u16Parent);
+    EXPECT_NE(g, 0xFFFF) << zName;
     return g;
   }
   static void link(U16 u16Group, U16 u16Item) {
@@ -177,7 +135,7 @@ class Manager : public ::testing::Test {
     ROUTE r{};
     r.nCount = static_cast<U32>(points.size());
     r.u32DateTime = 1700000000;
-    std::strncpy(r.sName, zName, sizeof r.sName);
+    std::memcpy(r.sName, zName, std::min(std::strlen(zName), sizeof r.sName));
     std::copy(points.begin(), points.end(), r.anWaypoint);
     const U16 u16Slot = T_NAV_nAddRoute(&r);
     EXPECT_LT(u16Slot, 50);
@@ -202,7 +160,8 @@ class Manager : public ::testing::Test {
     return g;
   }
   static GROUP_SLOT& slot(U16 u16Id) {
-    return *reinterpret_cast<GROUP_SLOT*>(&T_NAV_TWR_pWaypointArray()[u16Id == 0xCFFF ? 2999 : u16Id & 0x0FFF]);
+    return *reinterpret_cast<GROUP_SLOT*>(
+        &T_NAV_TWR_pWaypointArray()[u16Id == 0xCFFF ? 2999 : u16Id & 0x0FFF]);
   }
 
   static MSG_KEY_CHANGE Key(U32 u32Key, CURSOR_POSITION eCursor = CURSOR_UP) {
@@ -226,10 +185,7 @@ class Manager : public ::testing::Test {
     Clicks();
   }
   void draw() { T_NAV_GROUP_vRender(&m_bitmap, &m_window); }
-  COLOR at(S32 x, S32 y) const {
-    const auto* px = reinterpret_cast<const COLOR*>(m_buffer.data());
-    return px[(G_SCREEN_HEIGHT - 1 - y) * G_SCREEN_WIDTH + x];
-  }
+  COLOR at(S32 x, S32 y) const { return m_chart.at(x, y); }
   static COLOR slotColour(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
 
   static T_NAV_GROUP_VIEW view() { return T_NAV_GROUP_sViewForTest(); }

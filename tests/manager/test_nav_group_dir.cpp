@@ -48,7 +48,8 @@ TEST_F(ManagerDir, PagesOfSixAndTheHighlightedChild) {
     U16 u16Child;
     U16 u16First, u16Highlight;
   };
-  for (const ROW& r : {ROW{w[7], 6, 1}, ROW{w[12], 12, 0}, ROW{w[5], 0, 5}, ROW{0x0ABC, 0, 0}, ROW{0xFFFF, 0, 0}}) {
+  for (const ROW& r :
+       {ROW{w[7], 6, 1}, ROW{w[12], 12, 0}, ROW{w[5], 0, 5}, ROW{0x0ABC, 0, 0}, ROW{0xFFFF, 0, 0}}) {
     T_NAV_GROUP_bEnterGroup(g, r.u16Child);
     const T_NAV_GROUP_VIEW v = view();
     EXPECT_EQ(v.u16FirstShowItemIndexInList, r.u16First) << r.u16Child;
@@ -128,9 +129,11 @@ TEST_F(ManagerDir, TheVisibilityTable) {
     U32 u32Index;
     bool bVisible;
   };
-  for (const ROW& row : {ROW{shown, true}, ROW{hiddenWp, false}, ROW{inHidden, false}, ROW{viaRoute, true},
-                         ROW{viaHiddenRoute, false}, ROW{loose, false}, ROW{3000, false}, ROW{0xFFFFFFFF, false}}) {
-    EXPECT_EQ(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(row.u32Index) != FALSE, row.bVisible) << row.u32Index;
+  for (const ROW& row :
+       {ROW{shown, true}, ROW{hiddenWp, false}, ROW{inHidden, false}, ROW{viaRoute, true},
+        ROW{viaHiddenRoute, false}, ROW{loose, false}, ROW{3000, false}, ROW{0xFFFFFFFF, false}}) {
+    EXPECT_EQ(T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(row.u32Index) != FALSE, row.bVisible)
+        << row.u32Index;
   }
   T_NAV_GROUP_vSetWaypointVisible(loose);
   T_NAV_GROUP_vSetWaypointVisible(3000);

@@ -33,7 +33,8 @@ class ManagerDraw : public Manager {
       rootItems.push_back(w);
     }
     for (int i = 0; i < 4; ++i) {
-      lakeItems.push_back(waypoint(("LK" + std::to_string(i)).c_str(), 2000 + 600.0 * (i / 2), 900.0 * (i % 2)));
+      lakeItems.push_back(
+          waypoint(("LK" + std::to_string(i)).c_str(), 2000 + 600.0 * (i / 2), 900.0 * (i % 2)));
     }
     lake = groupOf("LAKE", root(), lakeItems);
     rootItems.push_back(lake);
@@ -105,7 +106,7 @@ TEST_F(ManagerDraw, AWaypointsPaneAndPreviewWithTheReadoutColumnOffAndOn) {
     ASSERT_EQ(X0, bColumn ? 160 : 0);
     const S32 W = 800 - X0, H2 = W / 2, S = X0 + H2, L = X0 + (X0 == 0 ? 2 : 0);
     open();
-    std::fill(m_buffer.begin(), m_buffer.end(), 0u);
+    std::fill(m_chart.buffer.begin(), m_chart.buffer.end(), 0u);
     draw();
     if (X0 > 0) {
       EXPECT_TRUE(is(X0 - 2, 200, 32) && is(X0 - 1, 200, 236)) << "the edge left of the column";
@@ -131,12 +132,13 @@ TEST_F(ManagerDraw, AWaypointsPaneAndPreviewWithTheReadoutColumnOffAndOn) {
     const COLOR water = slotColour(100);
     EXPECT_NE(at(cx, cy), water);
     int nWater = 0;
-    for (auto [dx, dy] : {std::pair{-50, 40}, {50, 40}, {-50, -40}, {50, -40}}) nWater += at(cx + dx, cy + dy) == water;
+    for (auto [dx, dy] : {std::pair{-50, 40}, {50, 40}, {-50, -40}, {50, -40}})
+      nWater += at(cx + dx, cy + dy) == water;
     EXPECT_GE(nWater, 3);
     EXPECT_EQ(Incn(), 16);
     // For people to look at.
-    PNGDUMP_bWriteBitmap((std::string(SH_BINARY_DIR) + (bColumn ? "/manager_column.png" : "/manager.png")).c_str(),
-                         &m_bitmap);
+    PNGDUMP_bWriteBitmap(
+        (std::string(SH_BINARY_DIR) + (bColumn ? "/manager_column.png" : "/manager.png")).c_str(), &m_bitmap);
     T_NAV_GROUP_vShutdown();
   }
 }
@@ -147,7 +149,7 @@ TEST_F(ManagerDraw, ThePathBarSeparatesItsNames) {
   open();
   draw();
   const S32 xHome = 12 + static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr,
-                                                                 reinterpret_cast<const U8*>("Home")));
+                                                               reinterpret_cast<const U8*>("Home")));
   int nIcon = 0;
   for (S32 x = xHome; x < xHome + 30; ++x) {
     for (S32 y = 47; y < 77; ++y) nIcon += !is(x, y, 238) && !is(x, y, 35);
@@ -182,7 +184,8 @@ TEST_F(ManagerDraw, ThePreviewScaleByKind) {
   T_NAV_GROUP_vComputeCenterPosition(nullptr, &min, &max);
   auto bits = [](U32 v) { return v == 0 ? 0 : 32 - __builtin_clz(v); };
   const U32 dx = static_cast<U32>(max.x - min.x), dy = static_cast<U32>(max.y - min.y);
-  const S32 nWant = std::clamp(std::max(32 - bits(326107136u / dx / 2), 32 - bits(192937984u / dy / 2)), 9, 23);
+  const S32 nWant =
+      std::clamp(std::max(32 - bits(326107136u / dx / 2), 32 - bits(192937984u / dy / 2)), 9, 23);
   EXPECT_EQ(Incn(), nWant);
   EXPECT_EQ(view().u16ShowGroupListCount, 4);
   // One waypoint alone: dx = dy = 0, scale 9.

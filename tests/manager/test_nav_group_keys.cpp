@@ -95,8 +95,8 @@ TEST_F(ManagerKeys, ScaleKeysStepThePreviewWithinItsLimits) {
     S32 nAfter;
     CLICKS clicks;
   };
-  for (const ROW& r : {ROW{9, 32, 9, kBad}, ROW{10, 32, 9, kGood}, ROW{23, 64, 23, kBad}, ROW{22, 64, 23, kGood},
-                       ROW{16, 64, 17, kGood}}) {
+  for (const ROW& r : {ROW{9, 32, 9, kBad}, ROW{10, 32, 9, kGood}, ROW{23, 64, 23, kBad},
+                       ROW{22, 64, 23, kGood}, ROW{16, 64, 17, kGood}}) {
     H_DATABASE_bUpdateValueS32(DBID_INCN, r.nBefore, P_NORMAL);
     EXPECT_TRUE(press(r.u32Key));
     EXPECT_EQ(Incn(), r.nAfter) << r.nBefore << " key " << r.u32Key;
@@ -184,7 +184,7 @@ TEST_F(ManagerKeys, EastByModeAndItem) {
     const char* zRequest;                       // the operation asked, or null
     CLICKS clicks;
   };
-  auto R = [](U16 Tree::* p) { return [p](const Tree& t) { return t.*p; }; };
+  auto R = [](U16 Tree::*p) { return [p](const Tree& t) { return t.*p; }; };
   auto Root = [](const Tree&) { return T_NAV_GROUP_DATA_nGetRootGroup(); };
   auto L0 = [](const Tree& t) { return t.l[0]; };
   auto None = [](const Tree&) { return U16{0xFFFF}; };
@@ -193,8 +193,8 @@ TEST_F(ManagerKeys, EastByModeAndItem) {
       {"browse a waypoint", MODE_BROWSE, Root, R(&Tree::dock), None, "item menu", kGood},
       {"browse a route", MODE_BROWSE, Root, R(&Tree::r1), None, "item menu", kGood},
       {"browse a track", MODE_BROWSE, Root, R(&Tree::t1), None, "item menu", kGood},
-      {"browse a waypoint of a route", MODE_BROWSE, R(&Tree::r1), R(&Tree::dock), None, "item menu in a route",
-       kGood},
+      {"browse a waypoint of a route", MODE_BROWSE, R(&Tree::r1), R(&Tree::dock), None,
+       "item menu in a route", kGood},
       {"multi-select", MODE_MULTI_SELECT, Root, R(&Tree::dock), None, "multi-select", kGood},
       {"search result", MODE_SEARCH, Root, R(&Tree::dock), None, "search result menu", kGood},
       {"waypoint settings", MODE_WAYPOINTSETTINGS, Root, R(&Tree::dock), None, "waypoint settings", kNoClick},
@@ -202,7 +202,8 @@ TEST_F(ManagerKeys, EastByModeAndItem) {
        "route edit menu", kGood},
       {"route edit, a track", MODE_EDIT_ROUTE, Root, R(&Tree::t1), R(&Tree::r1), nullptr, kBad},
       {"paste onto a waypoint", MODE_PASTE, Root, R(&Tree::dock), None, nullptr, kBad},
-      {"group edit, inside the group", MODE_EDIT_GROUP, R(&Tree::lake), L0, R(&Tree::lake), nullptr, kNoClick},
+      {"group edit, inside the group", MODE_EDIT_GROUP, R(&Tree::lake), L0, R(&Tree::lake), nullptr,
+       kNoClick},
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.zWhat);
@@ -237,9 +238,9 @@ TEST_F(ManagerKeys, EastOpensDirectoriesPlacesAReorderAndRefusesAnEmptyRow) {
   struct ROW {
     const char* zWhat;
     GROUP_MGR_MODE eMode;
-    U16 Tree::* item;
-    U16 Tree::* edited;
-    U16 Tree::* opened;
+    U16 Tree::*item;
+    U16 Tree::*edited;
+    U16 Tree::*opened;
   };
   for (const ROW& r : {ROW{"group edit opens a group", MODE_EDIT_GROUP, &Tree::lake, &Tree::bay, &Tree::lake},
                        ROW{"route edit opens a route", MODE_EDIT_ROUTE, &Tree::r1, &Tree::r1, &Tree::r1},

@@ -32,7 +32,7 @@ TEST_F(ManagerThreads, KeysAnswersSetUpShutdownAndFramesAtOnce) {
   constexpr int kRounds = 150;
   std::atomic<int> nDone{0};
   std::thread keys([&] {
-    const CURSOR_POSITION aWalk[] = {CURSOR_SOUTH, CURSOR_SOUTH, CURSOR_WEST, CURSOR_SOUTH, CURSOR_NORTH,
+    const CURSOR_POSITION aWalk[] = {CURSOR_SOUTH, CURSOR_SOUTH, CURSOR_WEST,  CURSOR_SOUTH, CURSOR_NORTH,
                                      CURSOR_EAST,  CURSOR_NORTH, CURSOR_NORTH, CURSOR_SOUTH};
     for (int i = 0; i < kRounds; ++i) {
       for (CURSOR_POSITION c : aWalk) pad(c);

@@ -25,6 +25,7 @@
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "manager/t_nav_group.h"
+#include "nav/gps_fix.h"
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "nav/u_nav.h"
@@ -33,6 +34,7 @@
 #include "platform/hs_framebuffer.h"
 #include "support/keys.h"
 #include "support/menu_walk.h"
+#include "support/nav_items.h"
 #include "support/png_dump.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
@@ -55,22 +57,14 @@ POINT Mercator(double dLat, double dLon) {
   return pt;
 }
 
-std::string Sentence(const std::string& sBody) {
-  U8 cs = 0;
-  for (char c : sBody) cs ^= static_cast<U8>(c);
-  char ac[8];
-  std::snprintf(ac, sizeof ac, "*%02X\r\n", cs);
-  return "$" + sBody + ac;
-}
-
 // The boat 20 km south of the marks, a GGA and an RMC.
 std::string BoatFix() {
   const double dLat = kLat - 0.18, dLon = std::fabs(kLon);
   char ac[160];
   std::snprintf(ac, sizeof ac, "%02d%07.4f,N,%03d%07.4f,W", int(dLat), (dLat - int(dLat)) * 60.0, int(dLon),
                 (dLon - int(dLon)) * 60.0);
-  return Sentence(std::string("GPGGA,120000,") + ac + ",1,08,0.9,10.0,M,46.9,M,,") +
-         Sentence(std::string("GPRMC,120000,A,") + ac + ",0.0,0.0,130626,,,A");
+  return NAV_TEST_sSentence(std::string("GPGGA,120000,") + ac + ",1,08,0.9,10.0,M,46.9,M,,") +
+         NAV_TEST_sSentence(std::string("GPRMC,120000,A,") + ac + ",0.0,0.0,130626,,,A");
 }
 
 // --- the store of the test ------------------------------------------------------------------
@@ -81,22 +75,8 @@ struct TREE {
 };
 
 U16 StoreWaypoint(const char* zName, double dNorth, double dEast) {
-  WAYPOINT wp{};
-  wp.u8Status = T_NAV_SLOT_WAYPOINT;
-  wp.u8Icon = 3;
-  wp.pt = Mercator(kLat + dNorth / 111000.0, kLon + dEast / (111000.0 * 0.7133));
-  std::strncpy(wp.sName, zName, sizeof wp.sName);
-  return T_NAV_nAddWaypoint(&wp, TRUE);
-}
-
-U16 Group(const char* zName) {
-  GROUP_HEADER h{};
-  h.u8Status = T_NAV_SLOT_GROUP_HEADER;
-  h.u32DateTime = 1700000000;
-  h.u16ParentIndex = 0xFFFF;
-  h.u16FirstBodyIndex = 0xFFFF;
-  std::strncpy(h.sName, zName, sizeof h.sName);
-  return T_NAV_GROUP_DATA_nNewGroup(&h);
+  return SUPPORT_NAV_u16Waypoint(zName,
+                                 Mercator(kLat + dNorth / 111000.0, kLon + dEast / (111000.0 * 0.7133)));
 }
 
 // In the root: BAY (empty), DOCK ... JETTY, LAKE (four waypoints), MARINA,
@@ -106,8 +86,7 @@ TREE Store() {
   TREE t;
   const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
   auto link = [&](U16 g, U16 item) { check(T_NAV_GROUP_DATA_bAddLink(g, item) != FALSE, "linked"); };
-  t.bay = Group("BAY");
-  link(root, t.bay);
+  t.bay = SUPPORT_NAV_u16Group("BAY", root);
   t.rootItems.push_back(t.bay);
   const char* azBefore[] = {"DOCK", "EDDY", "FUEL", "HUMP", "INLET", "JETTY"};
   for (int i = 0; i < 6; ++i) {
@@ -115,8 +94,7 @@ TREE Store() {
     link(root, w);
     t.rootItems.push_back(w);
   }
-  t.lake = Group("LAKE");
-  link(root, t.lake);
+  t.lake = SUPPORT_NAV_u16Group("LAKE", root);
   for (int i = 0; i < 4; ++i) {
     const U16 w = StoreWaypoint(("LK" + std::to_string(i)).c_str(), 600.0 * (i / 2), 900.0 * (i % 2));
     link(t.lake, w);
@@ -275,7 +253,8 @@ void RunUnit(const std::function<void(SUPPORT_Keypad&, const TREE&)>& body) {
 // Opened from the main menu's "Nav" tab: "Waypoints, Routes, Tracks" and
 // cursor right.
 bool OpenFromTheMenu(SUPPORT_Keypad& keypad) {
-  if (!SUPPORT_MENU_bOpenTab(keypad, NAV_TAB_PRIORITY) || !SUPPORT_MENU_bDownTo(keypad, Waypoints_Routes_Tracks)) {
+  if (!SUPPORT_MENU_bOpenTab(keypad, NAV_TAB_PRIORITY) ||
+      !SUPPORT_MENU_bDownTo(keypad, Waypoints_Routes_Tracks)) {
     return false;
   }
   DrainClicks();
@@ -316,7 +295,8 @@ TEST(ManagerUnit, OpenedFromTheMenuWalkedByTheKeypadAndClosed) {
     check(Is(img, 417, 300, 239) && Is(img, 782, 300, 236), "its bevel");
     const int cx = (421 + 778) / 2, cy = (278 + 418) / 2;
     int nWater = 0;
-    for (auto [dx, dy] : {std::pair{-50, 40}, {50, 40}, {-50, -40}, {50, -40}}) nWater += Is(img, cx + dx, cy + dy, 100);
+    for (auto [dx, dy] : {std::pair{-50, 40}, {50, 40}, {-50, -40}, {50, -40}})
+      nWater += Is(img, cx + dx, cy + dy, 100);
     check(!Is(img, cx, cy, 100) && nWater >= 3, "the waypoint at the centre, on water");
 
     // The scale keys: one step each way, refused at 9 and 23.
@@ -329,7 +309,8 @@ TEST(ManagerUnit, OpenedFromTheMenuWalkedByTheKeypadAndClosed) {
     check(MailKey(64) && Clicked(SEMA_KEYCLICK_BAD) && Incn() == 23, "the bad click at 23");
 
     // WEST: the root from list index 6, LAKE on row 1.
-    check(Tap(keypad, DKEY_CURSOR_LEFT, [&](const T_NAV_GROUP_VIEW& w) { return w.u16CurrentGroupID != t.lake; }),
+    check(Tap(keypad, DKEY_CURSOR_LEFT,
+              [&](const T_NAV_GROUP_VIEW& w) { return w.u16CurrentGroupID != t.lake; }),
           "WEST");
     v = T_NAV_GROUP_sViewForTest();
     check(v.u16FirstShowItemIndexInList == 6 && v.u16HighlightIndex == 1 && Highlighted(v) == t.lake,
@@ -339,14 +320,15 @@ TEST(ManagerUnit, OpenedFromTheMenuWalkedByTheKeypadAndClosed) {
     bool bFrame = true;
     for (int y : {249, 250, 251, 287, 288, 289}) bFrame = bFrame && Is(img, 10, y, 241);
     check(bFrame && !Is(img, 10, 252, 241), "LAKE's row framed at 249-251 and 287-289");
-    check(Is(img, 393, 102, 240) && Is(img, 393, 215, 240) && Is(img, 395, 101, 239) && Is(img, 395, 216, 239) &&
-              Is(img, 395, 150, 241),
+    check(Is(img, 393, 102, 240) && Is(img, 393, 215, 240) && Is(img, 395, 101, 239) &&
+              Is(img, 395, 216, 239) && Is(img, 395, 150, 241),
           "the thumb 114 px from y 102 at x 393-398");
 
     // SOUTH to T1.
     for (int i = 0; i < 5; ++i) {
       const U16 u16Before = Highlighted(T_NAV_GROUP_sViewForTest());
-      check(Tap(keypad, DKEY_CURSOR_DOWN, [&](const T_NAV_GROUP_VIEW& w) { return Highlighted(w) != u16Before; }),
+      check(Tap(keypad, DKEY_CURSOR_DOWN,
+                [&](const T_NAV_GROUP_VIEW& w) { return Highlighted(w) != u16Before; }),
             "SOUTH");
     }
     check(Highlighted(T_NAV_GROUP_sViewForTest()) == t.rootItems.back() && Incn() == 15, "T1: INCN 15");
@@ -367,8 +349,9 @@ TEST(ManagerUnit, OpenedFromTheMenuWalkedByTheKeypadAndClosed) {
     img = Screen("manager_unit_lower_bar.png");
     check(Is(img, 2, 331, 241) && Is(img, 2, 384, 241) && Span(img, 241, 2, 390, 100, 330).first == 9999,
           "the lower bar framed, no row");
-    check(Tap(keypad, DKEY_CURSOR_UP, [](const T_NAV_GROUP_VIEW& w) { return w.eState == STATE_SORTBY_MENU; }),
-          "NORTH again");
+    check(
+        Tap(keypad, DKEY_CURSOR_UP, [](const T_NAV_GROUP_VIEW& w) { return w.eState == STATE_SORTBY_MENU; }),
+        "NORTH again");
     img = Screen("manager_unit_upper_bar.png");
     check(Is(img, 2, 385, 241) && Is(img, 2, 438, 241), "the upper bar framed");
     check(Span(img, 35, 100, 300, 393, 405).first != 9999, "round \"A to Z\"");
@@ -403,7 +386,8 @@ TEST(ManagerUnit, ReopenedGoToNavigatesToTheHighlightedWaypointAndCloses) {
               },
               kWaitMs),
           "navigating to it");
-    check(SUPPORT_bWaitUntil([] { return T_NAV_GROUP_bIsWPMWindowUp() == FALSE; }, kWaitMs), "the screen closed");
+    check(SUPPORT_bWaitUntil([] { return T_NAV_GROUP_bIsWPMWindowUp() == FALSE; }, kWaitMs),
+          "the screen closed");
     check(Clicked(SEMA_KEYCLICK_GOOD), "the good click");
   });
 }

@@ -20,6 +20,7 @@
 #include "instruments/t_alarm.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
+#include "gps_fix.h"
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
@@ -122,14 +123,6 @@ double AngleDiff(double a, double b) {
 
 // --- the GPS ---------------------------------------------------------------------------------
 
-std::string Sentence(const std::string& sBody) {
-  U8 cs = 0;
-  for (char c : sBody) cs ^= static_cast<U8>(c);
-  char ac[8];
-  std::snprintf(ac, sizeof ac, "*%02X\r\n", cs);
-  return "$" + sBody + ac;
-}
-
 std::string Angle(double deg, int nDegDigits) {
   const double a = std::fabs(deg);
   const int d = static_cast<int>(a);
@@ -146,9 +139,10 @@ std::string Fix(GEO g, double dCourse, int nSecond) {
   const std::string sLon = Angle(g.lon, 3) + (g.lon >= 0 ? ",E" : ",W");
   char acCourse[16];
   std::snprintf(acCourse, sizeof acCourse, "%.1f", dCourse);
-  return Sentence(std::string("GPGGA,") + acTime + "," + sLat + "," + sLon + ",1,08,0.9,10.0,M,46.9,M,,") +
-         Sentence(std::string("GPRMC,") + acTime + ",A," + sLat + "," + sLon + ",5.0," + acCourse +
-                  ",130626,,,A");
+  return NAV_TEST_sSentence(std::string("GPGGA,") + acTime + "," + sLat + "," + sLon +
+                            ",1,08,0.9,10.0,M,46.9,M,,") +
+         NAV_TEST_sSentence(std::string("GPRMC,") + acTime + ",A," + sLat + "," + sLon + ",5.0," + acCourse +
+                            ",130626,,,A");
 }
 
 U32 u32(FOURCHARID id) {
