@@ -40,7 +40,7 @@
 namespace {
 std::string s_sRoot;
 TRACK s_track;
-COLOR s_aScreen[G_SCREEN_WIDTH * G_SCREEN_HEIGHT];
+U32 s_aScreen[G_SCREEN_WIDTH * G_SCREEN_HEIGHT / 2];
 BITMAP s_screen;
 
 void writeFile(const std::string& sUnitPath, const uint8_t* p, size_t n) {
