@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,15 @@
 #include "platform/h_shutdown.h"
 #include "platform/u_reset.h"
 #include "service/h_inlinetest.h"
+#include "sonar/s_coproc.h"
+#include "sonar/s_demultiplex.h"
+#include "sonar/t_n_ping.h"
 #include "ui/layer_id.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
+#include "core/t_startup.h"
+#include "graphics/g_box.h"
 
 namespace {
 
@@ -133,7 +139,7 @@ const TEST_COMMAND s_tLookupCommand[kNoCommand] = {
 // The task's state: written by the task alone; the flags the screen and
 // tests read are atomic words.
 std::atomic<BOOLEAN> s_bInInlineTest{FALSE};
-TEST_CONTROL s_eTestControl = USER_TEST;
+std::atomic<TEST_CONTROL> s_eTestControl{USER_TEST};
 std::atomic<TEST_TYPE> s_eCurrentTest{WAITING_FOR_TEST};
 std::atomic<TEST_RESULT> s_eTestResult{PENDING};
 std::atomic<TESTING_KEY> s_eCurrentKey{FIRST_KEY};
@@ -777,20 +783,267 @@ void T_INLINETEST_vRunKeypadTest(U8* pu8Buffer) {
   pu8Buffer[0] = 0;
 }
 
-// The sonar ping test (7). Least version: the runner's parse and an empty
-// reply.
+// --- the sonar test pings -----------------------------------------------------------
+
+// The slots a sonar frame names: the beam pinged and the two texts the
+// screen shows after the frequency. The receive channel comes from the
+// frame, not from u8Reciever.
+struct BEAM_ORDER {
+  BEAM sonarBeamEnum;
+  const char* freqString;
+  const char* beamDisplayNumber;
+  U8 u8Reciever;
+};
+constexpr U32 kSonarSlots = 6;
+constexpr BEAM_ORDER aBeamOrder[kSonarSlots] = {
+    {1, " KHz ", "Switch #2 ", 0},       {0, " KHz ", "Switch #2 ", 0},
+    {2, " KHz Down ", "Switch #2 ", 1},  {2, " KHz Left ", "Switch #3 ", 1},
+    {3, " KHz Right ", "Switch #4 ", 2}, {4, " KHz KW ", "Switch #6 ", 2},
+};
+
+// The measurement of the last evaluated ping, as the screen shows it:
+// written by the task under RES_INLINETEST, under which the screen reads it.
+struct SONAR_DISPLAY_DATA {
+  U16 u16Depth;
+  BOOLEAN bDepthPass;
+  U16 u16Signal;
+  BOOLEAN bSignalPass;
+  U16 u16Noise;
+  BOOLEAN bNoisePass;
+};
+SONAR_DISPLAY_DATA s_sonarCurrentDisplayData{};
+
+constexpr U32 kSonarSamples = 4096;
+constexpr U16 kNoiseSamples = 50;
+constexpr U32 kSamplePeriodUs = 26;
+constexpr U32 kDepthDivisor = 416;  // microseconds of echo time per unit of the test's depth
+constexpr U32 kFirstScannedSample = 50;
+constexpr TICKS kFirstPingMs = 15;
+constexpr U32 kTuneHalfWindow = 9;  // samples either side of the tuning ping's centre
+
+// The slot of the current sonar test; the screen reads it.
+std::atomic<U8> s_CurrentBeam{0};
+PING_DESCRIPTOR s_sonarPing{};
+PING_DESCRIPTOR s_noisePing{};
+U8 s_au8RawSonarData[kSonarSamples];
+U8 s_au8RawNoiseData[kNoiseSamples];
+S32 s_s32timeBetweenPingsMs = 500;
+S32 s_s32TxPower = TXPOWER_HI;
+S32 s_s32TxCycles = 40;
+S32 s_s32BeamTimeoutms = 0;
+BOOLEAN s_bReturnPingResults = FALSE;
+S32 timeoutCnt = 0;
+char s_strSonarResult[52];
+
+void T_INLINETEST_vClearSonarData(void) {
+  std::memset(s_au8RawSonarData, 0, sizeof s_au8RawSonarData);
+  std::memset(s_au8RawNoiseData, 0, sizeof s_au8RawNoiseData);
+}
+
+void s_vFillPing(PING_DESCRIPTOR* pPing, BEAM beam, U32 u32Samples, U8 u8Cycles, U8 u8Power, U8* pu8Samples) {
+  pPing->Beam = beam;
+  pPing->u32NumberOfSamples = u32Samples;
+  pPing->u32SamplePeriodMicroSeconds = kSamplePeriodUs;
+  pPing->u16MilliSecondsBetweenPings = 100;
+  pPing->u16MilliSecondsBeforeNextPing = 0;
+  pPing->u8TransmitCycles = u8Cycles;
+  pPing->u8TransmitPower = u8Power;
+  pPing->pu8RawSonarData = pu8Samples;
+}
+
+// One test ping of the beam with the current slot's frequency, receive
+// channel and bandwidth: the echo and noise samples of that channel into the
+// two buffers. A co-processor that does not answer is a fatal error.
+void T_INLINETEST_vPingForSonarTestData(BEAM beam) {
+  const U8 u8Cycles = static_cast<U8>(s_s32TxCycles);
+  s_vFillPing(&s_sonarPing, beam, kSonarSamples, u8Cycles, static_cast<U8>(s_s32TxPower), s_au8RawSonarData);
+  s_vFillPing(&s_noisePing, beam, kNoiseSamples, 0, 0, s_au8RawNoiseData);
+  T_INLINETEST_vClearSonarData();
+  const V3_BEAM_DATA& row = s_testParams.aBeamData[s_CurrentBeam];
+  const U16 u16Frequency = static_cast<U16>(row.s16TransmitFrequency);
+  const U8 u8Receiver = static_cast<U8>(row.s16RecieverNumber);
+  const U8 u8Bandwidth = static_cast<U8>(row.s16Bandwidth);
+  const TXPOWER ePower = static_cast<TXPOWER>(s_s32TxPower);
+  MULTI_TX command{};
+  if (beam == 0 || beam == 1) {
+    S_COPROC_vBuildTxSequenceForSingleDown(&command, u8Cycles, ePower, u8Bandwidth, kSonarSamples,
+                                           u16Frequency, u8Receiver, FALSE, 236, u16Frequency);
+  } else {
+    S_COPROC_vBuildSingleBeamSSPing455kHzLR(&command, beam, u8Cycles, ePower, u8Bandwidth, kSonarSamples,
+                                            u16Frequency, FALSE);
+  }
+  if (gpu8NonCachedDataBlock == nullptr) H_COPROC_vInitialize();
+  S_COPROC_vEncodeMultiTx(
+      command, std::span<U8, S_COPROC_COMMAND_BYTES>(gpu8NonCachedDataBlock, S_COPROC_COMMAND_BYTES));
+  (void)H_COPROC_s32Transfer(gpu8NonCachedDataBlock, S_COPROC_COMMAND_BYTES, SEND_TO_COPROC);
+  if (H_COPROC_s32Transfer(gpu8NonCachedDataBlock, H_COPROC_TRANSFER_BUFFER_SIZE, RECEIVE_FROM_COPROC) <= 0) {
+    s_vFatal(__LINE__, "Failed to communicate with coprocessor");
+  }
+  TX_SEQUENCE echoed{};
+  const U8* pu8Start = nullptr;
+  (void)S_DEMULTIPLEX_bExtractTxSequence(gpu8NonCachedDataBlock, &echoed, &pu8Start);
+  S_DEMULTIPLEX_vGetExtractRxData(pu8Start, u8Receiver, kNoiseSamples, kSonarSamples, s_au8RawNoiseData,
+                                  s_au8RawSonarData);
+}
+
+// The strongest echo sample from index 50 on, the earliest of equal values,
+// and its depth: the echo time kept in 32 bits (a 16-bit time would wrap from
+// sample 2521 on) in units of 416 us. An empty ping gives 0 and 0.
+struct ECHO_PEAK {
+  U16 u16Value;
+  U16 u16Depth;
+};
+ECHO_PEAK s_peak(void) {
+  ECHO_PEAK peak{0, 0};
+  for (U32 i = kFirstScannedSample; i < kSonarSamples; ++i) {
+    if (s_au8RawSonarData[i] > peak.u16Value) {
+      peak.u16Value = s_au8RawSonarData[i];
+      peak.u16Depth = static_cast<U16>(i * kSamplePeriodUs / kDepthDivisor);
+    }
+  }
+  return peak;
+}
+
+// Evaluates the last ping against the slot's limits: PASS when all three
+// hold; FAIL once the pings evaluated since the last verdict, times the
+// interval, reach the time-out.
+void T_INLINETEST_vCheckSonarTestResults(void) {
+  ++timeoutCnt;
+  const ECHO_PEAK peak = s_peak();
+  U32 u32NoiseSum = 0;
+  for (U8 u8 : s_au8RawNoiseData) u32NoiseSum += u8;
+  const U16 u16Noise = static_cast<U16>(u32NoiseSum / kNoiseSamples);
+  const V3_BEAM_DATA& row = s_testParams.aBeamData[s_CurrentBeam];
+  SONAR_DISPLAY_DATA data{};
+  data.u16Signal = peak.u16Value;
+  data.u16Depth = peak.u16Depth;
+  data.u16Noise = u16Noise;
+  data.bSignalPass = row.s16MinSignalLevel <= peak.u16Value && peak.u16Value <= row.s16MaxSignalLevel;
+  data.bDepthPass = row.s16MinDepth <= peak.u16Depth && peak.u16Depth <= row.s16MaxDepth;
+  data.bNoisePass = u16Noise <= row.s16NoiseFloor;
+  {
+    L_MUTEX_Guard guard(RES_INLINETEST);
+    s_sonarCurrentDisplayData = data;
+  }
+  if (data.bSignalPass && data.bDepthPass && data.bNoisePass) {
+    s_eTestResult = PASS;
+    timeoutCnt = 0;
+  } else if (static_cast<S64>(s_s32timeBetweenPingsMs) * timeoutCnt >= s_s32BeamTimeoutms) {
+    s_eTestResult = FAIL;
+    timeoutCnt = 0;
+  }
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+// A tick of the sonar test (7): one ping of the slot's beam, evaluated while
+// the test is pending; the tick after the verdict sends its line.
+void T_INLINETEST_HandleTestSonarBeam(void) {
+  T_INLINETEST_vPingForSonarTestData(aBeamOrder[s_CurrentBeam].sonarBeamEnum);
+  if (s_eTestResult == PENDING) {
+    T_INLINETEST_vCheckSonarTestResults();
+    return;
+  }
+  if (s_bReturnPingResults) {
+    const SONAR_DISPLAY_DATA& data = s_sonarCurrentDisplayData;  // written by this thread alone
+    std::snprintf(s_strSonarResult, sizeof s_strSonarResult,
+                  s_eTestResult == FAIL ? "Sonar Test Fail,%d,%d,%d" : "Sonar Test Pass,%d,%d,%d",
+                  data.u16Signal, data.u16Depth, data.u16Noise);
+    ++s_testParams.u8NumberSonarBeams;
+    T_INLINETEST_vSendString(reinterpret_cast<const U8*>(s_strSonarResult));
+    s_bReturnPingResults = FALSE;
+  }
+  L_SEMA_Signal(SEMA_VIEW_UPDATE);
+}
+
+// The slot a sonar frame names, when it names one of the six; the frame is
+// refused otherwise, since the beam and limit rows stop there.
+bool s_bSonarSlot(S32 s32Slot) { return s32Slot >= 0 && s32Slot < static_cast<S32>(kSonarSlots); }
+
+// A refused sonar frame: "#NAK", and the test that ran goes on unchanged.
+void s_vRefuseSonarFrame(U8* pu8Buffer, TEST_TYPE ePrevious) {
+  s_eCurrentTest = ePrevious;
+  s_vReply(pu8Buffer, "#NAK");
+}
+
+// Fields 2-4 of a sonar frame (frequency, receive channel, bandwidth) into
+// the slot's row; the screen reads the frequency.
+void s_vStoreSonarFields(U8 u8Slot) {
+  L_MUTEX_Guard guard(RES_INLINETEST);
+  V3_BEAM_DATA& row = s_testParams.aBeamData[u8Slot];
+  row.s16TransmitFrequency = static_cast<S16>(sc_ints[2]);
+  row.s16RecieverNumber = static_cast<S16>(sc_ints[3]);
+  row.s16Bandwidth = static_cast<S16>(sc_ints[4]);
+  s_CurrentBeam = u8Slot;
+}
+
+// The sonar ping test (7): the slot's limits from the frame, then a ping 15
+// ms on and every interval after (only the one with the time-out 0). The
+// reply is empty; the verdict line follows later.
 void T_INLINETEST_vStartSonarTest(U8* pu8Buffer) {
-  s_eTestResult = PENDING;
-  s_vStopTimer();
+  const TEST_TYPE ePrevious = s_eCurrentTest;
   scan_ints(pu8Buffer);
+  if (!s_bSonarSlot(sc_ints[1])) {
+    s_vRefuseSonarFrame(pu8Buffer, ePrevious);
+    return;
+  }
+  s_vStopTimer();
+  const U8 u8Slot = static_cast<U8>(sc_ints[1]);
+  s_vStoreSonarFields(u8Slot);
+  V3_BEAM_DATA& row = s_testParams.aBeamData[u8Slot];
+  row.s16MinSignalLevel = static_cast<S16>(sc_ints[5]);
+  row.s16MaxSignalLevel = static_cast<S16>(sc_ints[6]);
+  row.s16MinDepth = static_cast<S16>(sc_ints[7]);
+  row.s16MaxDepth = static_cast<S16>(sc_ints[8]);
+  row.s16NoiseFloor = static_cast<S16>(sc_ints[9]);
+  s_s32BeamTimeoutms = sc_ints[10];
+  // The power is a transmit power only from 1 (low) to 3 (high).
+  if (sc_ints[11] > 0 && sc_ints[11] <= TXPOWER_HI) s_s32TxPower = sc_ints[11];
+  if (sc_ints[11] > 0 && sc_ints[12] > 0) s_s32timeBetweenPingsMs = sc_ints[12];
+  if (sc_ints[11] > 0 && sc_ints[12] > 0 && sc_ints[13] > 0) s_s32TxCycles = sc_ints[13];
+  {
+    L_MUTEX_Guard guard(RES_INLINETEST);
+    s_sonarCurrentDisplayData.bSignalPass = FALSE;
+    s_sonarCurrentDisplayData.bNoisePass = FALSE;
+    s_sonarCurrentDisplayData.bDepthPass = FALSE;
+  }
+  s_eTestResult = PENDING;
+  s_bReturnPingResults = TRUE;
+  if (s_pUpdateTimer != nullptr) {
+    const TICKS period = s_s32BeamTimeoutms != 0 ? static_cast<TICKS>(s_s32timeBetweenPingsMs) : 0;
+    (void)L_TIMER_Start(s_pUpdateTimer, kFirstPingMs, period, SEMA_TIMER_SONAR_TEST);
+  }
   pu8Buffer[0] = 0;
 }
 
-// The sonar tuning ping (21). Least version: the runner's parse and an
-// empty reply.
+// The sonar tuning ping (21): one ping of the slot's beam; mode 100 or more
+// answers the 19 samples around the depth's sample, the centre one marked,
+// any other mode the peak value. The operator ends the test with MENU or
+// EXIT. A window that does not lie wholly within the samples is refused.
 void T_INLINETEST_vRunSonarTuneTest(U8* pu8Buffer) {
+  const TEST_TYPE ePrevious = s_eCurrentTest;
   scan_ints(pu8Buffer);
-  pu8Buffer[0] = 0;
+  const S64 s64Centre = static_cast<S64>(sc_ints[5]) * kDepthDivisor / kSamplePeriodUs;
+  const bool bWindow = sc_ints[6] < 100 || (s64Centre >= static_cast<S64>(kTuneHalfWindow) &&
+                                            s64Centre + kTuneHalfWindow < static_cast<S64>(kSonarSamples));
+  if (!s_bSonarSlot(sc_ints[1]) || !bWindow) {
+    s_vRefuseSonarFrame(pu8Buffer, ePrevious);
+    return;
+  }
+  const U8 u8Slot = static_cast<U8>(sc_ints[1]);
+  s_vStoreSonarFields(u8Slot);
+  s_eTestResult = PENDING;
+  T_INLINETEST_vPingForSonarTestData(aBeamOrder[u8Slot].sonarBeamEnum);
+  char* z = reinterpret_cast<char*>(pu8Buffer);
+  if (sc_ints[6] >= 100) {
+    const U32 u32Centre = static_cast<U32>(s64Centre);
+    size_t n = 0;
+    for (U32 i = u32Centre - kTuneHalfWindow; i <= u32Centre + kTuneHalfWindow; ++i) {
+      n += static_cast<size_t>(std::snprintf(z + n, kBufferBytes - n, i == u32Centre ? ">> %d << " : "%d, ",
+                                             s_au8RawSonarData[i]));
+    }
+  } else {
+    std::snprintf(z, kBufferBytes, "%d", s_peak().u16Value);
+  }
 }
 
 // The loop-back's exchange: the echo text out on channel 2, then what comes
@@ -1173,7 +1426,8 @@ void s_vTick(void) {
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
       break;
     case TESTING_SONAR:
-      break;  // least version: the test ping comes with the sonar test
+      T_INLINETEST_HandleTestSonarBeam();
+      break;
     case TESTING_DISPLAY:
       ++s_s32DisplayNextColor;
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -1192,6 +1446,98 @@ void s_vTick(void) {
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
       break;
   }
+}
+
+// --- the test screen (the view task's thread, under RES_INLINETEST) ---------------------
+
+constexpr U32 kBackgroundSlot = 35;
+constexpr U32 kTextSlot = 32;
+constexpr U32 kReadingOutlineSlot = 130;
+constexpr S32 kScreenWide = 800;
+constexpr S32 kScreenHigh = 480;
+constexpr POINT kReadingAnchor = {5, 240};
+constexpr POINT kBypassAnchor = {5, 0};
+constexpr U32 kReadingWidth = 790;
+// The display test's colour cycle: blue, green, red, black.
+constexpr COLOR s_aDisplayColors[4] = {0x001F, 0x07E0, 0xF800, 0x0000};
+
+// The screen's texts are composed here.
+char pu8Outstr[100];
+
+// The keypad walk: the prompt of the step expected, the last two key
+// events, and the prompt's line to the station at every drawing; nothing
+// once the walk is complete.
+void T_INLINETEST_vDisplayKeypad_TestResults(BITMAP* pBitmap) {
+  const TESTING_KEY eKey = s_eCurrentKey;
+  if (eKey < FIRST_KEY || eKey > LAST_KEY) return;
+  std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s.", s_azKeyPrompts[eKey]);
+  U_INLINETEST_vDrawKeyMessage(pBitmap, pu8Outstr, s_strLastKeyAction, s_strPrevKeyAction);
+  T_INLINETEST_vSendString(reinterpret_cast<const U8*>(s_azKeyPrompts[eKey]));
+}
+
+// The display test: the splash screen, one colour, or the cycle's colour
+// over the whole screen.
+void T_INLINETEST_vDrawDisplayTestScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
+  if (s_s32DisplaySplash != 0) {
+    T_STARTUP_vDisplaySplashScreen(pBitmap, pWindow);
+    return;
+  }
+  const S32 s32Color = s_s32DisplayColor;
+  const COLOR color = s32Color != -1 ? static_cast<COLOR>(s32Color & 0xFFFF)
+                                     : s_aDisplayColors[static_cast<U32>(s_s32DisplayNextColor.load()) % 4];
+  const POINT origin = {0, 0};
+  G_BOX_vDrawFilled(pBitmap, color, &origin, kScreenWide, kScreenHigh);
+}
+
+// The sonar test: the slot's frequency and texts, then the depth, the
+// signal and the noise of the last evaluated ping with their verdicts.
+void s_vDrawSonarScreen(BITMAP* pBitmap) {
+  const U8 u8Slot = s_CurrentBeam;
+  const BEAM_ORDER& slot = aBeamOrder[u8Slot];
+  const SONAR_DISPLAY_DATA& data = s_sonarCurrentDisplayData;
+  std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s %d %s %s", "Sonar Frequency   ",
+                s_testParams.aBeamData[u8Slot].s16TransmitFrequency, slot.freqString, slot.beamDisplayNumber);
+  U_INLINETEST_vDrawSonarData(pBitmap, pu8Outstr, 1);
+  const struct {
+    const char* zName;
+    U16 u16Value;
+    BOOLEAN bPass;
+    U32 u32Line;
+  } aLines[] = {{"Depth   ", data.u16Depth, data.bDepthPass, 5},
+                {"Signal   ", data.u16Signal, data.bSignalPass, 6},
+                {"Noise   ", data.u16Noise, data.bNoisePass, 7}};
+  for (const auto& line : aLines) {
+    std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s%d%s", line.zName, line.u16Value,
+                  line.bPass ? "   PASS" : "   FAIL");
+    U_INLINETEST_vDrawSonarData(pBitmap, pu8Outstr, line.u32Line);
+  }
+}
+
+// A water-temperature reading in its outlined box across the middle.
+void s_vDrawReading(BITMAP* pBitmap, const char* zHeader, TEST_RESULT eResult, const char* zResult) {
+  if (eResult == PENDING) {
+    std::snprintf(pu8Outstr, sizeof pu8Outstr, "%sMissing", zHeader);
+  } else {
+    std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s%d--%s", zHeader,
+                  static_cast<int>(s_u32DisplayValue.load()), zResult);
+  }
+  POINT anchor = kReadingAnchor;
+  U_DIALOG_vDrawMessageBlockOutlined(pBitmap, pu8Outstr, U_INLINETEST_pFont(), 0, JUSTIFICATION_CENTER,
+                                     JUSTIFICATION_CENTER, &anchor, kReadingWidth,
+                                     gCOLOR_pcolColorTable[kBackgroundSlot], gCOLOR_pcolColorTable[kTextSlot],
+                                     gCOLOR_pcolColorTable[kReadingOutlineSlot]);
+}
+
+// A test the operator drives from the unit may be bypassed with MENU; one the
+// station drives may not, and says nothing of it.
+void s_vDrawBypassLine(BITMAP* pBitmap) {
+  if (s_eTestControl == PC_DRIVEN_TEST) return;
+  char zLine[] = "Press Menu to bypass this test";
+  POINT anchor = kBypassAnchor;
+  U_DIALOG_vDrawMessageBlockOutlined(pBitmap, zLine, U_INLINETEST_pFont(), 0, JUSTIFICATION_CENTER,
+                                     JUSTIFICATION_BOTTOM, &anchor, kReadingWidth,
+                                     gCOLOR_pcolColorTable[kBackgroundSlot], gCOLOR_pcolColorTable[kTextSlot],
+                                     gCOLOR_pcolColorTable[kReadingOutlineSlot]);
 }
 
 }  // namespace
@@ -1215,16 +1561,82 @@ void T_INLINETEST_vStatusText(char* zOut, U32 u32Size) {
   std::snprintf(zOut, u32Size, "%s", s_strStartingTest);
 }
 
-void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
   L_MUTEX_Guard guard(RES_INLINETEST);
-  // During the keypad walk every drawing sends the prompt of the step now
-  // expected.
-  const TESTING_KEY eKey = s_eCurrentKey;
-  if (s_eCurrentTest == TESTING_KEYPAD && eKey >= FIRST_KEY && eKey <= LAST_KEY) {
-    T_INLINETEST_vSendString(reinterpret_cast<const U8*>(s_azKeyPrompts[eKey]));
+  G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[kBackgroundSlot]);
+  const TEST_RESULT eResult = s_eTestResult;
+  const char* zResult = eResult == PENDING ? "PENDING" : eResult == PASS ? "PASS" : "FAIL";
+  const auto status = [&](const char* zFormat, auto... args) {
+    std::snprintf(pu8Outstr, sizeof pu8Outstr, zFormat, args...);
+    U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);
+  };
+  switch (s_eCurrentTest.load()) {
+    case TESTING_KEYPAD:
+      T_INLINETEST_vDisplayKeypad_TestResults(pBitmap);
+      break;
+    case TESTING_DISPLAY:
+      T_INLINETEST_vDrawDisplayTestScreen(pBitmap, pWindow);
+      break;
+    case TESTING_BACK_LIGHT:
+      status("%s", "Testing Back Light ");
+      break;
+    case TESTING_BUZZER:
+      status("%s", "Testing Audio Press MENU if Good");
+      break;
+    case TESTING_SONAR:
+      s_vDrawSonarScreen(pBitmap);
+      break;
+    case TESTING_SPEED:
+      if (eResult == PENDING) {
+        status("%s", "Speed = Missing");
+      } else {
+        status("Speed = %d--%s", static_cast<int>(s_u32DisplayValue.load()), zResult);
+      }
+      s_vDrawBypassLine(pBitmap);
+      break;
+    case TESTING_TRANSDUCER_WATER_TEMPERATURE:
+      s_vDrawReading(pBitmap, "Water Temp. from Transducer = ", eResult, zResult);
+      s_vDrawBypassLine(pBitmap);
+      break;
+    case TESTING_SPEED_WATER_TEMPERATURE:
+      s_vDrawReading(pBitmap, "Water Temp. from Speed Port = ", eResult, zResult);
+      s_vDrawBypassLine(pBitmap);
+      break;
+    case TESTING_BATTERY_VOLTAGE:
+      if (eResult == PENDING) {
+        status("%s", "Battery Voltage = ");
+      } else {
+        status("Battery Voltage = %d--%s", static_cast<int>(s_u32DisplayValue.load()), zResult);
+      }
+      break;
+    case TESTING_NAND_MAP:
+      status("NAND Map Test %s", zResult);
+      break;
+    case TESTING_NAND_SIM:
+      status("NAND Simulator Test %s", zResult);
+      break;
+    case TESTING_EXTERNAL_NMEA:
+      status("External NMEA Test %s", zResult);
+      break;
+    case TEST_TRANSDUCER_ID:
+      status("Transducer ID Test %s", zResult);
+      break;
+    case TESTING_FINISHED_PASS:
+      status("%s", "Testing Passed");
+      break;
+    case TESTING_FINISHED_FAIL:
+      status("%s", "Testing Failed");
+      break;
+    case TESTING_MFI:
+      status("MFI Chip Test %s", zResult);
+      break;
+    case TESTING_BLUETOOTH:
+      status("Bluetooth Test %s", zResult);
+      break;
+    default:
+      U_INLINETEST_vDrawStatusMessage(pBitmap, s_strStartingTest);
+      break;
   }
-  G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[35]);
-  U_DIALOG_vDrawDialogGenericNotification(pBitmap, s_strStartingTest);
 }
 
 void T_INLINETEST_vMSSTestResults(U32 u32Result, U32 u32Position) {
@@ -1254,6 +1666,10 @@ void T_INLINETEST_vHandleKeys(const MSG_KEY_CHANGE* pMessage) {
 }
 
 void T_INLINETEST_vTimerTick(void) { s_vTick(); }
+
+TEST_RESULT T_INLINETEST_eTestResult(void) { return s_eTestResult.load(); }
+
+CLKBLK* T_INLINETEST_pTimer(void) { return s_pUpdateTimer; }
 
 void T_INLINETEST_vSetHooks(const T_INLINETEST_HOOKS* pHooks) {
   s_pHooks.store(pHooks != nullptr ? pHooks : &s_systemHooks);

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "graphics/g_bmp.h"
+#include "kernel/l_timer.h"
 #include "kernel/l_types.h"
+#include "service/h_inlinetest.h"
 #include "service/u_inlinetest.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
@@ -19,8 +21,9 @@ void T_INLINETEST_vMain(void);
 // queue is full), then CR LF.
 void T_INLINETEST_vSendString(const U8* pu8Text);
 
-// The test screen's layer (IN_LINE_TEST_LAYER). Least version: the status
-// text on the plain screen.
+// The test screen's layer (IN_LINE_TEST_LAYER): what the current test
+// shows (the status text while none runs), under the task's lock; during the
+// keypad walk each drawing also sends the prompt of the step expected.
 void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow);
 
 // Whether the unit is in the test state.
@@ -78,3 +81,7 @@ BOOLEAN T_INLINETEST_bHandleRX(void);
 void T_INLINETEST_vHandleKeys(const MSG_KEY_CHANGE* pMessage);
 // A tick of the task's timer.
 void T_INLINETEST_vTimerTick(void);
+// The result of the current test.
+TEST_RESULT T_INLINETEST_eTestResult(void);
+// The task's timer (null before the task took one).
+CLKBLK* T_INLINETEST_pTimer(void);

@@ -1,5 +1,6 @@
 // The factory test's limit blocks: codecs of the three layouts, the store
-// requests to the NVRAM task and the loader of an older block.
+// requests to the NVRAM task and the loader of an older block; the drawers
+// of the test screen.
 #include "service/u_inlinetest.h"
 
 #include <cmath>
@@ -9,8 +10,13 @@
 #include "core/h_memory.h"
 #include "core/t_nvram.h"
 #include "core/u_request.h"
+#include "graphics/color.h"
+#include "graphics/g_fonts.h"
+#include "graphics/g_string.h"
+#include "graphics/u_wstring.h"
 #include "kernel/l_mbox.h"
 #include "kernel/lsvc.h"
+#include "ui/u_dialog.h"
 
 namespace {
 
@@ -294,4 +300,50 @@ void U_INLINETEST_vLoadTestParametersUserTest(V3_TEST_PARAMETERS* v3TestParams) 
   (void)U_INLINETEST_bWriteSonarData(&SDBSonar);
   (void)H_DATABASE_bUpdateEverythingU32(DBID_STTP, U_INLINETEST_LOADED_STTP, P_TESTMODE, D_UNKNOWN, nullptr,
                                         DB_NEVER_STALE);
+}
+
+// --- the test screen's drawers ----------------------------------------------------------
+
+namespace {
+
+constexpr U32 kBackgroundSlot = 35;
+constexpr U32 kTextSlot = 32;
+constexpr POINT kKeyAnchor = {2, 28};
+constexpr U32 kKeyBlockWidth = 800;
+
+}  // namespace
+
+const FONT_DEF* U_INLINETEST_pFont(void) {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+}
+
+void U_INLINETEST_vDrawStatusMessage(BITMAP* pBitmap, char* pStatusMessage) {
+  U_DIALOG_vDrawDialog(pBitmap, pStatusMessage, U_INLINETEST_pFont(), nullptr, nullptr, JUSTIFICATION_CENTER,
+                       JUSTIFICATION_SCREEN_CENTER);
+}
+
+void U_INLINETEST_vDrawKeyMessage(BITMAP* pBitmap, char* pKeyMessage, char* pLastKeyAction,
+                                  char* pPrevKeyAction) {
+  const FONT_DEF* pFont = U_INLINETEST_pFont();
+  U_DIALOG_vDrawDialog(pBitmap, pKeyMessage, pFont, nullptr, nullptr, JUSTIFICATION_CENTER,
+                       JUSTIFICATION_SCREEN_CENTER);
+  POINT anchor = kKeyAnchor;
+  anchor.y += static_cast<S32>(U_DIALOG_u32DrawMessageBlock(
+      pBitmap, pLastKeyAction, pFont, 0, JUSTIFICATION_LEFT, JUSTIFICATION_TOP, &anchor, kKeyBlockWidth,
+      gCOLOR_pcolColorTable[kBackgroundSlot], gCOLOR_pcolColorTable[kTextSlot]));
+  (void)U_DIALOG_u32DrawMessageBlock(pBitmap, pPrevKeyAction, pFont, 0, JUSTIFICATION_LEFT, JUSTIFICATION_TOP,
+                                     &anchor, kKeyBlockWidth, gCOLOR_pcolColorTable[kBackgroundSlot],
+                                     gCOLOR_pcolColorTable[kTextSlot]);
+}
+
+void U_INLINETEST_vDrawSonarData(BITMAP* pBitmap, char* pKeyMessage, U32 u32DataLine) {
+  const FONT_DEF* pFont = U_INLINETEST_pFont();
+  const S32 s32High = static_cast<S32>(pBitmap->pixels_high);
+  POINT anchor = {0, pBitmap->s32ClipTop - 2 - s32High * (static_cast<S32>(u32DataLine) - 1) / 8};
+  U32 u32Width = G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(pKeyMessage)) + 8;
+  const U32 u32Most = pBitmap->pixels_wide > 2 ? static_cast<U32>(pBitmap->pixels_wide) - 2 : 0;
+  if (u32Width > u32Most) u32Width = u32Most;
+  U_DIALOG_vDrawMessageBlockOutlined(pBitmap, pKeyMessage, pFont, 0, JUSTIFICATION_CENTER, JUSTIFICATION_TOP,
+                                     &anchor, u32Width, gCOLOR_pcolColorTable[kBackgroundSlot],
+                                     gCOLOR_pcolColorTable[kTextSlot], gCOLOR_pcolColorTable[kTextSlot]);
 }

@@ -1,4 +1,6 @@
-// The factory test's limit blocks: the limits a test station sends with its
+// The factory test's limit blocks and the drawers of its screen.
+//
+// The limit blocks: the limits a test station sends with its
 // tests are gathered in one V3 block, which a finished run stores as the
 // first 264 bytes of the 508-byte sonar data block in "sonar.dat" (through
 // the NVRAM task). Older software kept the same block in two earlier
@@ -12,6 +14,8 @@
 #include <array>
 
 #include "core/h_nvram.h"
+#include "graphics/g_fonts.h"
+#include "graphics/g_types.h"
 #include "kernel/l_types.h"
 
 // --- V3, the layout the unit writes -----------------------------------------
@@ -168,3 +172,24 @@ void vUpdateNVR_to_V3_Struct(const V2_TEST_PARAMETERS* pV2, V3_TEST_PARAMETERS* 
 // 0x40020BF7. A block of zeros holds no record: *v3TestParams becomes all
 // zero and nothing is written.
 void U_INLINETEST_vLoadTestParametersUserTest(V3_TEST_PARAMETERS* v3TestParams);
+
+// --- the test screen's drawers (the view task's thread) ---------------------------------
+
+// The text as a notice centred on the screen, in the 17-point face of the
+// current language.
+void U_INLINETEST_vDrawStatusMessage(BITMAP* pBitmap, char* pStatusMessage);
+
+// The keypad walk's screen: the prompt as a notice centred on the screen;
+// the last key event's text in a block hanging from (2, 28), and the one
+// before it in a second block just above that one.
+void U_INLINETEST_vDrawKeyMessage(BITMAP* pBitmap, char* pKeyMessage, char* pLastKeyAction,
+                                  char* pPrevKeyAction);
+
+// Line u32DataLine (from 1) of the sonar screen: the text in an outlined
+// block at the left edge whose top stands (line - 1) eighths of the screen
+// below the top, as wide as the text and 8 pixels more.
+void U_INLINETEST_vDrawSonarData(BITMAP* pBitmap, char* pKeyMessage, U32 u32DataLine);
+
+// The face the test screen writes in: the 17-point wide face in a wide-text
+// language, else the 17-point bold face.
+const FONT_DEF* U_INLINETEST_pFont(void);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -15,13 +16,19 @@
 #include <vector>
 
 #include "core/h_database.h"
+#include "graphics/color.h"
+#include "graphics/g_bmp.h"
+#include "graphics/g_truetype.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "platform/h_bluetooth.h"
+#include "platform/h_coproc.h"
 #include "service/h_inlinetest.h"
 #include "service/t_inlinetest.h"
+#include "service/u_inlinetest.h"
 #include "sonar_store.h"
+#include "support/coproc_command.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 #include "support/wait_until.h"
@@ -163,10 +170,8 @@ TEST_F(InlineRunner, FramesWithoutAnActiveTestAnswerTheirData) {
     const char* zReply;
   };
   const CASE aCases[] = {
-      {"#t11,3\r", "11,3"}, {"#t25\r", "25"},   {"#t50,1,2\r", "50,1,2"},
-      {"#t0\r", "0"},       {"#t4,9\r", "4,9"}, {"#tabc\r", "abc"},
-      {"#t15\r", "15"},     {"#t1,5000\r", ""}, {"#t7,0,1\r", ""},
-      {"#t21,0,10\r", ""},  {"#t3\r", ""},
+      {"#t11,3\r", "11,3"}, {"#t25\r", "25"}, {"#t50,1,2\r", "50,1,2"}, {"#t0\r", "0"},    {"#t4,9\r", "4,9"},
+      {"#tabc\r", "abc"},   {"#t15\r", "15"}, {"#t1,5000\r", ""},       {"#t7,0,1\r", ""}, {"#t3\r", ""},
   };
   for (const CASE& c : aCases) EXPECT_EQ(reply(c.zFrame), c.zReply) << c.zFrame;
   // Beyond 511 data characters the frame runs with the first 511.
@@ -308,8 +313,6 @@ TEST_F(InlineRunner, MenuAndExitAnswerOnlyTheTestsThatWaitForThem) {
       {"#t2,0\r", KEY_VIEW, KEY_DOWN, "", SEMA_KEYCLICK_BAD},
       {"#t5,0\r", KEY_MENU, KEY_DOWN, "Pass\r\n", SEMA_KEYCLICK_GOOD},
       {"#t6\r", KEY_EXIT, KEY_DOWN, "Fail\r\n", SEMA_KEYCLICK_GOOD},
-      {"#t21\r", KEY_MENU, KEY_DOWN, "Pass\r\n", SEMA_KEYCLICK_GOOD},
-      {"#t21\r", KEY_EXIT, KEY_DOWN, "Fail\r\n", SEMA_KEYCLICK_GOOD},
       {"#t8,40,5,0\r", KEY_MENU, KEY_DOWN, "", SEMA_KEYCLICK_BAD},
       {"#t8,40,5,0\r", KEY_EXIT, KEY_DOWN, "", 0},
       {"#t8,40,5,0\r", KEY_VIEW, KEY_DOWN, "", 0},
@@ -745,6 +748,339 @@ TEST_F(InlineRunner, LinesFromTwoThreadsComeWhole) {
   }
   EXPECT_EQ(nA, static_cast<size_t>(kLines));
   EXPECT_EQ(nB, static_cast<size_t>(kLines));
+}
+
+// --- the sonar test pings ----------------------------------------------------------------
+
+// The runner with a co-processor the test plays through a FIFO: each ping
+// reads the block played before it.
+class SonarRunner : public InlineRunner {
+ protected:
+  void SetUp() override {
+    InlineRunner::SetUp();
+    ASSERT_TRUE(m_fifo.bOpen());
+    H_COPROC_vInitialize();
+    ASSERT_TRUE(H_COPROC_bCoprocessorReady());
+  }
+  // A test ping's answer: echo samples on receive channel nChannel (the
+  // others silent), its 50 noise samples all u8Noise.
+  static std::vector<uint8_t> block(const std::vector<uint8_t>& echo, uint8_t u8Noise, size_t nChannel = 0) {
+    std::array<SUPPORT_RX_CHANNEL, 3> channels;
+    channels[nChannel] = {std::vector<uint8_t>(50, u8Noise), echo};
+    return SUPPORT_makeReceiveBlock({.u16Samples = 4096, .u16Noise = 50}, channels);
+  }
+  static std::vector<uint8_t> peakAt(size_t nSample, uint8_t u8Value) {
+    return SUPPORT_samples(4096, {{nSample, u8Value}});
+  }
+  // A tick of the test with the block for its ping: what it sent.
+  std::string pingTick(const std::vector<uint8_t>& answer) {
+    EXPECT_TRUE(m_fifo.bPlay(answer));
+    return tick();
+  }
+  // The commands the pings wrote since the last look.
+  std::vector<SUPPORT_TX_COMMAND> commands() { return m_fifo.commands(); }
+  // The little-endian number of n bytes at p + i.
+  static U32 le(const uint8_t* p, size_t i, size_t n) {
+    U32 u = 0;
+    for (size_t k = 0; k < n; ++k) u |= static_cast<U32>(p[i + k]) << (8 * k);
+    return u;
+  }
+
+  SUPPORT_ScratchRoot m_root;
+  SUPPORT_CoprocFifo m_fifo{m_root.file("/dev/sonar0")};
+};
+
+TEST_F(SonarRunner, PingThatMeetsTheLimitsPassesAndTheNextTickSendsTheLine) {
+  SONAR_STORE_vStart();
+  EXPECT_EQ(reply("#t7,2,455,1,1,10,200,2,10,30,3000\r"), "");
+  CLKBLK* pTimer = T_INLINETEST_pTimer();
+  EXPECT_LE(L_TIMER_GetRemaining(pTimer), 15u) << "the first ping 15 ms after the frame";
+  EXPECT_EQ(pTimer->u32PeriodMs, 500u) << "then one every interval";
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 5000), lsSUCCESS);
+  // Receive channel 1 hears the echo.
+  EXPECT_EQ(pingTick(block(peakAt(100, 120), 20, 1)), "");
+  EXPECT_EQ(T_INLINETEST_eTestResult(), PASS);
+  const std::vector<SUPPORT_TX_COMMAND> sent = commands();
+  ASSERT_EQ(sent.size(), 1u);
+  // Slot 2 pings beam 2, a side-looking ping: 455 kHz, 40 cycles, DMA mode,
+  // high power, 4096 samples after 50 of noise.
+  EXPECT_EQ(sent[0][246], 1);
+  EXPECT_EQ(le(sent[0].data(), 0, 2), 455u);
+  EXPECT_EQ(sent[0][2], 40);
+  EXPECT_EQ(sent[0][3], 2);
+  EXPECT_EQ(le(sent[0].data(), 21, 4), 3u);
+  EXPECT_EQ(le(sent[0].data(), 33, 2), 4096u);
+  EXPECT_EQ(le(sent[0].data(), 35, 2), 50u);
+  EXPECT_EQ(pingTick(block({}, 0)), "Sonar Test Pass,120,6,20\r\n");
+  EXPECT_EQ(pingTick(block({}, 0)), "") << "one line a verdict; the pings go on";
+  EXPECT_EQ(commands().size(), 2u);
+  // Each verdict line counts once in the stored block.
+  EXPECT_EQ(reply("#t31\r"), "#ACK");
+  EXPECT_EQ(s_sonarFile[27], 1);
+  EXPECT_EQ(s_sonarFile[40 + 2 * 28], 455 & 0xFF);
+  EXPECT_EQ(reply("#t7,2,455,1,1,10,200,2,10,30,3000\r"), "");
+  EXPECT_EQ(pingTick(block(peakAt(100, 120), 20, 1)), "");
+  EXPECT_EQ(pingTick(block({}, 0)), "Sonar Test Pass,120,6,20\r\n");
+  EXPECT_EQ(reply("#t31\r"), "#ACK");
+  EXPECT_EQ(s_sonarFile[27], 2);
+  // 'S' stops the pings.
+  EXPECT_EQ(reply("#S\r"), "");
+  EXPECT_EQ(L_TIMER_GetRemaining(pTimer), 0u);
+}
+
+TEST_F(SonarRunner, PeakGivesItsDepthAndTheLimitsTheirVerdict) {
+  struct CASE {
+    const char* zWhat;
+    std::vector<uint8_t> echo;
+    const char* zLine;
+  };
+  const CASE aCases[] = {
+      {"a peak at sample 3000: its time needs 32 bits", peakAt(3000, 90), "Sonar Test Pass,90,187,4\r\n"},
+      {"two equal peaks: the earlier", SUPPORT_samples(4096, {{200, 77}, {900, 77}}),
+       "Sonar Test Pass,77,12,4\r\n"},
+      {"the last sample", peakAt(4095, 250), "Sonar Test Pass,250,255,4\r\n"},
+      {"before sample 50 nothing counts", SUPPORT_samples(4096, {{49, 250}, {50, 30}}),
+       "Sonar Test Pass,30,3,4\r\n"},
+  };
+  for (const CASE& c : aCases) {
+    EXPECT_EQ(reply("#t7,0,200,0,0,1,255,0,300,5,3000\r"), "") << c.zWhat;
+    EXPECT_EQ(pingTick(block(c.echo, 4)), "") << c.zWhat;
+    EXPECT_EQ(T_INLINETEST_eTestResult(), PASS) << c.zWhat;
+    EXPECT_EQ(pingTick(block({}, 0)), c.zLine) << c.zWhat;
+  }
+}
+
+TEST_F(SonarRunner, UnmetLimitsFailWhenTheirPingsReachTheTimeOut) {
+  EXPECT_EQ(reply("#t7,2,455,1,1,10,200,2,10,30,3000\r"), "");
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(pingTick(block({}, 25, 1)), "") << "ping " << i;
+    EXPECT_EQ(T_INLINETEST_eTestResult(), PENDING) << "ping " << i;
+  }
+  EXPECT_EQ(pingTick(block({}, 25, 1)), "");
+  EXPECT_EQ(T_INLINETEST_eTestResult(), FAIL) << "6 x 500 ms reach 3000 ms";
+  EXPECT_EQ(pingTick(block({}, 25, 1)), "Sonar Test Fail,0,0,25\r\n");
+  // A new frame starts its count afresh: the verdict cleared it.
+  EXPECT_EQ(reply("#t7,2,455,1,1,10,200,2,10,30,1000\r"), "");
+  EXPECT_EQ(pingTick(block({}, 25, 1)), "");
+  EXPECT_EQ(T_INLINETEST_eTestResult(), PENDING);
+  EXPECT_EQ(pingTick(block({}, 25, 1)), "");
+  EXPECT_EQ(T_INLINETEST_eTestResult(), FAIL);
+}
+
+TEST_F(SonarRunner, TimeOutZeroPingsOnceAndShowsTheVerdictOnly) {
+  EXPECT_EQ(reply("#t7,0,200,0,0,10,200,2,10,30,0\r"), "");
+  CLKBLK* pTimer = T_INLINETEST_pTimer();
+  ASSERT_TRUE(m_fifo.bPlay(block({}, 5)));
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 5000), lsSUCCESS);
+  EXPECT_EQ(L_TIMER_GetRemaining(pTimer), 0u) << "no second ping";
+  EXPECT_EQ(tick(), "");
+  EXPECT_EQ(T_INLINETEST_eTestResult(), FAIL);
+}
+
+TEST_F(SonarRunner, PingSettingsChangeOnlyWhenTheFieldsBeforeThemAreGiven) {
+  struct CASE {
+    const char* zFields;  // fields 11-13
+    U32 u32Power;
+    U32 u32PeriodMs;
+    U32 u32Cycles;
+  };
+  const CASE aCases[] = {
+      {"", 3, 500, 40},          {",2,0,20", 2, 500, 40},  {",0,200,20", 2, 500, 40},
+      {",3,250,12", 3, 250, 12}, {",1,300,0", 1, 300, 12}, {",7,0,0", 1, 300, 12},
+  };
+  for (const CASE& c : aCases) {
+    EXPECT_EQ(reply(std::string("#t7,1,50,0,0,10,200,2,10,30,3000") + c.zFields + "\r"), "") << c.zFields;
+    EXPECT_EQ(T_INLINETEST_pTimer()->u32PeriodMs, c.u32PeriodMs) << c.zFields;
+    EXPECT_EQ(pingTick(block({}, 0)), "") << c.zFields;
+    const std::vector<SUPPORT_TX_COMMAND> sent = commands();
+    ASSERT_EQ(sent.size(), 1u) << c.zFields;
+    // Slot 1 pings beam 0, a down-looking ping in timer mode.
+    EXPECT_EQ(le(sent[0].data(), 0, 2), 50u) << c.zFields;
+    EXPECT_EQ(sent[0][3], 1) << c.zFields;
+    EXPECT_EQ(le(sent[0].data(), 21, 4), c.u32Power) << c.zFields;
+    EXPECT_EQ(static_cast<U32>(sent[0][2]), c.u32Cycles) << c.zFields;
+  }
+}
+
+TEST_F(SonarRunner, TuningPingAnswersTheSamplesAroundTheDepthOrThePeak) {
+  std::vector<uint8_t> echo = SUPPORT_samples(4096, {{159, 12}, {160, 40}, {161, 7}, {3000, 99}});
+  for (size_t i = 151; i <= 169; ++i) {
+    if (echo[i] == 0) echo[i] = static_cast<uint8_t>(i - 150);
+  }
+  ASSERT_TRUE(m_fifo.bPlay(block(echo, 3, 2)));
+  EXPECT_EQ(reply("#t21,4,800,2,1,10,100\r"),
+            "1, 2, 3, 4, 5, 6, 7, 8, 12, >> 40 << 7, 12, 13, 14, 15, 16, 17, 18, 19, ");
+  ASSERT_TRUE(m_fifo.bPlay(block(echo, 3, 2)));
+  EXPECT_EQ(reply("#t21,4,800,2,1,10,0\r"), "99");
+  const std::vector<SUPPORT_TX_COMMAND> sent = commands();
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(le(sent[0].data(), 0, 2), 800u) << "slot 4: the right side-looking beam";
+  EXPECT_EQ(sent[0][39], 0xEF);
+  // The test runs until the operator answers; its ticks only redraw.
+  EXPECT_EQ(tick(), "");
+  EXPECT_EQ(commands().size(), 0u);
+  clearClicks();
+  EXPECT_EQ(key(KEY_VIEW), "");
+  EXPECT_TRUE(clicked(SEMA_KEYCLICK_BAD));
+  EXPECT_EQ(key(KEY_MENU), "Pass\r\n");
+  EXPECT_TRUE(clicked(SEMA_KEYCLICK_GOOD));
+  ASSERT_TRUE(m_fifo.bPlay(block(echo, 3, 2)));
+  EXPECT_EQ(reply("#t21,4,800,2,1,10,0\r"), "99");
+  EXPECT_EQ(key(KEY_EXIT), "Fail\r\n");
+  EXPECT_TRUE(clicked(SEMA_KEYCLICK_GOOD));
+}
+
+// A slot outside the six, or a tuning window not wholly within the samples,
+// is refused: nothing stored, nothing pinged, the running test goes on.
+TEST_F(SonarRunner, FramesOutsideTheSlotsOrTheSamplesAreRefused) {
+  SONAR_STORE_vStart();
+  EXPECT_EQ(reply("#t7,3,455,2,1,10,200,2,10,30,3000\r"), "");
+  const char* const azFrames[] = {
+      "#t7,6,999,2,1,10,200,2,10,30,3000\r",
+      "#t7,-1,999\r",
+      "#t7,256,999\r",
+      "#t21,6,999,0,0,10,0\r",
+      "#t21,-3,999,0,0,10,0\r",
+      "#t21,0,999,0,0,0,100\r",
+      "#t21,0,999,0,0,256,100\r",
+      "#t21,0,999,0,0,-1,100\r",
+      "#t21,0,999,0,0,200000000,100\r",
+  };
+  for (const char* zFrame : azFrames) EXPECT_EQ(reply(zFrame), "#NAK") << zFrame;
+  EXPECT_EQ(commands().size(), 0u) << "nothing pinged";
+  // The running test is still test 7 on slot 3: its tick pings.
+  EXPECT_EQ(pingTick(block({}, 0, 2)), "");
+  EXPECT_EQ(le(commands().at(0).data(), 0, 2), 455u);
+  EXPECT_EQ(reply("#t31\r"), "#ACK");
+  for (U32 u32Row = 0; u32Row < 8; ++u32Row) {
+    EXPECT_EQ(le(s_sonarFile.data(), 40 + 28 * u32Row, 2), u32Row == 3 ? 455u : 0u) << "row " << u32Row;
+  }
+  // The window's ends: depth 1 and 255 are within.
+  for (const char* zFrame : {"#t21,0,999,0,0,1,100\r", "#t21,0,999,0,0,255,100\r"}) {
+    ASSERT_TRUE(m_fifo.bPlay(block({}, 0)));
+    EXPECT_NE(reply(zFrame), "#NAK") << zFrame;
+  }
+}
+
+// --- the test screen --------------------------------------------------------------------
+
+// An 800 x 480 screen whose buffer is exactly its size.
+struct Screen {
+  std::vector<uint16_t> pixels = std::vector<uint16_t>(800 * 480);
+  BITMAP bmp{};
+  Screen() {
+    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.data());
+    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
+    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
+    bmp.__u32PixelWidthOfBuffer = 800;
+    bmp.__u32PixelHeightOfBuffer = 480;
+    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
+    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
+  }
+  // The pixel at (x, y), y upwards.
+  COLOR at(int x, int y) const { return pixels[static_cast<size_t>(479 - y) * 800 + static_cast<size_t>(x)]; }
+};
+
+void noErase() {}
+constexpr T_INLINETEST_HOOKS s_screenHooks = {nullptr, noErase, shell, ticks, getChar, noPause};
+
+class ScreenRunner : public InlineRunner {
+ protected:
+  void SetUp() override {
+    InlineRunner::SetUp();
+    T_INLINETEST_vSetHooks(&s_screenHooks);
+    ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  }
+  // The test screen as the view task draws it.
+  static std::unique_ptr<Screen> drawn() {
+    auto p = std::make_unique<Screen>();
+    T_INLINETEST_vDrawTestLayer(&p->bmp, nullptr);
+    return p;
+  }
+  // A status notice with the text on the screen's background.
+  static std::unique_ptr<Screen> notice(const std::string& sText) {
+    auto p = std::make_unique<Screen>();
+    G_BMP_vSet(&p->bmp, gCOLOR_pcolColorTable[35]);
+    std::string s = sText;
+    U_INLINETEST_vDrawStatusMessage(&p->bmp, s.data());
+    return p;
+  }
+};
+
+// What the screen shows for the test each frame leaves running, or for none.
+TEST_F(ScreenRunner, EachTestShowsItsNotice) {
+  struct CASE {
+    const char* zFrame;  // null: nothing sent
+    float fSpeed;        // "ISTW" written first when not below 0
+    U32 u32Key;          // a key pressed after the frame, 0 for none
+    const char* zNotice;
+  };
+  const CASE aCases[] = {
+      {nullptr, -1.0f, 0, "Waiting for Test Command"},
+      {"#t8,40,36,0\r", -1.0f, 0, "Speed = Missing"},
+      {"#t8,40,36,0\r", 35.0f, 0, "Speed = 35--FAIL"},
+      {"#t12,15,10,0\r", -1.0f, 0, "Battery Voltage = "},
+      {"#t13,/none\r", -1.0f, 0, "NAND Map Test FAIL"},
+      {"#t5,0\r", -1.0f, 0, "Testing Back Light "},
+      {"#t6\r", -1.0f, 0, "Testing Audio Press MENU if Good"},
+      {"#dHello there\r", -1.0f, 0, "Testing Audio Press MENU if Good"},  // shown once no test runs
+      {nullptr, -1.0f, KEY_MENU, "Hello there"},
+      {"#t31\r", -1.0f, 0, "Testing Passed"},
+      {"#t32\r", -1.0f, 0, "Testing Failed"},
+      {"#e\r", -1.0f, 0, "NVR Erased"},
+      {"#d\r", -1.0f, 0, "Waiting for Test Command"},
+  };
+  for (const CASE& c : aCases) {
+    if (c.fSpeed >= 0.0f) setFloat(DBID_ISTW, c.fSpeed);
+    if (c.zFrame != nullptr) reply(c.zFrame);
+    if (c.u32Key != 0) key(c.u32Key);
+    EXPECT_EQ(drawn()->pixels, notice(c.zNotice)->pixels) << (c.zFrame ? c.zFrame : "") << c.zNotice;
+  }
+}
+
+TEST_F(ScreenRunner, DisplayTestFillsTheScreen) {
+  const auto filledWith = [](COLOR color) {
+    const std::unique_ptr<Screen> p = drawn();
+    for (const auto& [x, y] : {std::pair{0, 0}, {799, 0}, {0, 479}, {799, 479}, {400, 240}}) {
+      if (p->at(x, y) != color) return false;
+    }
+    return true;
+  };
+  reply("#t2,0\r");
+  EXPECT_TRUE(filledWith(0x07E0)) << "the cycle starts at green";
+  T_INLINETEST_vTimerTick();
+  EXPECT_TRUE(filledWith(0xF800));
+  T_INLINETEST_vTimerTick();
+  EXPECT_TRUE(filledWith(0x0000));
+  T_INLINETEST_vTimerTick();
+  EXPECT_TRUE(filledWith(0x001F));
+  reply("#t2,2,255,0,0\r");
+  EXPECT_TRUE(filledWith(0xF800));
+  reply("#t2,2,0,0,255\r");
+  EXPECT_TRUE(filledWith(0x001F));
+  EXPECT_EQ(key(KEY_MENU), "Pass\r\n");
+  EXPECT_EQ(drawn()->pixels, notice("Waiting for Test Command")->pixels);
+}
+
+// During the walk every drawing sends the prompt of the step expected; once
+// it is complete the notice comes back and no prompt is sent.
+TEST_F(ScreenRunner, KeypadWalkPromptsAtEveryDrawing) {
+  reply("#t1,5000\r");
+  clearSent();
+  drawn();
+  drawn();
+  EXPECT_EQ(untilSentinel(), "Press VIEW Key\r\nPress VIEW Key\r\n");
+  key(KEY_VIEW, KEY_DOWN);
+  clearSent();
+  const std::unique_ptr<Screen> p = drawn();
+  EXPECT_EQ(untilSentinel(), "Release VIEW Key\r\n");
+  EXPECT_NE(p->pixels, notice("Waiting for Test Command")->pixels);
+  // A measurement that passes ends the walk.
+  setFloat(DBID_IVLT, 12.0f);
+  reply("#t12,15,10,0\r");
+  clearSent();
+  EXPECT_EQ(drawn()->pixels, notice("Waiting for Test Command")->pixels);
+  EXPECT_EQ(untilSentinel(), "");
 }
 
 }  // namespace
