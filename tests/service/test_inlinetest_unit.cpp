@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,13 +24,19 @@
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
+#include "graphics/color.h"
+#include "graphics/g_bmp.h"
+#include "platform/hs_coproc.h"
+#include "platform/hs_framebuffer.h"
 #include "nmea/t_nmea.h"
 #include "nmea/t_uart.h"
 #include "service/t_inlinetest.h"
+#include "service/u_inlinetest.h"
 #include "navdata/t_nav_twr.h"
 #include "support/buzzer_record.h"
 #include "support/db_support.h"
 #include "support/keys.h"
+#include "support/png_rgba.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
@@ -485,6 +493,209 @@ TEST(InlineTestOnTheUnit, WideLanguageUnitEntersInEnglishThenTheStoresAreCleared
         T_NMEA_vSetTestTicks(TRUE);
       },
       STATE_NORMAL_RUN);
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+}  // namespace
+
+namespace {
+
+// The screen shown, as RGB 5-6-5 pixels read back from its PNG (y upwards in
+// at()); written beside the build for a person to look at.
+struct SHOWN {
+  PNGRGBA_IMAGE image;
+  COLOR at(int x, int y) const {
+    const uint8_t* p = &image.au8Rgba[(size_t(479 - y) * 800 + size_t(x)) * 4];
+    return COLOR((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+  }
+  // Whether the screen is the test screen's notice of the text and nothing
+  // more, as the unit's own fonts draw it.
+  bool isNotice(const char* zText) const {
+    std::vector<COLOR> pixels(800 * 480);
+    BITMAP bmp{};
+    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.data());
+    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
+    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
+    bmp.__u32PixelWidthOfBuffer = 800;
+    bmp.__u32PixelHeightOfBuffer = 480;
+    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
+    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
+    G_BMP_vSet(&bmp, gCOLOR_pcolColorTable[35]);
+    std::string s = zText;
+    U_INLINETEST_vDrawStatusMessage(&bmp, s.data());
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 800; ++x)
+        if (at(x, y) != pixels[size_t(479 - y) * 800 + size_t(x)]) return false;
+    return true;
+  }
+  // Pixels of the colour in the rectangle [x0, x1] x [y0, y1].
+  int count(COLOR c, int x0, int x1, int y0, int y1) const {
+    int n = 0;
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) n += at(x, y) == c;
+    return n;
+  }
+};
+
+// The screen once bOk holds for it (kWaitMs at most), kept as
+// inline_unit_<zName>.png beside the build; bOk's last verdict.
+bool shownWhen(const std::string& sRoot, const char* zName, const std::function<bool(const SHOWN&)>& bOk) {
+  const std::string sPng = sRoot + "/tmp/" + zName + ".png";
+  const bool b = SUPPORT_bWaitUntil(
+      [&] {
+        SHOWN shown;
+        return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGRGBA_bRead(sPng.c_str(), &shown.image) &&
+               shown.image.nWidth == 800 && shown.image.nHeight == 480 && bOk(shown);
+      },
+      kWaitMs);
+  std::error_code ec;
+  std::filesystem::copy_file(sPng, std::string(SH_BINARY_DIR "/inline_unit_") + zName + ".png",
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  return b;
+}
+
+COLOR slot(int n) { return gCOLOR_pcolColorTable[n]; }
+
+// The depth figure of the sonar test for a bottom at dMetres: the sample
+// where its echo starts (sound at 1463 m/s, a sample every 26 us), its time
+// over 416 us.
+int depthFigure(double dMetres) {
+  const long nSample = std::lround(dMetres * 2.0 / 1463.0 / 26e-6);
+  return static_cast<int>(nSample * 26 / 416);
+}
+
+// The sonar test and the tuning ping on the simulated co-processor's water,
+// and the test screen of every kind of test as the unit shows it.
+TEST(InlineTestOnTheUnit, SonarPingsFindTheBottomAndTheScreenFollowsEveryTest) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  std::ofstream(root.file("/dev/sonar0"), std::ios::trunc) << "depth 20\ndrift 0\nfish 0\n";
+  const int d = depthFigure(20.0);
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      root.path(),
+      [&]() -> int {
+        if (!channelGivenUp(line)) return 21;
+        line.send("\r?\r");
+        SUPPORT_vUnitCheck(until(line, "seconds\r\n").find("Unit Ready for Test--") != std::string::npos,
+                           "entered");
+        // A bottom within the limits passes; the line follows.
+        char zFrame[96];
+        std::snprintf(zFrame, sizeof zFrame, "#t7,0,200,0,0,1,255,%d,%d,255,3000\r", d - 1, d + 1);
+        SUPPORT_vUnitCheck(frameReplies(line, zFrame) == kReceived + "\r\n", "test 7 answers an empty line");
+        std::smatch m;
+        const std::string sPass = until(line, "Sonar Test Pass,[0-9]+,[0-9]+,[0-9]+\r\n");
+        const bool bPass =
+            std::regex_search(sPass, m, std::regex("Sonar Test Pass,([0-9]+),([0-9]+),([0-9]+)\r\n"));
+        SUPPORT_vUnitCheck(bPass && std::abs(std::stoi(m[2]) - d) <= 1, "the bottom's depth passes");
+        if (!bPass) std::fprintf(stderr, "got [%s], depth figure %d\n", sPass.c_str(), d);
+        // The sonar screen: four outlined boxes at the left edge, their tops
+        // at 477, 237, 177 and 117.
+        SUPPORT_vUnitCheck(shownWhen(root.path(), "sonar",
+                                     [](const SHOWN& s) {
+                                       for (int yTop : {477, 237, 177, 117}) {
+                                         // The outline down the left edge, the text inked
+                                         // inside, the background right of the box and
+                                         // above it.
+                                         if (s.count(slot(32), 0, 0, yTop - 20, yTop - 2) != 19 ||
+                                             s.count(slot(32), 2, 150, yTop - 20, yTop - 2) < 100 ||
+                                             s.at(700, yTop - 10) != slot(35) ||
+                                             (yTop < 477 && s.at(0, yTop + 4) != slot(35))) {
+                                           return false;
+                                         }
+                                       }
+                                       return true;
+                                     }),
+                           "the sonar screen's boxes");
+        SUPPORT_vUnitCheck(frameReplies(line, "#S\r") == kReceived + "\r\n", "'S'");
+        SUPPORT_vUnitCheck(L_TIMER_GetRemaining(T_INLINETEST_pTimer()) == 0, "the pings stopped");
+
+        // Limits the bottom cannot meet: the verdict on the seventh tick,
+        // about 3 s on, and the pings go on until 'S'.
+        const auto start = std::chrono::steady_clock::now();
+        SUPPORT_vUnitCheck(frameReplies(line, "#t7,0,200,0,0,1,255,300,301,255,3000\r") == kReceived + "\r\n",
+                           "test 7 again");
+        const std::string sFail = until(line, "Sonar Test Fail,[0-9]+,[0-9]+,[0-9]+\r\n");
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        SUPPORT_vUnitCheck(sFail.find("Sonar Test Fail,") != std::string::npos, "the verdict line");
+        SUPPORT_vUnitCheck(elapsed >= std::chrono::milliseconds(2900), "after the seventh tick");
+        const size_t nReads = HS_COPROC_nReadsServed();
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([&] { return HS_COPROC_nReadsServed() >= nReads + 2; }, kWaitMs),
+            "the pings go on");
+        SUPPORT_vUnitCheck(frameReplies(line, "#S\r") == kReceived + "\r\n", "'S' again");
+
+        // The tuning ping: 19 samples around the bottom's sample, or the peak.
+        std::snprintf(zFrame, sizeof zFrame, "#t21,0,200,0,0,%d,100\r", d);
+        const std::string sTune = frameReplies(line, zFrame);
+        SUPPORT_vUnitCheck(
+            std::regex_match(sTune, std::regex(kReceived + "([0-9]+, ){9}>> [0-9]+ << ([0-9]+, ){9}\r\n")),
+            "19 samples");
+        const std::string sPeak = frameReplies(line, "#t21,0,200,0,0,10,0\r");
+        SUPPORT_vUnitCheck(
+            std::regex_match(sPeak, m, std::regex(kReceived + "([0-9]+)\r\n")) && std::stoi(m[1]) > 100,
+            "the peak alone");
+        SUPPORT_vUnitCheck(frameReplies(line, "#t21,6,200,0,0,10,0\r") == kReceived + "#NAK\r\n", "slot 6");
+
+        // The display test: one colour, the cycle, the splash.
+        const auto filled = [](COLOR c) {
+          return [c](const SHOWN& s) {
+            return s.at(0, 0) == c && s.at(799, 0) == c && s.at(0, 479) == c && s.at(799, 479) == c &&
+                   s.at(400, 240) == c;
+          };
+        };
+        // (Every command puts the cycle back, so no frame follows these.)
+        const auto display = [&](const char* zDisplayFrame) {
+          line.send(zDisplayFrame);
+          return until(line, kReceived + "\r\n") == kReceived + "\r\n";
+        };
+        SUPPORT_vUnitCheck(display("#t2,2,255,0,0\r"), "mode 2");
+        SUPPORT_vUnitCheck(shownWhen(root.path(), "red", filled(0xF800)), "red");
+        SUPPORT_vUnitCheck(display("#t2,0\r"), "mode 0");
+        SUPPORT_vUnitCheck(shownWhen(root.path(), "green", filled(0x07E0)), "green first");
+        SUPPORT_vUnitCheck(shownWhen(root.path(), "red_next", filled(0xF800)), "red after a tick");
+        SUPPORT_vUnitCheck(display("#t2,1\r"), "mode 1");
+        SUPPORT_vUnitCheck(shownWhen(root.path(), "splash",
+                                     [](const SHOWN& s) {
+                                       return s.count(0xF800, 0, 799, 0, 479) == 0 &&
+                                              s.count(slot(35), 0, 799, 0, 479) < 100000;
+                                     }),
+                           "the splash");
+        // A reading that fails stays on the screen in its outlined box.
+        H_DATABASE_bUpdateValueFloat(DBID_ITMT, 35.2f, P_TESTMODE);
+        SUPPORT_vUnitCheck(
+            frameReplies(line, "#t9,33,12,0\r") == kReceived + "Transducer Water Test Fail , 35\r\n",
+            "test 9 fails");
+        SUPPORT_vUnitCheck(
+            shownWhen(root.path(), "reading", [](const SHOWN& s) { return s.at(4, 240) == slot(130); }),
+            "the reading's box");
+
+        // The keypad walk: the prompt centred, the last event just below y
+        // 28, the one before just above.
+        SUPPORT_Keypad pad(root.path());
+        SUPPORT_vUnitCheck(pad.bOpen(), "keypad");
+        line.send("#t1,60000\r");
+        SUPPORT_vUnitCheck(pad.bSet(DKEY_VIEW, true) && pad.bSet(DKEY_VIEW, false),
+                           "VIEW pressed and released");
+        SUPPORT_vUnitCheck(
+            until(line, "View Key--Released\r\n").find("View Key--Released") != std::string::npos,
+            "the walk's lines");
+        SUPPORT_vUnitCheck(shownWhen(root.path(), "keypad",
+                                     [](const SHOWN& s) {
+                                       return s.at(400, 240) != slot(35) &&
+                                              s.count(slot(32), 2, 300, 6, 27) > 20 &&
+                                              s.count(slot(32), 2, 300, 29, 50) > 20;
+                                     }),
+                           "the keypad screen");
+
+        // The passed run's notice.
+        SUPPORT_vUnitCheck(frameReplies(line, "#t31\r") == kReceived + "#ACK\r\n", "test 31");
+        SUPPORT_vUnitCheck(
+            shownWhen(root.path(), "passed", [](const SHOWN& s) { return s.isNotice("Testing Passed"); }),
+            "Testing Passed");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
   EXPECT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
 }
