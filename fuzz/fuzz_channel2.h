@@ -26,7 +26,7 @@
 #include "kernel/lsvc.h"
 
 inline std::vector<uint8_t> g_fuzzInput;  // the input being run
-inline size_t g_fuzzNext = 0;              // its next byte
+inline size_t g_fuzzNext = 0;             // its next byte
 
 // A scratch root (zName its folder's prefix) with its /tmp, named by
 // SONARHEAD_ROOT and VARNOTH_CWD; the kernel and the database, "CCST" =

@@ -51,6 +51,7 @@
 #include "platform/h_shutdown.h"
 #include "platform/u_reset.h"
 #include "service/h_inlinetest.h"
+#include "service/u_frame.h"
 #include "sonar/s_coproc.h"
 #include "sonar/s_demultiplex.h"
 #include "sonar/t_n_ping.h"
@@ -66,8 +67,7 @@ namespace {
 // --- constants --------------------------------------------------------------------
 
 constexpr U8 kPort = 2;
-constexpr U32 kBufferBytes = 512;  // a frame's data: 511 characters and its zero
-constexpr U32 kMaxDataCharacters = kBufferBytes - 1;
+constexpr U32 kBufferBytes = U_FRAME_BUFFER_BYTES;  // a frame's data: 511 characters and its zero
 constexpr U32 kTextBytes = 200;
 constexpr U32 kAllKeysButPower = 0xFFFE;
 constexpr U32 kPowerKey = 1;
@@ -94,15 +94,8 @@ constexpr const char* s_azKeyPrompts[LAST_KEY + 1] = {
     "Press Cursor East Key",    "Release Cursor East Key", "Press Cursor West Key",
     "Release Cursor West Key"};
 
-typedef BOOLEAN TEST_FUNCTION(U8* pu8Buffer);
-
-struct TEST_COMMAND {
-  TEST_FUNCTION* pFunction;  // the handler
-  U8 u8FunctionCode;         // the command letter (case counts)
-  BOOLEAN bHasData;          // the frame carries data up to its end
-};
-
-typedef enum { RX_WAIT_PREFIX = 1, RX_WAIT_COMMAND = 2, RX_WAIT_DATA = 3, RX_WAIT_CR = 4 } RX_STATE;
+typedef U_FRAME_FUNCTION TEST_FUNCTION;
+typedef U_FRAME_COMMAND TEST_COMMAND;
 
 // --- static prototypes -------------------------------------------------------------
 
@@ -151,11 +144,8 @@ char s_strStartingTest[kTextBytes];
 char s_strLastKeyAction[kTextBytes];
 char s_strPrevKeyAction[kTextBytes];
 
-// The receiver.
-RX_STATE state = RX_WAIT_PREFIX;
-U8* pBuffer = nullptr;
-U8* pIn = nullptr;
-U8 command = 0;
+// The receiver; a frame's buffer from the message heap while it is read.
+U_FRAME_READER s_reader;
 
 CLKBLK* s_pUpdateTimer = nullptr;
 SEMA s_wait_list[7] = {SEMA_MBOX_INLINETEST,
@@ -324,13 +314,6 @@ void s_vEnterTest(void) {
 
 // --- the receiver ---------------------------------------------------------------------
 
-U8 T_INLINETEST_u8FetchCommand(U8 u8Letter) {
-  for (U8 i = 0; i < kNoCommand; ++i) {
-    if (s_tLookupCommand[i].u8FunctionCode == u8Letter) return i;
-  }
-  return kNoCommand;
-}
-
 BOOLEAN T_INLINETEST_bProcessCommand(U8 u8Row, U8* pu8Buffer) {
   T_INLINETEST_vSendString(reinterpret_cast<const U8*>("Command received--processing"));
   s_s32DisplayColor = -1;
@@ -338,58 +321,39 @@ BOOLEAN T_INLINETEST_bProcessCommand(U8 u8Row, U8* pu8Buffer) {
   return s_tLookupCommand[u8Row].pFunction(pu8Buffer);
 }
 
-BOOLEAN s_bRunFrame(void) {
-  const BOOLEAN bResult = T_INLINETEST_bProcessCommand(command, pBuffer);
-  T_INLINETEST_vSendString(pBuffer);
-  H_MEMORY_vFree(pBuffer);
-  pBuffer = pIn = nullptr;
-  state = RX_WAIT_PREFIX;
-  return bResult;
+void s_vDropFrame(void) {
+  H_MEMORY_vFree(s_reader.pBuffer);
+  U_FRAME_vSetBuffer(&s_reader, nullptr);
 }
 
-void s_vDropFrame(void) {
-  H_MEMORY_vFree(pBuffer);
-  pBuffer = pIn = nullptr;
-  state = RX_WAIT_PREFIX;
+// Runs the whole frame; its reply is what the handler left in the buffer.
+BOOLEAN s_bRunFrame(void) {
+  const BOOLEAN bResult = T_INLINETEST_bProcessCommand(s_reader.u8Row, s_reader.pBuffer);
+  T_INLINETEST_vSendString(s_reader.pBuffer);
+  s_vDropFrame();
+  return bResult;
 }
 
 BOOLEAN s_bHandleRX(void) {
   BOOLEAN bResult = TRUE;
   U16 u16Entry = 0;
   while (L_QUEUE_Get(Q_RECEIVE_UART2, &u16Entry) == 0) {
-    const U8 u8 = static_cast<U8>(u16Entry);
-    const bool bEnd = u8 == '\r' || u8 == '\n';
-    switch (state) {
-      case RX_WAIT_PREFIX:
-        if (u8 == '#') {
-          pBuffer = static_cast<U8*>(H_MEMORY_pvMalloc(kBufferBytes));
-          std::memset(pBuffer, 0, kBufferBytes);
-          pIn = pBuffer;
-          state = RX_WAIT_COMMAND;
-        }
+    switch (U_FRAME_eTake(&s_reader, s_tLookupCommand, kNoCommand, static_cast<U8>(u16Entry))) {
+      case FRAME_BEGUN: {
+        // Every frame has its buffer from its '#' on, data or not.
+        auto* pu8 = static_cast<U8*>(H_MEMORY_pvMalloc(kBufferBytes));
+        std::memset(pu8, 0, kBufferBytes);
+        U_FRAME_vSetBuffer(&s_reader, pu8);
         break;
-      case RX_WAIT_COMMAND:
-        command = T_INLINETEST_u8FetchCommand(u8);
-        if (command == kNoCommand) {
-          s_vDropFrame();
-        } else {
-          state = s_tLookupCommand[command].bHasData ? RX_WAIT_DATA : RX_WAIT_CR;
-        }
+      }
+      case FRAME_UNKNOWN:
+      case FRAME_DROPPED:
+        s_vDropFrame();  // silently
         break;
-      case RX_WAIT_DATA:
-        if (bEnd || pIn - pBuffer >= static_cast<ptrdiff_t>(kMaxDataCharacters)) {
-          if (!s_bRunFrame()) bResult = FALSE;
-        } else {
-          *pIn++ = u8;
-          *pIn = 0;
-        }
+      case FRAME_COMPLETE:
+        if (!s_bRunFrame()) bResult = FALSE;
         break;
-      case RX_WAIT_CR:
-        if (bEnd) {
-          if (!s_bRunFrame()) bResult = FALSE;
-        } else {
-          s_vDropFrame();
-        }
+      default:
         break;
     }
   }
@@ -1464,6 +1428,26 @@ constexpr COLOR s_aDisplayColors[4] = {0x001F, 0x07E0, 0xF800, 0x0000};
 // The screen's texts are composed here.
 char pu8Outstr[100];
 
+// The tests whose screen is a notice of a fixed text, followed by the result
+// word when bResultWord.
+struct NOTICE {
+  TEST_TYPE eTest;
+  const char* zText;
+  bool bResultWord;
+};
+constexpr NOTICE s_aNotices[] = {
+    {TESTING_BACK_LIGHT, "Testing Back Light ", false},
+    {TESTING_BUZZER, "Testing Audio Press MENU if Good", false},
+    {TESTING_NAND_MAP, "NAND Map Test ", true},
+    {TESTING_NAND_SIM, "NAND Simulator Test ", true},
+    {TESTING_EXTERNAL_NMEA, "External NMEA Test ", true},
+    {TEST_TRANSDUCER_ID, "Transducer ID Test ", true},
+    {TESTING_FINISHED_PASS, "Testing Passed", false},
+    {TESTING_FINISHED_FAIL, "Testing Failed", false},
+    {TESTING_MFI, "MFI Chip Test ", true},
+    {TESTING_BLUETOOTH, "Bluetooth Test ", true},
+};
+
 // The keypad walk: the prompt of the step expected, the last two key
 // events, and the prompt's line to the station at every drawing; nothing
 // once the walk is complete.
@@ -1566,77 +1550,54 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
   G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[kBackgroundSlot]);
   const TEST_RESULT eResult = s_eTestResult;
   const char* zResult = eResult == PENDING ? "PENDING" : eResult == PASS ? "PASS" : "FAIL";
-  const auto status = [&](const char* zFormat, auto... args) {
-    std::snprintf(pu8Outstr, sizeof pu8Outstr, zFormat, args...);
-    U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);
-  };
-  switch (s_eCurrentTest.load()) {
+  const int nValue = static_cast<int>(s_u32DisplayValue.load());
+  const TEST_TYPE eTest = s_eCurrentTest;
+  switch (eTest) {
     case TESTING_KEYPAD:
       T_INLINETEST_vDisplayKeypad_TestResults(pBitmap);
-      break;
+      return;
     case TESTING_DISPLAY:
       T_INLINETEST_vDrawDisplayTestScreen(pBitmap, pWindow);
-      break;
-    case TESTING_BACK_LIGHT:
-      status("%s", "Testing Back Light ");
-      break;
-    case TESTING_BUZZER:
-      status("%s", "Testing Audio Press MENU if Good");
-      break;
+      return;
     case TESTING_SONAR:
       s_vDrawSonarScreen(pBitmap);
-      break;
+      return;
     case TESTING_SPEED:
       if (eResult == PENDING) {
-        status("%s", "Speed = Missing");
+        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Speed = Missing");
       } else {
-        status("Speed = %d--%s", static_cast<int>(s_u32DisplayValue.load()), zResult);
+        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Speed = %d--%s", nValue, zResult);
       }
+      U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);
       s_vDrawBypassLine(pBitmap);
-      break;
+      return;
     case TESTING_TRANSDUCER_WATER_TEMPERATURE:
-      s_vDrawReading(pBitmap, "Water Temp. from Transducer = ", eResult, zResult);
-      s_vDrawBypassLine(pBitmap);
-      break;
     case TESTING_SPEED_WATER_TEMPERATURE:
-      s_vDrawReading(pBitmap, "Water Temp. from Speed Port = ", eResult, zResult);
+      s_vDrawReading(pBitmap,
+                     eTest == TESTING_SPEED_WATER_TEMPERATURE ? "Water Temp. from Speed Port = "
+                                                              : "Water Temp. from Transducer = ",
+                     eResult, zResult);
       s_vDrawBypassLine(pBitmap);
-      break;
+      return;
     case TESTING_BATTERY_VOLTAGE:
       if (eResult == PENDING) {
-        status("%s", "Battery Voltage = ");
+        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Battery Voltage = ");
       } else {
-        status("Battery Voltage = %d--%s", static_cast<int>(s_u32DisplayValue.load()), zResult);
+        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Battery Voltage = %d--%s", nValue, zResult);
       }
-      break;
-    case TESTING_NAND_MAP:
-      status("NAND Map Test %s", zResult);
-      break;
-    case TESTING_NAND_SIM:
-      status("NAND Simulator Test %s", zResult);
-      break;
-    case TESTING_EXTERNAL_NMEA:
-      status("External NMEA Test %s", zResult);
-      break;
-    case TEST_TRANSDUCER_ID:
-      status("Transducer ID Test %s", zResult);
-      break;
-    case TESTING_FINISHED_PASS:
-      status("%s", "Testing Passed");
-      break;
-    case TESTING_FINISHED_FAIL:
-      status("%s", "Testing Failed");
-      break;
-    case TESTING_MFI:
-      status("MFI Chip Test %s", zResult);
-      break;
-    case TESTING_BLUETOOTH:
-      status("Bluetooth Test %s", zResult);
-      break;
+      U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);
+      return;
     default:
-      U_INLINETEST_vDrawStatusMessage(pBitmap, s_strStartingTest);
       break;
   }
+  for (const NOTICE& notice : s_aNotices) {
+    if (notice.eTest == eTest) {
+      std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s%s", notice.zText, notice.bResultWord ? zResult : "");
+      U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);
+      return;
+    }
+  }
+  U_INLINETEST_vDrawStatusMessage(pBitmap, s_strStartingTest);
 }
 
 void T_INLINETEST_vMSSTestResults(U32 u32Result, U32 u32Position) {

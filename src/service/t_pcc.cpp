@@ -42,6 +42,7 @@
 #include "platform/h_backlight.h"
 #include "platform/h_hostpath.h"
 #include "platform/u_reset.h"
+#include "service/u_frame.h"
 #include "service/u_hex.h"
 #include "service/u_xmodem.h"
 #include "ui/layer_id.h"
@@ -53,8 +54,6 @@
 namespace {
 
 constexpr U8 kPort = 2;
-constexpr U32 kDataBufferBytes = 512;  // a data line: 511 characters and its zero
-constexpr U32 kMaxDataCharacters = kDataBufferBytes - 1;
 constexpr U32 kItemCharacters = 14;  // "SMDL0x00000250"
 constexpr U32 kAllKeysButPower = 0xFFFE;
 constexpr U32 kFastBaud = 115200;
@@ -68,15 +67,8 @@ const char kDataEnd[] = "\r\n";
 const char kImagePath[] = "/tmp/varnoth_update.bin";
 const char kImageNamePath[] = "/tmp/up_fname.txt";
 
-typedef BOOLEAN PC_FUNCTION(U8* pu8Buffer);
-
-struct PC_COMMAND {
-  PC_FUNCTION* pFunction;  // the handler
-  U8 u8FunctionCode;       // the command letter (case counts)
-  BOOLEAN bHasData;        // the line carries data up to its end
-};
-
-typedef enum { RX_WAIT_PREFIX = 1, RX_WAIT_COMMAND = 2, RX_WAIT_DATA = 3, RX_WAIT_CR = 4 } RX_STATE;
+typedef U_FRAME_FUNCTION PC_FUNCTION;
+typedef U_FRAME_COMMAND PC_COMMAND;
 
 struct FOURCHARID_XREF {
   const FOURCHARID id;  // "XX01" ... "XX30"
@@ -138,11 +130,9 @@ const PC_COMMAND s_tLookupCommand[kNoCommand] = {
     {T_PCC_bSendExGPSData, 'e', TRUE},
 };
 
-// The parser's state (PC-link task only).
-RX_STATE s_eState = RX_WAIT_PREFIX;
-U8 s_u8Command = kNoCommand;  // the row found
-U8* s_pBuffer = nullptr;      // the data line, from the heap while collected
-U8* s_pIn = nullptr;          // next free character in it
+// The parser's state (PC-link task only); the data line from the heap
+// while collected.
+U_FRAME_READER s_reader;
 
 // The mode's state (PC-link task only).
 U32 s_u32PreviousSystemState = 0;
@@ -692,21 +682,12 @@ BOOLEAN T_PCC_bStartReFlash(U8*) {
 
 // --- the parser ----------------------------------------------------------------------
 
-U8 T_PCC_u8FetchCommand(U8 u8Letter) {
-  for (U8 i = 0; i < kNoCommand; ++i) {
-    if (s_tLookupCommand[i].u8FunctionCode == u8Letter) return i;
-  }
-  return kNoCommand;
-}
-
-BOOLEAN T_PCC_bProcessCommand(U8* pu8Buffer) { return s_tLookupCommand[s_u8Command].pFunction(pu8Buffer); }
+BOOLEAN T_PCC_bProcessCommand(U8* pu8Buffer) { return s_tLookupCommand[s_reader.u8Row].pFunction(pu8Buffer); }
 
 void s_vEndData() {
-  T_PCC_bProcessCommand(s_pBuffer);
-  H_MEMORY_vFree(s_pBuffer);
-  s_pBuffer = nullptr;
-  s_pIn = nullptr;
-  s_eState = RX_WAIT_PREFIX;
+  T_PCC_bProcessCommand(s_reader.pBuffer);
+  H_MEMORY_vFree(s_reader.pBuffer);
+  U_FRAME_vSetBuffer(&s_reader, nullptr);
 }
 
 }  // namespace
@@ -718,39 +699,27 @@ BOOLEAN T_PCC_bHandleRX(void) {
   U16 u16Entry = 0;
   while (L_QUEUE_Get(Q_RECEIVE_UART2, &u16Entry) == lsSUCCESS) {
     const U8 c = static_cast<U8>(u16Entry & 0xFF);
-    const bool bLineEnd = c == '\r' || c == '\n';
-    switch (s_eState) {
-      case RX_WAIT_PREFIX:
-        if (c == '#') s_eState = RX_WAIT_COMMAND;
-        break;
-      case RX_WAIT_COMMAND:
-        s_u8Command = T_PCC_u8FetchCommand(c);
-        if (s_u8Command == kNoCommand) {
-          s_vSend(kNak);
-          s_eState = RX_WAIT_PREFIX;
-        } else if (s_tLookupCommand[s_u8Command].bHasData) {
+    switch (U_FRAME_eTake(&s_reader, s_tLookupCommand, kNoCommand, c)) {
+      case FRAME_LETTER:
+        if (s_tLookupCommand[s_reader.u8Row].bHasData) {
           // Cleared whole: a text shorter than the line keeps no stale bytes
           // behind its end.
-          s_pBuffer = static_cast<U8*>(H_MEMORY_pvCalloc(1, kDataBufferBytes));
-          s_pIn = s_pBuffer;
-          s_eState = RX_WAIT_DATA;
-        } else {
-          s_eState = RX_WAIT_CR;
+          U_FRAME_vSetBuffer(&s_reader, static_cast<U8*>(H_MEMORY_pvCalloc(1, U_FRAME_BUFFER_BYTES)));
         }
         break;
-      case RX_WAIT_CR:
-        if (bLineEnd) flag = T_PCC_bProcessCommand(nullptr);
-        s_eState = RX_WAIT_PREFIX;
+      case FRAME_UNKNOWN:
+        s_vSend(kNak);
         break;
-      case RX_WAIT_DATA:
-        if (bLineEnd || s_pIn - s_pBuffer >= static_cast<long>(kMaxDataCharacters)) {
+      case FRAME_COMPLETE:
+        if (s_tLookupCommand[s_reader.u8Row].bHasData) {
           s_vEndData();
           flag = TRUE;
         } else {
-          *s_pIn++ = c;
-          *s_pIn = 0;
+          flag = T_PCC_bProcessCommand(nullptr);
         }
         break;
+      default:
+        break;  // a dropped line is dropped silently
     }
   }
   return flag;

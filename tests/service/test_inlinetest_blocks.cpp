@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -27,6 +28,23 @@ class LimitBlocks : public ::testing::Test {
   void SetUp() override { DB_SUPPORT_vSetUp(); }
   static void startNvram() { SONAR_STORE_vStart(); }
 };
+
+// A field of a loaded block: its name, the value found, the value wanted.
+struct FIELD {
+  const char* zName;
+  S32 s32Got;
+  S32 s32Wanted;
+};
+void expectFields(std::initializer_list<FIELD> fields) {
+  for (const FIELD& f : fields) EXPECT_EQ(f.s32Got, f.s32Wanted) << f.zName;
+}
+
+// The stored block's first 264 bytes are the V3 block v3.
+void expectStored(const V3_TEST_PARAMETERS& v3) {
+  std::array<U8, 264> expected{};
+  U_INLINETEST_vEncodeV3(&v3, expected.data());
+  EXPECT_EQ(0, std::memcmp(expected.data(), s_sonarFile.data(), 264));
+}
 
 void put16(U8* p, U32 u) {
   p[0] = static_cast<U8>(u);
@@ -154,9 +172,7 @@ TEST_F(LimitBlocks, LoaderTakesAV3BlockAsItIsAndWritesNothing) {
   s_sonarFile[300] = 0x55;  // beyond the V3 block: not looked at
   V3_TEST_PARAMETERS v3{};
   U_INLINETEST_vLoadTestParametersUserTest(&v3);
-  std::array<U8, 264> got{};
-  U_INLINETEST_vEncodeV3(&v3, got.data());
-  EXPECT_EQ(0, std::memcmp(got.data(), s_sonarFile.data(), 264));
+  expectStored(v3);
   EXPECT_EQ(s_nSonarWrites, 0);
   EXPECT_EQ(fetchSttp(), 0xDEADBEEFu);
 }
@@ -196,8 +212,6 @@ TEST_F(LimitBlocks, LoaderConvertsAV1BlockStoresItAndMarksThePass) {
   v3.aBeamData[0].s16Bandwidth = 8;
   U_INLINETEST_vLoadTestParametersUserTest(&v3);
 
-  EXPECT_EQ(v3.u32Version_X10, 30u);
-  EXPECT_EQ(v3.u8NumberSonarBeams, 5);
   const S16 as16Freq[] = {200, 50, 83, 455, 800, 0, 0, 0};
   const S16 as16MinDepth[] = {11, 10, 12, 13, 14, 0, 0, 0};
   for (U32 i = 0; i < 8; ++i) {
@@ -206,23 +220,24 @@ TEST_F(LimitBlocks, LoaderConvertsAV1BlockStoresItAndMarksThePass) {
     EXPECT_EQ(v3.aBeamData[i].s16NoiseFloor, i < 5 ? static_cast<S16>(70000 & 0xFFFF) : 0) << "row " << i;
     EXPECT_EQ(v3.aBeamData[i].s16Bandwidth, 0) << "row " << i;
   }
-  EXPECT_EQ(v3.s16MaxSpeed, 40);
-  EXPECT_EQ(v3.s16MinSpeed, 1);
-  EXPECT_EQ(v3.s16MaxVoltage, 15);
-  EXPECT_EQ(v3.s16MinVoltage, 10);
-  // Fields a V1 block does not have read 0, not what memory held.
-  EXPECT_EQ(v3.s16MaxPaddleWheelTemp, 0);
-  EXPECT_EQ(v3.s16SatelliteNo, 0);
-  EXPECT_EQ(v3.s16MaxCNOvalue, 0);
-  // Fields the conversion does not write keep the caller's values.
-  EXPECT_EQ(v3.u8NumberMMC_Slots, 9);
-  EXPECT_EQ(v3.as16Reserve[0], 77);
-  EXPECT_EQ(v3.aBeamData[1].s16RecieverNumber, 4);
-
+  expectFields({
+      {"version", static_cast<S32>(v3.u32Version_X10), 30},
+      {"beam count", v3.u8NumberSonarBeams, 5},
+      {"maximum speed", v3.s16MaxSpeed, 40},
+      {"minimum speed", v3.s16MinSpeed, 1},
+      {"maximum voltage", v3.s16MaxVoltage, 15},
+      {"minimum voltage", v3.s16MinVoltage, 10},
+      // Fields a V1 block does not have read 0, not what memory held.
+      {"speed-port temperature", v3.s16MaxPaddleWheelTemp, 0},
+      {"satellites", v3.s16SatelliteNo, 0},
+      {"carrier-to-noise", v3.s16MaxCNOvalue, 0},
+      // Fields the conversion does not write keep the caller's values.
+      {"slot count", v3.u8NumberMMC_Slots, 9},
+      {"reserve", v3.as16Reserve[0], 77},
+      {"receiver of row 1", v3.aBeamData[1].s16RecieverNumber, 4},
+  });
   EXPECT_EQ(s_nSonarWrites, 1);
-  std::array<U8, 264> expected{};
-  U_INLINETEST_vEncodeV3(&v3, expected.data());
-  EXPECT_EQ(0, std::memcmp(expected.data(), s_sonarFile.data(), 264));
+  expectStored(v3);
   EXPECT_EQ(get16(&s_sonarFile[300]), 1u) << "the rest of the block stays as read";
   EXPECT_EQ(fetchSttp(), 0x40020BF7u);
 }
@@ -246,24 +261,27 @@ TEST_F(LimitBlocks, LoaderConvertsAV2Block) {
   V3_TEST_PARAMETERS v3{};
   U_INLINETEST_vLoadTestParametersUserTest(&v3);
 
-  EXPECT_EQ(v3.u32Version_X10, 30u);
-  EXPECT_EQ(v3.u8NumberSonarBeams, 8);
-  EXPECT_EQ(v3.s16MaxSpeed, 12);
-  EXPECT_EQ(v3.s16MinSpeed, -3);
-  EXPECT_EQ(v3.s16MaxTransducerTemp, 30);
-  EXPECT_EQ(v3.s16MinTransducerTemp, 10);
-  EXPECT_EQ(v3.s16MaxPaddleWheelTemp, 25);
-  EXPECT_EQ(v3.s16MinPaddleWheelTemp, 0);
-  EXPECT_EQ(v3.s16MinVoltage, 0);
-  EXPECT_EQ(v3.s16MaxCNOvalue, 45);
-  EXPECT_EQ(v3.s16MinCNOvalue, 20);
-  EXPECT_EQ(v3.s16SatelliteNo, 6);
+  expectFields({
+      {"version", static_cast<S32>(v3.u32Version_X10), 30},
+      {"beam count", v3.u8NumberSonarBeams, 8},
+      {"maximum speed", v3.s16MaxSpeed, 12},
+      {"minimum speed", v3.s16MinSpeed, -3},
+      {"maximum transducer temperature", v3.s16MaxTransducerTemp, 30},
+      {"minimum transducer temperature", v3.s16MinTransducerTemp, 10},
+      {"maximum speed-port temperature", v3.s16MaxPaddleWheelTemp, 25},
+      {"minimum speed-port temperature", v3.s16MinPaddleWheelTemp, 0},
+      {"minimum voltage: no number", v3.s16MinVoltage, 0},
+      {"highest carrier-to-noise", v3.s16MaxCNOvalue, 45},
+      {"lowest carrier-to-noise", v3.s16MinCNOvalue, 20},
+      {"satellites", v3.s16SatelliteNo, 6},
+      {"row 7 maximum signal", v3.aBeamData[7].s16MaxSignalLevel, 900},
+  });
   for (U32 i = 0; i < 8; ++i) {
     EXPECT_EQ(v3.aBeamData[i].s16TransmitFrequency, static_cast<S16>(100 + i)) << "row " << i;
     EXPECT_EQ(v3.aBeamData[i].s16Bandwidth, 3) << "row " << i;
   }
-  EXPECT_EQ(v3.aBeamData[7].s16MaxSignalLevel, 900);
   EXPECT_EQ(s_nSonarWrites, 1);
+  expectStored(v3);
   EXPECT_EQ(fetchSttp(), 0x40020BF7u);
 }
 

@@ -24,9 +24,11 @@
 #include "kernel/lsvc.h"
 #include "platform/h_bluetooth.h"
 #include "platform/h_coproc.h"
+#include "platform/hs_coproc.h"
 #include "service/h_inlinetest.h"
 #include "service/t_inlinetest.h"
 #include "service/u_inlinetest.h"
+#include "support/screen_canvas.h"
 #include "sonar_store.h"
 #include "support/coproc_command.h"
 #include "support/db_support.h"
@@ -962,24 +964,42 @@ TEST_F(SonarRunner, FramesOutsideTheSlotsOrTheSamplesAreRefused) {
   }
 }
 
+// 'S' cancels the walk's time-out but not the walk.
+TEST_F(InlineRunner, StopCancelsTheKeypadTimeOutOnly) {
+  EXPECT_EQ(reply("#t1,1234\r"), "");
+  EXPECT_GT(L_TIMER_GetRemaining(T_INLINETEST_pTimer()), 0u);
+  EXPECT_EQ(reply("#S\r"), "");
+  EXPECT_EQ(L_TIMER_GetRemaining(T_INLINETEST_pTimer()), 0u);
+  EXPECT_EQ(key(KEY_VIEW, KEY_DOWN), "View Key--Pressed\r\n");
+  EXPECT_EQ(key(KEY_VIEW, KEY_UP), "View Key--Released\r\n");
+}
+
+// A test ping the co-processor does not answer is a fatal error: the log
+// entry, then the end of the process.
+TEST(SonarRunnerDeath, UnansweredPingIsFatal) {
+  SUPPORT_ScratchRoot root;
+  DB_SUPPORT_vSetUp();
+  DB_SUPPORT_EXPECT_FATAL(
+      {
+        T_INLINETEST_vSetHooks(&s_hooks);
+        T_INLINETEST_vTakeTestState();
+        std::ofstream(root.file("/dev/sonar0"), std::ios::trunc) << "depth 20\n";
+        H_COPROC_vInitialize();
+        HS_COPROC_vQueueFaults({HS_COPROC_FAULT_NO_BYTES});
+        std::thread(drainReplies).detach();
+        for (char c : std::string("#t21,0,200,0,0,10,0\r")) {
+          const U16 u16 = static_cast<U8>(c);
+          L_QUEUE_Put(Q_RECEIVE_UART2, &u16);
+        }
+        T_INLINETEST_bHandleRX();
+        std::exit(0);
+      },
+      "Failed to communicate with coprocessor in Working/SOURCE/t_inlinetest");
+}
+
 // --- the test screen --------------------------------------------------------------------
 
-// An 800 x 480 screen whose buffer is exactly its size.
-struct Screen {
-  std::vector<uint16_t> pixels = std::vector<uint16_t>(800 * 480);
-  BITMAP bmp{};
-  Screen() {
-    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.data());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
-  // The pixel at (x, y), y upwards.
-  COLOR at(int x, int y) const { return pixels[static_cast<size_t>(479 - y) * 800 + static_cast<size_t>(x)]; }
-};
+using Screen = SCREEN_CANVAS;
 
 void noErase() {}
 constexpr T_INLINETEST_HOOKS s_screenHooks = {nullptr, noErase, shell, ticks, getChar, noPause};

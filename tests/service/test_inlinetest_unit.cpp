@@ -33,6 +33,7 @@
 #include "service/t_inlinetest.h"
 #include "service/u_inlinetest.h"
 #include "navdata/t_nav_twr.h"
+#include "support/screen_canvas.h"
 #include "support/buzzer_record.h"
 #include "support/db_support.h"
 #include "support/keys.h"
@@ -512,21 +513,13 @@ struct SHOWN {
   // Whether the screen is the test screen's notice of the text and nothing
   // more, as the unit's own fonts draw it.
   bool isNotice(const char* zText) const {
-    std::vector<COLOR> pixels(800 * 480);
-    BITMAP bmp{};
-    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.data());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-    G_BMP_vSet(&bmp, gCOLOR_pcolColorTable[35]);
+    SCREEN_CANVAS notice;
+    G_BMP_vSet(&notice.bmp, gCOLOR_pcolColorTable[35]);
     std::string s = zText;
-    U_INLINETEST_vDrawStatusMessage(&bmp, s.data());
+    U_INLINETEST_vDrawStatusMessage(&notice.bmp, s.data());
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 800; ++x)
-        if (at(x, y) != pixels[size_t(479 - y) * 800 + size_t(x)]) return false;
+        if (at(x, y) != notice.at(x, y)) return false;
     return true;
   }
   // Pixels of the colour in the rectangle [x0, x1] x [y0, y1].
@@ -689,7 +682,9 @@ TEST(InlineTestOnTheUnit, SonarPingsFindTheBottomAndTheScreenFollowsEveryTest) {
                            "the keypad screen");
 
         // The passed run's notice.
-        SUPPORT_vUnitCheck(frameReplies(line, "#t31\r") == kReceived + "#ACK\r\n", "test 31");
+        // (The walk's prompts may still come among the frame's lines.)
+        SUPPORT_vUnitCheck(frameReplies(line, "#t31\r").find(kReceived + "#ACK\r\n") != std::string::npos,
+                           "test 31");
         SUPPORT_vUnitCheck(
             shownWhen(root.path(), "passed", [](const SHOWN& s) { return s.isNotice("Testing Passed"); }),
             "Testing Passed");
