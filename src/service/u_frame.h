@@ -29,7 +29,7 @@ constexpr U32 U_FRAME_MAX_DATA_CHARACTERS = U_FRAME_BUFFER_BYTES - 1;
 typedef enum {
   FRAME_NOTHING,   // nothing to act on (a character outside a frame, or data taken)
   FRAME_BEGUN,     // '#': a frame begins
-  FRAME_LETTER,      // a letter of the table: u8Row is its row
+  FRAME_LETTER,    // a letter of the table: u8Row is its row
   FRAME_UNKNOWN,   // a letter not in the table: the frame is over
   FRAME_COMPLETE,  // the frame is whole (its end, or data that found the buffer full)
   FRAME_DROPPED,   // a letter without data followed by anything but its end

@@ -932,6 +932,38 @@ TEST_F(SonarRunner, TuningPingAnswersTheSamplesAroundTheDepthOrThePeak) {
   EXPECT_TRUE(clicked(SEMA_KEYCLICK_GOOD));
 }
 
+// The sonar screen: the slot's frequency and texts, then the last ping's
+// depth, signal and noise with their verdicts, each line in its box.
+TEST_F(SonarRunner, ScreenShowsTheSlotAndTheLastMeasurement) {
+  ASSERT_EQ(G_TRUETYPE_bInit(), TRUE);
+  struct CASE {
+    const char* zFrame;
+    std::vector<const char*> lines;  // lines 1, 5, 6 and 7
+  };
+  const CASE aCases[] = {
+      {"#t7,2,455,1,1,10,200,2,10,30,3000\r",
+       {"Sonar Frequency    455  KHz Down  Switch #2 ", "Depth   6   PASS", "Signal   120   PASS",
+        "Noise   20   PASS"}},
+      {"#t7,5,800,1,1,130,200,7,10,10,3000\r",
+       {"Sonar Frequency    800  KHz KW  Switch #6 ", "Depth   6   FAIL", "Signal   120   FAIL",
+        "Noise   20   FAIL"}},
+  };
+  for (const CASE& c : aCases) {
+    reply(c.zFrame);
+    pingTick(block(peakAt(100, 120), 20, 1));
+    SCREEN_CANVAS shown;
+    T_INLINETEST_vDrawTestLayer(&shown.bmp, nullptr);
+    SCREEN_CANVAS wanted;
+    G_BMP_vSet(&wanted.bmp, gCOLOR_pcolColorTable[35]);
+    const U32 au32Lines[] = {1, 5, 6, 7};
+    for (size_t i = 0; i < 4; ++i) {
+      std::string sLine = c.lines[i];
+      U_INLINETEST_vDrawSonarData(&wanted.bmp, sLine.data(), au32Lines[i]);
+    }
+    EXPECT_TRUE(shown.pixels == wanted.pixels) << c.zFrame;
+  }
+}
+
 // A slot outside the six, or a tuning window not wholly within the samples,
 // is refused: nothing stored, nothing pinged, the running test goes on.
 TEST_F(SonarRunner, FramesOutsideTheSlotsOrTheSamplesAreRefused) {
