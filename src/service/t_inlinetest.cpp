@@ -28,10 +28,12 @@
 #include "core/h_tick.h"
 #include "core/state.h"
 #include "core/t_nvram.h"
+#include "core/t_startup.h"
 #include "core/u_request.h"
 #include "core/u_shutdown.h"
 #include "core/version.h"
 #include "graphics/color.h"
+#include "graphics/g_box.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
@@ -59,8 +61,6 @@
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
-#include "core/t_startup.h"
-#include "graphics/g_box.h"
 
 namespace {
 
@@ -1497,14 +1497,20 @@ void s_vDrawSonarScreen(BITMAP* pBitmap) {
   }
 }
 
-// A water-temperature reading in its outlined box across the middle.
-void s_vDrawReading(BITMAP* pBitmap, const char* zHeader, TEST_RESULT eResult, const char* zResult) {
+// A measured reading's text: the header, then zMissing while the result is
+// PENDING, else the value and the result word.
+void s_vComposeReading(const char* zHeader, const char* zMissing, TEST_RESULT eResult, const char* zResult) {
   if (eResult == PENDING) {
-    std::snprintf(pu8Outstr, sizeof pu8Outstr, "%sMissing", zHeader);
+    std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s%s", zHeader, zMissing);
   } else {
     std::snprintf(pu8Outstr, sizeof pu8Outstr, "%s%d--%s", zHeader,
                   static_cast<int>(s_u32DisplayValue.load()), zResult);
   }
+}
+
+// A water-temperature reading in its outlined box across the middle.
+void s_vDrawReading(BITMAP* pBitmap, const char* zHeader, TEST_RESULT eResult, const char* zResult) {
+  s_vComposeReading(zHeader, "Missing", eResult, zResult);
   POINT anchor = kReadingAnchor;
   U_DIALOG_vDrawMessageBlockOutlined(pBitmap, pu8Outstr, U_INLINETEST_pFont(), 0, JUSTIFICATION_CENTER,
                                      JUSTIFICATION_CENTER, &anchor, kReadingWidth,
@@ -1550,7 +1556,6 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
   G_BMP_vSet(pBitmap, gCOLOR_pcolColorTable[kBackgroundSlot]);
   const TEST_RESULT eResult = s_eTestResult;
   const char* zResult = eResult == PENDING ? "PENDING" : eResult == PASS ? "PASS" : "FAIL";
-  const int nValue = static_cast<int>(s_u32DisplayValue.load());
   const TEST_TYPE eTest = s_eCurrentTest;
   switch (eTest) {
     case TESTING_KEYPAD:
@@ -1563,11 +1568,7 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
       s_vDrawSonarScreen(pBitmap);
       return;
     case TESTING_SPEED:
-      if (eResult == PENDING) {
-        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Speed = Missing");
-      } else {
-        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Speed = %d--%s", nValue, zResult);
-      }
+      s_vComposeReading("Speed = ", "Missing", eResult, zResult);
       U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);
       s_vDrawBypassLine(pBitmap);
       return;
@@ -1580,11 +1581,7 @@ void T_INLINETEST_vDrawTestLayer(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER p
       s_vDrawBypassLine(pBitmap);
       return;
     case TESTING_BATTERY_VOLTAGE:
-      if (eResult == PENDING) {
-        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Battery Voltage = ");
-      } else {
-        std::snprintf(pu8Outstr, sizeof pu8Outstr, "Battery Voltage = %d--%s", nValue, zResult);
-      }
+      s_vComposeReading("Battery Voltage = ", "", eResult, zResult);
       U_INLINETEST_vDrawStatusMessage(pBitmap, pu8Outstr);
       return;
     default:

@@ -28,11 +28,11 @@
 #include "service/h_inlinetest.h"
 #include "service/t_inlinetest.h"
 #include "service/u_inlinetest.h"
-#include "support/screen_canvas.h"
 #include "sonar_store.h"
 #include "support/coproc_command.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
+#include "support/screen_canvas.h"
 #include "support/wait_until.h"
 
 namespace {

@@ -1,10 +1,9 @@
 #include "support/coproc_command.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <cstddef>
