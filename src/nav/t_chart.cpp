@@ -80,6 +80,11 @@ CHART_BITMAP_STATE s_stateMain{FALSE, SBS_NONE, FALSE};
 // threads; the view task takes it.
 std::atomic<BOOLEAN> s_bInvalidateRequest{FALSE};
 LAYER_ID s_eView = static_cast<LAYER_ID>(-2);
+// Which view filled the saved band. The preview is drawn over the same
+// current view as the chart, so the layer alone cannot tell their pictures
+// apart: a band saved by one never serves the other.
+enum class BAND_OWNER : U8 { NONE, CHART, PREVIEW };
+BAND_OWNER s_eBandOwner = BAND_OWNER::NONE;
 
 // Each view's last full render and pane width (view task only).
 NAV_VIEW_INFO s_NVI{};
@@ -160,7 +165,7 @@ BITMAP* savedBitmap() {
 // The cache test of a frame against the view's last full render: TRUE when
 // the saved band serves, with the saved centre, rotation and scale taken
 // over.
-bool reuseSaved(NAV_VIEW_INFO* pInfo, const NAV_VIEW_INFO& saved, LAYER_ID eLayer) {
+bool reuseSaved(NAV_VIEW_INFO* pInfo, const NAV_VIEW_INFO& saved, LAYER_ID eLayer, BAND_OWNER eOwner) {
   if (eLayer != s_eView) {
     s_eView = eLayer;
     T_CHART_bTakeInvalidateRequest();
@@ -172,6 +177,10 @@ bool reuseSaved(NAV_VIEW_INFO* pInfo, const NAV_VIEW_INFO& saved, LAYER_ID eLaye
     return false;
   }
   if (s_stateMain.eSavedBitmapState != SBS_COMPLETE) return false;
+  if (s_eBandOwner != eOwner) {
+    s_stateMain.eSavedBitmapState = SBS_NONE;
+    return false;
+  }
   const S32 nSavedScale = saved.nPixelsPerMMM;
   bool bSame = T_CHART_nAbsRotationDiff(saved.nChartRotation, pInfo->nChartRotation) == 0 &&
                saved.nChartScale == pInfo->nChartScale && nSavedScale > 0;
@@ -205,6 +214,29 @@ void renderBackground(NAV_VIEW_INFO* pNVI, const WINDOW_LOCATION& w) {
     T_CHART_vRenderChartScale(pNVI, w.s32ClipLeft + 2, y, pFont);
   }
   s_u32FullRenders.fetch_add(1, std::memory_order_relaxed);
+}
+
+// The frame's background on the surface of pInfo: the saved band when it
+// still serves this view, else water, grid and scale bar drawn afresh and
+// kept, with the frame's context, for the next frame.
+void drawBackground(NAV_VIEW_INFO* pInfo, NAV_VIEW_INFO* pSaved, const WINDOW_LOCATION& w, LAYER_ID eLayer,
+                    BAND_OWNER eOwner) {
+  const BITMAP* pSurface = pInfo->pBitmap;
+  const bool bFits = cacheFits(pSurface);
+  if (bFits && reuseSaved(pInfo, *pSaved, eLayer, eOwner)) {
+    T_CHART_vSaveOrRestoreBand(pSurface, TRUE);
+    return;
+  }
+  fillPane(pSurface, w);
+  renderBackground(pInfo, w);
+  s_stateMain.eSavedBitmapState = bFits ? SBS_COMPLETE : SBS_NONE;
+  H_DATABASE_bUpdateEverythingS32(DBID_ICPM, pInfo->nPixelsPerMMM, P_NORMAL, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
+  if (bFits) {
+    T_CHART_vSaveOrRestoreBand(pSurface, FALSE);
+    *pSaved = *pInfo;
+    s_eBandOwner = eOwner;
+  }
 }
 
 S32 significantBits(U32 v) {
@@ -513,20 +545,7 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindo
   }
 
   info.nPixelsPerMMM = static_cast<S32>(1u << (32 - info.nChartScale));
-  const bool bFits = cacheFits(&s_Surface);
-  if (bFits && reuseSaved(&info, s_NVI, pWindow->currentLayer)) {
-    T_CHART_vSaveOrRestoreBand(&s_Surface, TRUE);
-  } else {
-    fillPane(&s_Surface, w);
-    renderBackground(&info, w);
-    s_stateMain.eSavedBitmapState = bFits ? SBS_COMPLETE : SBS_NONE;
-    H_DATABASE_bUpdateEverythingS32(DBID_ICPM, info.nPixelsPerMMM, P_NORMAL, D_UNKNOWN, nullptr,
-                                    DB_NEVER_STALE);
-    if (bFits) {
-      T_CHART_vSaveOrRestoreBand(&s_Surface, FALSE);
-      s_NVI = info;
-    }
-  }
+  drawBackground(&info, &s_NVI, w, pWindow->currentLayer, BAND_OWNER::CHART);
   T_NAV_vDrawChartOverlay(&info, TRUE, FALSE);
 }
 
@@ -571,20 +590,7 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
   info.CenterOffset = POINT{w.s32ClipLeft + info.nWindowWidth / 2, w.s32ClipBottom + info.nWindowHeight / 2};
   info.nPixelsPerMMM = static_cast<S32>(1u << (32 - info.nChartScale));
 
-  const bool bFits = cacheFits(&s_SurfacePopup);
-  if (bFits && reuseSaved(&info, s_NVIPopup, psWindowSpec->currentLayer)) {
-    T_CHART_vSaveOrRestoreBand(&s_SurfacePopup, TRUE);
-  } else {
-    fillPane(&s_SurfacePopup, w);
-    renderBackground(&info, w);
-    s_stateMain.eSavedBitmapState = bFits ? SBS_COMPLETE : SBS_NONE;
-    H_DATABASE_bUpdateEverythingS32(DBID_ICPM, info.nPixelsPerMMM, P_NORMAL, D_UNKNOWN, nullptr,
-                                    DB_NEVER_STALE);
-    if (bFits) {
-      T_CHART_vSaveOrRestoreBand(&s_SurfacePopup, FALSE);
-      s_NVIPopup = info;
-    }
-  }
+  drawBackground(&info, &s_NVIPopup, w, psWindowSpec->currentLayer, BAND_OWNER::PREVIEW);
   T_NAV_vDrawChartTwrSelected(&info, pTwrItemsToShow);
 }
 
@@ -712,6 +718,7 @@ void T_CHART_vClearForTest(void) {
   T_CHART_vResetGpsStateForTest();
   s_stateMain.eSavedBitmapState = SBS_NONE;
   s_eView = static_cast<LAYER_ID>(-2);
+  s_eBandOwner = BAND_OWNER::NONE;
   s_nWindowWidth = -1;
   s_nWindowWidthPopup = -1;
   s_bHasChartInPopupWindow.store(FALSE);

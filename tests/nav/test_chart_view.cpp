@@ -341,4 +341,46 @@ TEST(ChartView, ManagerGroupMenuCoversTheChartWithItsPreview) {
   EXPECT_EQ(T_CHART_u32FullRendersForTest(), 1u) << "the preview stays off";
 }
 
+// The manager's preview is drawn over the same current view as the chart
+// and shares the saved buffer with it: a band the preview saved never comes
+// back into the chart view, nor the chart's into the preview, however alike
+// their layer, centre and scale.
+TEST(ChartView, PreviewAndChartNeverServeEachOthersBand) {
+  Chart c;
+  // A preview of the right half, as the manager draws it: its own scale and
+  // a centre 3 km north-east of the boat.
+  WINDOW_SPECIFICATION pane = c.window;
+  pane.drawWindow = WINDOW_LOCATION{400, G_SCREEN_HEIGHT - 1, G_SCREEN_WIDTH - 1, 0};
+  POINT centre{c.boat.x + 3000, c.boat.y + 3000};
+  U16 au16None[] = {0xFFFF};
+  auto preview = [&] { T_CHART_vDrawChartInPopupWindow(&c.bitmap, &pane, &centre, au16None); };
+  Chart::s32(DBID_INCN, 14);
+
+  c.draw();
+  const std::vector<U32> chart = c.buffer;
+  T_CHART_vEnableChartInPopupWindow(TRUE);
+  Chart::u32(DBID_CMNU, MAIN_GRP_MENU);
+  preview();
+  ASSERT_EQ(T_CHART_u32FullRendersForTest(), 2u);
+  const std::vector<U32> withPreview = c.buffer;
+  ASSERT_NE(withPreview, chart) << "the preview's picture differs from the chart's";
+
+  // Another menu ends the preview; the chart comes back as it was, drawn
+  // afresh over the columns the preview filled.
+  Chart::u32(DBID_CMNU, 2);
+  c.draw();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 3u);
+  EXPECT_EQ(c.buffer, chart) << "the chart view shows its own picture";
+
+  // The preview again, at its last centre and scale: drawn afresh too.
+  T_CHART_vEnableChartInPopupWindow(TRUE);
+  Chart::u32(DBID_CMNU, MAIN_GRP_MENU);
+  preview();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 4u);
+  EXPECT_EQ(c.buffer, withPreview) << "the preview shows its own picture";
+  preview();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 4u) << "and reuses its own band";
+  EXPECT_EQ(c.buffer, withPreview);
+}
+
 }  // namespace
