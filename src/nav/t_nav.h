@@ -186,6 +186,11 @@ void T_NAV_vHandleUpdateTimer(void);
 // The point-of-sale boat simulator's start (CMD_ID_RUN_SYSTEM in that
 // state): its position, satellites, fix and time published.
 void T_NAV_vStartSimulator(void);
+// Test hooks: the clock (milliseconds) the simulator times its steps by,
+// nullptr for the kernel's, its previous step taken as time 0; ice-fishing
+// mode without the settings work of a change of "SICE".
+void T_NAV_vSetSimulatorClockForTest(TICKS (*pfnNow)(void));
+void T_NAV_vSetIceModeForTest(BOOLEAN bIce);
 // Appends a point to a track ring and, with bLog, logs every ring entry
 // the append made in the current-track log. The caller holds the track's
 // lock (RES_NAV_DATA for the current track).

@@ -192,6 +192,65 @@ void s_vTravelRouteSlot(FOURCHARID id, BOOLEAN bReverse, const char* zFunction) 
   T_NAV_vTravelSavedRoute(static_cast<U32>(s32Route), 0, bReverse);
 }
 
+// Makes pRoute the current route: a start point, then the route's waypoints
+// in travel order from u32StartAt on. The start is *pptStart, or the boat's
+// position when pptStart is null. TRUE when the data was invalid. The
+// caller has ended any navigation and holds RES_NAV_DATA.
+BOOLEAN s_bFillCurrentRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse, const POINT* pptStart) {
+  // A count from received data is never read past the array.
+  const U32 u32Count = pRoute->nCount <= kMaxPoints ? pRoute->nCount : kMaxPoints;
+  if (u32Count == 0) return TRUE;
+  s_CurrentRoute = *pRoute;
+  s_CurrentRoute.nCount = 0;
+  s_CurrentRoute.bRtNotShared = TRUE;
+  s_s16UnifiedRouteSave = kNone;
+  s_bCurrentRouteIsInReverse = bReverse;
+  s_pCurrentRoute = pRoute;
+  s_nRoutePointTarget = 1;
+  s_nRoutePointUsed = 0;
+  BOOLEAN bAdded = TRUE;
+  for (U32 i = 0; i < u32Count && bAdded; ++i) {
+    const U16 u16Waypoint = pRoute->anWaypoint[bReverse ? u32Count - 1 - i : i];
+    log_me("[%d]%s: add WP %d to route\n", __LINE__, "T_NAV_vTravelMemoryRoute",
+           static_cast<int>(u16Waypoint));
+    if (i == 0 && pptStart != nullptr) {
+      POINT ptStart = *pptStart;
+      bAdded =
+          u16Waypoint < T_NAV_MAX_WAYPOINTS ? T_NAV_bStartRouteWithWayptOrigin(u16Waypoint, &ptStart) : FALSE;
+    } else {
+      bAdded = T_NAV_bWaypointToCurrentRoute(u16Waypoint);
+    }
+  }
+  const BOOLEAN bInvalid = bAdded ? FALSE : TRUE;
+  T_NAV_vSetNavUINote(bReverse ? Navigation_Begun_Along_Route_Reverse : Navigation_Begun_Along_Route,
+                      s_routeName(pRoute).ac, TRUE);
+  if (u32StartAt != 0) {
+    const U32 u32Target = bReverse ? u32Count - u32StartAt : u32StartAt + 1;
+    if (bReverse) {
+      log_me(
+          "[%d]%s: start at %d, route WP count = %d, current route WP count = %d, point to target = %d, "
+          "actual WP in route = %d\n",
+          __LINE__, "T_NAV_vTravelMemoryRoute", static_cast<int>(u32StartAt), static_cast<int>(u32Count),
+          static_cast<int>(s_CurrentRoute.nCount), static_cast<int>(u32Target),
+          u32Target < s_CurrentRoute.nCount ? s_CurrentRoute.anWaypoint[u32Target] : -1);
+    } else {
+      log_me("[%d]%s: start at %d, count = %d, point to target = %d, actual WP in route = %d\n", __LINE__,
+             "T_NAV_vTravelMemoryRoute", static_cast<int>(u32StartAt), static_cast<int>(u32Count),
+             static_cast<int>(u32Target),
+             u32Target < s_CurrentRoute.nCount ? s_CurrentRoute.anWaypoint[u32Target] : -1);
+    }
+    // Only a target the route reached is taken.
+    if (u32Target >= 1 && u32Target < s_CurrentRoute.nCount) {
+      s_vIndex(u32Target);
+      s_vLeg(DBID_IDWP, s_CurrentRoute.anWaypoint[u32Target]);
+      T_NAV_vRecalculate();
+    }
+  }
+  s_bCurrentRouteHasChanged = FALSE;
+  s_bReverse = FALSE;
+  return bInvalid;
+}
+
 }  // namespace
 
 // --- building the route --------------------------------------------------------------
@@ -376,52 +435,7 @@ BOOLEAN T_NAV_vTravelMemoryRoute(ROUTE* pRoute, U32 u32StartAt, BOOLEAN bReverse
   s_vRestartAutoZoom();
   s_vUnregisterReverseItem();
   L_MUTEX_Guard guard(RES_NAV_DATA);
-  // A count from received data is never read past the array.
-  const U32 u32Count = pRoute->nCount <= kMaxPoints ? pRoute->nCount : kMaxPoints;
-  if (u32Count == 0) return TRUE;
-  s_CurrentRoute = *pRoute;
-  s_CurrentRoute.nCount = 0;
-  s_CurrentRoute.bRtNotShared = TRUE;
-  s_s16UnifiedRouteSave = kNone;
-  s_bCurrentRouteIsInReverse = bReverse;
-  s_pCurrentRoute = pRoute;
-  s_nRoutePointTarget = 1;
-  s_nRoutePointUsed = 0;
-  BOOLEAN bAdded = TRUE;
-  for (U32 i = 0; i < u32Count && bAdded; ++i) {
-    const U16 u16Waypoint = pRoute->anWaypoint[bReverse ? u32Count - 1 - i : i];
-    log_me("[%d]%s: add WP %d to route\n", __LINE__, "T_NAV_vTravelMemoryRoute",
-           static_cast<int>(u16Waypoint));
-    bAdded = T_NAV_bWaypointToCurrentRoute(u16Waypoint);
-  }
-  const BOOLEAN bInvalid = bAdded ? FALSE : TRUE;
-  T_NAV_vSetNavUINote(bReverse ? Navigation_Begun_Along_Route_Reverse : Navigation_Begun_Along_Route,
-                      s_routeName(pRoute).ac, TRUE);
-  if (u32StartAt != 0) {
-    const U32 u32Target = bReverse ? u32Count - u32StartAt : u32StartAt + 1;
-    if (bReverse) {
-      log_me(
-          "[%d]%s: start at %d, route WP count = %d, current route WP count = %d, point to target = %d, "
-          "actual WP in route = %d\n",
-          __LINE__, "T_NAV_vTravelMemoryRoute", static_cast<int>(u32StartAt), static_cast<int>(u32Count),
-          static_cast<int>(s_CurrentRoute.nCount), static_cast<int>(u32Target),
-          u32Target < s_CurrentRoute.nCount ? s_CurrentRoute.anWaypoint[u32Target] : -1);
-    } else {
-      log_me("[%d]%s: start at %d, count = %d, point to target = %d, actual WP in route = %d\n", __LINE__,
-             "T_NAV_vTravelMemoryRoute", static_cast<int>(u32StartAt), static_cast<int>(u32Count),
-             static_cast<int>(u32Target),
-             u32Target < s_CurrentRoute.nCount ? s_CurrentRoute.anWaypoint[u32Target] : -1);
-    }
-    // Only a target the route reached is taken.
-    if (u32Target >= 1 && u32Target < s_CurrentRoute.nCount) {
-      s_vIndex(u32Target);
-      s_vLeg(DBID_IDWP, s_CurrentRoute.anWaypoint[u32Target]);
-      T_NAV_vRecalculate();
-    }
-  }
-  s_bCurrentRouteHasChanged = FALSE;
-  s_bReverse = FALSE;
-  return bInvalid;
+  return s_bFillCurrentRoute(pRoute, u32StartAt, bReverse, nullptr);
 }
 
 void T_NAV_vTravelSavedRoute(U32 nIndex, U32 u32StartAt, BOOLEAN bReverse) {
@@ -497,15 +511,16 @@ void T_NAV_vReverseRoute(void) {
 void T_NAV_vTravelRoute(ROUTE* pRoute, U16 u16RouteNdx, U16 u16StartNdx, BOOLEAN bReverse, POINT* ptStart) {
   T_NAV_vEndNavigationNow();
   s_vRestartAutoZoom();
+  s_vUnregisterReverseItem();
   BOOLEAN bGood = FALSE;
   {
     L_MUTEX_Guard guard(RES_NAV_DATA);
-    if (pRoute != nullptr && pRoute->nCount > 0) {
-      if (ptStart != nullptr && ptStart->x != 0 && ptStart->y != 0) {
-        const U32 u32Count = pRoute->nCount <= kMaxPoints ? pRoute->nCount : kMaxPoints;
-        T_NAV_bStartRouteWithWayptOrigin(pRoute->anWaypoint[bReverse ? u32Count - 1 : 0], ptStart);
-      }
-      bGood = T_NAV_vTravelMemoryRoute(pRoute, u16StartNdx, bReverse) ? FALSE : TRUE;
+    if (pRoute != nullptr) {
+      // The route starts from the given point, kept: the travel does not
+      // end the navigation it starts.
+      const bool bFromPoint = ptStart != nullptr && ptStart->x != 0 && ptStart->y != 0;
+      bGood =
+          s_bFillCurrentRoute(pRoute, u16StartNdx, bReverse, bFromPoint ? ptStart : nullptr) ? FALSE : TRUE;
       if (bGood && u16RouteNdx != kNone) {
         H_DATABASE_bUpdateEverythingS32(DBID_CCRT, u16RouteNdx, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
       }
@@ -527,7 +542,8 @@ void T_NAV_vUnifiedNextRouteWaypoint(U16 u16RteNdx) {
     POINT ptBoat{};
     s_bBoatPosition(&ptBoat);
     const U32 u32Count = pRoute != nullptr ? pRoute->nCount : 0;
-    if (s_bReverse) {
+    // A pass travelled in reverse turns forward, a forward one in reverse.
+    if (s_bCurrentRouteIsInReverse) {
       T_NAV_vTravelRoute(pRoute, u16RteNdx, 2, FALSE, &ptBoat);
     } else {
       T_NAV_vTravelRoute(pRoute, u16RteNdx, static_cast<U16>(u32Count > 0 ? u32Count - 1 : 0), TRUE, &ptBoat);

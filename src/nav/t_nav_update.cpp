@@ -90,6 +90,7 @@ POINT s_ptSimulationStartPoint{};
 POINT s_ptAbsoluteAimPoint{};
 U32 s_u32IndexInAimpointList = 0;
 TICKS s_TimeStamp = 0;
+TICKS (*s_pfnSimulatorClock)(void) = nullptr;  // a test's clock, or the kernel's
 
 // --- small helpers ---------------------------------------------------------------------
 
@@ -410,7 +411,15 @@ void s_vSimulatorStep(POINT* pB) {
     const double dRudder = E / (boat.fSpeedMetresPerSecond * boat.fTurnGain);
     boat.fRudderAngle = static_cast<float>(dRudder < -20.0 ? -20.0 : dRudder > 20.0 ? 20.0 : dRudder);
   }
-  const double dt = L_TIMER_GetElapsed(&s_TimeStamp) * 0.001;
+  TICKS elapsed = 0;
+  if (s_pfnSimulatorClock == nullptr) {
+    elapsed = L_TIMER_GetElapsed(&s_TimeStamp);
+  } else {
+    const TICKS now = s_pfnSimulatorClock();
+    elapsed = now - s_TimeStamp;
+    s_TimeStamp = now;
+  }
+  const double dt = elapsed * 0.001;
   const double dStep = boat.fSpeedMetresPerSecond * (1.0 / 1024.0) * dt *
                        U_NAV_u16ScalingMMPerKm(static_cast<S32>(std::lrint(boat.CurrentPositionDoubleMM.dY)));
   boat.CurrentPositionDoubleMM.dX += dStep * std::sin(boat.fHeadingDegrees * kDegToRad);
@@ -535,6 +544,13 @@ void T_NAV_vHandleUpdateTimer(void) {
     T_NAV_vUpdateCursorDistAndBearing(&B, &cursor);
   }
 }
+
+void T_NAV_vSetSimulatorClockForTest(TICKS (*pfnNow)(void)) {
+  s_pfnSimulatorClock = pfnNow;
+  s_TimeStamp = 0;
+}
+
+void T_NAV_vSetIceModeForTest(BOOLEAN bIce) { s_bInIceMode.store(bIce); }
 
 void T_NAV_vStartSimulator(void) {
   s_vCountAction(&T_NAV_ACTIONS::u32SimulatorStart);

@@ -179,6 +179,48 @@ TEST_F(NavRoute, GoToTheCursorPosition) {
   EXPECT_EQ(u32(DBID_INIP), 0u);
 }
 
+// The menu's "go to the cursor": the menus closed, then a go-to the
+// waypoint under the cursor or, without one, a waypoint made at the cursor.
+TEST_F(NavRoute, GoToCursorPositionFromTheMenu) {
+  auto menusCleared = [] {
+    U32 n = 0;
+    while (MSGHEADER* p = L_MBOX_Receive(M_MENU)) {
+      if (reinterpret_cast<const GENERIC_MESSAGE*>(p)->Cmd == CMD_ID_CLEAR_MENU) ++n;
+      H_MEMORY_vDumpMail(p);
+    }
+    return n;
+  };
+  Drain(M_MENU);
+  PutU32(DBID_ICWP, w[1]);
+  T_NAV_vHandleGoTo_GoToCursorPosition();
+  EXPECT_EQ(menusCleared(), 1u);
+  EXPECT_EQ(Clicks(), "G");
+  EXPECT_EQ(u32(DBID_IDWP), w[1]);
+  EXPECT_EQ(Entries().size(), 2u);
+
+  T_NAV_vEndNavigationNow();
+  H_DATABASE_vDeleteEntry(DBID_ICWP);
+  PutS32(DBID_ICLT, kY - 700);
+  PutS32(DBID_ICLN, kX + 400);
+  T_NAV_vHandleGoTo_GoToCursorPosition();
+  EXPECT_EQ(menusCleared(), 1u);
+  EXPECT_EQ(Clicks(), "G");
+  const U16 made = static_cast<U16>(u32(DBID_IDWP));
+  ASSERT_NE(made, kNone);
+  EXPECT_EQ(At(made).x, kX + 400);
+  EXPECT_EQ(At(made).y, kY - 700);
+  EXPECT_EQ(u32(DBID_ICWP), made) << "it becomes the cursor waypoint";
+
+  // Without a cursor position: the menus still close, a bad click.
+  T_NAV_vEndNavigationNow();
+  PutU32(DBID_ICWP, kNone);
+  H_DATABASE_vDeleteEntry(DBID_ICLT);
+  T_NAV_vHandleGoTo_GoToCursorPosition();
+  EXPECT_EQ(menusCleared(), 1u);
+  EXPECT_EQ(Clicks(), "B");
+  EXPECT_EQ(u32(DBID_INIP), 0u);
+}
+
 // Each go-to action clicks once, by its result.
 TEST_F(NavRoute, OneClickByTheResult) {
   PutU32(DBID_ICWP, kNone);
@@ -238,6 +280,97 @@ TEST_F(NavRoute, TravelSavedRoute) {
     EXPECT_EQ(u32(DBID_INIP), 0u);
     EXPECT_EQ(s32(DBID_CCRT), -1);
   }
+}
+
+// A route travelled from a given point: the current route starts there
+// (not at the boat) and the leg's course is taken from it; without a point
+// it starts at the boat; "CCRT" names the route unless none is given.
+TEST_F(NavRoute, TravelRouteFromAGivenPoint) {
+  ROUTE* pRoute = T_NAV_pGetRoute(m_route);
+  POINT from{kX + 1500, kY - 1500};
+  T_NAV_vTravelRoute(pRoute, m_route, 0, FALSE, &from);
+  EXPECT_EQ(Clicks(), "G");
+  ASSERT_EQ(Current().nCount, 4u);
+  EXPECT_EQ(At(Current().anWaypoint[0]).x, from.x);
+  EXPECT_EQ(At(Current().anWaypoint[0]).y, from.y);
+  EXPECT_EQ(std::vector<U16>(Current().anWaypoint + 1, Current().anWaypoint + 4),
+            (std::vector<U16>{w[0], w[1], w[2]}));
+  EXPECT_EQ(u32(DBID_INIP), 1u);
+  EXPECT_EQ(u32(DBID_IOWP), Current().anWaypoint[0]);
+  EXPECT_EQ(u32(DBID_IDWP), w[0]);
+  EXPECT_NEAR(f32(DBID_ITRK), Bearing(from, At(w[0])), 1e-3);
+  EXPECT_EQ(s32(DBID_CCRT), static_cast<S32>(m_route));
+
+  struct Case {
+    POINT* pFrom;
+    U16 u16Index;
+    U16 u16StartAt;
+    BOOLEAN bReverse;
+    U16 target;
+    S32 ccrt;
+  };
+  POINT zero{0, 0};
+  const Case cases[] = {
+      {nullptr, m_route, 0, TRUE, w[2], static_cast<S32>(m_route)},
+      {&zero, kNone, 1, FALSE, w[1], -1},
+  };
+  for (const Case& c : cases) {
+    T_NAV_vTravelRoute(pRoute, c.u16Index, c.u16StartAt, c.bReverse, c.pFrom);
+    EXPECT_EQ(Clicks(), "G");
+    ASSERT_EQ(Current().nCount, 4u);
+    EXPECT_EQ(At(Current().anWaypoint[0]).x, kX) << "from the boat";
+    EXPECT_EQ(At(Current().anWaypoint[0]).y, kY);
+    EXPECT_EQ(u32(DBID_IDWP), c.target);
+    EXPECT_EQ(s32(DBID_CCRT), c.ccrt);
+  }
+
+  ROUTE empty{};
+  for (ROUTE* p : {static_cast<ROUTE*>(nullptr), &empty}) {
+    T_NAV_vTravelRoute(p, m_route, 0, FALSE, &from);
+    EXPECT_EQ(Clicks(), "B");
+    EXPECT_EQ(u32(DBID_INIP), 0u);
+  }
+}
+
+// The next waypoint of a route: within the route the target leaves the
+// current route (kept in the store) and the leg is taken anew from the
+// boat; on the last waypoint the route turns round from the boat.
+TEST_F(NavRoute, UnifiedNextRouteWaypoint) {
+  T_NAV_vUnifiedNextRouteWaypoint(m_route);
+  EXPECT_EQ(u32(DBID_INIP, 0), 0u) << "nothing without a navigation";
+  EXPECT_EQ(Current().nCount, 0u);
+
+  T_NAV_vTravelSavedRoute(m_route, 0, FALSE);
+  Boat(kX + 200, kY + 1000);
+  T_NAV_vUnifiedNextRouteWaypoint(m_route);
+  EXPECT_EQ(std::vector<U16>(Current().anWaypoint + 1, Current().anWaypoint + Current().nCount),
+            (std::vector<U16>{w[1], w[2]}));
+  EXPECT_EQ(u32(DBID_INIP), 1u);
+  EXPECT_EQ(u32(DBID_IDWP), w[1]);
+  EXPECT_NE(Slot(w[0]), nullptr) << "the skipped waypoint stays in the store";
+  EXPECT_NEAR(f32(DBID_ITRK), Bearing(POINT{kX + 200, kY + 1000}, At(w[1])), 1e-3);
+
+  // On the last waypoint of a forward pass: in reverse from the boat.
+  PutU32(DBID_INIP, 2);
+  Boat(kX + 50, kY + 8900);
+  T_NAV_vUnifiedNextRouteWaypoint(m_route);
+  ASSERT_EQ(Current().nCount, 4u);
+  EXPECT_EQ(std::vector<U16>(Current().anWaypoint + 1, Current().anWaypoint + 4),
+            (std::vector<U16>{w[2], w[1], w[0]}));
+  EXPECT_EQ(At(Current().anWaypoint[0]).x, kX + 50);
+  EXPECT_EQ(At(Current().anWaypoint[0]).y, kY + 8900);
+  EXPECT_TRUE(T_NAV_bCurrentRouteIsInReverse());
+  EXPECT_EQ(s32(DBID_CCRT), static_cast<S32>(m_route));
+
+  // On the last waypoint of that reverse pass: forward again.
+  PutU32(DBID_INIP, 3);
+  Boat(kX - 20, kY + 3010);
+  T_NAV_vUnifiedNextRouteWaypoint(m_route);
+  ASSERT_EQ(Current().nCount, 4u);
+  EXPECT_EQ(std::vector<U16>(Current().anWaypoint + 1, Current().anWaypoint + 4),
+            (std::vector<U16>{w[0], w[1], w[2]}));
+  EXPECT_EQ(At(Current().anWaypoint[0]).x, kX - 20);
+  EXPECT_FALSE(T_NAV_bCurrentRouteIsInReverse());
 }
 
 // Data from outside is read within the array: a count above 50 gives at

@@ -476,4 +476,109 @@ TEST_F(NavUpdate, SimulatorStartAndFirstStep) {
   EXPECT_EQ(u32(DBID_IDTM), 1213461001u);
 }
 
+// The simulator timed by the test's own clock, a second a step.
+struct SimulatorClock {
+  static TICKS s_now;
+  static TICKS Now() { return s_now; }
+  SimulatorClock() {
+    s_now = 0;
+    T_NAV_vSetSimulatorClockForTest(&Now);
+  }
+  ~SimulatorClock() {
+    T_NAV_vSetSimulatorClockForTest(nullptr);
+    T_NAV_vSetIceModeForTest(FALSE);
+  }
+  static void Step(TICKS ms = 1000) {
+    s_now += ms;
+    Update();
+  }
+};
+TICKS SimulatorClock::s_now = 0;
+
+// Ground metres between two mercator points on the sphere of 6378388 m.
+double GroundMetres(POINT a, POINT b) {
+  const double lat = 2.0 * std::atan(std::exp((a.y + b.y) / 2.0 / 6378388.0)) - M_PI / 2.0;
+  return std::hypot(double(a.x) - b.x, double(a.y) - b.y) * std::cos(lat);
+}
+
+POINT SimulatedBoat() { return POINT{s32(DBID_ILON), s32(DBID_ILAT)}; }
+
+// The boat model step by step: a second at 0.1 m/s moves it that far on
+// its heading, the rudder hard over towards the aim point; a long first
+// step sets the speed straight to the limit.
+TEST_F(NavUpdate, SimulatorStepsByTheElapsedTime) {
+  PutU32(DBID_CCST, STATE_POINT_OF_SALE);
+  SimulatorClock clock;
+  T_NAV_vStartSimulator();
+  const POINT start = SimulatedBoat();
+  SimulatorClock::Step();
+  EXPECT_EQ(SimulatedBoat().x, start.x) << "no speed yet";
+  EXPECT_FLOAT_EQ(f32(DBID_ISOG), 0.1f);
+  SimulatorClock::Step();
+  const double dStep = 0.1 / 1024.0 * U_NAV_u16ScalingMMPerKm(start.y);
+  EXPECT_EQ(SimulatedBoat().x, static_cast<S32>(std::lrint(start.x + dStep)));
+  EXPECT_EQ(SimulatedBoat().y, start.y);
+  // The first aim point lies south-east: 0.1 m/s x 0.2 x a rudder of 20.
+  EXPECT_NEAR(f32(DBID_IHDG), 90.4, 1e-4);
+  EXPECT_FLOAT_EQ(f32(DBID_ISOG), 0.2f);
+
+  T_NAV_vStartSimulator();
+  SimulatorClock::Step(100000);
+  EXPECT_FLOAT_EQ(f32(DBID_ISOG), 2.5f) << "a long step reaches the limit at once";
+}
+
+// Sailed a second at a time, the boat steers to each aim point of its
+// course in turn and starts the course again after the last.
+TEST_F(NavUpdate, SimulatorSailsItsCourseAndStartsAgain) {
+  // The course's aim points, relative to the start (mercator metres).
+  constexpr POINT kAim[29] = {{381, -172},  {573, -212},  {1221, -504}, {1933, -788}, {2093, -780},
+                              {2277, -548}, {2285, -364}, {2485, -664}, {2515, -634}, {2315, -334},
+                              {2345, -304}, {2545, -604}, {2575, -574}, {2375, -274}, {2405, -244},
+                              {2605, -544}, {2635, -514}, {2435, -214}, {2465, -184}, {2665, -484},
+                              {2430, -851}, {2322, -851}, {1986, -679}, {1134, -303}, {646, 25},
+                              {426, 26},    {162, 249},   {42, 209},    {-174, 113}};
+  PutU32(DBID_CCST, STATE_POINT_OF_SALE);
+  SimulatorClock clock;
+  T_NAV_vStartSimulator();
+  const POINT start = SimulatedBoat();
+  size_t nReached = 0;  // aim points passed within 20 m, in course order
+  constexpr size_t kWanted = 29 + 2;
+  int nSteps = 0;
+  for (; nSteps < 20000 && nReached < kWanted; ++nSteps) {
+    SimulatorClock::Step();
+    const POINT& aim = kAim[nReached % 29];
+    if (GroundMetres(SimulatedBoat(), POINT{start.x + aim.x, start.y + aim.y}) < 20.0) ++nReached;
+    const float fSpeed = f32(DBID_ISOG);
+    const float fHeading = f32(DBID_IHDG);
+    ASSERT_TRUE(fSpeed >= 0.0f && fSpeed <= 5.0f) << fSpeed;
+    ASSERT_TRUE(fHeading >= 0.0f && fHeading < 360.0f) << fHeading;
+  }
+  EXPECT_EQ(nReached, kWanted) << "after " << nSteps << " s";
+}
+
+// In ice-fishing mode the simulated boat stays where it is, and a moving
+// one stops.
+TEST_F(NavUpdate, SimulatorInIceModeStaysPut) {
+  PutU32(DBID_CCST, STATE_POINT_OF_SALE);
+  SimulatorClock clock;
+  T_NAV_vSetIceModeForTest(TRUE);
+  T_NAV_vStartSimulator();
+  const POINT start = SimulatedBoat();
+  for (int i = 0; i < 5; ++i) SimulatorClock::Step();
+  EXPECT_EQ(SimulatedBoat().x, start.x);
+  EXPECT_EQ(SimulatedBoat().y, start.y);
+  EXPECT_EQ(f32(DBID_ISOG), 0.0f);
+
+  T_NAV_vSetIceModeForTest(FALSE);
+  for (int i = 0; i < 30; ++i) SimulatorClock::Step();
+  ASSERT_GT(f32(DBID_ISOG), 1.0f);
+  T_NAV_vSetIceModeForTest(TRUE);
+  SimulatorClock::Step();
+  EXPECT_EQ(f32(DBID_ISOG), 0.0f);
+  const POINT stopped = SimulatedBoat();
+  for (int i = 0; i < 5; ++i) SimulatorClock::Step();
+  EXPECT_EQ(SimulatedBoat().x, stopped.x);
+  EXPECT_EQ(SimulatedBoat().y, stopped.y);
+}
+
 }  // namespace
