@@ -17,6 +17,7 @@
 #include "core/state.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
+#include "instruments/t_alarm.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "nav/navmath.h"
@@ -32,9 +33,12 @@
 #include "support/nav_track.h"
 #include "support/png_dump.h"
 #include "support/pty_pair.h"
+#include "support/keys.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "ui/layer_id.h"
+#include "ui/t_view.h"
 
 namespace {
 
@@ -67,8 +71,10 @@ struct SCREEN {
     return false;
   }
 };
+// The screen as a PNG in the build tree, read back; a person can look at
+// the last one taken under each name.
 bool shot(SCREEN* pScreen, const char* zName = "chart_unit.png") {
-  const std::string sPng = s_sRoot + "/tmp/" + zName;
+  const std::string sPng = std::string(SH_BINARY_DIR) + "/" + zName;
   return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &pScreen->image) &&
          pScreen->image.nWidth == 800 && pScreen->image.nHeight == 480;
 }
@@ -198,6 +204,124 @@ TEST(ChartUnit, ChartViewOfTheRunningUnit) {
         SUPPORT_NAV_vRecordPoint(pTrack.get(), px(-150, 0), ++u16Depth, TRUE);
         for (S32 x = -140; x <= -100; x += 10)
           SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
+        SUPPORT_vWriteStore({{DBID_SENU, 1234},
+                             {DBID_SQCD, TRUE},
+                             {DBID_SNCS, 17},
+                             {DBID_SPAL, PALETTE2},
+                             {DBID_SDBO, 0},
+                             {DBID_SUDS, U_KM},
+                             {DBID_SAIS, TRUE}});
+      },
+      STATE_NORMAL_RUN);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// A strongly red pixel within 4 of (x, y): the image of a target in alarm.
+bool redNear(const SCREEN& s, S32 x, S32 y) {
+  for (S32 dy = -4; dy <= 4; ++dy) {
+    for (S32 dx = -4; dx <= 4; ++dx) {
+      const COLOR c = s.At(x + dx, y + dy);
+      if ((c >> 11) >= 20 && ((c >> 5) & 0x3F) <= 24 && (c & 0x1F) <= 12) return true;
+    }
+  }
+  return false;
+}
+
+// The AIS collision alarm on the running unit: a vessel 75 pixels east and
+// 120 north of the boat (5 kn on 090) steering 180 at 8 kn meets it in some
+// ten minutes. Its report arrives as AIVDM on the GPS's own line; the
+// banner comes up, a key through the keypad FIFO dismisses it, and the
+// vessel stays red with its closest-approach line down to the boat's track.
+TEST(ChartUnit, AisCollisionAlarmOnTheRunningUnit) {
+  SUPPORT_ScratchRoot root;
+  s_sRoot = root.path();
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  POSITION pos{47.991, -122.35};
+  nv_DegrToMeter(&pos, &s_boat);
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      root.path(),
+      [&] {
+        const std::string sGGA = sentence(kGGA);
+        const std::string sRMC = sentence(kRMC);
+        check(SUPPORT_bWaitUntil(
+                  [&] {
+                    line.send(sGGA);
+                    line.send(sRMC);
+                    float f = 0.0f;
+                    return T_NAV_bGPSDetected() && H_DATABASE_bFetchFloat(DBID_ISOG, &f, nullptr, nullptr) &&
+                           f > 2.5f;
+                  },
+                  kWaitMs),
+              "the GPS detected, 5 kn");
+        // A line that has carried AIS takes no more GGA: from here the fix
+        // is held as a second receiver would hold it.
+        S32 s32Lat = 0, s32Lon = 0;
+        float fSog = 0.0f, fHdg = 0.0f;
+        H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr);
+        H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, nullptr, nullptr);
+        H_DATABASE_bFetchFloat(DBID_ISOG, &fSog, nullptr, nullptr);
+        H_DATABASE_bFetchFloat(DBID_IHDG, &fHdg, nullptr, nullptr);
+        H_DATABASE_bUpdateEverythingS32(DBID_ILAT, s32Lat, P_HIGHEST, D_POSITION_LAT_MM, nullptr,
+                                        DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingS32(DBID_ILON, s32Lon, P_HIGHEST, D_POSITION_LON_MM, nullptr,
+                                        DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingU32(DBID_IPFI, 1, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingFloat(DBID_ISOG, fSog, P_HIGHEST, D_SPEED, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingFloat(DBID_IHDG, fHdg, P_HIGHEST, D_HEADING, nullptr, DB_NEVER_STALE);
+        // Alarm within 300 m and 15 minutes.
+        H_DATABASE_bUpdateEverythingFloat(DBID_SCPA, 300.0f, P_NORMAL, D_DISTANCE, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateEverythingU32(DBID_STCP, 900, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+
+        const std::string sVDM = vdm(366000002, px(75, 120), 8.0, 180.0);
+        check(SUPPORT_bWaitUntil(
+                  [&] {
+                    line.send(sVDM);
+                    return T_ALARM_State().eShown == AIS_CPA_ALARM;
+                  },
+                  kWaitMs),
+              "the AIS alarm shown");
+        {
+          L_MUTEX_Guard guard(RES_AIS_DATA);
+          const ais_DeviceInfo& t = T_NMEA_pAisPool()->TargetStruct[0];
+          check(T_NMEA_u32GetAisNumOfTargets() == 1 && t.aisInfo.MMSI == 366000002, "the vessel in the pool");
+          check(std::strcmp(t.sAlarmString, "AIS Alarm for <366000002>") == 0, "the banner's text");
+          check(t.aisInfo.TCPA > 8.0 && t.aisInfo.TCPA < 13.0 && t.aisInfo.CPA < 300.0,
+                "closest approach within the limits");
+        }
+        check(SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(ALARM_LAYER) != FALSE; }, kWaitMs),
+              "the banner's layer");
+        SCREEN s;
+        SUPPORT_bWaitUntil([&] { return shot(&s, "ais_alarm_banner.png") && redNear(s, 475, 360); }, kWaitMs);
+
+        SUPPORT_Keypad pad(s_sRoot);
+        check(pad.bOpen() && pad.bTap(DKEY_EXIT), "a key");
+        check(SUPPORT_bWaitUntil([] { return T_ALARM_State().u32ActiveAlarms == 0; }, kWaitMs), "dismissed");
+        // Acknowledged: it stays down while the vessel stays in alarm.
+        const U32 u32Updates = T_NAV_sGetActions().u32UpdateTimerDone;
+        check(SUPPORT_bWaitUntil([&] { return T_NAV_sGetActions().u32UpdateTimerDone >= u32Updates + 3; },
+                                 kWaitMs),
+              "three more updates");
+        check(T_ALARM_State().u32ActiveAlarms == 0, "stays down");
+        {
+          L_MUTEX_Guard guard(RES_AIS_DATA);
+          const ais_DeviceInfo& t = T_NMEA_pAisPool()->TargetStruct[0];
+          check(t.bAisAlarmActive && t.bAisAlarmCleared, "still in alarm, acknowledged");
+        }
+        const COLOR cpa = gCOLOR_pcolColorTable[148 + 9];
+        check(SUPPORT_bWaitUntil(
+                  [&] {
+                    return shot(&s, "ais_alarm_chart.png") && redNear(s, 475, 360) && s.Near(475, 300, cpa);
+                  },
+                  kWaitMs),
+              "the red vessel and its closest-approach line");
+        check(s.Near(475, 280, cpa) && s.Near(475, 320, cpa), "the line runs south along x 475");
+        check(redNear(s, 475, 240), "the closest-approach cross where the vessel meets the boat's track");
+        check(!redNear(s, 475, 420) && !redNear(s, 600, 360), "nothing red elsewhere");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [&] {
         SUPPORT_vWriteStore({{DBID_SENU, 1234},
                              {DBID_SQCD, TRUE},
                              {DBID_SNCS, 17},
