@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "support/ais_targets.h"
@@ -20,6 +21,7 @@
 #include "nav/t_nav_overlay.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_twr.h"
+#include "support/png_dump.h"
 
 namespace {
 
@@ -74,8 +76,10 @@ bool near(const Chart& c, S32 x, S32 y, COLOR want) {
   return false;
 }
 
-TEST(ChartOverlay, SceneStandsWhereTheProjectionPutsIt) {
-  Chart c;
+// The scene: the boat at 5 kn on 090 with its standard course line, three
+// waypoints, a saved route, the current track with a gap and a cargo vessel
+// in alarm.
+void buildScene(Chart& c) {
   clearStore();
   Chart::f(DBID_ISOG, static_cast<float>(5 * 0.5144444444444445));  // 5 kn
   Chart::u32(DBID_SCCP, 1);
@@ -111,7 +115,11 @@ TEST(ChartOverlay, SceneStandsWhereTheProjectionPutsIt) {
   nv_MeterToDegr(&ptAis, &posAis);
   const AIS_TEST_TARGET target{366000001, posAis.lat, posAis.lon, 10.0, 45.0, 70, 5.0, true, true, 4990};
   AIS_TEST_vSetTargets(&target, 1);
+}
 
+TEST(ChartOverlay, SceneStandsWhereTheProjectionPutsIt) {
+  Chart c;
+  buildScene(c);
   c.draw();
   const COLOR water = entry(100);
   // The boat over its point; the standard course line to x 575 with its dot.
@@ -134,6 +142,17 @@ TEST(ChartOverlay, SceneStandsWhereTheProjectionPutsIt) {
   // The target: its red image, its closest-approach line to the north-east.
   EXPECT_NE(c.at(250, 120), water);
   EXPECT_TRUE(near(c, 250 + 40, 120 + 40, entry(148 + 9)));
+}
+
+// The scene as a picture: a person looked at the committed reference once;
+// any change of the drawing shows here and is written beside the build.
+TEST(ChartOverlay, SceneMatchesItsReferencePicture) {
+  Chart c;
+  buildScene(c);
+  c.draw();
+  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/nav/ref/chart_scene.png";
+  const std::string actual = std::string(SH_BINARY_DIR) + "/chart_scene_actual.png";
+  EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bitmap, actual.c_str()), 0) << "see " << actual;
 }
 
 TEST(ChartOverlay, PreviewStopsTheProximityListAtItsEnd) {
