@@ -764,7 +764,8 @@ void drawOrientationLabel(NAV_VIEW_INFO* pNVI) {
 
 // --- boat ------------------------------------------------------------------------------
 
-// The course projection's range marks ("SCCP" 3).
+// The course projection's range marks ("SCCP" 3): the marks and the line
+// in entry 39, their labels in the label colour.
 void drawRangeMarks(NAV_VIEW_INFO* pNVI, POINT boat, double dCourse, float fSpeed, const ICON* pStationary,
                     COLOR colour) {
   const S32 nScale = std::clamp(pNVI->nChartScale, 0, 25);
@@ -841,7 +842,7 @@ void drawRangeMarks(NAV_VIEW_INFO* pNVI, POINT boat, double dCourse, float fSpee
     const POINT E1{pt.x - o.x, pt.y - o.y};
     const POINT E2{pt.x + o.x, pt.y + o.y};
     thin(gc);
-    gr_SetColor(gc, direct(colour));
+    gr_SetColor(gc, direct(entry(39)));
     gr_SetAbsPenPos(gc, E1.x, E1.y);
     gr_DrawAbsLine(gc, E2.x, E2.y);
     gr_SetAbsPenPos(gc, E1.x, E1.y - 1);

@@ -474,4 +474,75 @@ TEST(ChartOverlay, ProximityDistanceTexts) {
   }
 }
 
+// Metres east of the boat as pixels at scale 17, on the International
+// ellipsoid: a rhumb line due east keeps the latitude.
+double pixelsEast(double dMetres) {
+  const double a = 6378388.0, f = 1.0 / 297.0, e2 = f * (2 - f);
+  const double phi = kBoatLat * M_PI / 180.0;
+  const double N = a / std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi));
+  const double dLonDeg = dMetres / (N * std::cos(phi)) * 180.0 / M_PI;
+  return dLonDeg * 111323.8715697006 / kMMPerPixel;
+}
+
+// A colour within (x0..x1, y0..y1).
+bool anyIn(const Chart& c, S32 x0, S32 x1, S32 y0, S32 y1, COLOR want) {
+  for (S32 y = y0; y <= y1; ++y) {
+    for (S32 x = x0; x <= x1; ++x) {
+      if (x >= 0 && x < G_SCREEN_WIDTH && y >= 0 && y < G_SCREEN_HEIGHT && c.at(x, y) == want) return true;
+    }
+  }
+  return false;
+}
+
+// "SCCP" 3 at 5 kn on 090, scale 17: a mark every 2 statute miles across
+// the course in entry 39, the time to it above and the range below in the
+// label colour; below the projection's least speed nothing.
+TEST(ChartOverlay, RangeMarksAlongTheCourse) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SCCP, 3);
+  Chart::u32(DBID_SPAL, PALETTE2);
+  Chart::f(DBID_ISOG, static_cast<float>(5 * 0.5144444444444445));
+  c.draw();
+  const COLOR mark = entry(39), label = entry(35), water = entry(100);
+  for (int i = 1; i <= 2; ++i) {
+    SCOPED_TRACE(i);
+    const S32 x = static_cast<S32>(std::lround(400 + pixelsEast(i * 2 * 1609.344)));
+    EXPECT_TRUE(anyIn(c, x - 1, x + 1, 228, 232, mark)) << "the mark above the course at " << x;
+    EXPECT_TRUE(anyIn(c, x - 1, x + 1, 248, 252, mark)) << "and below";
+    EXPECT_EQ(c.at(x - 6, 230), water);
+    EXPECT_EQ(c.at(x + 6, 250), water) << "a mark, not a band";
+    EXPECT_TRUE(anyIn(c, x + 2, x + 30, 211, 228, label)) << "its time";
+    EXPECT_TRUE(anyIn(c, x - 30, x - 2, 247, 264, label)) << "its range";
+  }
+  EXPECT_TRUE(anyIn(c, 600, 780, 239, 241, mark)) << "the projection line to four times the first mark";
+
+  Chart slow;
+  clearStore();
+  Chart::u32(DBID_SCCP, 3);
+  Chart::f(DBID_ISOG, 0.2f);
+  slow.draw();
+  const S32 x1 = static_cast<S32>(std::lround(400 + pixelsEast(2 * 1609.344)));
+  EXPECT_FALSE(anyIn(slow, x1 - 1, x1 + 1, 225, 235, mark)) << "no marks below 0.25 m/s";
+}
+
+// A boat off the screen whose course points into it still shows the marks
+// that fall on the screen.
+TEST(ChartOverlay, RangeMarksOfABoatOffTheScreen) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SCCP, 3);
+  Chart::f(DBID_ISOG, static_cast<float>(5 * 0.5144444444444445));
+  NAV_VIEW_INFO info = viewInfo(c);
+  // The view centred 600 pixels east of the boat; the boat heads east.
+  info.ptCenterMM = POINT{c.boat.x + 600 * kMMPerPixel, c.boat.y};
+  info.bCursorActive = TRUE;
+  T_NAV_vDrawChartOverlay(&info, TRUE, FALSE);
+  const COLOR mark = entry(39);
+  for (int i = 2; i <= 4; ++i) {
+    const S32 x = static_cast<S32>(std::lround(-200 + pixelsEast(i * 2 * 1609.344)));
+    EXPECT_TRUE(anyIn(c, x - 2, x + 2, 226, 234, mark)) << "mark " << i << " near " << x;
+  }
+}
+
 }  // namespace
