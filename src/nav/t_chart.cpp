@@ -724,6 +724,10 @@ void T_CHART_vClearForTest(void) {
   s_bHasChartInPopupWindow.store(FALSE);
   s_bUpdateAutoZoomScale.store(FALSE);
   s_bInvalidateRequest.store(FALSE);
+  s_eDataBoxOption.store(0, std::memory_order_relaxed);
   for (S32& r : s32LastSpeedRange) r = 0;
 }
 BOOLEAN T_CHART_bAutoZoomPendingForTest(void) { return s_bUpdateAutoZoomScale.load(); }
+void T_CHART_vSetDataBoxOptionForTest(U32 u32Option) {
+  s_eDataBoxOption.store(u32Option, std::memory_order_relaxed);
+}

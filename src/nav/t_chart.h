@@ -114,3 +114,5 @@ U32 T_CHART_u32FullRendersForTest(void);
 void T_CHART_vClearForTest(void);
 void T_CHART_vResetGpsStateForTest(void);
 BOOLEAN T_CHART_bAutoZoomPendingForTest(void);
+// The chart task's copy of "SDBO", as its change notice sets it.
+void T_CHART_vSetDataBoxOptionForTest(U32 u32Option);

@@ -383,4 +383,125 @@ TEST(ChartView, PreviewAndChartNeverServeEachOthersBand) {
   EXPECT_EQ(c.buffer, withPreview);
 }
 
+// With the readouts in their column the left scale bar moves right of the
+// boxes beside its rows; a bar put at 160 or beyond, readouts off, or no
+// box beside it: it stays.
+TEST(ChartView, ScaleBarKeepsClearOfTheReadoutsBesideIt) {
+  constexpr FOURCHARID kChoice = H_DBIDS_Id("BZZZ");  // a readout choice drawn by a renderer
+  struct Case {
+    const char* what;
+    U32 u32Option;
+    FOURCHARID slot;  // the slot given the choice, 0 none
+    bool bNavigating;
+    S32 x, want;
+  };
+  // The bar spans rows 192-288: the third box (rows 190-290) and the
+  // second (286-386) lie beside it, the fifth (-2 to 98) does not.
+  const Case cases[] = {
+      {"third box", DATA_BOXES_ON, DBID_SIS3, false, 2, 2 + 162},
+      {"second box", DATA_BOXES_ON, DBID_SIS2, false, 2, 2 + 162},
+      {"fifth box only", DATA_BOXES_ON, DBID_SIS5, false, 2, 2},
+      {"no box", DATA_BOXES_ON, 0, false, 2, 2},
+      {"readouts off", 0, DBID_SIS3, false, 2, 2},
+      {"bar at 160", DATA_BOXES_ON, DBID_SIS3, false, 160, 160},
+      {"navigating: its own slots", DATA_BOXES_ON, DBID_SC52, true, 2, 2 + 162},
+      {"navigating: the plain slots", DATA_BOXES_ON, DBID_SIS3, true, 2, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Chart c;
+    std::fill(c.buffer.begin(), c.buffer.end(), 0xFFFFFFFFu);
+    H_DATABASE_bUpdateEverythingU32(kChoice, 0, P_NORMAL, D_POINTER, nullptr, DB_NEVER_STALE);
+    if (k.slot != 0)
+      H_DATABASE_bUpdateEverythingU32(k.slot, kChoice, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
+    if (k.bNavigating) Chart::u32(DBID_INIP, 1);
+    T_CHART_vSetDataBoxOptionForTest(k.u32Option);
+    NAV_VIEW_INFO info{};
+    info.pBitmap = &c.bitmap;
+    gr_InitGC(&info.GrContext, G_SCREEN_WIDTH, G_SCREEN_HEIGHT,
+              reinterpret_cast<VSCREENPTR>(c.buffer.data()));
+    gr_ResetRotationContext(&info.RotContext);
+    info.ptCenterMM = c.boat;
+    info.CenterOffset = POINT{400, 240};
+    info.nChartScale = 17;
+    info.nPixelsPerMMM = 1 << 15;
+    T_CHART_vRenderChartScale(&info, k.x, 240, myriad_pro_bold_size14_font_def_ptr);
+    S32 nAt = -1;
+    for (S32 x = 0; x < 400 && nAt < 0; ++x) {
+      if (c.at(x, 240) == gCOLOR_pcolColorTable[104] && c.at(x + 1, 240) == gCOLOR_pcolColorTable[105])
+        nAt = x;
+    }
+    EXPECT_EQ(nAt, k.want);
+  }
+}
+
+// The look-ahead's memory: a heading within 15 degrees of both the last
+// heading and the offset's course keeps the offset's direction (up to 9,999
+// frames), a turn of 15 or more re-aims it at once; just under the set
+// speed the offset stays, a mile an hour under it goes.
+TEST(ChartView, LookAheadKeepsItsDirectionThroughSmallTurns) {
+  Chart c;
+  Chart::u32(DBID_SVOS, 1);
+  Chart::f(DBID_SNOS, 2.0f);
+  Chart::f(DBID_ISOG, 3.0f);
+  auto fetchF = [](FOURCHARID id) {
+    float f = -999.0f;
+    H_DATABASE_bFetchFloat(id, &f, nullptr, nullptr);
+    return f;
+  };
+  auto fetchI = [](FOURCHARID id) {
+    S32 n = -1;
+    H_DATABASE_bFetchS32(id, &n, nullptr, nullptr);
+    return n;
+  };
+  // Due east the centre lies a third of the pane ahead: the boat is drawn
+  // 266 pixels left of the middle.
+  c.draw();
+  EXPECT_FLOAT_EQ(fetchF(DBID_OSXS), 266.0f * 32);
+  EXPECT_FLOAT_EQ(fetchF(DBID_OSYS), 0.0f);
+  EXPECT_NE(c.at(134, 240), gCOLOR_pcolColorTable[100]) << "the boat";
+  struct Step {
+    float heading;
+    float course;  // "OMLC" after the frame
+    S32 count;     // "OMCC"
+  };
+  const Step steps[] = {
+      {100.0f, 90.0f, 1}, {104.0f, 90.0f, 2}, {106.0f, 106.0f, 0}, {200.0f, 200.0f, 0}, {205.0f, 200.0f, 1}};
+  for (const Step& k : steps) {
+    SCOPED_TRACE(k.heading);
+    Chart::f(DBID_IHDG, k.heading);
+    c.draw();
+    EXPECT_FLOAT_EQ(fetchF(DBID_OMLC), k.course);
+    EXPECT_EQ(fetchI(DBID_OMCC), k.count);
+    EXPECT_FLOAT_EQ(fetchF(DBID_OMPC), k.heading);
+  }
+  // The frame count's end: re-aimed unless the heading is the course itself.
+  H_DATABASE_bUpdateValueS32(DBID_OMCC, 9999, P_NORMAL);  // as the chart writes it
+  Chart::f(DBID_IHDG, 201.0f);
+  c.draw();
+  EXPECT_FLOAT_EQ(fetchF(DBID_OMLC), 201.0f);
+  EXPECT_EQ(fetchI(DBID_OMCC), 0);
+  H_DATABASE_bUpdateValueS32(DBID_OMCC, 9999, P_NORMAL);  // as the chart writes it
+  c.draw();
+  EXPECT_FLOAT_EQ(fetchF(DBID_OMLC), 201.0f);
+  EXPECT_EQ(fetchI(DBID_OMCC), 10000);
+  // Course up follows the heading every frame.
+  Chart::u32(DBID_SCUV, TRUE);
+  Chart::f(DBID_IHDG, 210.0f);
+  c.draw();
+  EXPECT_FLOAT_EQ(fetchF(DBID_OMLC), 210.0f);
+  Chart::u32(DBID_SCUV, FALSE);
+
+  // Speed: half a mile an hour under "SNOS" keeps the offset, a mile drops it.
+  Chart::f(DBID_ISOG, static_cast<float>(2.0 - 0.5 / 2.2369362920544025));
+  c.draw();
+  EXPECT_NE(fetchF(DBID_OSXS), 0.0f);
+  Chart::f(DBID_ISOG, static_cast<float>(2.0 - 1.01 / 2.2369362920544025));
+  c.draw();
+  EXPECT_FLOAT_EQ(fetchF(DBID_OSXS), 0.0f);
+  EXPECT_FLOAT_EQ(fetchF(DBID_OSYS), 0.0f);
+  EXPECT_FLOAT_EQ(fetchF(DBID_OMLC), -380.0f);
+  EXPECT_NE(c.at(400, 240), gCOLOR_pcolColorTable[100]) << "the boat back in the middle";
+}
+
 }  // namespace
