@@ -545,4 +545,119 @@ TEST(ChartOverlay, RangeMarksOfABoatOffTheScreen) {
   }
 }
 
+// Mercator metres per metre on the ground at the boat's latitude, on the
+// International ellipsoid.
+double mmPerMetre() {
+  const double f = 1.0 / 297.0, e2 = f * (2 - f);
+  const double phi = kBoatLat * M_PI / 180.0;
+  return std::sqrt(1 - e2 * std::sin(phi) * std::sin(phi)) / std::cos(phi);
+}
+
+// The drift circle around its centre; the arrival circle round the leg's
+// end and the off-course corridor (half circles at both ends, the two
+// sides) along it; none of the leg's while continuous navigation holds the
+// last leg or a man overboard is under way.
+TEST(ChartOverlay, DriftArrivalCirclesAndTheOffCourseCorridor) {
+  auto px = [](double dMetres) { return dMetres * mmPerMetre() / kMMPerPixel; };
+  struct Case {
+    const char* what;
+    bool bContinuous, bMob;
+    bool bLeg;  // arrival circle and corridor drawn
+  };
+  for (const Case& k : {Case{"navigating", false, false, true}, Case{"continuous", true, false, false},
+                        Case{"man overboard", false, true, false}}) {
+    SCOPED_TRACE(k.what);
+    Chart c;
+    clearStore();
+    putWaypoint(c, 0, -100, -100, 3, "FROM");
+    putWaypoint(c, 1, 100, -100, 3, "TO");
+    {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      ROUTE* r = T_NAV_pGetCurrentRoute();
+      r->nCount = 2;
+      r->anWaypoint[0] = 0;
+      r->anWaypoint[1] = 1;
+    }
+    Chart::u32(DBID_INIP, 1);
+    Chart::f(DBID_ITRK, 90.0f);
+    Chart::f(DBID_SNAA, 300.0f);
+    Chart::f(DBID_SNAO, 150.0f);
+    Chart::u32(DBID_CCNC, k.bContinuous);
+    T_NAV_vSetMOBWaypointForTest(k.bMob ? 0 : 0xFFFF);
+    Chart::f(DBID_CNDA, 500.0f);
+    Chart::s32(DBID_IDLT, c.boat.y + 100 * kMMPerPixel);
+    Chart::s32(DBID_IDLN, c.boat.x);
+    c.draw();
+
+    const COLOR ring = entry(148 + 20);
+    const double rDrift = px(500), rArrive = px(300), w = px(150);
+    EXPECT_TRUE(near(c, static_cast<S32>(std::lround(400 + rDrift)), 340, ring)) << "drift circle east";
+    EXPECT_TRUE(near(c, 400, static_cast<S32>(std::lround(340 + rDrift)), ring)) << "drift circle north";
+    EXPECT_EQ(c.at(410, 345), entry(100)) << "water in its middle";
+
+    const bool bArrive = near(c, 500, static_cast<S32>(std::lround(140 + rArrive)), ring) &&
+                         near(c, 500, static_cast<S32>(std::lround(140 - rArrive)), ring);
+    const bool bSides = near(c, 400, static_cast<S32>(std::lround(140 + w)), ring) &&
+                        near(c, 400, static_cast<S32>(std::lround(140 - w)), ring);
+    const bool bEnds = near(c, static_cast<S32>(std::lround(500 + w)), 140, ring) &&
+                       near(c, static_cast<S32>(std::lround(300 - w)), 140, ring);
+    EXPECT_EQ(bArrive, k.bLeg) << "arrival circle round the leg's end";
+    EXPECT_EQ(bSides, k.bLeg) << "the corridor's sides";
+    EXPECT_EQ(bEnds, k.bLeg) << "its half circles";
+    EXPECT_EQ(c.at(420, static_cast<S32>(std::lround(140 + w + 4))), entry(100)) << "water outside";
+    T_NAV_vSetMOBWaypointForTest(0xFFFF);
+  }
+}
+
+// The ground the bird's-eye pane shows, outlined on the chart in views 54
+// and 55 while "SPVO" is on: its near edge across the heading, its sides
+// out to the horizon; turned with the heading.
+TEST(ChartOverlay, FieldOfViewOutline) {
+  Chart palette;  // loads the chart's palette
+  const COLOR outline = entry(148 + 32);
+  ASSERT_NE(outline, 0);
+  // A bird's-eye pane whose right edge is x 399, centre (200, 240), eye
+  // 2000 mercator metres behind the boat: its near edge lies 1000 behind,
+  // its sides meet the horizon (8000) some 49 degrees off the heading.
+  auto drawWith = [&](Chart& c, S32 nView, BOOLEAN bOn, float fHeading) {
+    clearStore();
+    Chart::s32(DBID_CVEW, nView);
+    Chart::u32(DBID_SPVO, bOn);
+    Chart::s32(DBID_IBCR, 399);
+    Chart::s32(DBID_IBCX, 200);
+    Chart::s32(DBID_IBCY, 240);
+    Chart::s32(DBID_IBEO, 2000);
+    Chart::s32(DBID_IBPM, 125829);
+    NAV_VIEW_INFO info = viewInfo(c);
+    info.fBoatHeading = fHeading;
+    T_NAV_vDrawChartOverlay(&info, TRUE, FALSE);
+  };
+  auto count = [&](const Chart& c) {
+    U32 n = 0;
+    for (S32 y = 0; y < G_SCREEN_HEIGHT; ++y)
+      for (S32 x = 0; x < G_SCREEN_WIDTH; ++x) n += c.at(x, y) == outline ? 1 : 0;
+    return n;
+  };
+  {
+    Chart c;
+    drawWith(c, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, TRUE, 0.0f);
+    EXPECT_TRUE(anyIn(c, 398, 402, 207, 211, outline)) << "the near edge behind the boat";
+    EXPECT_TRUE(anyIn(c, 505, 510, 304, 309, outline)) << "the right side towards the horizon";
+    EXPECT_TRUE(anyIn(c, 290, 295, 304, 309, outline)) << "the left side";
+    EXPECT_EQ(c.at(400, 300), 0) << "nothing inside";
+  }
+  {
+    Chart c;
+    drawWith(c, CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY, TRUE, 90.0f);
+    EXPECT_TRUE(anyIn(c, 367, 371, 238, 242, outline)) << "heading east, the near edge west of the boat";
+    EXPECT_FALSE(anyIn(c, 398, 402, 207, 211, outline));
+  }
+  for (auto [nView, bOn] : {std::pair{S32{CHART_VIEW_PRIORITY}, TRUE},
+                            std::pair{S32{CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY}, FALSE}}) {
+    Chart c;
+    drawWith(c, nView, bOn, 0.0f);
+    EXPECT_EQ(count(c), 0u) << "view " << nView << (bOn ? " on" : " off");
+  }
+}
+
 }  // namespace
