@@ -660,4 +660,41 @@ TEST(ChartOverlay, FieldOfViewOutline) {
   }
 }
 
+// A proximity flag points up and right where it has room; with the cursor
+// active the top 59 rows are the cursor bar's, so a flag that would reach
+// past row 421 turns downward; at the right edge it turns left.
+TEST(ChartOverlay, ProximityFlagTurnsAwayFromTheEdges) {
+  struct Case {
+    const char* what;
+    BOOLEAN bCursor;
+    POINT pt;
+    bool bUp, bRight;
+  };
+  const Case cases[] = {
+      {"room", FALSE, {300, 400}, true, true},
+      {"cursor bar above", TRUE, {300, 400}, false, true},
+      {"right edge", FALSE, {780, 200}, true, false},
+      {"both", TRUE, {780, 410}, false, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Chart c;
+    Chart::u32(DBID_ICAC, k.bCursor);
+    NAV_VIEW_INFO info = viewInfo(c);
+    POINT pt = k.pt;
+    T_NAV_vDrawProximityFlag(&info, &pt, 1000.0f);
+    auto inked = [&](S32 x0, S32 x1, S32 y0, S32 y1) {
+      for (S32 y = std::max(y0, 0); y <= std::min(y1, G_SCREEN_HEIGHT - 1); ++y)
+        for (S32 x = std::max(x0, 0); x <= std::min(x1, G_SCREEN_WIDTH - 1); ++x)
+          if (c.at(x, y) != 0) return true;
+      return false;
+    };
+    const S32 x0 = k.bRight ? k.pt.x + 2 : k.pt.x - 20, x1 = k.bRight ? k.pt.x + 20 : k.pt.x - 2;
+    EXPECT_EQ(inked(x0, x1, k.pt.y + 4, k.pt.y + 20), k.bUp) << "above the point";
+    EXPECT_EQ(inked(x0, x1, k.pt.y - 20, k.pt.y - 4), !k.bUp) << "below it";
+    EXPECT_FALSE(inked(0, G_SCREEN_WIDTH - 1, 422, G_SCREEN_HEIGHT - 1) && k.bCursor)
+        << "clear of the cursor bar";
+  }
+}
+
 }  // namespace

@@ -504,4 +504,36 @@ TEST(ChartView, LookAheadKeepsItsDirectionThroughSmallTurns) {
   EXPECT_NE(c.at(400, 240), gCOLOR_pcolColorTable[100]) << "the boat back in the middle";
 }
 
+// With the readouts in their column the look-ahead keeps their 158 pixels
+// out of the pane's width in views 52, 53 and 65, but only while a chart
+// slot holds a choice.
+TEST(ChartView, LookAheadLeavesOutTheReadoutsMargin) {
+  struct Case {
+    const char* what;
+    FOURCHARID slot;  // 0: all five empty
+    S32 view;
+    float osxs;  // the offset east: a third of the width left, 32 MM a pixel
+  };
+  const Case cases[] = {
+      {"slots empty", 0, CHART_VIEW_PRIORITY, (800 / 3) * 32.0f},
+      {"a slot set", DBID_SC52, CHART_VIEW_PRIORITY, ((800 - 158) / 3) * 32.0f},
+      {"ice chart", DBID_SC50, CHART_ICE_VIEW_PRIORITY, ((800 - 158) / 3) * 32.0f},
+      {"another view", DBID_SC52, CHART_PLUS_BIRDS_EYE_VIEW_PRIORITY, (800 / 3) * 32.0f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Chart c;
+    T_CHART_vSetDataBoxOptionForTest(DATA_BOXES_ON);
+    Chart::u32(DBID_CVEW, k.view);
+    if (k.slot != 0) Chart::u32(k.slot, DBID_IDEP);
+    Chart::u32(DBID_SVOS, 1);
+    Chart::f(DBID_SNOS, 2.0f);
+    Chart::f(DBID_ISOG, 3.0f);
+    c.draw();
+    float f = 0.0f;
+    H_DATABASE_bFetchFloat(DBID_OSXS, &f, nullptr, nullptr);
+    EXPECT_FLOAT_EQ(f, k.osxs);
+  }
+}
+
 }  // namespace
