@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -105,27 +106,70 @@ std::string vdm(U32 u32MMSI, POINT pt, double dSog, double dCog) {
   return sentence("!AIVDM,1,1,,A," + sPayload + "," + std::to_string(nFill));
 }
 
-TEST(ChartUnit, ChartViewOfTheRunningUnit) {
+// A scratch root for the unit with the GPS line on channel 2, and the
+// boat's point.
+struct UNIT_LINE {
   SUPPORT_ScratchRoot root;
-  s_sRoot = root.path();
-  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
-  POSITION pos{47.991, -122.35};
-  nv_DegrToMeter(&pos, &s_boat);
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      root.path(),
+  SUPPORT_PtyPair line{root.file("/dev/ttyO3")};
+  UNIT_LINE() {
+    s_sRoot = root.path();
+    POSITION pos{47.991, -122.35};
+    nv_DegrToMeter(&pos, &s_boat);
+  }
+};
+
+const std::string sGGA = sentence(kGGA);
+const std::string sRMC = sentence(kRMC);
+
+// Plays the fix until the unit has detected its GPS and runs at 5 kn.
+void startGps(SUPPORT_PtyPair& line) {
+  check(SUPPORT_bWaitUntil(
+            [&] {
+              line.send(sGGA);
+              line.send(sRMC);
+              float f = 0.0f;
+              return T_NAV_bGPSDetected() && H_DATABASE_bFetchFloat(DBID_ISOG, &f, nullptr, nullptr) &&
+                     f > 2.5f;
+            },
+            kWaitMs),
+        "the GPS detected, 5 kn");
+}
+
+// The stored settings of the chart tests: scale 17, the white palette, no
+// readouts, kilometres, AIS on.
+void writeChartSettings() {
+  SUPPORT_vWriteStore({{DBID_SENU, 1234},
+                       {DBID_SQCD, TRUE},
+                       {DBID_SNCS, 17},
+                       {DBID_SPAL, PALETTE2},
+                       {DBID_SDBO, 0},
+                       {DBID_SUDS, U_KM},
+                       {DBID_SAIS, TRUE}});
+}
+
+// Runs the unit in the normal running state on the chart settings, its
+// GPS detected before the body runs; before() prepares the root first.
+SUPPORT_CHILD_RESULT runWithGps(UNIT_LINE& u, const std::function<int()>& body,
+                                const std::function<void()>& before) {
+  return SUPPORT_runUnit(
+      u.root.path(),
       [&] {
-        const std::string sGGA = sentence(kGGA);
-        const std::string sRMC = sentence(kRMC);
-        check(SUPPORT_bWaitUntil(
-                  [&] {
-                    line.send(sGGA);
-                    line.send(sRMC);
-                    float f = 0.0f;
-                    return T_NAV_bGPSDetected() && H_DATABASE_bFetchFloat(DBID_ISOG, &f, nullptr, nullptr) &&
-                           f > 2.5f;
-                  },
-                  kWaitMs),
-              "the GPS detected, 5 kn");
+        startGps(u.line);
+        return body();
+      },
+      [&] {
+        if (before) before();
+        writeChartSettings();
+      },
+      STATE_NORMAL_RUN);
+}
+
+TEST(ChartUnit, ChartViewOfTheRunningUnit) {
+  UNIT_LINE u;
+  SUPPORT_PtyPair& line = u.line;
+  const SUPPORT_CHILD_RESULT result = runWithGps(
+      u,
+      [&] {
         {
           L_MUTEX_Guard guard(RES_NAV_DATA);
           const U16 a = addWaypoint(120, 150, 3, "WP001");
@@ -204,15 +248,7 @@ TEST(ChartUnit, ChartViewOfTheRunningUnit) {
         SUPPORT_NAV_vRecordPoint(pTrack.get(), px(-150, 0), ++u16Depth, TRUE);
         for (S32 x = -140; x <= -100; x += 10)
           SUPPORT_NAV_vRecordPoint(pTrack.get(), px(x, 0), ++u16Depth, FALSE);
-        SUPPORT_vWriteStore({{DBID_SENU, 1234},
-                             {DBID_SQCD, TRUE},
-                             {DBID_SNCS, 17},
-                             {DBID_SPAL, PALETTE2},
-                             {DBID_SDBO, 0},
-                             {DBID_SUDS, U_KM},
-                             {DBID_SAIS, TRUE}});
-      },
-      STATE_NORMAL_RUN);
+      });
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
@@ -234,26 +270,11 @@ bool redNear(const SCREEN& s, S32 x, S32 y) {
 // banner comes up, a key through the keypad FIFO dismisses it, and the
 // vessel stays red with its closest-approach line down to the boat's track.
 TEST(ChartUnit, AisCollisionAlarmOnTheRunningUnit) {
-  SUPPORT_ScratchRoot root;
-  s_sRoot = root.path();
-  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
-  POSITION pos{47.991, -122.35};
-  nv_DegrToMeter(&pos, &s_boat);
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      root.path(),
+  UNIT_LINE u;
+  SUPPORT_PtyPair& line = u.line;
+  const SUPPORT_CHILD_RESULT result = runWithGps(
+      u,
       [&] {
-        const std::string sGGA = sentence(kGGA);
-        const std::string sRMC = sentence(kRMC);
-        check(SUPPORT_bWaitUntil(
-                  [&] {
-                    line.send(sGGA);
-                    line.send(sRMC);
-                    float f = 0.0f;
-                    return T_NAV_bGPSDetected() && H_DATABASE_bFetchFloat(DBID_ISOG, &f, nullptr, nullptr) &&
-                           f > 2.5f;
-                  },
-                  kWaitMs),
-              "the GPS detected, 5 kn");
         // A line that has carried AIS takes no more GGA: from here the fix
         // is held as a second receiver would hold it.
         S32 s32Lat = 0, s32Lon = 0;
@@ -321,16 +342,7 @@ TEST(ChartUnit, AisCollisionAlarmOnTheRunningUnit) {
         check(!redNear(s, 475, 420) && !redNear(s, 600, 360), "nothing red elsewhere");
         return SUPPORT_nUnitCheckFailures();
       },
-      [&] {
-        SUPPORT_vWriteStore({{DBID_SENU, 1234},
-                             {DBID_SQCD, TRUE},
-                             {DBID_SNCS, 17},
-                             {DBID_SPAL, PALETTE2},
-                             {DBID_SDBO, 0},
-                             {DBID_SUDS, U_KM},
-                             {DBID_SAIS, TRUE}});
-      },
-      STATE_NORMAL_RUN);
+      {});
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
