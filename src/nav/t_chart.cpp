@@ -116,11 +116,10 @@ BOOLEAN fetchTrue(FOURCHARID id) {
 
 COLOR entry(U32 n) { return gCOLOR_pcolColorTable[n]; }
 
-void fillPane(const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+void fillPane(const BITMAP* pBitmap, const WINDOW_LOCATION& w, U32 nEntry = kWaterEntry) {
   if (w.s32ClipRight < w.s32ClipLeft || w.s32ClipTop < w.s32ClipBottom) return;
   const POINT anchor{w.s32ClipLeft, w.s32ClipBottom};
-  G_BOX_vDrawFilled(pBitmap, entry(kWaterEntry), &anchor,
-                    static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
+  G_BOX_vDrawFilled(pBitmap, entry(nEntry), &anchor, static_cast<U32>(w.s32ClipRight - w.s32ClipLeft + 1),
                     static_cast<U32>(w.s32ClipTop - w.s32ClipBottom + 1));
 }
 
@@ -430,6 +429,17 @@ void T_CHART_vSaveOrRestoreBand(const BITMAP* pSurface, BOOLEAN bRestore) {
     G_BMP_vCopyRegion(pScreen, savedBitmap(), nLeft, nLeft, static_cast<U32>(nWidth));
   }
 }
+
+// --- pieces lent to the bird's-eye view ----------------------------------------------
+
+void T_CHART_vFillPane(const BITMAP* pBitmap, const WINDOW_LOCATION& w, U32 nEntry) {
+  fillPane(pBitmap, w, nEntry);
+}
+void T_CHART_vMakeSurface(BITMAP* pSurface, const BITMAP* pScreen, const WINDOW_LOCATION& w) {
+  makeSurface(pSurface, pScreen, w);
+}
+void T_CHART_vInitContext(NAV_VIEW_INFO* pNVI) { initContext(pNVI); }
+BOOLEAN T_CHART_bCacheFits(const BITMAP* pSurface) { return cacheFits(pSurface) ? TRUE : FALSE; }
 
 // --- the chart view -----------------------------------------------------------------
 

@@ -82,6 +82,16 @@ BOOLEAN T_CHART_bTakeInvalidateRequest(void);
 // back (bRestore); the whole buffer in one move when the pane spans it.
 void T_CHART_vSaveOrRestoreBand(const BITMAP* pSurface, BOOLEAN bRestore);
 
+// The pieces of a chart frame that the bird's-eye view shares: the pane
+// filled with a colour-table entry; the pane's surface (the screen's
+// descriptor with both clips on the pane); the drawing context on it
+// (patterns off, zoom 1 x 1, direction 0, transparency (0, 15)); whether the
+// saved buffer can serve a surface of that shape.
+void T_CHART_vFillPane(const BITMAP* pBitmap, const WINDOW_LOCATION& w, U32 nEntry);
+void T_CHART_vMakeSurface(BITMAP* pSurface, const BITMAP* pScreen, const WINDOW_LOCATION& w);
+void T_CHART_vInitContext(struct tag_NAV_VIEW_INFO* pNVI);
+BOOLEAN T_CHART_bCacheFits(const BITMAP* pSurface);
+
 // --- parts of the chart view ------------------------------------------------------
 
 // A scale exponent brought into 9-23 (a damaged store may hold anything).

@@ -165,13 +165,9 @@ BOOLEAN T_CHART_bRenderLatLonPair(NAV_VIEW_INFO* pNVI, POSITION posStep, S32 nLi
   return bDrawn;
 }
 
-void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI) {
-  const S32 nSide = std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high);
-  if (pNVI->nPixelsPerMMM <= 0) return;
-  const S32 nLimitsMM = static_cast<S32>((S64{nSide} << 20) / pNVI->nPixelsPerMMM);
+BOOLEAN T_CHART_bGridCentre(const POINT* pptCenterMM, POSITION* pposCenter, DATUM_PLANE* peDatum) {
   POSITION posCenter{};
-  if (nv_MeterToDegr(&pNVI->ptCenterMM, &posCenter) != 0x80000000u) return;
-  const double dSpacing = T_CHART_dLatLonLineSpacing(pNVI->nChartScale);
+  if (nv_MeterToDegr(pptCenterMM, &posCenter) != 0x80000000u) return FALSE;
   DATUM_PLANE eDatum = DATUM_WGS_84;
   U32 u32Datum = 0;
   if (H_DATABASE_bFetchU32(DBID_SDTM, &u32Datum, nullptr, nullptr)) {
@@ -180,6 +176,19 @@ void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI) {
     WGS84_2_Datum(posCenter.lat, posCenter.lon, &posDatum.lat, &posDatum.lon, eDatum);
     posCenter = posDatum;
   }
+  *pposCenter = posCenter;
+  *peDatum = eDatum;
+  return TRUE;
+}
+
+void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI) {
+  const S32 nSide = std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high);
+  if (pNVI->nPixelsPerMMM <= 0) return;
+  const S32 nLimitsMM = static_cast<S32>((S64{nSide} << 20) / pNVI->nPixelsPerMMM);
+  POSITION posCenter{};
+  DATUM_PLANE eDatum = DATUM_WGS_84;
+  if (!T_CHART_bGridCentre(&pNVI->ptCenterMM, &posCenter, &eDatum)) return;
+  const double dSpacing = T_CHART_dLatLonLineSpacing(pNVI->nChartScale);
   POSITION posStart{posCenter.lat - std::fmod(posCenter.lat, dSpacing),
                     posCenter.lon - std::fmod(posCenter.lon, dSpacing)};
   if (posStart.lon < -180.0) posStart.lon += 360.0;

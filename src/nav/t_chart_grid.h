@@ -15,6 +15,10 @@ BOOLEAN T_CHART_bRenderLatLonPair(NAV_VIEW_INFO* pNVI, POSITION posStep, S32 nLi
 // The grid line's palette index for a coordinate: 16 whole degree, 17 whole
 // minute, 18 any other.
 S32 T_CHART_LatLonLineColor(double dDegrees);
+// The centre of the grid: the view's centre in degrees of the user's datum
+// ("SDTM", WGS 84 when it cannot be fetched) and that datum; FALSE when the
+// centre has no degrees.
+BOOLEAN T_CHART_bGridCentre(const POINT* pptCenterMM, POSITION* pposCenter, DATUM_PLANE* peDatum);
 // The grid spacing in degrees of a scale (9-23).
 double T_CHART_dLatLonLineSpacing(S32 nChartScale);
 // The vertical scale bar centred on nYPosition: at the pane's left edge with

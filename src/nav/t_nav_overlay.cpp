@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
@@ -35,6 +36,7 @@
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
 #include "manager/t_nav_group.h"
+#include "nav/nav_draw.h"
 #include "nav/nav_patterns.h"
 #include "nav/navmath.h"
 #include "nav/t_chart.h"
@@ -56,8 +58,6 @@ constexpr U32 kNameBytes = 10;
 constexpr double kKnotsToMetresPerSecond = 0.5144444444444445;
 constexpr double kKnotMinutesToMetres = 30.866666666666667;  // 1852 m / 60
 constexpr double kRad = 0.017453292519943295;
-constexpr S64 kMercatorMaxX = 20038300;
-constexpr S64 kMercatorWrapX = 40076600;
 constexpr U32 kWaypointStatusMax = 3;
 
 // Colour-table entries.
@@ -148,45 +148,14 @@ T_NAV_OVERLAY_AIS_TARGET s_aAis[AIS_TARGETS_MAX_FOR_OVERLAY];
 
 // --- small helpers -------------------------------------------------------------------
 
-COLOR entry(U32 n) { return gCOLOR_pcolColorTable[n]; }
-SINT direct(COLOR c) { return static_cast<SINT>(0x80000000u | c); }
-
-BOOLEAN fetchTrue(FOURCHARID id) {
-  BOOLEAN b = FALSE;
-  return H_DATABASE_bFetchBoolean(id, &b, nullptr, nullptr) && b ? TRUE : FALSE;
-}
-bool fetchU32(FOURCHARID id, U32* p) { return H_DATABASE_bFetchU32(id, p, nullptr, nullptr) != FALSE; }
-bool fetchS32(FOURCHARID id, S32* p) { return H_DATABASE_bFetchS32(id, p, nullptr, nullptr) != FALSE; }
-bool fetchFloat(FOURCHARID id, float* p) { return H_DATABASE_bFetchFloat(id, p, nullptr, nullptr) != FALSE; }
-
-const FONT_DEF* font14() {
-  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
-}
+using namespace navdraw;
 const FONT_DEF* font17() {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
-}
-
-void thin(GR_CONTEXT* gc) {
-  gr_SetDrawingTool(gc, STD_PEN);
-  gr_SetPixelSize(gc, 1);
-}
-void brush(GR_CONTEXT* gc, SINT n) {
-  gr_SetDrawingTool(gc, BRUSH);
-  gr_SetPixelSize(gc, n);
 }
 
 S32 clipLimit(const NAV_VIEW_INFO* pNVI) {
   return pNVI->nPixelsPerMMM > 0 ? 0x32000000 / pNVI->nPixelsPerMMM : 0;
 }
-
-// A position relative to the view centre, the east-west difference wrapped.
-S64 relX(const NAV_VIEW_INFO* pNVI, S32 x) {
-  S64 dx = S64{x} - pNVI->ptCenterMM.x;
-  if (dx > kMercatorMaxX) dx -= kMercatorWrapX;
-  if (dx < -kMercatorMaxX) dx += kMercatorWrapX;
-  return dx;
-}
-S64 relY(const NAV_VIEW_INFO* pNVI, S32 y) { return S64{y} - pNVI->ptCenterMM.y; }
 
 bool insideOpen(S64 x, S64 y, S64 L) { return -L < x && x < L && -L < y && y < L; }
 bool insideClosed(S64 x, S64 y, S64 L) { return -L <= x && x <= L && -L <= y && y <= L; }
@@ -338,28 +307,19 @@ void drawClippedMM(NAV_VIEW_INFO* pNVI, S64 x0, S64 y0, S64 x1, S64 y1, S64 L, S
 
 // --- AIS -------------------------------------------------------------------------------
 
-struct AisSymbols {
-  const ICON* pNormal;
-  const ICON* pGrey;
-  const ICON* pRed;
-};
+using AisSymbols = T_NAV_AIS_ICONS;
 
 AisSymbols aisSymbols(U32 u32Type) {
-  const U32 t = u32Type;
-  if ((t >= 20 && t <= 29) || t == 33 || t == 34 || t == 38 || t == 39 || (t >= 54 && t <= 59)) {
-    return {&dredge_boat_0, &dredge_boat_grey0, &dredge_boat_red0};
-  }
-  if ((t >= 40 && t <= 49) || t == 53 || (t >= 70 && t <= 89)) {
-    return {&cargo_boat_0, &cargo_boat_grey0, &cargo_boat_red0};
-  }
-  if (t == 30 || t == 37 || (t >= 60 && t <= 69)) {
-    return {&passenger_boat_0, &passenger_boat_grey0, &passenger_boat_red0};
-  }
-  if (t == 50 || t == 52) return {&tug_boat_0, &tug_boat_grey0, &tug_boat_red0};
-  if (t == 35) return {&law_boat_0, &law_boat_grey0, &law_boat_red0};
-  if (t == 31 || t == 32) return {&tow_boat_0, &tow_boat_grey0, &tow_boat_red0};
-  if (t == 36) return {&sail_boat_0, &sail_boat_grey0, &sail_boat_red0};
-  return {&unknown_boat_0, &unknown_boat_grey0, &unknown_boat_red0};
+  static constexpr AisSymbols kSymbols[T_NAV_AIS_CLASSES] = {
+      {&dredge_boat_0, &dredge_boat_grey0, &dredge_boat_red0},
+      {&cargo_boat_0, &cargo_boat_grey0, &cargo_boat_red0},
+      {&passenger_boat_0, &passenger_boat_grey0, &passenger_boat_red0},
+      {&tug_boat_0, &tug_boat_grey0, &tug_boat_red0},
+      {&law_boat_0, &law_boat_grey0, &law_boat_red0},
+      {&tow_boat_0, &tow_boat_grey0, &tow_boat_red0},
+      {&sail_boat_0, &sail_boat_grey0, &sail_boat_red0},
+      {&unknown_boat_0, &unknown_boat_grey0, &unknown_boat_red0}};
+  return kSymbols[T_NAV_u32AisShipClass(u32Type)];
 }
 
 void drawAisTarget(NAV_VIEW_INFO* pNVI, const T_NAV_OVERLAY_AIS_TARGET& t, S32 L, bool bNowValid, U32 u32Now,
@@ -951,9 +911,43 @@ void drawCourseProjection(NAV_VIEW_INFO* pNVI, POINT p, double K, float fSpeed, 
   }
 }
 
-// --- the track's points ----------------------------------------------------------------
+}  // namespace
 
-S32 trackColour(U32 u32Color) {
+// --- shared with the bird's-eye overlay -----------------------------------------------------
+
+U32 T_NAV_u32AisShipClass(U32 u32ShipType) {
+  const U32 t = u32ShipType;
+  if ((t >= 20 && t <= 29) || t == 33 || t == 34 || t == 38 || t == 39 || (t >= 54 && t <= 59)) {
+    return T_NAV_AIS_DREDGE;
+  }
+  if ((t >= 40 && t <= 49) || t == 53 || (t >= 70 && t <= 89)) return T_NAV_AIS_CARGO;
+  if (t == 30 || t == 37 || (t >= 60 && t <= 69)) return T_NAV_AIS_PASSENGER;
+  if (t == 50 || t == 52) return T_NAV_AIS_TUG;
+  if (t == 35) return T_NAV_AIS_LAW;
+  if (t == 31 || t == 32) return T_NAV_AIS_TOW;
+  if (t == 36) return T_NAV_AIS_SAIL;
+  return T_NAV_AIS_UNKNOWN;
+}
+
+void T_NAV_vForEachSkippedLeg(const ROUTE* pTravelled, const ROUTE* pFollowed,
+                              const std::function<void(U16, U16)>& fnLeg) {
+  if (pTravelled == nullptr || pFollowed == nullptr) return;
+  const U32 nTravelled = std::min<U32>(pTravelled->nCount, T_NAV_MAX_ROUTE_POINTS);
+  const U32 nFollowed = std::min<U32>(pFollowed->nCount, T_NAV_MAX_ROUTE_POINTS);
+  auto skipped = [&](U32 i) {
+    for (U32 j = 0; j < nTravelled; ++j) {
+      if (pTravelled->anWaypoint[j] == pFollowed->anWaypoint[i]) return false;
+    }
+    return true;
+  };
+  if (nFollowed > 0 && nTravelled > 0 && skipped(0))
+    fnLeg(pTravelled->anWaypoint[0], pFollowed->anWaypoint[0]);
+  for (U32 i = 0; i + 1 < nFollowed; ++i) {
+    if (skipped(i) || skipped(i + 1)) fnLeg(pFollowed->anWaypoint[i], pFollowed->anWaypoint[i + 1]);
+  }
+}
+
+S32 T_NAV_s32TrackColour(U32 u32Color) {
   U32 u32Palette = 0;
   fetchU32(DBID_SPAL, &u32Palette);
   if (u32Color == 15 && u32Palette == 1) return 0;
@@ -961,8 +955,6 @@ S32 trackColour(U32 u32Color) {
   if (u32Color == 0 && u32Palette == 3) return 15;
   return static_cast<S32>(u32Color);
 }
-
-}  // namespace
 
 // --- scale-bar rows ---------------------------------------------------------------------
 
@@ -1032,7 +1024,7 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
   const bool bPoints = u32Style == 0;
   if (!bPoints) {
     thin(gc);
-    gr_SetColor(gc, trackColour(u32Color));
+    gr_SetColor(gc, T_NAV_s32TrackColour(u32Color));
     if (u32Style == 1) {
       gr_SetPatternType(gc, NAV_PATTERN_TABLE);
       gr_SetPatternIndex(gc, 0);
@@ -1133,30 +1125,11 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
     brush(gc, 2);
     gr_SetColor(gc, 7);
     if (const ROUTE* pSaved = T_NAV_pGetTravelledRoute(); pSaved != nullptr) {
-      // Saved-route points that the travelled route left out.
-      const U32 nSaved = std::min<U32>(pSaved->nCount, T_NAV_MAX_ROUTE_POINTS);
-      auto skipped = [&](U32 i) {
-        for (U32 j = 0; j < nCount; ++j) {
-          if (pRoute->anWaypoint[j] == pSaved->anWaypoint[i]) return false;
-        }
-        return true;
-      };
-      auto at = [&](U16 u16Slot, POINT* p) {
-        const WAYPOINT* w = T_NAV_pGetWaypoint(u16Slot);
-        if (w == nullptr) return false;
-        *p = rel(w->pt);
-        return true;
-      };
-      POINT a{};
-      POINT b{};
-      if (nSaved > 0 && skipped(0) && at(pRoute->anWaypoint[0], &a) && at(pSaved->anWaypoint[0], &b))
-        segment(a, b);
-      for (U32 i = 0; i + 1 < nSaved; ++i) {
-        if ((skipped(i) || skipped(i + 1)) && at(pSaved->anWaypoint[i], &a) &&
-            at(pSaved->anWaypoint[i + 1], &b)) {
-          segment(a, b);
-        }
-      }
+      T_NAV_vForEachSkippedLeg(pRoute, pSaved, [&](U16 u16From, U16 u16To) {
+        const WAYPOINT* a = T_NAV_pGetWaypoint(u16From);
+        const WAYPOINT* b = T_NAV_pGetWaypoint(u16To);
+        if (a != nullptr && b != nullptr) segment(rel(a->pt), rel(b->pt));
+      });
     }
     const S32 nUsed = pptRoutePoint == nullptr
                           ? 0

@@ -4,6 +4,9 @@
 // preview of selected items and the scale-bar rows. View task only.
 #pragma once
 
+#include <functional>
+
+#include "graphics/g_icon.h"
 #include "kernel/l_types.h"
 #include "lang/language.h"
 #include "nav/nav_view_info.h"
@@ -64,6 +67,37 @@ void T_NAV_vRenderNupArrow(NAV_VIEW_INFO* pNVI);
 // The distance text of a proximity flag for a distance in metres and a
 // distance unit (the "SUDS" value); the text's buffer holds 32 bytes.
 void T_NAV_vFormatProximityDistance(double dMeters, U32 u32Units, char* sText);
+
+// --- shared with the bird's-eye overlay --------------------------------------------
+
+// The symbol class of an AIS ship type, as both views draw it.
+enum : U32 {
+  T_NAV_AIS_DREDGE = 0,  // dredgers, divers, special work (20-29, 33, 34, 38, 39, 54-59)
+  T_NAV_AIS_CARGO,       // cargo and tankers (40-49, 53, 70-89)
+  T_NAV_AIS_PASSENGER,   // passenger (30, 37, 60-69)
+  T_NAV_AIS_TUG,         // tugs and tenders (50, 52)
+  T_NAV_AIS_LAW,         // law enforcement (35)
+  T_NAV_AIS_TOW,         // towing (31, 32)
+  T_NAV_AIS_SAIL,        // sailing (36)
+  T_NAV_AIS_UNKNOWN,     // any other
+  T_NAV_AIS_CLASSES
+};
+U32 T_NAV_u32AisShipClass(U32 u32ShipType);
+// The symbols of one class.
+typedef struct {
+  const ICON* pNormal;
+  const ICON* pGrey;  // not heard for more than 10 minutes
+  const ICON* pRed;   // in collision alarm
+} T_NAV_AIS_ICONS;
+// The legs of the saved route followed that the route travelled skips
+// (RES_NAV_DATA held), each as its two waypoint slots: the leg from the
+// travelled route's first waypoint to the followed route's first when that
+// one is skipped, then every leg of the followed route with a skipped end.
+void T_NAV_vForEachSkippedLeg(const ROUTE* pTravelled, const ROUTE* pFollowed,
+                              const std::function<void(U16, U16)>& fnLeg);
+// A track's palette colour for the palette "SPAL": 15 becomes 0 on palette
+// 1, 12 becomes 15 on palette 2, 0 becomes 15 on palette 3.
+S32 T_NAV_s32TrackColour(U32 u32Color);
 
 // --- test seam ---------------------------------------------------------------------
 // The proximity list as the last overlay left it.
