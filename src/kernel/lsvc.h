@@ -55,7 +55,7 @@ enum LSVC_QUEUE_ID : S32 {
 };
 
 // Task entry functions: no arguments, no result. Each task's module defines
-// its own; the entries of modules not yet built are in lsvc_unbuilt.cpp.
+// its own.
 #define LSVC_TASK(number, name, stack, priority, entry) void entry(void);
 #include "kernel/lsvc.def"
 
