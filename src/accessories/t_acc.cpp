@@ -58,8 +58,8 @@ struct FIXED_ROW {
   FOURCHARID id;
 };
 const FIXED_ROW sArrayAccessory[] = {
-    {Temperature, DBID_ITMP},  {Speed, DBID_ISTW},
-    {Accessory_GPS, DBID_IPFI}, {Accessory_Remote, ID_IBTR},
+    {Temperature, DBID_ITMP},           {Speed, DBID_ISTW},
+    {Accessory_GPS, DBID_IPFI},         {Accessory_Remote, ID_IBTR},
     {Accessory_Remote_Dongle, ID_IBTD},
 };
 constexpr size_t kWideRows = 3;
@@ -193,7 +193,8 @@ void T_ACC_vUpdateConnectionStatus(SUPPORTED_ACCESSORY* accList) {
     if (p->unitID != 0) {
       // A unit without a slot in the table reads disconnected.
       const U32 u32Status = p->unitID < T_ACC_UNIT_SLOTS ? s_unit_status[p->unitID].unitStatus : 0;
-      p->bConnected = bPointOfSale || u32Status == CONNECT_ONLINE || u32Status == CONNECT_GATEWAY ? TRUE : FALSE;
+      p->bConnected =
+          bPointOfSale || u32Status == CONNECT_ONLINE || u32Status == CONNECT_GATEWAY ? TRUE : FALSE;
       continue;
     }
     DB_DATA_TYPE value{};
@@ -252,7 +253,8 @@ void s_vLine(const BITMAP* pBitmap, U32 u32Slot, S32 x0, S32 y0, S32 x1, S32 y1)
 // A panel from (x0, y0) to (x1, y1): outline in slot 32, the inside filled,
 // a one-pixel bevel inside the outline, one slot along its top and left
 // edges and another along its bottom and right.
-void s_vPanel(const BITMAP* pBitmap, S32 x0, S32 y0, S32 x1, S32 y1, U32 u32Inside, U32 u32Light, U32 u32Dark) {
+void s_vPanel(const BITMAP* pBitmap, S32 x0, S32 y0, S32 x1, S32 y1, U32 u32Inside, U32 u32Light,
+              U32 u32Dark) {
   const POINT corner{x0, y0};
   G_BOX_vDraw(pBitmap, s_slot(32), &corner, U32(x1 - x0 + 1), U32(y1 - y0 + 1));
   const POINT inner{x0 + 1, y0 + 1};
@@ -366,8 +368,8 @@ void T_ACC_vMain(void) {
   value.u32Val = FALSE;
   const DB_ATTRIBUTES attributes{D_UNKNOWN, Accessory_Test_View, DB_NEVER_STALE};
   H_DATABASE_vReadOrSetDefault(DBID_SVAC, &value, P_NORMAL, &attributes);
-  U_VIEW_bRegisterLayer(T_ACC_vDrawInventoryView, DIAGNOSTIC_ACCESSORY_CATALOG, USED_BY_NONE, 0, DBID_SVAC, FALSE,
-                        Playback, Simulation, Simulation);
+  U_VIEW_bRegisterLayer(T_ACC_vDrawInventoryView, DIAGNOSTIC_ACCESSORY_CATALOG, USED_BY_NONE, 0, DBID_SVAC,
+                        FALSE, Playback, Simulation, Simulation);
   U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_ACCESSORY_LAYER,
                         DIAGNOSTIC_ACCESSORY_CATALOG, 0, 0, TRUE, nullptr, nullptr, nullptr);
   T_ACC_vInitSupportedAccessories();

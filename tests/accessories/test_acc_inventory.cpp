@@ -18,6 +18,7 @@
 #include "lang/lang.h"
 #include "support/db_support.h"
 #include "support/kernel_task.h"
+#include "support/screen_bitmap.h"
 #include "support/wait_until.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
@@ -51,7 +52,8 @@ class AccessoryInventory : public ::testing::Test {
   static bool mail(U32 u32Cmd) {
     auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
     p->Cmd = static_cast<decltype(p->Cmd)>(u32Cmd);
-    const ERC erc = L_MBOX_SendWaitTicks(M_ACCESSORY, &p->msghdr, NORMAL_PRIORITY, SEMA_VORREL_FIRST_RX, 5000);
+    const ERC erc =
+        L_MBOX_SendWaitTicks(M_ACCESSORY, &p->msghdr, NORMAL_PRIORITY, SEMA_VORREL_FIRST_RX, 5000);
     if (erc == 0) H_MEMORY_vFree(p);
     return erc == 0;
   }
@@ -109,7 +111,7 @@ TEST_F(AccessoryInventory, ConnectionRules) {
     const char* zWhat;
     void (*pfWrite)();
     std::vector<std::pair<LANGUAGE_TEXT, BOOLEAN>> rows;  // rows that must stand so
-    LANGUAGE_TEXT pAbsent;                                  // a row that must not stand
+    LANGUAGE_TEXT pAbsent;                                // a row that must not stand
   };
   const Step steps[] = {
       {"a temperature heard", [] { writeFloat(DBID_ITMP, 18.5f); }, {{Temperature, TRUE}}, nullptr},
@@ -119,7 +121,10 @@ TEST_F(AccessoryInventory, ConnectionRules) {
       {"a stale speed", [] { DB_SUPPORT_vAdvance(10); }, {{Speed, FALSE}}, nullptr},
       {"a still paddle wheel after that", [] { writeFloat(DBID_ISTW, 0.0f); }, {{Speed, FALSE}}, nullptr},
       {"a position fix", [] { write(DBID_IPFI, 1); }, {{Accessory_GPS, TRUE}}, nullptr},
-      {"a heading sensor", [] { write(DBID_GPSC, 5); }, {{Accessory_GPS_Heading_Sensor, TRUE}}, Accessory_GPS},
+      {"a heading sensor",
+       [] { write(DBID_GPSC, 5); },
+       {{Accessory_GPS_Heading_Sensor, TRUE}},
+       Accessory_GPS},
       {"the sensor gone, no fix",
        [] {
          write(DBID_GPSC, 0);
@@ -169,8 +174,9 @@ TEST_F(AccessoryInventory, AnnouncedAccessoriesLanguageAndReset) {
   std::vector<LANGUAGE_TEXT> names;
   const SUPPORTED_ACCESSORY* p = T_ACC_pGetAccoryList();
   for (; p != nullptr; p = p->next) names.push_back(p->pAccessoryName);
-  EXPECT_EQ(names, (std::vector<LANGUAGE_TEXT>{Anchor, Depth_Sounder, Far_Unit, Accessory_GPS, Accessory_Remote,
-                                               Accessory_Remote_Dongle, Speed, Temperature}));
+  EXPECT_EQ(names,
+            (std::vector<LANGUAGE_TEXT>{Anchor, Depth_Sounder, Far_Unit, Accessory_GPS, Accessory_Remote,
+                                        Accessory_Remote_Dongle, Speed, Temperature}));
   const struct {
     U32 u32State;
     BOOLEAN bUnits;
@@ -220,24 +226,17 @@ TEST_F(AccessoryInventory, DrawnWhileTheLanguageChanges) {
   DRAW_FUNCTION* pfnDraw = nullptr;
   while (MSGHEADER* p = L_MBOX_Receive(M_VIEW)) {
     const auto* m = reinterpret_cast<const MSG_REGISTER_LAYER*>(p);
-    if (m->header.Cmd == CMD_ID_REGISTER_LAYER && m->layer == DIAGNOSTIC_ACCESSORY_CATALOG) pfnDraw = m->pDrawFunction;
+    if (m->header.Cmd == CMD_ID_REGISTER_LAYER && m->layer == DIAGNOSTIC_ACCESSORY_CATALOG)
+      pfnDraw = m->pDrawFunction;
     H_MEMORY_vDumpMail(p);
   }
   ASSERT_NE(pfnDraw, nullptr);
   ASSERT_TRUE(G_TRUETYPE_bInit());
-  std::vector<uint16_t> pixels(800 * 480);
-  BITMAP bmp{};
-  bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.data());
-  bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-  bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-  bmp.__u32PixelWidthOfBuffer = 800;
-  bmp.__u32PixelHeightOfBuffer = 480;
-  bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-  bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
+  SUPPORT_SCREEN screen;
   WINDOW_SPECIFICATION window{};
   std::atomic<bool> bStop{false};
   std::thread drawer([&] {
-    while (!bStop.load()) pfnDraw(&bmp, &window);
+    while (!bStop.load()) pfnDraw(&screen.bmp, &window);
   });
   for (int i = 0; i < 40; ++i) {
     write(DBID_SLNG, i % 2 == 0 ? LANGUAGE_GERMAN : LANGUAGE_ENGLISH);

@@ -64,8 +64,9 @@ int body(const std::string& sRoot, const std::vector<LANGUAGE_TEXT>& rows) {
         "the view switched on for the run");
   // A temperature heard: its row connected.
   H_DATABASE_bUpdateEverythingFloat(DBID_ITMP, 18.5f, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  check(SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(DIAGNOSTIC_ACCESSORY_CATALOG) == TRUE; }, kWaitMs),
-        "the view registered");
+  check(
+      SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(DIAGNOSTIC_ACCESSORY_CATALOG) == TRUE; }, kWaitMs),
+      "the view registered");
   SUPPORT_Keypad pad(sRoot);
   check(pad.bOpen(), "the keypad");
   // In the diagnostic state VIEW steps through the diagnostic views.
@@ -90,8 +91,8 @@ int body(const std::string& sRoot, const std::vector<LANGUAGE_TEXT>& rows) {
     for (size_t k = 0; k < rows.size(); ++k) {
       const S32 y = 411 - 38 * S32(k);
       const bool bConnected = rows[k] == Temperature;
-      const S32 xState =
-          788 - width(myriad_pro_bold_size17_font_def_ptr, bConnected ? Accessory_Connected : Accessory_Unconnected);
+      const S32 xState = 788 - width(myriad_pro_bold_size17_font_def_ptr,
+                                     bConnected ? Accessory_Connected : Accessory_Unconnected);
       const S32 xFrom = x0 + 12 + width(myriad_pro_size17_font_def_ptr, rows[k]) + 10;
       if (s.At(xFrom - 1, y) == line || s.At(xFrom, y) != line || s.At(xState - 10, y) != line ||
           s.At(xState - 9, y) == line)
@@ -111,10 +112,13 @@ int body(const std::string& sRoot, const std::vector<LANGUAGE_TEXT>& rows) {
     return s.At(700, yNext) != line;
   };
   const bool bShown = SUPPORT_bWaitUntil(
-      [&] { return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &s.image) && rowsShown(); },
+      [&] {
+        return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &s.image) && rowsShown();
+      },
       kWaitMs);
-  PNGDUMP_bWrite((std::string(SH_BINARY_DIR "/accessory_unit_") + std::to_string(rows.size()) + ".png").c_str(),
-                 800, 480, s.image.au16Pixels.data(), 800, false);
+  PNGDUMP_bWrite(
+      (std::string(SH_BINARY_DIR "/accessory_unit_") + std::to_string(rows.size()) + ".png").c_str(), 800,
+      480, s.image.au16Pixels.data(), 800, false);
   check(bShown, "the rows in name order, each with its line and state");
   check(s.At(x0, 460) == gCOLOR_pcolColorTable[32] && s.At(x0 + 40, 445) == gCOLOR_pcolColorTable[238],
         "the title bar");
@@ -143,7 +147,8 @@ TEST(AccessoryUnit, TheInventoryViewInTheDiagnosticState) {
           // The accessory is announced once every task runs, then the state
           // is written: both before the release.
           std::thread([] {
-            if (!SUPPORT_bWaitUntil([] { return H_MAIN_bAllTasksStarted() == TRUE; }, SUPPORT_RELEASE_WAIT_MS))
+            if (!SUPPORT_bWaitUntil([] { return H_MAIN_bAllTasksStarted() == TRUE; },
+                                    SUPPORT_RELEASE_WAIT_MS))
               return;
             H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("XX07"), 1, P_NORMAL, D_UNKNOWN, Depth_Sounder,
                                             DB_NEVER_STALE);
@@ -154,7 +159,8 @@ TEST(AccessoryUnit, TheInventoryViewInTheDiagnosticState) {
     ASSERT_TRUE(result.bExited);
     EXPECT_EQ(result.sOutput.find("CHECK FAILED"), std::string::npos) << SUPPORT_sOutputTail(result);
     EXPECT_EQ(result.nStatus, 10) << SUPPORT_sOutputTail(result);
-    EXPECT_EQ(DB_SUPPORT_s64Stored(root.file("/usr/varnoth"), DBID_SVAC), 0) << "the switch as before the run";
+    EXPECT_EQ(DB_SUPPORT_s64Stored(root.file("/usr/varnoth"), DBID_SVAC), 0)
+        << "the switch as before the run";
   }
 }
 

@@ -52,6 +52,10 @@ TEST(VorrelFraming, FindsTheFirstWholeObject) {
 }
 
 const vorrelAddress s_sPeer = {{1, 2, 3, 4, 5, 6}, 3};
+// The peer's address and channel (the record's padding is not compared).
+bool samePeer(const vorrelAddress& a) {
+  return memcmp(&a.addr, &s_sPeer.addr, sizeof a.addr) == 0 && a.nChannel == s_sPeer.nChannel;
+}
 
 int parse(const std::string& sText, vorrelMessage* pMsg) {
   vorrelAddress sSource = s_sPeer;
@@ -94,7 +98,7 @@ TEST(VorrelParse, HeaderAndParameterChecks) {
          EXPECT_EQ(m.u32ApiVer, 1u);
          EXPECT_EQ(m.u32MsgId, 1001u);
          EXPECT_EQ(m.eVorrelPeerType, vorrelPeerTypeVorrel);
-         EXPECT_EQ(memcmp(&m.sVorrelAddress, &s_sPeer, sizeof s_sPeer), 0);
+         EXPECT_TRUE(samePeer(m.sVorrelAddress));
        }},
       {"mode rough water", rsp("getVorrelMode", R"({"mode":"vorrelModeRoughWater"})"), 0,
        [](const vorrelMessage& m) {

@@ -109,6 +109,10 @@ int onAuth(vorrelAddress* a, U32 id, vorrelMsgType t, vorrelMethod m, vorrelResu
 }
 
 vorrelAddress s_sPeer = {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66}, 1};
+// The peer's address and channel (the record's padding is not compared).
+bool samePeer(const vorrelAddress& a) {
+  return memcmp(&a.addr, &s_sPeer.addr, sizeof a.addr) == 0 && a.nChannel == s_sPeer.nChannel;
+}
 vorrelAddress s_sOther = {{0x11, 0x22, 0x33, 0x44, 0x55, 0x67}, 1};
 void* const CALLER = &s_calls;
 
@@ -291,7 +295,7 @@ TEST_F(VorrelRequests, EveryRequestSendsItsCommandAndGetsItsAnswers) {
       EXPECT_EQ(m.u32MsgId, u32Id + 1);
     }
     u32Id = m.u32MsgId;
-    EXPECT_EQ(memcmp(&m.sVorrelAddress, &s_sPeer, sizeof s_sPeer), 0);
+    EXPECT_TRUE(samePeer(m.sVorrelAddress));
     EXPECT_EQ(m.pParam, CALLER);
     EXPECT_NE(m.pfCallback, nullptr);
     const std::string sExpected = std::string(R"({"apiver":1,"id":)") + std::to_string(u32Id) +
@@ -316,7 +320,7 @@ TEST_F(VorrelRequests, EveryRequestSendsItsCommandAndGetsItsAnswers) {
       EXPECT_NE(sCall.find(std::string(c.zCallback).substr(nValues + 1)), std::string::npos) << sCall;
     }
     EXPECT_EQ(sCall.find("foreign"), std::string::npos);
-    EXPECT_EQ(memcmp(&s_callAddresses[0], &s_sPeer, sizeof s_sPeer), 0);
+    EXPECT_TRUE(samePeer(s_callAddresses[0]));
     EXPECT_EQ(receive(sAnswer), c.bOneTime ? -1 : s_nCallbackResult);
     EXPECT_EQ(s_calls.size(), c.bOneTime ? 1u : 2u);
   }
@@ -374,7 +378,7 @@ TEST_F(VorrelRequests, TimeOutsCallOnTheTwentiethTick) {
       snprintf(ac, sizeof ac, c.zCall, u32Id);
       ASSERT_EQ(s_calls.size(), 1u);
       EXPECT_EQ(s_calls[0], ac);
-      EXPECT_EQ(memcmp(&s_callAddresses[0], &s_sPeer, sizeof s_sPeer), 0);
+      EXPECT_TRUE(samePeer(s_callAddresses[0]));
     } else {
       EXPECT_TRUE(s_calls.empty());
     }

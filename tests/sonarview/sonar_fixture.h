@@ -22,26 +22,11 @@
 #include "sonar/t_n_process.h"
 #include "sonarview/t_n_history.h"
 #include "support/db_support.h"
+#include "support/screen_bitmap.h"
 #include "support/sonar_pings.h"
 #include "support/sonar_unit.h"
 
-// An 800 x 480 screen bitmap filled with one colour, probed with y upwards
-// as the views draw.
-struct SonarScreen {
-  std::unique_ptr<uint16_t[]> pixels{new uint16_t[800 * 480]()};
-  BITMAP bmp{};
-  explicit SonarScreen(COLOR fill = 0x1234) {
-    for (size_t i = 0; i < 800 * 480; ++i) pixels[i] = fill;
-    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.get());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
-  COLOR At(int x, int y) const { return pixels[size_t(479 - y) * 800 + size_t(x)]; }
-};
+using SonarScreen = SUPPORT_SCREEN;
 
 class SonarPicture : public ::testing::Test {
  protected:
