@@ -220,4 +220,31 @@ TEST_F(ManagerDraw, ThePreviewScaleByKind) {
   EXPECT_EQ(Incn(), 15);
 }
 
+// Seven items on two pages: the thumb is 249 x 6 / 7 high at the top of
+// the track on the first page and at its foot on the second. A name of 232
+// px or more shows its first nine characters and "...".
+TEST_F(ManagerDraw, TheThumbFollowsThePagesAndLongNamesAreShortened) {
+  const U16 r = route("WWWWWWWWWWWWWWWWWWWW", {lakeItems[0], lakeItems[1]});
+  std::vector<U16> items{r};
+  for (int i = 0; i < 6; ++i) items.push_back(waypoint(("S" + std::to_string(i)).c_str(), 10.0 * i, 0));
+  const U16 seven = groupOf("SEVEN", root(), items);
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(seven));
+  open();
+  draw();
+  const S32 h = 249 * 6 / 7, bTop = 83 + 249 - 1 - h;
+  EXPECT_TRUE(is(393, bTop, 240) && is(393, bTop + h - 1, 240) && is(395, bTop - 1, 239)) << "at the top";
+  const U8* zShort = reinterpret_cast<const U8*>("WWWWWWWWW...");
+  const S32 wShort = static_cast<S32>(G_STRING_u32GetWidth(myriad_pro_size17_font_def_ptr, zShort));
+  const auto [lo, hi] = span(35, 60, 390, 300, 320);
+  EXPECT_GE(lo, 66);
+  EXPECT_LE(hi, 66 + wShort + 1);
+  EXPECT_GE(hi, 66 + wShort - 6);
+  for (int i = 0; i < 6; ++i) ASSERT_TRUE(pad(CURSOR_SOUTH));
+  ASSERT_EQ(view().u16FirstShowItemIndexInList, 1);
+  draw();
+  // At the foot: its lowest rows lie under the path bar's edge lines.
+  EXPECT_TRUE(is(393, 85, 240) && is(395, 84, 32) && is(395, 83, 236)) << "at the foot";
+  EXPECT_TRUE(is(393, 83 + h - 1, 240) && is(395, 83 + h, 239)) << "its top";
+}
+
 }  // namespace
