@@ -25,15 +25,22 @@ S64 millisUntil(const struct timespec& deadline) {
 }
 }  // namespace
 
+// The first call fixes the start inside itself, so its reading is at most
+// the time the call took; readings taken one after another never go back.
+// Both bounds hold however long the machine keeps the test waiting.
 TEST(Clock, FirstCallFixesTheStartAndReadingsAgree) {
+  const U64 u64CallStart = monotonicMillis();
   U64 u64First = L_CLOCK_qwGetTimeInMillis();
-  EXPECT_LT(u64First, 5U);
+  const U64 u64CallTook = monotonicMillis() - u64CallStart;
+  EXPECT_LE(u64First, u64CallTook + 1U);
   U64 u64Nanos = L_CLOCK_qwGetTimeInNans();
   U64 u64Micros = L_CLOCK_qwGetTimeInMicros();
   U64 u64Millis = L_CLOCK_qwGetTimeInMillis();
   EXPECT_LE(u64Nanos / 1000ULL, u64Micros);
   EXPECT_LE(u64Micros / 1000ULL, u64Millis);
-  EXPECT_EQ(L_CLOCK_qwGetTimeInTicks() - u64Millis < 5U, true);
+  const U64 u64Ticks = L_CLOCK_qwGetTimeInTicks();
+  EXPECT_LE(u64Millis, u64Ticks);
+  EXPECT_LE(u64Ticks, L_CLOCK_qwGetTimeInMillis());
 }
 
 TEST(Clock, TimerspecConversions) {
@@ -64,17 +71,24 @@ TEST(Clock, TimerspecConversions) {
 TEST(Clock, DeadlinesLieAheadOnTheMonotonicClockAndCarryNanoseconds) {
   for (TICKS n : {0U, 1U, 999U, 1000U, 1999U, 123456U}) {
     struct timespec deadline;
+    const U64 u64Before = monotonicMillis();
     L_CLOCK_PrepTimeoutTicks(&deadline, n);
     EXPECT_GE(deadline.tv_nsec, 0);
     EXPECT_LT(deadline.tv_nsec, 1000000000L);
     S64 ahead = millisUntil(deadline);
+    // Whatever time passed since the deadline was made is all it may lack.
+    const S64 s64Passed = static_cast<S64>(monotonicMillis() - u64Before);
     EXPECT_LE(ahead, static_cast<S64>(n));
-    EXPECT_GE(ahead, static_cast<S64>(n) - 50);
+    EXPECT_GE(ahead, static_cast<S64>(n) - s64Passed - 2) << n;
   }
   struct timespec deadline;
+  const U64 u64Before = monotonicMillis();
   L_CLOCK_PrepTimeoutSeconds(&deadline, 3);
   EXPECT_LT(deadline.tv_nsec, 1000000000L);
-  EXPECT_NEAR(static_cast<double>(millisUntil(deadline)), 3000.0, 50.0);
+  const S64 ahead = millisUntil(deadline);
+  const S64 s64Passed = static_cast<S64>(monotonicMillis() - u64Before);
+  EXPECT_LE(ahead, 3000);
+  EXPECT_GE(ahead, 3000 - s64Passed - 2);
 }
 
 TEST(Clock, ElapsedTimeSurvivesOneWrap) {
