@@ -210,12 +210,15 @@ ACK_TRACK* s_pFindTrack(const MSGHEADER* pMsg) {
 
 void L_MBOX_AckMessage(MSGHEADER* pMsg) {
   if (pMsg == nullptr) return;
+  // Once marked, the message is the sender's again (it may post it at once
+  // to the next task), so nothing of it is read after the mark.
+  const SEMA ack = pMsg->sema;
   {
     // Marked before the signal, so that a woken sender finds the mark.
     std::lock_guard<std::mutex> lock(s_ackGuard);
     if (ACK_TRACK* p = s_pFindTrack(pMsg)) p->bAcked = true;
   }
-  L_SEMA_Signal(pMsg->sema);
+  L_SEMA_Signal(ack);
 }
 
 BOOLEAN L_MBOX_bTrackAck(const MSGHEADER* pMsg) {

@@ -163,6 +163,31 @@ TEST_F(Mbox, AcknowledgedSendBlocksUntilTheReceiverHasFinished) {
   EXPECT_EQ(msg.Cmd, CMD_ID_SHUTDOWN);
 }
 
+// The shutdown asks one task after another with the same message and takes
+// the tracked mark as the answer; the acknowledging task must not touch the
+// message once it is marked, or it reads the next ask's fields while the
+// sender writes them.
+TEST_F(Mbox, ATrackedAcknowledgementLeavesTheMessageToTheSenderAtOnce) {
+  constexpr int ROUNDS = 200;
+  ASSERT_EQ(SUPPORT_eStartTask(NVRTASK,
+                               [] {
+                                 for (int i = 0; i < ROUNDS; ++i) {
+                                   MSGHEADER* p = L_MBOX_ReceiveWait(M_NVRAM);
+                                   if (p == nullptr) return;
+                                   H_MEMORY_vDumpMail(p);
+                                 }
+                               }),
+            0);
+  GENERIC_MESSAGE msg{};
+  for (int i = 0; i < ROUNDS; ++i) {
+    ASSERT_EQ(L_MBOX_bTrackAck(&msg.msghdr), TRUE);
+    L_SEMA_SetPending(ACK);
+    ASSERT_EQ(L_MBOX_Send(M_NVRAM, &msg.msghdr, NORMAL_PRIORITY, ACK), 0);
+    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return L_MBOX_bAcked(&msg.msghdr) == TRUE; }));
+    L_MBOX_vUntrackAck(&msg.msghdr);
+  }
+}
+
 TEST_F(Mbox, AcknowledgedSendTimesOutAndLeavesTheMessagePosted) {
   GENERIC_MESSAGE msg{};
   const auto t0 = std::chrono::steady_clock::now();
