@@ -147,7 +147,12 @@ def build(sources_dir, codings):
         for language, (_, font_set) in enumerate(LANGUAGE_FILES):
             if font_set:
                 if font_set not in codes:
-                    codes[font_set] = narrow(codings, text, font_set, where)
+                    # A character the coding lacks is an error only where the
+                    # language's own source gives no text of its own.
+                    try:
+                        codes[font_set] = narrow(codings, text, font_set, where)
+                    except SourceError as e:
+                        codes[font_set] = e
                 entries.append(codes[font_set])
             else:
                 one = narrow(codings, text, 1, where)[:-1]
@@ -164,6 +169,10 @@ def build(sources_dir, codings):
                 if any(0xD800 <= ord(ch) < 0xE000 for ch in text):
                     raise SourceError("%s: %s holds a lone surrogate" % (where, ident))
                 tables[ident][language] = utf16be(text)
+    for ident, entries in tables.items():
+        for entry in entries:
+            if isinstance(entry, SourceError):
+                raise entry
     return tables
 
 

@@ -49,6 +49,7 @@
 #include "nav/u_nav.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "platform/u_reset.h"
+#include "sonarview/t_n_history_flasher.h"
 #include "sonarview/t_n_history_render.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_menu.h"
@@ -811,12 +812,10 @@ void s_vDrawNotice(BITMAP* pBitmap, LANGUAGE_TEXT pText) {
                        JUSTIFICATION_CENTER);
 }
 
-// Combination views: the sonar's own panes. The sonar history draws the
-// 2-D pane beside the chart; its flasher drawing is not there yet, so that
-// pane is registered without a drawing (the view task keeps it and draws
-// nothing) until it is.
+// Combination views: the sonar's own panes, drawn by the sonar history:
+// the 2-D pane and the flasher beside the chart.
 DRAW_FUNCTION* const s_pfnSonarSplitPane = T_N_HISTORY_vDrawSonarSplit;
-DRAW_FUNCTION* const s_pfnFlasherPane = nullptr;
+DRAW_FUNCTION* const s_pfnFlasherPane = T_N_HISTORY_vDrawCircularFlasher;
 
 }  // namespace
 

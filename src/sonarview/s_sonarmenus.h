@@ -2,10 +2,14 @@
 // switches: each takes TRUE to register its items or views and FALSE to
 // remove them (the imaging frequency menus take a transducer id).
 //
-// What stands here until the menus come: each function records its call
-// (name and argument) for the tests; the lower-range functions already set
+// The items edit settings through the menu task and the views are
+// registered with the view task, both by fire-and-forget requests; a
+// removal of what is not registered is harmless. Conditions ("SICE",
+// "SMSU", "SSTS", "SSBL") are read afresh on every call, a setting that
+// cannot be read counting as FALSE or 0. The lower-range functions also set
 // the deepest range that may be pinged (75, 330 or 500 m while enabled, 100
-// after removal).
+// after removal). Every call of a switching-table function is recorded
+// (name and argument) for the tests.
 #pragma once
 
 #include <string>
@@ -63,6 +67,12 @@ void vSetLFBeam83kHz(BOOLEAN bEnable);
 // side-looking), set up on the first switch away from no transducer.
 void vMenuKWFrequency(U32 u32Transducer);
 void vMenuFVFrequency(U32 u32Transducer);
+
+// Nothing in the unit calls these: the side-imaging background pinging
+// item is only removed; the jigging item follows the 2-D and side-imaging
+// transducer ids ("YST1", "YST3") on all 2-D views.
+void vMenuImagingAutoPingOff(BOOLEAN bEnable);
+void vMenuJigging(U32 u32Transducer2D, U32 u32TransducerFV);
 
 // Sets the deepest range that may be pinged (the lower-range menus).
 void S_TRANSDUCER_vSetMaximumDepthRangeMetres(float fMetres);

@@ -256,9 +256,13 @@ void T_N_HISTORY_vSet2DColorTable(COLOR_PALETTE_ID ePalette);
 // The 32 colours of the palette a "SSPL" value selects.
 const COLOR* T_N_HISTORY_pPaletteOf(U32 u32PaletteSetting);
 
-// --- neighbours' steps that stand empty here ---------------------------------------
+// --- the flasher's geometry and the zoom views' actions ----------------------------
 
+// The circular flasher's geometry for the current view (t_n_history_flasher.h).
 void T_N_HISTORY_vCircularFlasherSetup(BOOLEAN bIceMode);
+// The zoom views' "Reset Bottom Zoom" and "Show Cursor" actions: TRUE puts
+// them on view 62 while fishing through ice without the bottom lock; every
+// other case takes them off views 32 and 62 (s_sonarmenus).
 void vHandlResetBottomAndShowCursorMenu(BOOLEAN bOn);
 
 // --- open to tests --------------------------------------------------------------

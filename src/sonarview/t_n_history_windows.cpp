@@ -502,6 +502,3 @@ BOOLEAN T_N_HISTORY_bIsMyCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
       return FALSE;
   }
 }
-
-void T_N_HISTORY_vCircularFlasherSetup(BOOLEAN /*bIceMode*/) {}
-void vHandlResetBottomAndShowCursorMenu(BOOLEAN /*bOn*/) {}

@@ -25,6 +25,7 @@
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "platform/hs_framebuffer.h"
+#include "support/own_view.h"
 #include "support/db_support.h"
 #include "support/png_rgba.h"
 #include "support/scratch_root.h"
@@ -78,11 +79,10 @@ bool bAll(const SCREEN& s, int x0, int x1, int y0, int y1, COLOR c) {
   return true;
 }
 
-// Registers the stand-in sonar view and its readout layer; the view shows
-// once the view task has it.
+// Registers the stand-in sonar view (in place of the unit's) and its readout
+// layer; the view shows once the view task has it.
 void StandInSonarView() {
-  U_VIEW_bRegisterLayer(FillPicture, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr,
-                        nullptr);
+  SUPPORT_vOwnView(FillPicture, SONAR_VIEW_PRIORITY);
   U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_SONAR_VIEW_LAYER,
                         SONAR_VIEW_PRIORITY, 0x33, 0, TRUE, nullptr, nullptr, nullptr);
 }

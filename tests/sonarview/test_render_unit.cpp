@@ -26,6 +26,7 @@
 #include "kernel/lsvc.h"
 #include "sonarview/t_n_history.h"
 #include "sonarview/t_n_history_render.h"
+#include "support/own_view.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
 #include "support/sonar_unit.h"
@@ -100,8 +101,7 @@ int whiteIn(const std::vector<COLOR>& s, int x0, int x1, int y0, int y1) {
 TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
   SUPPORT_ScratchRoot root;
   const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(root, [] {
-    U_VIEW_bRegisterLayer(drawFullSonarView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr,
-                          nullptr);
+    SUPPORT_vOwnView(drawFullSonarView, SONAR_VIEW_PRIORITY);
     H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
     const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
     SUPPORT_vUnitCheck(

@@ -17,6 +17,7 @@
 #include "kernel/lsvc.h"
 #include "sonar/t_n_ping.h"
 #include "sonarview/t_n_history.h"
+#include "support/own_view.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
 #include "support/sonar_unit.h"
@@ -88,8 +89,7 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
   const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(root, [] {
     SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return gbSonarWindowsSetup.load() == TRUE; }, kWaitMs),
                        "the sonar history set up");
-    U_VIEW_bRegisterLayer(drawFullSonarView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr,
-                          nullptr);
+    SUPPORT_vOwnView(drawFullSonarView, SONAR_VIEW_PRIORITY);
     H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
     SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return windowBeam(0) == 1; }, kWaitMs),
                        "the full view shows beam 1");

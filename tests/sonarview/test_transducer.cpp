@@ -100,6 +100,21 @@ void Dispose(const std::vector<GENERIC_MESSAGE*>& requests) {
   for (GENERIC_MESSAGE* p : requests) H_MEMORY_vDumpMail(&p->msghdr);
 }
 
+// The tab and express-menu requests only; the items the rows register are
+// disposed of (the sonar menus' own tests look at them).
+std::vector<GENERIC_MESSAGE*> TakeTabAndExpressRequests() {
+  std::vector<GENERIC_MESSAGE*> kept;
+  for (GENERIC_MESSAGE* p : TakeMenuRequests()) {
+    if (p->Cmd == CMD_ID_REGISTER_MENU_TAB || p->Cmd == CMD_ID_UNREGISTER_MENU_TAB ||
+        p->Cmd == CMD_ID_REGISTER_HOT_MENU) {
+      kept.push_back(p);
+    } else {
+      H_MEMORY_vDumpMail(&p->msghdr);
+    }
+  }
+  return kept;
+}
+
 class Transducer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -114,7 +129,7 @@ TEST_F(Transducer, FirstSwitchBringsTabExpressMenusAndRows) {
   S_TRANSDUCER_vEnable(1);
   EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(), 1);
 
-  const std::vector<GENERIC_MESSAGE*> requests = TakeMenuRequests();
+  const std::vector<GENERIC_MESSAGE*> requests = TakeTabAndExpressRequests();
   ASSERT_EQ(requests.size(), 1u + ALL_2D_VIEWS);
   const auto* pTab = reinterpret_cast<const MSG_ADD_MENU_TAB*>(requests[0]);
   EXPECT_EQ(pTab->header.Cmd, CMD_ID_REGISTER_MENU_TAB);
@@ -152,7 +167,7 @@ TEST_F(Transducer, SwitchRemovesTheOldRowsThenRegistersTheNew) {
   S_TRANSDUCER_vEnable(7);
   EXPECT_EQ(S_SONARMENUS_TakeCalls(), Concat({Pass(1, FALSE), Pass(7, TRUE)}));
   EXPECT_FLOAT_EQ(S_TRANSDUCER_fMaximumDepthRangeMetres(), 330.0f);
-  EXPECT_TRUE(TakeMenuRequests().empty()) << "tab and express menus come only from none";
+  EXPECT_TRUE(TakeTabAndExpressRequests().empty()) << "tab and express menus come only from none";
 
   S_TRANSDUCER_vEnable(3);
   EXPECT_EQ(S_SONARMENUS_TakeCalls(), Concat({Pass(7, FALSE), Pass(3, TRUE)}));
@@ -165,7 +180,7 @@ TEST_F(Transducer, SwitchRemovesTheOldRowsThenRegistersTheNew) {
   S_TRANSDUCER_vEnable(0);
   EXPECT_EQ(S_SONARMENUS_TakeCalls(), Pass(3, FALSE));
   EXPECT_EQ(S_TRANSDUCER_u8CurrentTransducer(), 0);
-  const std::vector<GENERIC_MESSAGE*> requests = TakeMenuRequests();
+  const std::vector<GENERIC_MESSAGE*> requests = TakeTabAndExpressRequests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0]->Cmd, CMD_ID_UNREGISTER_MENU_TAB);
   EXPECT_EQ(reinterpret_cast<const MSG_REMOVE_TAB*>(requests[0])->pTabName, Sonar);

@@ -26,6 +26,7 @@
 #include "sonarview/t_n_history.h"
 #include "sonarview/t_n_history_render.h"
 #include "support/keys.h"
+#include "support/own_view.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
 #include "support/sonar_unit.h"
@@ -115,13 +116,12 @@ void show(DRAW pfDraw, LAYER_ID layer, LAYER_ID readouts = INFO_SONAR_VIEW_LAYER
           FOURCHARID fcidSplit = 0, SPLIT_WINDOW_TYPE eActive = SPLIT_FULL_WINDOW) {
   SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return gbSonarWindowsSetup.load() == TRUE; }, kWaitMs),
                      "the sonar history set up");
+  // The sonar menus register their views at the transducer switch: the
+  // test's drawing takes the view over.
   if (eActive == SPLIT_FULL_WINDOW) {
-    U_VIEW_bRegisterLayer(pfDraw, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    SUPPORT_vOwnView(pfDraw, layer);
   } else {
-    U_VIEW_bRegisterLayerSplit(pfDraw, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr,
-                               SPLIT_LEFT_WINDOW, fcidSplit);
-    U_VIEW_bRegisterLayerSplit(pfRight, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr,
-                               SPLIT_RIGHT_WINDOW, fcidSplit);
+    SUPPORT_vOwnSplitView(pfDraw, pfRight, layer, fcidSplit);
   }
   U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, readouts, layer, 0x333333, 0, TRUE,
                         nullptr, nullptr, nullptr);

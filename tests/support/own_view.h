@@ -1,0 +1,18 @@
+// A whole-unit test that draws a view of its own in place of the unit's.
+#pragma once
+
+#include "ui/layer_id.h"
+#include "ui/t_view.h"
+
+// The sonar menus register the sonar views when the transducer is switched
+// (at start, and on every change of transducer): a switch first removes
+// them and then registers them again. A test that shows its own drawing
+// under such a view's number takes the layer over once the switch at start
+// is done (waiting at most nWaitMs for it), with the transducer held so that
+// no switch comes between the removal of the unit's layer and the test's
+// registration: afterwards the layer is the test's until the next switch.
+void SUPPORT_vOwnView(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, int nWaitMs = 20000);
+// The same for both panes of a split view, divided by the setting
+// fcidSplit.
+void SUPPORT_vOwnSplitView(DRAW_FUNCTION* pfnLeft, DRAW_FUNCTION* pfnRight, LAYER_ID layer,
+                           FOURCHARID fcidSplit, int nWaitMs = 20000);
