@@ -1,3 +1,4 @@
+#include "support/own_view.h"
 #include "support/menu_walk.h"
 
 #include <atomic>
@@ -74,14 +75,17 @@ bool SUPPORT_MENU_bMenuIs(U32 u32Kind) {
 bool SUPPORT_MENU_bSettled() { return Barrier(M_MENU) && Barrier(M_DISPLAY) && Barrier(M_KEYB); }
 
 bool SUPPORT_MENU_bShowPlainView() {
-  U_VIEW_bRegisterLayer(FillView, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  SUPPORT_vOwnView(FillView, SONAR_VIEW_PRIORITY, kWaitMs);
   H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
   H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_OFF, P_NORMAL);
   return SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SONAR_VIEW_PRIORITY) == TRUE; }, kWaitMs);
 }
 
 bool SUPPORT_MENU_bKeysReady() {
-  return SUPPORT_bWaitUntil([] { return H_DATABASE_bFetchU32(DBID_CUSR, nullptr, nullptr, nullptr) == TRUE; },
+  // The transducer's menus arrive at its switch: a walk before would see
+  // its tabs change under it.
+  return SUPPORT_bSonarSwitched(kWaitMs) &&
+         SUPPORT_bWaitUntil([] { return H_DATABASE_bFetchU32(DBID_CUSR, nullptr, nullptr, nullptr) == TRUE; },
                             kWaitMs) &&
          SUPPORT_MENU_bSettled();
 }

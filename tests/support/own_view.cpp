@@ -1,14 +1,20 @@
 #include "support/own_view.h"
 
 #include "kernel/l_mutex.h"
+#include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "sonarview/s_transducer.h"
 #include "support/wait_until.h"
 
+bool SUPPORT_bSonarSwitched(int nWaitMs) {
+  if (task_disabled[HISTORYTASK - 1] != FALSE) return true;
+  return SUPPORT_bWaitUntil([] { return S_TRANSDUCER_u8CurrentTransducer() != 0; }, nWaitMs);
+}
+
 void SUPPORT_vOwnView(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, int nWaitMs) {
-  // Without a transducer (no sonar, or the switch has not come in time) no
-  // sonar layer stands in the way.
-  SUPPORT_bWaitUntil([] { return S_TRANSDUCER_u8CurrentTransducer() != 0; }, nWaitMs);
+  // Without a transducer once the wait is over no sonar layer stands in
+  // the way.
+  SUPPORT_bSonarSwitched(nWaitMs);
   const L_MUTEX_Guard guard(RES_TRANSDUCER);
   U_VIEW_bUnRegisterLayer(layer);
   U_VIEW_bRegisterLayer(pfnDraw, layer, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);

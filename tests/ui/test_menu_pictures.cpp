@@ -33,6 +33,7 @@
 #include "kernel/lsvc.h"
 #include "lang/lang_texts.h"
 #include "platform/hs_framebuffer.h"
+#include "support/own_view.h"
 #include "support/keys.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
@@ -379,7 +380,13 @@ std::vector<PROBE> PowerProbes() {
 int Body(const std::string& sRoot, bool bWide) {
   PictureCheck pictures(sRoot, bWide ? "wide" : "narrow");
   // The view: a plain colour, so that whatever else is drawn is the menus'.
-  U_VIEW_bRegisterLayer(FillView, kView, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+  // The pictures are of the unit's own menus over a plain view: the view
+  // taken over from the sonar once its transducer has come, its X-press
+  // items taken away.
+  SUPPORT_vOwnView(FillView, kView, kWaitMs);
+  for (LANGUAGE_TEXT pItem : {Sensitivity, Contrast, Sonar_Colors, Chart_Speed, Upper_Range, Lower_Range}) {
+    U_MENU_bUnregisterHotMenuItem(pItem, kView, SPLIT_FULL_WINDOW);
+  }
   if (!SUPPORT_bWaitUntil(
           [] {
             S32 s32View = -1;
