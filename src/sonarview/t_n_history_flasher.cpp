@@ -263,6 +263,8 @@ struct RING {
   S32 cx, cy;
   U32 rin, w, rout;
   bool bAScope;
+  const COLOR* pColors;                   // by position
+  const FLASHER_ASCOPE_POSITION* pSpans;  // by position, in the A-scope style
 };
 
 COLOR* pixelAt(const BITMAP* pBitmap, S32 x, S32 y) {
@@ -284,8 +286,8 @@ const std::array<double, 128>& cosineTable() {
 // In the colour A-scope style a pixel shows only within its position's
 // span along the axis the pixel lies nearest to (sign +1 above or right of
 // the centre, -1 below or left).
-bool withinSpan(U32 u32Pos, S32 s32Coord, S32 s32Centre, double c, int nSign) {
-  const FLASHER_ASCOPE_POSITION& span = s_aValidPosition[u32Pos];
+bool withinSpan(const RING& r, U32 u32Pos, S32 s32Coord, S32 s32Centre, double c, int nSign) {
+  const FLASHER_ASCOPE_POSITION& span = r.pSpans[u32Pos];
   if (nSign > 0) {
     return s32Coord >= static_cast<S32>(s32Centre + c * span.u16Inside) &&
            s32Coord <= static_cast<S32>(s32Centre + c * span.u16Outside);
@@ -294,8 +296,8 @@ bool withinSpan(U32 u32Pos, S32 s32Coord, S32 s32Centre, double c, int nSign) {
          s32Coord <= static_cast<S32>(s32Centre - c * span.u16Inside);
 }
 
-void plot(const BITMAP* pBitmap, S32 x, S32 y, U32 u32Pos) {
-  *pixelAt(pBitmap, x, y) = s_aColorRTSData[u32Pos];
+void plot(const BITMAP* pBitmap, const RING& r, S32 x, S32 y, U32 u32Pos) {
+  *pixelAt(pBitmap, x, y) = r.pColors[u32Pos];
 }
 
 void drawRing(const BITMAP* pBitmap, const RING& r) {
@@ -325,17 +327,14 @@ void drawRing(const BITMAP* pBitmap, const RING& r) {
     U32 t = tRow;
     for (; x <= y && d2 <= rout2; d2 += 2 * x + 1, ++x) {
       if (x == 0) {
-        const FLASHER_ASCOPE_POSITION& n = s_aValidPosition[0];
-        const FLASHER_ASCOPE_POSITION& e = s_aValidPosition[256];
-        const FLASHER_ASCOPE_POSITION& s = s_aValidPosition[512];
-        const FLASHER_ASCOPE_POSITION& wst = s_aValidPosition[768];
-        const auto in = [&](const FLASHER_ASCOPE_POSITION& span) {
-          return !r.bAScope || (y >= span.u16Inside && y <= span.u16Outside);
+        // The axis pixels use their own position's span.
+        const auto in = [&](U32 u32Pos) {
+          return !r.bAScope || (y >= r.pSpans[u32Pos].u16Inside && y <= r.pSpans[u32Pos].u16Outside);
         };
-        if (in(n)) plot(pBitmap, cx, cy + y, 0);
-        if (in(e)) plot(pBitmap, cx + y, cy, 256);
-        if (in(s)) plot(pBitmap, cx, cy - y, 512);
-        if (in(wst)) plot(pBitmap, cx - y, cy, 768);
+        if (in(0)) plot(pBitmap, r, cx, cy + y, 0);
+        if (in(256)) plot(pBitmap, r, cx + y, cy, 256);
+        if (in(512)) plot(pBitmap, r, cx, cy - y, 512);
+        if (in(768)) plot(pBitmap, r, cx - y, cy, 768);
         continue;
       }
       const S32 q = (y * 65536) / x;
@@ -346,44 +345,30 @@ void drawRing(const BITMAP* pBitmap, const RING& r) {
       }
       const U32 p0 = t, p1 = 1023 - t, p2 = 511 + t, p3 = 511 - t;
       if (!r.bAScope) {
-        plot(pBitmap, cx + x, cy + y, p0);
-        plot(pBitmap, cx - x, cy + y, p1);
-        plot(pBitmap, cx - x, cy - y, p2);
-        plot(pBitmap, cx + x, cy - y, p3);
+        plot(pBitmap, r, cx + x, cy + y, p0);
+        plot(pBitmap, r, cx - x, cy + y, p1);
+        plot(pBitmap, r, cx - x, cy - y, p2);
+        plot(pBitmap, r, cx + x, cy - y, p3);
         if (x != y) {
-          plot(pBitmap, cx + y, cy + x, 255 - t);
-          plot(pBitmap, cx - y, cy + x, 767 + t);
-          plot(pBitmap, cx - y, cy - x, 767 - t);
-          plot(pBitmap, cx + y, cy - x, 255 + t);
+          plot(pBitmap, r, cx + y, cy + x, 255 - t);
+          plot(pBitmap, r, cx - y, cy + x, 767 + t);
+          plot(pBitmap, r, cx - y, cy - x, 767 - t);
+          plot(pBitmap, r, cx + y, cy - x, 255 + t);
         }
         continue;
       }
       const double c = cosines[t];
-      if (withinSpan(p0, cy + y, cy, c, 1)) plot(pBitmap, cx + x, cy + y, p0);
-      if (withinSpan(p1, cy + y, cy, c, 1)) plot(pBitmap, cx - x, cy + y, p1);
-      if (withinSpan(p2, cy - y, cy, c, -1)) plot(pBitmap, cx - x, cy - y, p2);
-      if (withinSpan(p3, cy - y, cy, c, -1)) plot(pBitmap, cx + x, cy - y, p3);
+      if (withinSpan(r, p0, cy + y, cy, c, 1)) plot(pBitmap, r, cx + x, cy + y, p0);
+      if (withinSpan(r, p1, cy + y, cy, c, 1)) plot(pBitmap, r, cx - x, cy + y, p1);
+      if (withinSpan(r, p2, cy - y, cy, c, -1)) plot(pBitmap, r, cx - x, cy - y, p2);
+      if (withinSpan(r, p3, cy - y, cy, c, -1)) plot(pBitmap, r, cx + x, cy - y, p3);
       if (x != y) {
-        if (withinSpan(255 - t, cx + y, cx, c, 1)) plot(pBitmap, cx + y, cy + x, 255 - t);
-        if (withinSpan(767 + t, cx - y, cx, c, -1)) plot(pBitmap, cx - y, cy + x, 767 + t);
-        if (withinSpan(767 - t, cx - y, cx, c, -1)) plot(pBitmap, cx - y, cy - x, 767 - t);
-        if (withinSpan(255 + t, cx + y, cx, c, 1)) plot(pBitmap, cx + y, cy - x, 255 + t);
+        if (withinSpan(r, 255 - t, cx + y, cx, c, 1)) plot(pBitmap, r, cx + y, cy + x, 255 - t);
+        if (withinSpan(r, 767 + t, cx - y, cx, c, -1)) plot(pBitmap, r, cx - y, cy + x, 767 + t);
+        if (withinSpan(r, 767 - t, cx - y, cx, c, -1)) plot(pBitmap, r, cx - y, cy - x, 767 - t);
+        if (withinSpan(r, 255 + t, cx + y, cx, c, 1)) plot(pBitmap, r, cx + y, cy - x, 255 + t);
       }
     }
-  }
-}
-
-void computeSpans(const RING& r) {
-  for (U32 i = 0; i < FLASHER_RING_POSITIONS; ++i) {
-    FLASHER_ASCOPE_POSITION& span = s_aValidPosition[i];
-    if (s_aColorRTSData[i] == CURSOR_COLOR) {
-      span = {static_cast<U16>(r.rin), static_cast<U16>(r.rin + r.w)};
-      continue;
-    }
-    const S32 s32Category = std::clamp<S32>(s_as32FlasherColorRTSIndex[i], 0, 31);
-    const S32 len = s_s32ColorAScopeLength2D[s32Category] * static_cast<S32>(r.w) / 256;
-    const S32 inside = static_cast<S32>(r.rin) + (static_cast<S32>(r.w) - len) / 2;
-    span = {static_cast<U16>(inside), static_cast<U16>(inside + len)};
   }
 }
 
@@ -555,33 +540,9 @@ void drawBattery(BITMAP* pBitmap, const FLASHER_DRAW& f) {
       pValue, text.p());
 }
 
-struct CONE {
-  U32 u32Degrees;  // 0: no cone readout
-  const ICON* pFull;
-  const ICON* pHalf;
-};
-
-CONE coneOf(const FLASHER_DRAW& f, U32 u32Rejection) {
-  const CONE wide = {21, &Ice_Flasher_Cone_Angle_Wide, &Ice_Flasher_Half_Cone_Angle_Wide};
-  const CONE narrow = {17, &Ice_Flasher_Cone_Angle_Narrow, &Ice_Flasher_Half_Cone_Angle_Narrow};
-  if (f.u32Transducer == ICE_CONE_TRANSDUCER) {
-    if (u32Rejection > 6) return {0, nullptr, nullptr};
-    if (u32Rejection != 0) return u32Rejection % 2 == 0 ? wide : narrow;
-    if (s_eConeAngleSelection.load() == SPECTRUM_15_ONLY) return {15, narrow.pFull, narrow.pHalf};
-    return wide;
-  }
-  if (f.u32Transducer != 1 && f.u32Transducer != 4) return {0, nullptr, nullptr};
-  const U32 u32Beams = readU32(ID_SSSV, 1);
-  if (u32Beams == 0 || u32Beams == 5) {
-    const U32 u32Degrees = f.u32Transducer == 1 ? 60 : 74;
-    return u32Beams == 5 ? CONE{u32Degrees, &Ice_Flasher_Cone_Angle_Dual, &Ice_Flasher_Half_Cone_Angle_Dual}
-                         : CONE{u32Degrees, wide.pFull, wide.pHalf};
-  }
-  return {20, narrow.pFull, narrow.pHalf};
-}
-
 void drawCone(BITMAP* pBitmap, const FLASHER_DRAW& f, U32 u32Rejection) {
-  const CONE cone = coneOf(f, u32Rejection);
+  const FLASHER_CONE cone = T_N_HISTORY_sFlasherCone(f.u32Transducer, u32Rejection,
+                                                     s_eConeAngleSelection.load(), readU32(ID_SSSV, 1));
   if (cone.u32Degrees == 0) return;
   const bool bRejection = u32Rejection != 0;
   if (!bRejection) {
@@ -610,13 +571,11 @@ void drawCone(BITMAP* pBitmap, const FLASHER_DRAW& f, U32 u32Rejection) {
     icon(pBitmap, cone.pHalf, 14, 34);
   }
   // The cone's footprint on the bottom at the current depth.
-  const double dMetres = 2.0 * static_cast<double>(f.fDepth) * std::tan(cone.u32Degrees * M_PI / 360.0);
-  const U32 u32Small = readU32(ID_SUDS, 0);
-  const bool bFeet = u32Small == 2 || u32Small == 32;
   char z[24];
-  std::snprintf(z, sizeof z, "%.0f", bFeet ? dConvertFromInternal(dMetres, D_DEPTH, U_FEET) : dMetres);
+  LANGUAGE_TEXT pUnitName = m;
+  T_N_HISTORY_vConeFootprint(f.fDepth, cone.u32Degrees, readU32(ID_SUDS, 0), z, sizeof z, &pUnitName);
   const TEXT value(z);
-  const U8* pUnitText = lang(bFeet ? ft : m);
+  const U8* pUnitText = lang(pUnitName);
   const FONT_DEF* pValue = boldFont(f.bFull ? 21 : 19);
   const FONT_DEF* pUnit = boldFont(f.bFull ? 17 : 14);
   const S32 x = f.bFull ? 18 + (89 - width(pUnit, pUnitText) - width(pValue, value.p())) / 2 : 45;
@@ -830,6 +789,55 @@ CIRCULAR_FLASHER_DESCRIPTOR T_N_HISTORY_sFlasherDescriptor() {
   return s_FlasherDescriptor;
 }
 
+void T_N_HISTORY_vFlasherSpans(const COLOR* pColors, const S32* ps32Categories, U32 rin, U32 w,
+                               FLASHER_ASCOPE_POSITION* pSpans) {
+  for (U32 i = 0; i < FLASHER_RING_POSITIONS; ++i) {
+    FLASHER_ASCOPE_POSITION& span = pSpans[i];
+    // The cursor's colour fills its position across the whole ring.
+    if (pColors[i] == CURSOR_COLOR) {
+      span = {static_cast<U16>(rin), static_cast<U16>(rin + w)};
+      continue;
+    }
+    const S32 s32Category = std::clamp<S32>(ps32Categories[i], 0, 31);
+    const S32 len = s_s32ColorAScopeLength2D[s32Category] * static_cast<S32>(w) / 256;
+    const S32 inside = static_cast<S32>(rin) + (static_cast<S32>(w) - len) / 2;
+    span = {static_cast<U16>(inside), static_cast<U16>(inside + len)};
+  }
+}
+
+void T_N_HISTORY_vDrawFlasherRing(const BITMAP* pBitmap, S32 cx, S32 cy, U32 rin, U32 w, const COLOR* pColors,
+                                  const FLASHER_ASCOPE_POSITION* pSpans) {
+  drawRing(pBitmap, RING{cx, cy, rin, w, rin + w, pSpans != nullptr, pColors, pSpans});
+}
+
+FLASHER_CONE T_N_HISTORY_sFlasherCone(U32 u32Transducer, U32 u32Rejection, U32 u32ConeSelection,
+                                      U32 u32Beams) {
+  const FLASHER_CONE none = {0, nullptr, nullptr};
+  const FLASHER_CONE wide = {21, &Ice_Flasher_Cone_Angle_Wide, &Ice_Flasher_Half_Cone_Angle_Wide};
+  const FLASHER_CONE narrow = {17, &Ice_Flasher_Cone_Angle_Narrow, &Ice_Flasher_Half_Cone_Angle_Narrow};
+  if (u32Transducer == ICE_CONE_TRANSDUCER) {
+    if (u32Rejection > 6) return none;
+    if (u32Rejection != 0) return u32Rejection % 2 == 0 ? wide : narrow;
+    if (u32ConeSelection == SPECTRUM_15_ONLY) return {15, narrow.pFull, narrow.pHalf};
+    return wide;
+  }
+  if (u32Transducer != 1 && u32Transducer != 4) return none;
+  if (u32Beams == 0 || u32Beams == 5) {
+    const U32 u32Degrees = u32Transducer == 1 ? 60 : 74;
+    if (u32Beams == 5) return {u32Degrees, &Ice_Flasher_Cone_Angle_Dual, &Ice_Flasher_Half_Cone_Angle_Dual};
+    return {u32Degrees, wide.pFull, wide.pHalf};
+  }
+  return {20, narrow.pFull, narrow.pHalf};
+}
+
+void T_N_HISTORY_vConeFootprint(float fDepthMetres, U32 u32Degrees, U32 u32SmallDistanceUnit, char* pText,
+                                size_t nBytes, LANGUAGE_TEXT* ppUnit) {
+  const double dMetres = 2.0 * static_cast<double>(fDepthMetres) * std::tan(u32Degrees * M_PI / 360.0);
+  const bool bFeet = u32SmallDistanceUnit == 2 || u32SmallDistanceUnit == 32;
+  std::snprintf(pText, nBytes, "%.0f", bFeet ? dConvertFromInternal(dMetres, D_DEPTH, U_FEET) : dMetres);
+  *ppUnit = bFeet ? ft : m;
+}
+
 // --- set-up and drawing -------------------------------------------------------------------------
 
 void T_N_HISTORY_vCircularFlasherSetup(BOOLEAN bIceMode) {
@@ -891,9 +899,10 @@ void T_N_HISTORY_vDrawCircularFlasher(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
   stepCursor();
   const U32 rin = f.d.au32CircleRadii[1] + f.d.au8LineThickness[1];
   const U32 w = f.d.au32CircleRadii[2] - f.d.au32CircleRadii[1] - f.d.au8LineThickness[1];
-  const RING ring{f.d.CenterX, f.d.CenterY, rin, w, rin + w, bAScope};
-  if (bAScope) computeSpans(ring);
-  drawRing(pBitmap, ring);
+  if (bAScope)
+    T_N_HISTORY_vFlasherSpans(s_aColorRTSData, s_as32FlasherColorRTSIndex, rin, w, s_aValidPosition);
+  T_N_HISTORY_vDrawFlasherRing(pBitmap, f.d.CenterX, f.d.CenterY, rin, w, s_aColorRTSData,
+                               bAScope ? s_aValidPosition : nullptr);
   drawCursor(pBitmap, f.d.CenterX, f.d.CenterY);
 
   icon(pBitmap, f.bFull ? &Ice_Flasher_Full_Background : &Ice_Flasher_Half_Background, 0, 0);

@@ -9,6 +9,8 @@
 // read and written under RES_S_INFO; the flasher's state is atomic.
 #pragma once
 
+#include <cstddef>
+
 #include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
@@ -76,6 +78,32 @@ void T_N_HISTORY_vZoomRingSamples(const U8* pu8All, U32 z, U8* pu8Ring);
 // The 20 half-tick depths of the zoomed ring: 0.075 R a half-tick outside
 // the section, 0.025 R inside it.
 void T_N_HISTORY_vZoomDepthLabels(U32 U, U32 D, U32 z, float* pfTable);
+
+// The A-scope span of every position: the whole ring for the cursor's
+// colour, else centred and as long as the position's colour category
+// allows (nothing for category 0).
+void T_N_HISTORY_vFlasherSpans(const COLOR* pColors, const S32* ps32Categories, U32 rin, U32 w,
+                               FLASHER_ASCOPE_POSITION* pSpans);
+// The ring about (cx, cy) from radius rin, w wide, position i in
+// pColors[i]; with spans, each pixel only within its position's span.
+// Nothing unless the whole square round the ring lies inside the clip.
+void T_N_HISTORY_vDrawFlasherRing(const BITMAP* pBitmap, S32 cx, S32 cy, U32 rin, U32 w, const COLOR* pColors,
+                                  const FLASHER_ASCOPE_POSITION* pSpans);
+
+// The cone readout: its angle (0: none) and icons for the transducer,
+// interference rejection ("SICR"), cone selection ("SICA") and beams
+// ("SSSV").
+struct FLASHER_CONE {
+  U32 u32Degrees;
+  const ICON* pFull;
+  const ICON* pHalf;
+};
+FLASHER_CONE T_N_HISTORY_sFlasherCone(U32 u32Transducer, U32 u32Rejection, U32 u32ConeSelection,
+                                      U32 u32Beams);
+// The cone's diameter on the bottom at the depth, "%.0f" in feet ("SUDS" 2
+// or 32) or metres, and its unit's text.
+void T_N_HISTORY_vConeFootprint(float fDepthMetres, U32 u32Degrees, U32 u32SmallDistanceUnit, char* pText,
+                                size_t nBytes, LANGUAGE_TEXT* ppUnit);
 
 // One draw's step of a held cursor direction (1 north, 5 south).
 struct T_N_HISTORY_CURSOR_STEP {
