@@ -229,10 +229,7 @@ def main():
     for k, value in enumerate(menu.FLASHER_VALUES, start=1):
         sources[f"Ice_Flasher_Color_Palette_F{k}"] = svg(30, 30, f"flasher palette {value}",
                                                          palette_swatch(pal[value], f"F{k}"))
-    for name, text in sources.items():
-        with open(os.path.join(HERE, "svg", f"{name}.svg"), "w") as f:
-            f.write(text)
-        print(name)
+    menu.write_sources(sources)
 
 
 if __name__ == "__main__":

@@ -192,6 +192,14 @@ def flasher_thumbnail(p):
                   f'stroke="{WHITE}" stroke-opacity="0.55" stroke-width="0.8"/>')
 
 
+def write_sources(sources):
+    """Writes each source as svg/<name>.svg and prints its name."""
+    for name, text in sources.items():
+        with open(os.path.join(HERE, "svg", f"{name}.svg"), "w") as f:
+            f.write(text)
+        print(name)
+
+
 def main():
     pal = palettes()
     sources = {
@@ -212,10 +220,7 @@ def main():
     for k, value in enumerate(FLASHER_VALUES, start=1):
         sources[f"Flasher_Palette_Thumbnail_{k}"] = svg(
             64, 24, f"flasher palette {value} on an arc of the ring", flasher_thumbnail(pal[value]), False)
-    for name, text in sources.items():
-        with open(os.path.join(HERE, "svg", f"{name}.svg"), "w") as f:
-            f.write(text)
-        print(name)
+    write_sources(sources)
 
 
 if __name__ == "__main__":

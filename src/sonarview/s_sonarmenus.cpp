@@ -186,12 +186,6 @@ void removeHotFromAll2DViews(LANGUAGE_TEXT pName) {
 // --- items shared by several functions ----------------------------------------------
 
 template <size_t N>
-void mainSelector(LANGUAGE_TEXT pName, LANGUAGE_TEXT pTab, MENU_PRIORITY priority, FOURCHARID id,
-                  const LANGUAGE_TEXT (&apChoices)[N], const U32 (&au32Values)[N], MENU_USER_LEVEL level) {
-  U_MENU_bRegisterMainSelectorMenu(pName, pTab, priority, id, N, apChoices, au32Values, level);
-}
-
-template <size_t N>
 void hotSelector(LANGUAGE_TEXT pName, const ICON* pIcon, MENU_PRIORITY priority, FOURCHARID id,
                  const LANGUAGE_TEXT (&apChoices)[N], const U32 (&au32Values)[N], MENU_USER_LEVEL level,
                  LAYER_ID view, SPLIT_WINDOW_TYPE split) {
@@ -239,16 +233,134 @@ void upperRange(BOOLEAN bEnable, const RANGE_VARIANT& variant) {
   }
 }
 
-// Items only a super user sees: nothing at all happens without "SMSU".
-template <typename REGISTER>
-void superUserItem(BOOLEAN bEnable, LANGUAGE_TEXT pName, REGISTER registerItem) {
-  if (!superUser()) return;
-  if (bEnable != FALSE) {
-    registerItem();
-  } else {
-    U_MENU_bUnregisterMainMenuItem(pName, Sonar);
+// A main-menu item as data: its place, control, setting and choices or
+// limits.
+enum class CONTROL { SELECTOR, ICON_SELECTOR, SLIDER, PROGRESS_BAR };
+struct MAIN_ITEM {
+  LANGUAGE_TEXT pName;
+  LANGUAGE_TEXT pTab;
+  MENU_PRIORITY priority;
+  FOURCHARID id;
+  MENU_USER_LEVEL level;
+  CONTROL control;
+  U32 u32Choices;                // selectors: the number of choices
+  const LANGUAGE_TEXT* apTexts;  // text choices
+  const ICON* const* apIcons;    // icon choices
+  const U32* au32Values;         // the value each choice stores
+  const MENU_LIMITS* pLimits;    // sliders and bars
+  LANGUAGE_TEXT pLeftText;       // sliders: the label at the minimum, or none
+};
+
+template <size_t N>
+MAIN_ITEM selectorItem(LANGUAGE_TEXT pName, LANGUAGE_TEXT pTab, MENU_PRIORITY priority, FOURCHARID id,
+                       const LANGUAGE_TEXT (&apTexts)[N], const U32 (&au32Values)[N], MENU_USER_LEVEL level) {
+  return {pName, pTab,    priority, id,         level,   CONTROL::SELECTOR,
+          N,     apTexts, nullptr,  au32Values, nullptr, nullptr};
+}
+
+MAIN_ITEM limitsItem(CONTROL control, LANGUAGE_TEXT pName, LANGUAGE_TEXT pTab, MENU_PRIORITY priority,
+                     FOURCHARID id, const MENU_LIMITS* pLimits, LANGUAGE_TEXT pLeftText,
+                     MENU_USER_LEVEL level) {
+  return {pName, pTab, priority, id, level, control, 0, nullptr, nullptr, nullptr, pLimits, pLeftText};
+}
+
+void registerItem(const MAIN_ITEM& i) {
+  switch (i.control) {
+    case CONTROL::SELECTOR:
+      U_MENU_bRegisterMainSelectorMenu(i.pName, i.pTab, i.priority, i.id, i.u32Choices, i.apTexts,
+                                       i.au32Values, i.level);
+      break;
+    case CONTROL::ICON_SELECTOR:
+      U_MENU_bRegisterMainIconSelectorMenu(i.pName, i.pTab, i.priority, i.id, i.u32Choices, i.apIcons,
+                                           i.au32Values, i.level);
+      break;
+    case CONTROL::SLIDER:
+      U_MENU_bRegisterMainSliderMenu(i.pName, i.pTab, i.priority, i.id, i.pLimits, i.pLeftText, nullptr,
+                                     nullptr, i.level);
+      break;
+    case CONTROL::PROGRESS_BAR:
+      U_MENU_bRegisterMainProgBarMenu(i.pName, i.pTab, i.priority, i.id, i.pLimits, nullptr, nullptr, nullptr,
+                                      i.level);
+      break;
   }
 }
+
+// TRUE registers the item, FALSE removes it from its tab.
+void switchItem(BOOLEAN bEnable, const MAIN_ITEM& i) {
+  if (bEnable != FALSE) {
+    registerItem(i);
+  } else {
+    U_MENU_bUnregisterMainMenuItem(i.pName, i.pTab);
+  }
+}
+
+// Items only a super user sees: nothing at all happens without "SMSU".
+void switchSuperUserItem(BOOLEAN bEnable, const MAIN_ITEM& i) {
+  if (superUser()) switchItem(bEnable, i);
+}
+
+// The main-menu items that switch as a whole.
+const MAIN_ITEM s_FrequencyLabel = selectorItem(Frequency_Label, Sonar, MENU_SONAR_FREQ_LABEL,
+                                                H_DBIDS_Id("SCFB"), s_apOnOff, s_au32OnOff, M_ADVANCED);
+const MAIN_ITEM s_FishAlarm = {Fish_ID_Alarm,
+                               Alarms,
+                               MENU_FISH_ID_ALARM,
+                               H_DBIDS_Id("SSFA"),
+                               M_BASIC,
+                               CONTROL::ICON_SELECTOR,
+                               std::size(s_apFishAlarmIcons),
+                               nullptr,
+                               s_apFishAlarmIcons,
+                               s_au32FishAlarm,
+                               nullptr,
+                               nullptr};
+const MAIN_ITEM s_DepthAlarm = limitsItem(CONTROL::SLIDER, Depth_Alarm, Alarms, MENU_DEPTH_ALARM,
+                                          H_DBIDS_Id("SSDA"), s_DepthAlarmLimits, Off, M_BASIC);
+const MAIN_ITEM s_FishSensitivity =
+    limitsItem(CONTROL::PROGRESS_BAR, Fish_ID_Sensitivity, Sonar, MENU_FISH_ID_SENSITIVITY,
+               H_DBIDS_Id("SSFS"), s_OneToTenLimits, nullptr, M_ADVANCED);
+const MAIN_ITEM s_FishId =
+    selectorItem(Fish_ID_Plus, Sonar, MENU_FISH_ID, H_DBIDS_Id("SSFI"), s_apOnOff, s_au32OnOff, M_BASIC);
+const MAIN_ITEM s_BottomView = selectorItem(Bottom_View, Sonar, MENU_BOTTOM_VIEW, H_DBIDS_Id("SSBV"),
+                                            s_apBottomView, s_au32BottomView, M_ADVANCED);
+const MAIN_ITEM s_DepthLines = selectorItem(Depth_Lines, Sonar, MENU_DEPTH_LINES, H_DBIDS_Id("SSDL"),
+                                            s_apDepthLines, s_au32DepthLines, M_ADVANCED);
+const MAIN_ITEM s_WaterType = selectorItem(Water_Type, Sonar, MENU_WATER_TYPE, H_DBIDS_Id("SSWA"),
+                                           s_apWaterType, s_au32WaterType, M_ADVANCED);
+const MAIN_ITEM s_DepthOffset = limitsItem(CONTROL::SLIDER, Depth_Offset, Setup, MENU_DEPTH_OFFSET,
+                                           H_DBIDS_Id("SDPO"), s_DepthOffsetLimits, nullptr, M_ADVANCED);
+const MAIN_ITEM s_200kHzFrequency =
+    limitsItem(CONTROL::SLIDER, Frequency_200kHz_Adjust, Sonar, MENU_200KHZ_FREQUENCY, H_DBIDS_Id("CSF2"),
+               s_200kHzFrequencyLimits, nullptr, M_BASIC);
+const MAIN_ITEM s_LFFrequency = limitsItem(CONTROL::SLIDER, LF_Frequency_Adjust, Sonar, MENU_LF_FREQUENCY,
+                                           ID_CSFL, s_LFFrequencyLimits, nullptr, M_BASIC);
+const MAIN_ITEM s_DebugDepthLine = selectorItem(Debug_Depth_Line, Sonar, MENU_DEBUG_DEPTH_LINE,
+                                                H_DBIDS_Id("SDLN"), s_apOnOff, s_au32OnOff, M_BASIC);
+const MAIN_ITEM s_ZoomWidth = selectorItem(Zoom_Width, Sonar, MENU_ZOOM_WIDTH_WINDOW, H_DBIDS_Id("SSZW"),
+                                           s_apZoomWidth, s_au32ZoomWidth, M_ADVANCED);
+const MAIN_ITEM s_ColorBar = selectorItem(Color_Bar, Sonar, MENU_COLOR_INTENSITY_BAR, H_DBIDS_Id("SSCI"),
+                                          s_apOnOff, s_au32OnOff, M_ADVANCED);
+const MAIN_ITEM s_NoiseFilter = selectorItem(Noise_Filter, Sonar, MENU_NOISE_FILTER, H_DBIDS_Id("SSNF"),
+                                             s_apNoiseFilter, s_au32NoiseFilter, M_ADVANCED);
+// The super user's items, registered in this order.
+const MAIN_ITEM s_aSuperUserItems[] = {
+    selectorItem(Transmit_Power, Sonar, MENU_TRANSMIT_POWER, H_DBIDS_Id("SSTP"), s_apTransmitPower,
+                 s_au32TransmitPower, M_ADVANCED),
+    limitsItem(CONTROL::SLIDER, Transmit_Cycles, Sonar, MENU_TRANSMIT_CYCLES, H_DBIDS_Id("SSTC"),
+               s_TransmitCyclesLimits, Auto, M_ADVANCED),
+    limitsItem(CONTROL::PROGRESS_BAR, WhiteLine_Level, Sonar, MENU_WHITELINE_LEVEL, H_DBIDS_Id("SSWF"),
+               s_WhiteLineLimits, nullptr, M_ADVANCED),
+    limitsItem(CONTROL::PROGRESS_BAR, Cutoff_50kHz, Sonar, MENU_50KHZ_CUTOFF, H_DBIDS_Id("SSN5"),
+               s_CutoffLimits, nullptr, M_ADVANCED),
+    limitsItem(CONTROL::PROGRESS_BAR, Cutoff_83kHz, Sonar, MENU_83KHZ_CUTOFF, H_DBIDS_Id("SSN8"),
+               s_CutoffLimits, nullptr, M_ADVANCED),
+    limitsItem(CONTROL::PROGRESS_BAR, Cutoff_200kHz, Sonar, MENU_200KHZ_CUTOFF, H_DBIDS_Id("SSN2"),
+               s_CutoffLimits, nullptr, M_ADVANCED),
+    selectorItem(Bandwidth_50_83, Sonar, MENU_BANDWIDTH_50_83, H_DBIDS_Id("SSW1"), s_apBandwidth,
+                 s_au32Bandwidth, M_ADVANCED),
+    selectorItem(Bandwidth_200, Sonar, MENU_BANDWIDTH_200, H_DBIDS_Id("SSW2"), s_apBandwidth, s_au32Bandwidth,
+                 M_ADVANCED),
+};
 
 // --- view registration -------------------------------------------------------------
 
@@ -520,146 +632,77 @@ void vViewOverlayCombo(BOOLEAN bEnable) { record(__func__, bEnable); }
 
 void vMenuFrequencyLabel(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Frequency_Label, Sonar);
-    return;
-  }
-  mainSelector(Frequency_Label, Sonar, MENU_SONAR_FREQ_LABEL, H_DBIDS_Id("SCFB"), s_apOnOff, s_au32OnOff,
-               M_ADVANCED);
+  switchItem(bEnable, s_FrequencyLabel);
 }
 
 void vMenuFishAlarm(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Fish_ID_Alarm, Alarms);
-    return;
-  }
-  U_MENU_bRegisterMainIconSelectorMenu(Fish_ID_Alarm, Alarms, MENU_FISH_ID_ALARM, H_DBIDS_Id("SSFA"),
-                                       std::size(s_apFishAlarmIcons), s_apFishAlarmIcons, s_au32FishAlarm,
-                                       M_BASIC);
+  switchItem(bEnable, s_FishAlarm);
 }
 
 void vMenuDepthAlarm(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Depth_Alarm, Alarms);
-    return;
-  }
-  U_MENU_bRegisterMainSliderMenu(Depth_Alarm, Alarms, MENU_DEPTH_ALARM, H_DBIDS_Id("SSDA"),
-                                 s_DepthAlarmLimits, Off, nullptr, nullptr, M_BASIC);
+  switchItem(bEnable, s_DepthAlarm);
 }
 
 void vMenuFishSensitivity(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Fish_ID_Sensitivity, Sonar);
-    return;
-  }
-  U_MENU_bRegisterMainProgBarMenu(Fish_ID_Sensitivity, Sonar, MENU_FISH_ID_SENSITIVITY, H_DBIDS_Id("SSFS"),
-                                  s_OneToTenLimits, nullptr, nullptr, nullptr, M_ADVANCED);
+  switchItem(bEnable, s_FishSensitivity);
 }
 
 void vMenuFishId(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Fish_ID_Plus, Sonar);
-    return;
-  }
-  mainSelector(Fish_ID_Plus, Sonar, MENU_FISH_ID, H_DBIDS_Id("SSFI"), s_apOnOff, s_au32OnOff, M_BASIC);
+  switchItem(bEnable, s_FishId);
 }
 
 void vMenuBottomView(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Bottom_View, Sonar);
-    return;
-  }
-  mainSelector(Bottom_View, Sonar, MENU_BOTTOM_VIEW, H_DBIDS_Id("SSBV"), s_apBottomView, s_au32BottomView,
-               M_ADVANCED);
+  switchItem(bEnable, s_BottomView);
 }
 
 void vMenuDepthLines(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Depth_Lines, Sonar);
-    return;
-  }
-  mainSelector(Depth_Lines, Sonar, MENU_DEPTH_LINES, H_DBIDS_Id("SSDL"), s_apDepthLines, s_au32DepthLines,
-               M_ADVANCED);
+  switchItem(bEnable, s_DepthLines);
 }
 
 void vMenuWaterType(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Water_Type, Sonar);
-    return;
-  }
-  mainSelector(Water_Type, Sonar, MENU_WATER_TYPE, H_DBIDS_Id("SSWA"), s_apWaterType, s_au32WaterType,
-               M_ADVANCED);
+  switchItem(bEnable, s_WaterType);
 }
 
 void vMenuDepthOffset(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Depth_Offset, Setup);
-    return;
-  }
-  U_MENU_bRegisterMainSliderMenu(Depth_Offset, Setup, MENU_DEPTH_OFFSET, H_DBIDS_Id("SDPO"),
-                                 s_DepthOffsetLimits, nullptr, nullptr, nullptr, M_ADVANCED);
+  switchItem(bEnable, s_DepthOffset);
 }
 
 void vMenu200kHzFrequency(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  superUserItem(bEnable, Frequency_200kHz_Adjust, [] {
-    U_MENU_bRegisterMainSliderMenu(Frequency_200kHz_Adjust, Sonar, MENU_200KHZ_FREQUENCY, H_DBIDS_Id("CSF2"),
-                                   s_200kHzFrequencyLimits, nullptr, nullptr, nullptr, M_BASIC);
-  });
+  switchSuperUserItem(bEnable, s_200kHzFrequency);
 }
 
 void vMenuLFFrequency(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  superUserItem(bEnable, LF_Frequency_Adjust, [] {
-    U_MENU_bRegisterMainSliderMenu(LF_Frequency_Adjust, Sonar, MENU_LF_FREQUENCY, ID_CSFL,
-                                   s_LFFrequencyLimits, nullptr, nullptr, nullptr, M_BASIC);
-  });
+  switchSuperUserItem(bEnable, s_LFFrequency);
 }
 
 void vMenuDebugDepthLine(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  superUserItem(bEnable, Debug_Depth_Line, [] {
-    mainSelector(Debug_Depth_Line, Sonar, MENU_DEBUG_DEPTH_LINE, H_DBIDS_Id("SDLN"), s_apOnOff, s_au32OnOff,
-                 M_BASIC);
-  });
+  switchSuperUserItem(bEnable, s_DebugDepthLine);
 }
 
 void vMenuZoomWidthWindow(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Zoom_Width, Sonar);
-    return;
-  }
-  mainSelector(Zoom_Width, Sonar, MENU_ZOOM_WIDTH_WINDOW, H_DBIDS_Id("SSZW"), s_apZoomWidth, s_au32ZoomWidth,
-               M_ADVANCED);
+  switchItem(bEnable, s_ZoomWidth);
 }
 
 void vMenuColorIntensityBar(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Color_Bar, Sonar);
-    return;
-  }
-  mainSelector(Color_Bar, Sonar, MENU_COLOR_INTENSITY_BAR, H_DBIDS_Id("SSCI"), s_apOnOff, s_au32OnOff,
-               M_ADVANCED);
+  switchItem(bEnable, s_ColorBar);
 }
 
 void vMenuNoiseFilter(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Noise_Filter, Sonar);
-    return;
-  }
-  mainSelector(Noise_Filter, Sonar, MENU_NOISE_FILTER, H_DBIDS_Id("SSNF"), s_apNoiseFilter, s_au32NoiseFilter,
-               M_ADVANCED);
+  switchItem(bEnable, s_NoiseFilter);
 }
 
 void vMenuDisplaySpectrumSelect(BOOLEAN bEnable) {
@@ -676,8 +719,8 @@ void vMenuDisplaySpectrumSelect(BOOLEAN bEnable) {
     case 33:
     case 34:
     case 35:
-      mainSelector(Display_Spectrum, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SICA"), s_apDisplaySpectrum,
-                   s_au32DisplaySpectrum, M_BASIC);
+      registerItem(selectorItem(Display_Spectrum, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SICA"),
+                                s_apDisplaySpectrum, s_au32DisplaySpectrum, M_BASIC));
       break;
     default:
       break;
@@ -690,8 +733,8 @@ void vMenuBeam83kHzSelect(BOOLEAN bEnable) {
     U_MENU_bUnregisterMainMenuItem(Display_Frequency_2D, Sonar);
     return;
   }
-  mainSelector(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"), s_apDisplayFrequency3,
-               s_au32DisplayFrequency3, M_BASIC);
+  registerItem(selectorItem(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"),
+                            s_apDisplayFrequency3, s_au32DisplayFrequency3, M_BASIC));
 }
 
 void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
@@ -702,8 +745,8 @@ void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
     U_MENU_bUnregisterMainMenuItem(Display_Frequency_2D, Sonar);
     return;
   }
-  mainSelector(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"), s_apDisplayFrequency2,
-               s_au32DisplayFrequency2, M_BASIC);
+  registerItem(selectorItem(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"),
+                            s_apDisplayFrequency2, s_au32DisplayFrequency2, M_BASIC));
 }
 
 void vMenuBeam50kHzSelect(BOOLEAN bEnable) {
@@ -736,30 +779,12 @@ void vMenuSuperUserExtras(BOOLEAN bEnable) {
   const std::lock_guard<std::mutex> lock(s_superUserGuard);
   if (bEnable != FALSE) {
     if (!superUser()) return;
-    mainSelector(Transmit_Power, Sonar, MENU_TRANSMIT_POWER, H_DBIDS_Id("SSTP"), s_apTransmitPower,
-                 s_au32TransmitPower, M_ADVANCED);
-    U_MENU_bRegisterMainSliderMenu(Transmit_Cycles, Sonar, MENU_TRANSMIT_CYCLES, H_DBIDS_Id("SSTC"),
-                                   s_TransmitCyclesLimits, Auto, nullptr, nullptr, M_ADVANCED);
-    U_MENU_bRegisterMainProgBarMenu(WhiteLine_Level, Sonar, MENU_WHITELINE_LEVEL, H_DBIDS_Id("SSWF"),
-                                    s_WhiteLineLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-    U_MENU_bRegisterMainProgBarMenu(Cutoff_50kHz, Sonar, MENU_50KHZ_CUTOFF, H_DBIDS_Id("SSN5"),
-                                    s_CutoffLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-    U_MENU_bRegisterMainProgBarMenu(Cutoff_83kHz, Sonar, MENU_83KHZ_CUTOFF, H_DBIDS_Id("SSN8"),
-                                    s_CutoffLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-    U_MENU_bRegisterMainProgBarMenu(Cutoff_200kHz, Sonar, MENU_200KHZ_CUTOFF, H_DBIDS_Id("SSN2"),
-                                    s_CutoffLimits, nullptr, nullptr, nullptr, M_ADVANCED);
-    mainSelector(Bandwidth_50_83, Sonar, MENU_BANDWIDTH_50_83, H_DBIDS_Id("SSW1"), s_apBandwidth,
-                 s_au32Bandwidth, M_ADVANCED);
-    mainSelector(Bandwidth_200, Sonar, MENU_BANDWIDTH_200, H_DBIDS_Id("SSW2"), s_apBandwidth, s_au32Bandwidth,
-                 M_ADVANCED);
+    for (const MAIN_ITEM& item : s_aSuperUserItems) registerItem(item);
     s_bSuperUserMenusEnabled = TRUE;
     return;
   }
   if (s_bSuperUserMenusEnabled == FALSE) return;
-  for (LANGUAGE_TEXT pName : {Transmit_Power, Transmit_Cycles, WhiteLine_Level, Cutoff_50kHz, Cutoff_83kHz,
-                              Cutoff_200kHz, Bandwidth_50_83, Bandwidth_200}) {
-    U_MENU_bUnregisterMainMenuItem(pName, Sonar);
-  }
+  for (const MAIN_ITEM& item : s_aSuperUserItems) switchItem(FALSE, item);
   s_bSuperUserMenusEnabled = FALSE;
 }
 
@@ -819,8 +844,8 @@ void vMenuSurfaceClutter(BOOLEAN bEnable) {
     U_MENU_bRegisterMainProgBarMenu(Surface_Clutter, Sonar, MENU_SURFACE_CLUTTER, H_DBIDS_Id("SSCL"),
                                     s_OneToTenLimits, nullptr, nullptr, nullptr, M_ADVANCED);
   }
-  mainSelector(Flickvane_2D, Sonar, MENU_SONAR_TVG_SELECT, H_DBIDS_Id("STVG"), s_apMode2D, s_au32Mode2D,
-               M_BASIC);
+  registerItem(selectorItem(Flickvane_2D, Sonar, MENU_SONAR_TVG_SELECT, H_DBIDS_Id("STVG"), s_apMode2D,
+                            s_au32Mode2D, M_BASIC));
   if (!bIce) return;
   for (const VIEW_AND_SPLIT& pane : All2DViews) {
     U_MENU_bRegisterHotProgBarMenu(Surface_Clutter, nullptr, MENU_SURFACE_CLUTTER_EXPRESS, H_DBIDS_Id("SSCL"),
@@ -842,8 +867,8 @@ void vMenuRTSWindow(BOOLEAN bEnable) {
     return;
   }
   if (!ice()) {
-    mainSelector(RTS_Window, Sonar, MENU_RTS_WINDOW, H_DBIDS_Id("SSRW"), s_apRtsWindow, s_au32RtsWindow,
-                 M_ADVANCED);
+    registerItem(selectorItem(RTS_Window, Sonar, MENU_RTS_WINDOW, H_DBIDS_Id("SSRW"), s_apRtsWindow,
+                              s_au32RtsWindow, M_ADVANCED));
     return;
   }
   for (const VIEW_AND_SPLIT& pane : All2DViews) {

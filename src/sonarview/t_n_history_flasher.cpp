@@ -143,41 +143,41 @@ S32 readS32(FOURCHARID id, S32 s32Default) {
   return s;
 }
 
-const FONT_DEF* regularFont(U32 u32Size) {
-  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
-  switch (u32Size) {
-    case 14:
-      return bWide ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
-    case 16:
-      return bWide ? arialuni_size16_font_def_ptr : myriad_pro_size16_font_def_ptr;
-    default:
-      return bWide ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+// The faces of one size: the wide languages' face, the bold and the
+// regular narrow faces (none where the readouts use no regular one).
+struct FLASHER_FONT {
+  U32 u32Size;
+  const FONT_DEF* const* ppWide;
+  const FONT_DEF* const* ppBold;
+  const FONT_DEF* const* ppRegular;
+};
+const FLASHER_FONT s_aFonts[] = {
+    {9, &arialuni_size9_font_def_ptr, &myriad_pro_bold_size9_font_def_ptr, nullptr},
+    {14, &arialuni_size14_font_def_ptr, &myriad_pro_bold_size14_font_def_ptr,
+     &myriad_pro_size14_font_def_ptr},
+    {16, &arialuni_size16_font_def_ptr, &myriad_pro_bold_size16_font_def_ptr,
+     &myriad_pro_size16_font_def_ptr},
+    {17, &arialuni_size17_font_def_ptr, &myriad_pro_bold_size17_font_def_ptr,
+     &myriad_pro_size17_font_def_ptr},
+    {19, &arialuni_size19_font_def_ptr, &myriad_pro_bold_size19_font_def_ptr, nullptr},
+    {21, &arialuni_size21_font_def_ptr, &myriad_pro_bold_size21_font_def_ptr, nullptr},
+    {32, &arialuni_size32_font_def_ptr, &myriad_pro_bold_size32_font_def_ptr, nullptr},
+    {38, &arialuni_size38_font_def_ptr, &myriad_pro_bold_size38_font_def_ptr, nullptr},
+    {62, &arialuni_size62_font_def_ptr, &myriad_pro_bold_size62_font_def_ptr, nullptr},
+};
+
+// The face of a size the readouts use, in the current language's family.
+const FONT_DEF* font(U32 u32Size, bool bBold) {
+  for (const FLASHER_FONT& f : s_aFonts) {
+    if (f.u32Size != u32Size) continue;
+    if (U_WSTRING_bIsUnicodeLanguage() != FALSE) return *f.ppWide;
+    return *(bBold || f.ppRegular == nullptr ? f.ppBold : f.ppRegular);
   }
+  return font(21, bBold);
 }
 
-const FONT_DEF* boldFont(U32 u32Size) {
-  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
-  switch (u32Size) {
-    case 9:
-      return bWide ? arialuni_size9_font_def_ptr : myriad_pro_bold_size9_font_def_ptr;
-    case 14:
-      return bWide ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
-    case 16:
-      return bWide ? arialuni_size16_font_def_ptr : myriad_pro_bold_size16_font_def_ptr;
-    case 17:
-      return bWide ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
-    case 19:
-      return bWide ? arialuni_size19_font_def_ptr : myriad_pro_bold_size19_font_def_ptr;
-    case 32:
-      return bWide ? arialuni_size32_font_def_ptr : myriad_pro_bold_size32_font_def_ptr;
-    case 38:
-      return bWide ? arialuni_size38_font_def_ptr : myriad_pro_bold_size38_font_def_ptr;
-    case 62:
-      return bWide ? arialuni_size62_font_def_ptr : myriad_pro_bold_size62_font_def_ptr;
-    default:
-      return bWide ? arialuni_size21_font_def_ptr : myriad_pro_bold_size21_font_def_ptr;
-  }
-}
+const FONT_DEF* boldFont(U32 u32Size) { return font(u32Size, true); }
+const FONT_DEF* regularFont(U32 u32Size) { return font(u32Size, false); }
 
 // A text of the program in the current language's form.
 struct TEXT {

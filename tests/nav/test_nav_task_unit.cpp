@@ -21,6 +21,7 @@
 #include "nav/t_nav.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "platform/hs_framebuffer.h"
+#include "support/own_view.h"
 #include "support/png_dump.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
@@ -86,8 +87,7 @@ SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::functio
   return SUPPORT_runUnit(
       root.path(),
       [&] {
-        U_VIEW_bRegisterLayer(FillBlue, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr,
-                              nullptr);
+        SUPPORT_vOwnView(FillBlue, SONAR_VIEW_PRIORITY);
         for (FOURCHARID id : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5}) {
           H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);
         }

@@ -3,6 +3,7 @@
 // whole draw over the sonar picture of one process.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "graphics/color.h"
 #include "graphics/g_truetype.h"
 #include "graphics/icon_data.h"
+#include "instruments/t_info.h"
 #include "lang/lang.h"
 #include "sonar_fixture.h"
 #include "support/png_dump.h"
@@ -210,11 +212,12 @@ TEST(FlasherReadouts, PaletteIconReadsNeverOutsideItsList) {
     U32 u32Palette;
     const ICON* pIcon;
   };
-  const Case cases[] = {{0, &Ice_Flasher_Color_Palette_1},  {1, &Ice_Flasher_Color_Palette_1},
-                        {2, &Ice_Flasher_Color_Palette_3},  {8, &Ice_Flasher_Color_Palette_2},
-                        {22, &Ice_Flasher_Color_Palette_F3}, {23, &Ice_Flasher_Color_Palette_1},
+  const Case cases[] = {{0, &Ice_Flasher_Color_Palette_1},         {1, &Ice_Flasher_Color_Palette_1},
+                        {2, &Ice_Flasher_Color_Palette_3},         {8, &Ice_Flasher_Color_Palette_2},
+                        {22, &Ice_Flasher_Color_Palette_F3},       {23, &Ice_Flasher_Color_Palette_1},
                         {0xFFFFFFFF, &Ice_Flasher_Color_Palette_1}};
-  for (const Case& c : cases) EXPECT_EQ(T_N_HISTORY_pFlasherPaletteIcon(c.u32Palette), c.pIcon) << c.u32Palette;
+  for (const Case& c : cases)
+    EXPECT_EQ(T_N_HISTORY_pFlasherPaletteIcon(c.u32Palette), c.pIcon) << c.u32Palette;
 }
 
 TEST(FlasherReadouts, ConeAngleAndFootprint) {
@@ -224,11 +227,16 @@ TEST(FlasherReadouts, ConeAngleAndFootprint) {
     const ICON* pFull;
   };
   const Case cases[] = {
-      {4, 0, 0, 0, 74, &Ice_Flasher_Cone_Angle_Wide},    {4, 0, 0, 5, 74, &Ice_Flasher_Cone_Angle_Dual},
-      {4, 0, 0, 1, 20, &Ice_Flasher_Cone_Angle_Narrow},  {1, 0, 0, 0, 60, &Ice_Flasher_Cone_Angle_Wide},
-      {7, 0, 0, 1, 0, nullptr},                          {27, 0, 2, 1, 15, &Ice_Flasher_Cone_Angle_Narrow},
-      {27, 0, 0, 1, 21, &Ice_Flasher_Cone_Angle_Wide},   {27, 4, 2, 1, 21, &Ice_Flasher_Cone_Angle_Wide},
-      {27, 3, 0, 1, 17, &Ice_Flasher_Cone_Angle_Narrow}, {27, 7, 0, 1, 0, nullptr},
+      {4, 0, 0, 0, 74, &Ice_Flasher_Cone_Angle_Wide},
+      {4, 0, 0, 5, 74, &Ice_Flasher_Cone_Angle_Dual},
+      {4, 0, 0, 1, 20, &Ice_Flasher_Cone_Angle_Narrow},
+      {1, 0, 0, 0, 60, &Ice_Flasher_Cone_Angle_Wide},
+      {7, 0, 0, 1, 0, nullptr},
+      {27, 0, 2, 1, 15, &Ice_Flasher_Cone_Angle_Narrow},
+      {27, 0, 0, 1, 21, &Ice_Flasher_Cone_Angle_Wide},
+      {27, 4, 2, 1, 21, &Ice_Flasher_Cone_Angle_Wide},
+      {27, 3, 0, 1, 17, &Ice_Flasher_Cone_Angle_Narrow},
+      {27, 7, 0, 1, 0, nullptr},
   };
   for (const Case& c : cases) {
     const FLASHER_CONE cone = T_N_HISTORY_sFlasherCone(c.transducer, c.rejection, c.selection, c.beams);
@@ -269,8 +277,8 @@ TEST_F(FlasherClock, TimeAndDateInTheUnitsZoneAndFormats) {
     LANGUAGE_TEXT pAmPm;
   };
   const Case cases[] = {
-      {0, 0, 4, 0, "12:41", "02/03/19", nullptr},  {0, 0, 3, 1, "12:41", "03.02.19", PM_Caps},
-      {-300, 0, 3, 2, "7:41", "19.02.03", AM_Caps}, {-300, 1, 4, 0, "08:41", "02/03/19", nullptr},
+      {0, 0, 4, 0, "12:41", "02/03/19", nullptr},    {0, 0, 3, 1, "12:41", "03.02.19", PM_Caps},
+      {-300, 0, 3, 2, "7:41", "19.02.03", AM_Caps},  {-300, 1, 4, 0, "08:41", "02/03/19", nullptr},
       {-780, 0, 3, 0, "11:41", "02/02/19", PM_Caps}, {690, 0, 3, 0, "12:11", "02/04/19", AM_Caps},
   };
   for (const Case& c : cases) {
@@ -358,7 +366,8 @@ TEST_F(FlasherDraw, SplitBatteryAndTime) {
     COLOR colour;
   };
   for (const Case& c : {Case{20, gCOLOR_pcolColorTable[36]}, Case{21, 0x56E1}}) {
-    H_DATABASE_bUpdateEverythingS32(H_DBIDS_Id("IBAT"), c.charge, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingS32(H_DBIDS_Id("IBAT"), c.charge, P_NORMAL, D_UNKNOWN, nullptr,
+                                    DB_NEVER_STALE);
     SonarScreen screen;
     draw(screen, 58);
     EXPECT_GT(count(screen, 400, 483, 427, 445, c.colour), 10) << c.charge;
@@ -391,6 +400,38 @@ TEST_F(FlasherDraw, ChartCombinationPane) {
   for (int y = 422; y <= 474; ++y) EXPECT_EQ(screen.At(247, y), top) << y;
   EXPECT_GT(count(screen, 380, 483, 450, 465, gCOLOR_pcolColorTable[35]), 10) << "BATTERY";
   EXPECT_EQ(count(screen, 500, 799, 0, 479, 0x1234), 300 * 480) << "the chart's pane left alone";
+}
+
+// The depth in large digits centred on x 400 above y 217; without a depth
+// it blinks with the readouts.
+TEST_F(FlasherDraw, DepthDigitsAndTheirBlink) {
+  const COLOR white = gCOLOR_pcolColorTable[35];
+  const auto digits = [&](int* pLeft, int* pRight) {
+    SonarScreen screen(0x1234);
+    draw(screen);
+    *pLeft = 800;
+    *pRight = -1;
+    int n = 0;
+    // Above the palette icon (to y 235) and below the range.
+    for (int y = 240; y <= 270; ++y) {
+      for (int x = 300; x <= 470; ++x) {
+        if (screen.At(x, y) != white) continue;
+        ++n;
+        *pLeft = std::min(*pLeft, x);
+        *pRight = std::max(*pRight, x);
+      }
+    }
+    return n;
+  };
+  int left = 0, right = 0;
+  T_INFO_vHoldBlinkStateForTest(TRUE);
+  EXPECT_GT(digits(&left, &right), 50) << "no depth: shown in the blink's on half";
+  T_INFO_vHoldBlinkStateForTest(FALSE);
+  EXPECT_EQ(digits(&left, &right), 0) << "and hidden in its off half";
+  noticeFloat("IDEP", 10.0f);
+  EXPECT_GT(digits(&left, &right), 100) << "a depth stands in both halves";
+  EXPECT_NEAR((left + right) / 2.0, 400.0, 6.0) << left << "-" << right;
+  T_INFO_vReleaseBlinkStateForTest();
 }
 
 TEST_F(FlasherDraw, NothingOutsideIceMode) {

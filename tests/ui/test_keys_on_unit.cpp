@@ -17,6 +17,7 @@
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"
 #include "kernel/l_sema.h"
+#include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "platform/hs_framebuffer.h"
@@ -89,67 +90,77 @@ bool bShown(const std::string& sRoot, const DIALOG& d) {
 TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
   SUPPORT_ScratchRoot root;
   const std::string sRoot = root.path();
-  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(sRoot, [&]() -> int {
-    // Two selectable views: the one the unit starts with and one more.
-    U_VIEW_bRegisterLayer(UIENV_vFillBlue, kFirst, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
-    U_VIEW_bRegisterLayer(FillGreen, kSecond, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
-    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kSecond) == TRUE; }, kWaitMs)) return 20;
-    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 21;
-    SUPPORT_Keypad pad(sRoot);
-    if (!pad.bOpen()) return 22;
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      sRoot,
+      [&]() -> int {
+        // Two selectable views: the one the unit starts with and one more.
+        U_VIEW_bRegisterLayer(UIENV_vFillBlue, kFirst, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+        U_VIEW_bRegisterLayer(FillGreen, kSecond, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kSecond) == TRUE; }, kWaitMs)) return 20;
+        if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 21;
+        SUPPORT_Keypad pad(sRoot);
+        if (!pad.bOpen()) return 22;
 
-    if (!pad.bTap(DKEY_VIEW)) return 23;
-    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kSecond; }, kWaitMs)) return 30;
-    if (!pad.bTap(DKEY_EXIT)) return 24;
-    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 31;
-    if (!pad.bTap(DKEY_VIEW)) return 25;
-    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kSecond; }, kWaitMs)) return 32;
+        if (!pad.bTap(DKEY_VIEW)) return 23;
+        if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kSecond; }, kWaitMs)) return 30;
+        if (!pad.bTap(DKEY_EXIT)) return 24;
+        if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 31;
+        if (!pad.bTap(DKEY_VIEW)) return 25;
+        if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kSecond; }, kWaitMs)) return 32;
 
-    // POWER held: after a second the count-down, then its next text; the
-    // release before the third second takes it away. The key clock stands
-    // still from here and moves a phase at a time, so that a slow machine
-    // cannot let a phase pass before the test has seen it.
-    const DIALOG two = dialogOf("Shutdown in 2 seconds");
-    const DIALOG one = dialogOf("Shutdown in 1 seconds");
-    DD_KEYBOARD_vAdvanceClock(0);
-    // The press is taken (its time stamped) in the poll whose scan saw it,
-    // which may not have counted itself yet: the clock moves only once two
-    // more scans have been counted.
-    auto bPowerSeen = [](bool bDown) {
-      if (!SUPPORT_bWaitUntil([bDown] { return (H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE) == bDown; }, kWaitMs))
-        return false;
-      const U32 u32Scans = H_KEYBOARD_u32Scans();
-      return SUPPORT_bWaitUntil([u32Scans] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs);
-    };
-    pad.bPress(DKEY_POWER);
-    if (!bPowerSeen(true)) return 44;
-    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-    if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, two); }, kWaitMs)) return 40;
-    log_me("count-down 2 shown");
-    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-    if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, one); }, kWaitMs)) return 41;
-    pad.bRelease(DKEY_POWER);
-    log_me("POWER released before the third second");
-    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == FALSE; }, kWaitMs))
-      return 42;
-    if (!SUPPORT_bWaitUntil([&] { return !bShown(sRoot, one) && !bShown(sRoot, two); }, kWaitMs)) return 43;
+        // POWER held: after a second the count-down, then its next text; the
+        // release before the third second takes it away. The key clock stands
+        // still from here and moves a phase at a time, so that a slow machine
+        // cannot let a phase pass before the test has seen it.
+        const DIALOG two = dialogOf("Shutdown in 2 seconds");
+        const DIALOG one = dialogOf("Shutdown in 1 seconds");
+        DD_KEYBOARD_vAdvanceClock(0);
+        // The press is taken (its time stamped) in the poll whose scan saw it,
+        // which may not have counted itself yet: the clock moves only once two
+        // more scans have been counted.
+        auto bPowerSeen = [](bool bDown) {
+          if (!SUPPORT_bWaitUntil([bDown] { return (H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE) == bDown; },
+                                  kWaitMs))
+            return false;
+          const U32 u32Scans = H_KEYBOARD_u32Scans();
+          return SUPPORT_bWaitUntil([u32Scans] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs);
+        };
+        pad.bPress(DKEY_POWER);
+        if (!bPowerSeen(true)) return 44;
+        DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+        if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, two); }, kWaitMs)) return 40;
+        log_me("count-down 2 shown");
+        DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+        if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, one); }, kWaitMs)) return 41;
+        pad.bRelease(DKEY_POWER);
+        log_me("POWER released before the third second");
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == FALSE; }, kWaitMs))
+          return 42;
+        if (!SUPPORT_bWaitUntil([&] { return !bShown(sRoot, one) && !bShown(sRoot, two); }, kWaitMs))
+          return 43;
 
-    // POWER held three seconds: every task goes down (the view-key task
-    // saves the view), then the unit waits for POWER's release.
-    H_DATABASE_bUpdateValueS32(DBID_SVEW, 64, P_NORMAL);
-    pad.bPress(DKEY_POWER);
-    if (!bPowerSeen(true)) return 45;
-    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs)) return 46;
-    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-    if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, one); }, kWaitMs)) return 47;
-    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-    if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_SVEW) == kSecond; }, kWaitMs)) return 50;
-    log_me("shutting down, POWER released");
-    pad.bRelease(DKEY_POWER);
-    L_SEMA_WaitTicks(SEMA_VORREL_FIRST_RX, kWaitMs);  // the unit ends the process meanwhile
-    return 51;
-  });
+        // POWER held three seconds: every task goes down (the view-key task
+        // saves the view), then the unit waits for POWER's release.
+        H_DATABASE_bUpdateValueS32(DBID_SVEW, 64, P_NORMAL);
+        pad.bPress(DKEY_POWER);
+        if (!bPowerSeen(true)) return 45;
+        DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs))
+          return 46;
+        DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+        if (!SUPPORT_bWaitUntil([&] { return bShown(sRoot, one); }, kWaitMs)) return 47;
+        DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+        if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_SVEW) == kSecond; }, kWaitMs)) return 50;
+        log_me("shutting down, POWER released");
+        pad.bRelease(DKEY_POWER);
+        L_SEMA_WaitTicks(SEMA_VORREL_FIRST_RX, kWaitMs);  // the unit ends the process meanwhile
+        return 51;
+      },
+      [] {
+        // The two views are the test's own: no sonar views among them.
+        task_disabled[HISTORYTASK - 1] = TRUE;
+        task_disabled[PINGTASK - 1] = TRUE;
+      });
   ASSERT_TRUE(r.bExited) << r.sOutput;
   EXPECT_EQ(r.nStatus, 10) << r.sOutput;
   const size_t nReleased = r.sOutput.find("shutting down, POWER released");
