@@ -342,6 +342,12 @@ const MAIN_ITEM s_ColorBar = selectorItem(Color_Bar, Sonar, MENU_COLOR_INTENSITY
                                           s_apOnOff, s_au32OnOff, M_ADVANCED);
 const MAIN_ITEM s_NoiseFilter = selectorItem(Noise_Filter, Sonar, MENU_NOISE_FILTER, H_DBIDS_Id("SSNF"),
                                              s_apNoiseFilter, s_au32NoiseFilter, M_ADVANCED);
+const MAIN_ITEM s_DisplayFrequency3 =
+    selectorItem(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"), s_apDisplayFrequency3,
+                 s_au32DisplayFrequency3, M_BASIC);
+const MAIN_ITEM s_DisplayFrequency2 =
+    selectorItem(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"), s_apDisplayFrequency2,
+                 s_au32DisplayFrequency2, M_BASIC);
 // The super user's items, registered in this order.
 const MAIN_ITEM s_aSuperUserItems[] = {
     selectorItem(Transmit_Power, Sonar, MENU_TRANSMIT_POWER, H_DBIDS_Id("SSTP"), s_apTransmitPower,
@@ -729,24 +735,13 @@ void vMenuDisplaySpectrumSelect(BOOLEAN bEnable) {
 
 void vMenuBeam83kHzSelect(BOOLEAN bEnable) {
   record(__func__, bEnable);
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Display_Frequency_2D, Sonar);
-    return;
-  }
-  registerItem(selectorItem(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"),
-                            s_apDisplayFrequency3, s_au32DisplayFrequency3, M_BASIC));
+  switchItem(bEnable, s_DisplayFrequency3);
 }
 
 void vMenuBeam200kHzSelect(BOOLEAN bEnable) {
   record(__func__, bEnable);
   // Only the 83/200 kHz down-imaging transducer picks its 2-D beam here.
-  if (readU32(ID_SSTS) != 17) return;
-  if (bEnable == FALSE) {
-    U_MENU_bUnregisterMainMenuItem(Display_Frequency_2D, Sonar);
-    return;
-  }
-  registerItem(selectorItem(Display_Frequency_2D, Sonar, MENU_BEAM_SELECT, H_DBIDS_Id("SSSV"),
-                            s_apDisplayFrequency2, s_au32DisplayFrequency2, M_BASIC));
+  if (readU32(ID_SSTS) == 17) switchItem(bEnable, s_DisplayFrequency2);
 }
 
 void vMenuBeam50kHzSelect(BOOLEAN bEnable) {
