@@ -23,6 +23,9 @@ omapfb_osal_surface_t g_lcdSurface{};
 std::array<DISPLAY_BUF, PAGES> g_displayBuffers{};
 // Set once the surface is mapped and the pages are set up.
 bool frame_buffer_fd = false;
+// Set once the screen has been cleared for the power-down: nothing is shown
+// any more, a page handed over goes back unshown.
+bool s_bDark = false;
 // Guards the page table and the ready flag. The flip itself runs outside
 // it so that a take or release never waits for a vertical sync.
 std::mutex s_tableLock;
@@ -62,6 +65,7 @@ void DD_LCD_vInit() {
   }
   omapfb_set_chromakey(&g_lcdSurface, COLOR_KEY);
   frame_buffer_fd = true;
+  s_bDark = false;
   for (DISPLAY_BUF& page : g_displayBuffers) {
     page.bufferStatus = BUFFER_IS_IDLE;
     omapfb_getpbuff(&g_lcdSurface, &page.buf);
@@ -76,7 +80,13 @@ void DD_LCD_vDisplayScreen(U32* pu32ScreenBuffer) {
   std::unique_lock<std::mutex> flipGuard(s_flipLock, std::defer_lock);
   {
     std::unique_lock<std::mutex> guard(s_tableLock);
-    if (frame_buffer_fd) {
+    if (frame_buffer_fd && s_bDark) {
+      // After the power-down's clear a page handed over goes back unshown.
+      if (int iPage = pageOf(pu32ScreenBuffer);
+          iPage >= 0 && g_displayBuffers[iPage].bufferStatus == BUFFER_IS_ALLOCATED) {
+        g_displayBuffers[iPage].bufferStatus = BUFFER_IS_IDLE;
+      }
+    } else if (frame_buffer_fd) {
       int iPage = pageOf(pu32ScreenBuffer);
       if (iPage >= 0) {
         if (g_displayBuffers[iPage].bufferStatus != BUFFER_IS_ON_DISPLAY) {
@@ -117,21 +127,45 @@ void DD_LCD_vScreenDump(U32* pu32Buffer) {
 }
 
 void DD_LCD_vCLS() {
-  U32* pPage0 = nullptr;
+  osal_buf_t flip{};
+  bool bFlip = false;
+  std::unique_lock<std::mutex> flipGuard(s_flipLock, std::defer_lock);
   {
     std::lock_guard<std::mutex> guard(s_tableLock);
     if (!frame_buffer_fd) {
       return;
     }
+    // A taken page is its taker's until it is handed back: a drawer still
+    // at work when the screen goes dark keeps its page untouched, and the
+    // page it hands over afterwards is not shown.
     for (DISPLAY_BUF& page : g_displayBuffers) {
+      if (page.bufferStatus == BUFFER_IS_ALLOCATED) {
+        continue;
+      }
       auto* p = reinterpret_cast<uint16_t*>(page.buf.buffer);
       for (S32 i = 0; i < g_lcdSurface.s.displaySize / 2 - 1; ++i) {
         p[i] = 0x0000;
       }
     }
-    pPage0 = reinterpret_cast<U32*>(g_displayBuffers[0].buf.buffer);
+    // The shown page is cleared in place; without one, the first cleared
+    // page is shown.
+    if (shownPage() < 0) {
+      for (DISPLAY_BUF& page : g_displayBuffers) {
+        if (page.bufferStatus == BUFFER_IS_IDLE) {
+          page.bufferStatus = BUFFER_IS_ON_DISPLAY;
+          flip = page.buf;
+          bFlip = true;
+          flipGuard.lock();
+          break;
+        }
+      }
+    }
+    s_bDark = true;
   }
-  DD_LCD_vDisplayScreen(pPage0);
+  if (bFlip) {
+    omapfb_putpbuff(&g_lcdSurface, &flip);
+    flipGuard.unlock();
+  }
 }
 
 U32* DD_LCD_pu32GetDisplayBuffer() {

@@ -129,6 +129,10 @@ TICKS LastUpdateTime = 0;             // start of the last refresh
 CLKBLK* s_pRefreshTimer = nullptr;    // one-shot for the rest of 100 ms
 bool s_bRefreshTimerRunning = false;  // armed, or fired and not yet taken
 bool s_bSystemRunning = false;        // CMD_ID_RUN_SYSTEM seen
+// Asked to shut down: no more refreshes. The task takes its mail between
+// refreshes, so once it has answered the ask nothing more is drawn, and the
+// display task's clear of the screen, asked after it, meets no drawing.
+bool s_bShutDown = false;
 
 // The simulation banner (view task only).
 U32 s_state = STATE_STARTUP;
@@ -702,6 +706,12 @@ void s_vHandleMail(GENERIC_MESSAGE* pMsg) {
       T_VIEW_vSetBackgroundLayer(
           static_cast<LAYER_ID>(reinterpret_cast<const MSG_LAYER_FROM_HOT*>(pMsg)->layer));
       break;
+    case CMD_ID_SHUTDOWN:
+      s_bShutDown = true;
+      if (s_bRefreshTimerRunning) L_TIMER_Stop(s_pRefreshTimer);
+      s_bRefreshTimerRunning = false;
+      if (s_pSimMessageTimer != nullptr) L_TIMER_Stop(s_pSimMessageTimer);
+      break;
     case CMD_ID_RUN_SYSTEM:
       if (!s_bSystemRunning) {
         s_bSystemRunning = true;
@@ -717,6 +727,7 @@ void s_vHandleMail(GENERIC_MESSAGE* pMsg) {
 }
 
 void s_vRefreshNow() {
+  if (s_bShutDown) return;
   LastUpdateTime = s_tNow();
   T_VIEW_vHandleRefreshDisplay();
 }

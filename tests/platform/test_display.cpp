@@ -89,6 +89,45 @@ TEST_F(Display, BufferThatIsNoPageIsCopiedOntoTheShownPage) {
   EXPECT_EQ(dump, own);
 }
 
+// The power-down's clear: the shown page and the idle ones go black, a page
+// a drawer has taken is left as it is (its taker may still be drawing), and
+// what is handed over afterwards is not shown but goes back to the table.
+TEST_F(Display, PowerDownClearsEveryPageButATakenOneAndShowsNothingAfter) {
+  U32* pShown = H_DISPLAY_pu32GetDisplayBuffer();
+  U32* pTaken = H_DISPLAY_pu32GetDisplayBuffer();
+  std::fill(pShown, pShown + W * H / 2, 0x5A5A5A5Au);
+  std::fill(pTaken, pTaken + W * H / 2, 0x0F0F0F0Fu);
+  DD_LCD_vDisplayScreen(pShown);
+  const int nPans = HS_FRAMEBUFFER_nPanCount();
+  H_DISPLAY_vPowerDown();
+  EXPECT_EQ(HS_FRAMEBUFFER_nPanCount(), nPans) << "the shown page is cleared where it stands";
+  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), pShown);
+  EXPECT_EQ(pShown[0], 0u);
+  EXPECT_EQ(pShown[W * H / 4], 0u);
+  EXPECT_EQ(std::count(pTaken, pTaken + W * H / 2, 0x0F0F0F0Fu), W * H / 2);
+  EXPECT_EQ(DD_LCD_eBufferStatus(1), BUFFER_IS_ALLOCATED);
+  DD_LCD_vDisplayScreen(pTaken);
+  EXPECT_EQ(HS_FRAMEBUFFER_nPanCount(), nPans);
+  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), pShown);
+  EXPECT_EQ(DD_LCD_eBufferStatus(1), BUFFER_IS_IDLE);
+}
+
+// With nothing shown yet the clear shows the first idle page, cleared.
+TEST_F(Display, PowerDownWithNothingShownShowsAClearedPage) {
+  std::vector<U32*> pages;
+  for (int i = 0; i < 4; ++i) {
+    pages.push_back(H_DISPLAY_pu32GetDisplayBuffer());
+    std::fill(pages.back(), pages.back() + W * H / 2, 0x5A5A5A5Au);
+  }
+  for (int i = 1; i < 4; ++i) H_DISPLAY_vFreeDisplayBuffer(pages[size_t(i)]);
+  H_DISPLAY_vPowerDown();
+  EXPECT_EQ(H_DISPLAY_psbGetFrameBufferPointer(), pages[1]);
+  EXPECT_EQ(HS_FRAMEBUFFER_nShownOffset(), H);
+  EXPECT_EQ(pages[1][W * H / 4], 0u);
+  EXPECT_EQ(pages[3][W * H / 4], 0u);
+  EXPECT_EQ(pages[0][W * H / 4], 0x5A5A5A5Au);
+}
+
 TEST_F(Display, FrameShownAppearsInTheSnapshotPixelForPixel) {
   U32* p = H_DISPLAY_pu32GetDisplayBuffer();
   p = H_DISPLAY_pu32GetDisplayBuffer();  // page 1, so that the pan matters
