@@ -82,7 +82,7 @@ bool bAll(const SCREEN& s, int x0, int x1, int y0, int y1, COLOR c) {
 // Registers the stand-in sonar view (in place of the unit's) and its readout
 // layer; the view shows once the view task has it.
 void StandInSonarView() {
-  SUPPORT_vOwnView(FillPicture, SONAR_VIEW_PRIORITY);
+  check(SUPPORT_bOwnView(FillPicture, SONAR_VIEW_PRIORITY), "the view taken over");
   U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, INFO_SONAR_VIEW_LAYER,
                         SONAR_VIEW_PRIORITY, 0x33, 0, TRUE, nullptr, nullptr, nullptr);
 }

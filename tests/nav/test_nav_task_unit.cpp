@@ -88,7 +88,7 @@ SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::functio
       root.path(),
       [&] {
         // A plain blue view in place of the sonar's, without its readouts.
-        SUPPORT_vOwnView(FillBlue, SONAR_VIEW_PRIORITY);
+        SUPPORT_vUnitCheck(SUPPORT_bOwnView(FillBlue, SONAR_VIEW_PRIORITY), "the view taken over");
         U_VIEW_bUnRegisterLayer(INFO_SONAR_VIEW_LAYER);
         for (FOURCHARID id : {DBID_SIS1, DBID_SIS2, DBID_SIS3, DBID_SIS4, DBID_SIS5}) {
           H_DATABASE_bUpdateValueU32(id, 0, P_NORMAL);

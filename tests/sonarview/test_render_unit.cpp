@@ -101,7 +101,7 @@ int whiteIn(const std::vector<COLOR>& s, int x0, int x1, int y0, int y1) {
 TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
   SUPPORT_ScratchRoot root;
   const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(root, [] {
-    SUPPORT_vOwnView(drawFullSonarView, SONAR_VIEW_PRIORITY);
+    SUPPORT_vUnitCheck(SUPPORT_bOwnView(drawFullSonarView, SONAR_VIEW_PRIORITY), "the view taken over");
     H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
     const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
     SUPPORT_vUnitCheck(

@@ -89,7 +89,7 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
   const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(root, [] {
     SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return gbSonarWindowsSetup.load() == TRUE; }, kWaitMs),
                        "the sonar history set up");
-    SUPPORT_vOwnView(drawFullSonarView, SONAR_VIEW_PRIORITY);
+    SUPPORT_vUnitCheck(SUPPORT_bOwnView(drawFullSonarView, SONAR_VIEW_PRIORITY), "the view taken over");
     H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
     SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return windowBeam(0) == 1; }, kWaitMs),
                        "the full view shows beam 1");

@@ -118,11 +118,9 @@ void show(DRAW pfDraw, LAYER_ID layer, LAYER_ID readouts = INFO_SONAR_VIEW_LAYER
                      "the sonar history set up");
   // The sonar menus register their views at the transducer switch: the
   // test's drawing takes the view over.
-  if (eActive == SPLIT_FULL_WINDOW) {
-    SUPPORT_vOwnView(pfDraw, layer);
-  } else {
-    SUPPORT_vOwnSplitView(pfDraw, pfRight, layer, fcidSplit);
-  }
+  SUPPORT_vUnitCheck(eActive == SPLIT_FULL_WINDOW ? SUPPORT_bOwnView(pfDraw, layer)
+                                                  : SUPPORT_bOwnSplitView(pfDraw, pfRight, layer, fcidSplit),
+                     "the view taken over");
   U_VIEW_bRegisterLayer(T_INFO_vDrawInfoLayer_Instrumentation_SonarView, readouts, layer, 0x333333, 0, TRUE,
                         nullptr, nullptr, nullptr);
   SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([=] { return T_VIEW_bIsLayerActive(layer) == TRUE; }, kWaitMs),

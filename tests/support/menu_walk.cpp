@@ -75,7 +75,7 @@ bool SUPPORT_MENU_bMenuIs(U32 u32Kind) {
 bool SUPPORT_MENU_bSettled() { return Barrier(M_MENU) && Barrier(M_DISPLAY) && Barrier(M_KEYB); }
 
 bool SUPPORT_MENU_bShowPlainView() {
-  SUPPORT_vOwnView(FillView, SONAR_VIEW_PRIORITY, kWaitMs);
+  if (!SUPPORT_bOwnView(FillView, SONAR_VIEW_PRIORITY, kWaitMs)) return false;
   H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
   H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_OFF, P_NORMAL);
   return SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SONAR_VIEW_PRIORITY) == TRUE; }, kWaitMs);

@@ -17,9 +17,12 @@ bool SUPPORT_bSonarSwitched(int nWaitMs = 20000);
 // under such a view's number takes the layer over once the switch at start
 // is done, with the transducer held so that no switch comes between the
 // removal of the unit's layer and the test's registration: afterwards the
-// layer is the test's until the next switch.
-void SUPPORT_vOwnView(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, int nWaitMs = 20000);
+// layer is the test's until the next switch. TRUE once the view task has
+// taken the test's drawing (at most nWaitMs): a view chosen before could
+// still be moved on by the removal of the unit's layer. The test's drawing
+// must be another function than the unit's.
+bool SUPPORT_bOwnView(DRAW_FUNCTION* pfnDraw, LAYER_ID layer, int nWaitMs = 20000);
 // The same for both panes of a split view, divided by the setting
 // fcidSplit.
-void SUPPORT_vOwnSplitView(DRAW_FUNCTION* pfnLeft, DRAW_FUNCTION* pfnRight, LAYER_ID layer,
+bool SUPPORT_bOwnSplitView(DRAW_FUNCTION* pfnLeft, DRAW_FUNCTION* pfnRight, LAYER_ID layer,
                            FOURCHARID fcidSplit, int nWaitMs = 20000);

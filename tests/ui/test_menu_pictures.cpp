@@ -383,7 +383,7 @@ int Body(const std::string& sRoot, bool bWide) {
   // The pictures are of the unit's own menus over a plain view: the view
   // taken over from the sonar once its transducer has come, its X-press
   // items taken away.
-  SUPPORT_vOwnView(FillView, kView, kWaitMs);
+  if (!SUPPORT_bOwnView(FillView, kView, kWaitMs)) return 20;
   for (LANGUAGE_TEXT pItem : {Sensitivity, Contrast, Sonar_Colors, Chart_Speed, Upper_Range, Lower_Range}) {
     U_MENU_bUnregisterHotMenuItem(pItem, kView, SPLIT_FULL_WINDOW);
   }
