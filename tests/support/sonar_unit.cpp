@@ -15,11 +15,17 @@ void SUPPORT_SONAR_vSetWater(const SUPPORT_ScratchRoot& root, const char* zWater
 
 SUPPORT_CHILD_RESULT SUPPORT_SONAR_runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body,
                                            const char* zWater,
-                                           std::initializer_list<std::pair<FOURCHARID, U32>> store) {
+                                           std::initializer_list<std::pair<FOURCHARID, U32>> store,
+                                           const std::function<void()>& beforeMain) {
   if (zWater != nullptr) SUPPORT_SONAR_vSetWater(root, zWater);
   const std::vector<std::pair<FOURCHARID, U32>> entries(store);
   return SUPPORT_runUnit(
-      root.path(), body, [&entries] { SUPPORT_vWriteStartedStore(entries); }, STATE_NORMAL_RUN);
+      root.path(), body,
+      [&entries, &beforeMain] {
+        SUPPORT_vWriteStartedStore(entries);
+        if (beforeMain) beforeMain();
+      },
+      STATE_NORMAL_RUN);
 }
 
 COLOR SUPPORT_SONAR_historyPixel(U32 w, U32 c, U32 r) {

@@ -24,10 +24,11 @@ void SUPPORT_SONAR_vSetWater(const SUPPORT_ScratchRoot& root, const char* zWater
 // Runs the unit over the water (none written when zWater is null) in the
 // normal running state, its store that of a unit past its first start
 // (SUPPORT_vWriteStartedStore) with the extra entries, so that it detects
-// its transducer and pings.
+// its transducer and pings; beforeMain runs after the store is written.
 SUPPORT_CHILD_RESULT SUPPORT_SONAR_runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body,
                                            const char* zWater = SUPPORT_SONAR_WATER,
-                                           std::initializer_list<std::pair<FOURCHARID, U32>> store = {});
+                                           std::initializer_list<std::pair<FOURCHARID, U32>> store = {},
+                                           const std::function<void()>& beforeMain = {});
 
 // The history of sonar window w: its pixel at ring column c, row r from the
 // top, and the ring column of its newest column (read under the history's
