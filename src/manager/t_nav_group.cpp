@@ -108,11 +108,6 @@ std::atomic<U32> s_u32Refreshes{0};
 std::atomic<U32> s_u32VisibleGroupChecks{0};
 std::atomic<U32> s_u32NewData{0};
 
-// The ids selected for export, kept until the export takes them. The
-// manager and the export both run with the navigation data in their hands.
-U16 s_u16SelectedIDs[3000];
-U16 s_u16SelectedForExportCount = 0;
-
 // The counter plus one, written to "SWID".
 S32 s_nNextNumber() {
   const S32 n = T_NAV_s32GetMaxWayPointCounter() + 1;
@@ -121,20 +116,6 @@ S32 s_nNextNumber() {
 }
 
 // --- small helpers --------------------------------------------------------------------------------
-
-// A narrow text appended, widened in a wide language.
-void vAppendNarrow(char* pOut, U32 nOut, const char* zNarrow) {
-  if (!U_WSTRING_bIsUnicodeLanguage()) {
-    vTextAppend(pOut, nOut, zNarrow);
-    return;
-  }
-  char acWide[64] = {};
-  U_WSTRING_vAscii2Unicode(acWide, zNarrow, sizeof acWide - 2, TRUE);
-  vTextAppend(pOut, nOut, acWide);
-}
-
-// The open directory re-entered (group or route), highlighting the child.
-void vReenter(U16 u16Child) { T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Child); }
 
 // The default group's path, from it upwards, each name put in front of the
 // text built so far with "/" between; the walk stops before a name that
@@ -200,16 +181,20 @@ bool bRouteEditTexts() {
 }
 
 // The confirmation asked once the hold is given up (the box's lock comes
-// before the navigation data's).
-const char* s_zConfText = nullptr;
+// before the navigation data's): its text and the functions the box runs.
+struct PENDING_CONFIRMATION {
+  const char* zText;
+  void (*pfnYes)(void);
+  void (*pfnNo)(void);
+};
+PENDING_CONFIRMATION s_Conf{};
 void vAskConfirmation(U32) {
-  const char* z = s_zConfText;
-  if (z != nullptr) T_MESSAGEBOX_vSetupConfMessageWithTitle(z, nullptr, T_NAV_GROUP_vNavConfYes, TRUE, 0);
-}
-void vConfirm(void (*pfnYes)(void), const char* const* pText) {
-  s_FuncPtr_NavConf_Yes = pfnYes;
-  s_zConfText = zText(pText);
-  vAfterHold(vAskConfirmation, 0);
+  PENDING_CONFIRMATION c{};
+  {
+    Hold hold;
+    c = s_Conf;
+  }
+  if (c.zText != nullptr) T_MESSAGEBOX_vSetupConfMessageWithTitle(c.zText, c.pfnNo, c.pfnYes, TRUE, 0);
 }
 
 void vActivateMenu(U32 u32Menu) { T_MENU_vUpdateActivateMenu(static_cast<ACTIVE_MENU>(u32Menu)); }
@@ -345,11 +330,6 @@ const char* const* pKindText(NAV_ID_KIND e) {
     default:
       return nullptr;
   }
-}
-
-bool bIsMob(U16 u16Id) {
-  const WAYPOINT* p = pWaypointOf(u16Id);
-  return p != nullptr && (p->u8Status & 0x3F) == T_NAV_SLOT_MOB;
 }
 
 void vEastEditGroup(U16 u16Item, NAV_ID_KIND e) {
@@ -581,7 +561,7 @@ void vLowBarEast() {
       break;
     }
     case MODE_MULTI_SELECT:
-      T_NAV_GROUP_vMultiSelectDone();
+      T_NAV_GROUP_vSetupMultipleSelectOptionsMenu();
       break;
     case MODE_SEARCH:
       T_NAV_GROUP_vExitSearch();
@@ -728,6 +708,46 @@ void vAfterHold(AFTER_HOLD_FN* pfn, U32 u32Arg) {
     return;
   }
   if (t_nAfterHold < kAfterHoldMax) t_aAfterHold[t_nAfterHold++] = AFTER_HOLD{pfn, u32Arg};
+}
+
+void vConfirm(void (*pfnYes)(void), const char* const* pText, void (*pfnNo)(void)) {
+  s_FuncPtr_NavConf_Yes = pfnYes;
+  s_FuncPtr_NavConf_No = pfnNo;
+  s_Conf = PENDING_CONFIRMATION{zText(pText), T_NAV_GROUP_vNavConfYes,
+                                pfnNo != nullptr ? T_NAV_GROUP_vNavConfNo : nullptr};
+  vAfterHold(vAskConfirmation, 0);
+}
+
+void vConfirmDirect(void (*pfnYes)(void), void (*pfnNo)(void), const char* const* pText) {
+  s_Conf = PENDING_CONFIRMATION{zText(pText), pfnYes, pfnNo};
+  vAfterHold(vAskConfirmation, 0);
+}
+
+void vAppendNarrow(char* pOut, U32 nOut, const char* zNarrow) {
+  if (!U_WSTRING_bIsUnicodeLanguage()) {
+    vTextAppend(pOut, nOut, zNarrow);
+    return;
+  }
+  char acWide[64] = {};
+  U_WSTRING_vAscii2Unicode(acWide, zNarrow, sizeof acWide - 2, TRUE);
+  vTextAppend(pOut, nOut, acWide);
+}
+
+bool bIsMob(U16 u16Id) {
+  const WAYPOINT* p = pWaypointOf(u16Id);
+  return p != nullptr && (p->u8Status & 0x3F) == T_NAV_SLOT_MOB;
+}
+
+void vReenter(U16 u16Child) { T_NAV_GROUP_bEnterDirectory(s_u16CurrentGroupID, u16Child); }
+
+bool bIsOrBelow(U16 u16Group, U16 u16Top) {
+  for (U32 u32Steps = 0; u32Steps <= kParentWalkMax && u16Group != kNone; ++u32Steps) {
+    if (u16Group == u16Top) return true;
+    const GROUP_HEADER* p = pHeader(u16Group);
+    if (p == nullptr) return false;
+    u16Group = p->u16ParentIndex;
+  }
+  return false;
 }
 
 void vGoodClick() { L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
@@ -1136,17 +1156,39 @@ void T_NAV_GROUP_vUpdateGroupNameCounter(void) {
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item) {
   if (const T_NAV_GROUP_COPY_FN pfn = s_pfnCopyForTest.load())
     return pfn(bDestNotShared, u16ParentGroup, u16Item);
-  const S32 s32Index = T_NAV_GROUP_DATA_s32GetLinkIndex(u16Item);
-  switch (T_NAV_GROUP_DATA_eGetLinkKind(u16Item)) {
+  Hold hold;
+  const bool bDest = bDestNotShared != FALSE;
+  const NAV_ID_KIND e = T_NAV_GROUP_DATA_eGetLinkKind(u16Item);
+  if (e == NAV_ID_WAYPOINT && pWaypointOf(u16Item) == nullptr) return kNone;
+  if (e == NAV_ID_ROUTE && pRouteOf(u16Item) == nullptr) return kNone;
+  switch (s_GroupMgrMode) {
+    case MODE_BROWSE:
+    case MODE_EDIT_GROUP:
+    case MODE_EDIT_ROUTE:
+    case MODE_PASTE:
+      break;
+    default:
+      return u16Item;
+  }
+  switch (e) {
     case NAV_ID_WAYPOINT: {
-      const U8 u8Status = T_NAV_TWR_pWaypointArray()[s32Index].u8Status;
-      const bool bWaypoint =
-          u8Status == T_NAV_SLOT_WAYPOINT || u8Status == T_NAV_SLOT_TEMPORARY || u8Status == T_NAV_SLOT_MOB;
-      return bWaypoint ? u16Item : 0xFFFF;
+      const WAYPOINT* p = pWaypointOf(u16Item);
+      if ((p->bWpNotShared != FALSE) == bDest) return u16Item;
+      WAYPOINT copy = *p;
+      copy.bWpNotShared = bDest ? TRUE : FALSE;
+      return T_NAV_nAddWaypoint(&copy, FALSE);
     }
     case NAV_ID_ROUTE: {
-      const ROUTE& route = T_NAV_TWR_pRouteArray()[s32Index];
-      return route.nCount != 0 || route.u32DateTime != 0 ? u16Item : 0xFFFF;
+      const ROUTE* p = pRouteOf(u16Item);
+      if ((p->bRtNotShared != FALSE) == bDest) return u16Item;
+      ROUTE copy = *p;
+      copy.bRtNotShared = bDest ? TRUE : FALSE;
+      return T_NAV_GROUP_u16CopyRouteContent(&copy);
+    }
+    case NAV_ID_GROUP: {
+      const GROUP_HEADER* p = pHeader(u16Item);
+      if (p == nullptr || (p->bWpNotShared != FALSE) == bDest) return u16Item;
+      return T_NAV_GROUP_u16CopySelectedGroupContent(u16Item, u16ParentGroup, bDestNotShared);
     }
     default:
       return u16Item;
@@ -1172,6 +1214,7 @@ U16 T_NAV_GROUP_u16FindWaypoint(WAYPOINT* pWaypoint) {
 
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* ExportNavData) {
   if (ExportNavData == nullptr) return nullptr;
+  Hold hold;
   const U16 u16Count = std::min<U16>(s_u16SelectedForExportCount, 3000);
   std::copy_n(s_u16SelectedIDs, u16Count, ExportNavData->SelectedExportIDs);
   ExportNavData->SelectedExportCount = u16Count;
@@ -1180,8 +1223,10 @@ SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* Exp
 }
 
 void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount) {
-  const U32 n = pIds == nullptr ? 0 : std::min<U32>(nCount, 3000);
-  std::copy_n(pIds == nullptr ? s_u16SelectedIDs : pIds, n, s_u16SelectedIDs);
+  Hold hold;
+  const U32 n = pIds == nullptr ? 0 : std::min<U32>(nCount, kSelectMax);
+  if (pIds != nullptr) std::copy_n(pIds, n, s_u16SelectedIDs);
+  s_u16SelectedCount = 0;
   s_u16SelectedForExportCount = static_cast<U16>(n);
 }
 
@@ -1193,6 +1238,41 @@ U32 T_NAV_GROUP_u32RefreshesForTest(void) { return s_u32Refreshes.load(); }
 void T_NAV_GROUP_vSetWPMWindowUpForTest(BOOLEAN bUp) { s_bWPMWindowUp.store(bUp); }
 U32 T_NAV_GROUP_u32VisibleGroupChecksForTest(void) { return s_u32VisibleGroupChecks.load(); }
 U32 T_NAV_GROUP_u32NewDataForTest(void) { return s_u32NewData.load(); }
+
+namespace {
+// The actions after which the action menus collect the tree.
+bool bCollectsAfter(const void* pfn) {
+  const void* const apCollect[] = {
+      reinterpret_cast<const void*>(T_NAV_GROUP_vDeleteSelectedItems),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vShareSelectedItems),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vNoShareSelectedItems),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vHideSelectedItems),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vShowSelectedItems),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndShare),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndLock),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndShow),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndHide),
+  };
+  return std::find(std::begin(apCollect), std::end(apCollect), pfn) != std::end(apCollect);
+}
+template <typename FN>
+void vRunAction(FN* pfnAction, void (*pfnCall)(FN*)) {
+  Hold hold;
+  if (pfnAction == nullptr) return;
+  pfnCall(pfnAction);
+  if (bCollectsAfter(reinterpret_cast<const void*>(pfnAction))) {
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
+  }
+}
+}  // namespace
+
+void T_NAV_GROUP_vRunMenuActionForTest(void (*pfnAction)(U32)) {
+  vRunAction<void(U32)>(pfnAction, [](void (*pfn)(U32)) { pfn(0); });
+}
+
+void T_NAV_GROUP_vRunMenuActionForTest(void (*pfnAction)(void)) {
+  vRunAction<void(void)>(pfnAction, [](void (*pfn)(void)) { pfn(); });
+}
 
 T_NAV_GROUP_VIEW T_NAV_GROUP_sViewForTest(void) {
   Hold hold;
@@ -1280,6 +1360,11 @@ void T_NAV_GROUP_vResetForTest(void) {
   s_u16ShowGroupListCount = 0;
   s_s16SortByMenuSelection = SORTBY_A_TO_Z;
   s_SortByOrder = SORTBY_A_TO_Z;
+  s_GroupMultiSelectMode = GROUP_MULTI_SELECT_INVALID;
+  s_FuncPtr_MultiSelectDone = nullptr;
+  s_u16SelectedCount = 0;
+  s_bCutSelectedItems = FALSE;
+  s_u16SelectedForExportCount = 0;
   for (auto& b : s_bWaypointInVisibleGroup) b.store(FALSE, std::memory_order_relaxed);
   (void)T_NAV_GROUP_sTakeRequestForTest();
 }

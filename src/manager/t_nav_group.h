@@ -184,10 +184,21 @@ char* T_NAV_GROUP_pGetDefaultWaypointNameForUNICODE(void);
 void T_NAV_GROUP_vUpdateGroupNameCounter(void);
 
 // Called by the store's link operation (RES_NAV_DATA held) before an item
-// joins a group other than the root group: the item to link. The copy into
-// the destination's partition comes with the item operations, so the item
-// comes back unchanged; 0xFFFF for a waypoint or route that does not exist.
+// joins a group other than the root group: the item to link. While the
+// screen browses, edits or pastes, an item of the other partition comes
+// back as a new copy in the destination's (a group's copy already linked
+// below u16ParentGroup); in any other mode the item itself. 0xFFFF for a
+// waypoint or route that does not exist, or a copy without room.
 U16 T_NAV_GROUP_u16CopyContentForAddLink(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item);
+// A new route made of the record's header and points, each point of the
+// other partition replaced by its twin there (found or added); 0x8800 | its
+// slot, or 0xFFFF when there is no room or a point will not join.
+U16 T_NAV_GROUP_u16CopyRouteContent(ROUTE* pEditRoute);
+// A deep copy of the group in the given partition, linked below the parent:
+// its waypoints and routes as twins, its sub-groups as copies, its tracks
+// linked as they are. The copy's id, 0xFFFF when From is no group or there
+// is no room for the copy's header.
+U16 T_NAV_GROUP_u16CopySelectedGroupContent(U16 FromIndexGroup, U16 ToParentIndexGroup, BOOLEAN bNotShared);
 
 // The lowest slot of status 1 or 3 holding a waypoint identical to the
 // record: status, partition, icon, depth, date, position and name equal
@@ -199,9 +210,8 @@ typedef struct {
   U16 SelectedExportCount;
   U16 SelectedExportIDs[3000];
 } SELECT_EXPORT_DATA;
-// Copies the ids selected for export into the record with their count and
-// forgets the selection; returns the record. No screen selects anything
-// yet: the selection is empty unless a test sets one.
+// Copies the ids the last confirmed export handed over (at most 3000) into
+// the record with their count and forgets them; returns the record.
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* ExportNavData);
 
 // The menu action "Waypoint Settings": the settings window comes with the
@@ -280,6 +290,130 @@ const U16* T_NAV_GROUP_pIconCategoryList(U32 u32Category, U32* pu32Count);
 // The first of the eight categories (1-8) whose list holds the icon, else 0.
 U32 T_NAV_GROUP_u32IconCategoryOf(U8 u8Icon);
 
+// --- selection and multi-select (navigation task, RES_NAV_DATA held) -------------------------
+// The selection: up to 3100 entries, each an item with the directory that
+// was open when it was picked and that directory's parent. A selected group
+// stands for all below it, a selected route for its waypoints.
+
+// The nine set-ups of "Select Multiple and . . .": an empty selection in
+// multi-select mode for one operation, its completion, the lower bar and
+// the instruction. Share is refused in a not-shared directory, lock in a
+// shared one (the root group takes both), with a note.
+void T_NAV_GROUP_vSelectMultipleAndDelete(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndExport(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndDuplicate(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndMove(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndShare(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndLock(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndShow(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndHide(U32 u32Arg);
+void T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon(U32 u32Arg);
+// Toggles the highlighted item: picked, dropped, or carved out of a
+// selected container (its other contents then selected one by one).
+void T_NAV_GROUP_vSelectItem(U32 u32Arg);
+// TRUE when the item, listed in the open directory, counts as selected.
+BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Item);
+// Removes the holes (0xFFFF) of the selection, keeping its order.
+void T_NAV_GROUP_vPackList(void);
+// The lower bar's EAST in multi-select mode: the completion runs (a
+// duplicate or move then pastes into the open directory at once).
+void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void);
+// "Select All and. . .": the root group's items hidden, shown, locked or
+// shared as wholes (the man-overboard waypoint kept); delete is the
+// navigation engine's delete-all; export and delete-shared refuse.
+void T_NAV_GROUP_vSelectAllAndHide(U32 u32Arg);
+void T_NAV_GROUP_vSelectAllAndShow(U32 u32Arg);
+void T_NAV_GROUP_vSelectAllAndLock(U32 u32Arg);
+void T_NAV_GROUP_vSelectAllAndShare(U32 u32Arg);
+void T_NAV_GROUP_vSelectAllAndExport(U32 u32Arg);
+void T_NAV_GROUP_vSelectAllAndDeleteShared(U32 u32Arg);
+// The busy notice around a long operation: every level of RES_NAV_DATA this
+// thread holds is given up while the notice is put up, so that the view
+// task can draw it, and taken back before the store is touched again.
+void T_NAV_GROUP_vStartBusyNotice(void);
+void T_NAV_GROUP_vStopBusyNotice(void);
+
+// --- item operations (menu actions in the navigation task, RES_NAV_DATA held) ---------------
+
+// Deletions of the highlighted item, each asked first; the answers.
+void T_NAV_GROUP_vDeleteWaypointEX(void);
+void T_NAV_GROUP_vDeleteRouteEX(void);
+void T_NAV_GROUP_vDeleteTrackEX(void);
+void T_NAV_GROUP_vDeleteGroupEX(void);
+void T_NAV_GROUP_vSearchDeleteEX(void);
+void T_NAV_GROUP_vDeleteWaypoint(void);
+void T_NAV_GROUP_vDeleteRoute(void);
+void T_NAV_GROUP_vDeleteTrack(void);
+void T_NAV_GROUP_vDeleteGroup(void);
+// The search's deletion of the highlighted result (the search comes later:
+// recorded only).
+void T_NAV_GROUP_vSearchDelete(void);
+// The selection's deletion: at once (options), or after "Confirm deletion"
+// (the answers; no arms the multi-select again).
+void T_NAV_GROUP_vDeleteSelectedItems(void);
+void T_NAV_GROUP_vDeleteSelectedConfirm(U32 u32Arg);
+void T_NAV_GROUP_vDeleteSelectedItemsEx(void);
+void T_NAV_GROUP_vCancelDeleteSelectedItemsEx(void);
+// The clipboard: the highlighted item or the selection, to be duplicated
+// or moved into the directory the user then opens ("Paste here").
+void T_NAV_GROUP_vCopyHighlightedItem(void);
+void T_NAV_GROUP_vDupicateRoute(void);
+void T_NAV_GROUP_vDupicateTrack(void);
+void T_NAV_GROUP_vCutHighlightedItem(void);
+void T_NAV_GROUP_vMoveGroup(void);
+void T_NAV_GROUP_vMoveRoute(void);
+void T_NAV_GROUP_vMoveTrack(void);
+void T_NAV_GROUP_vCopySelectedItems(U32 u32Arg);
+void T_NAV_GROUP_vCutSelectedItems(U32 u32Arg);
+// Pastes the clipboard into the open directory (RES_NAV_DATA held).
+void T_NAV_GROUP_vPasteSelectedItems(void);
+// Route travel and go-to of the highlighted item; the screen closes.
+void T_NAV_GROUP_vTravelRouteForward(void);
+void T_NAV_GROUP_vTravelRouteReverse(void);
+void T_NAV_GROUP_vWaypointGoTo(void);
+// Export: asked; yes hands the selection to the export stream.
+void T_NAV_GROUP_vExportSelectedItems(U32 u32Arg);
+void T_NAV_GROUP_vDoExportSelectedItems(void);
+void T_NAV_GROUP_vCancelExportSelectedItems(void);
+// Icons of a selection: the icon windows open; their save and cancel.
+void T_NAV_GROUP_vSetIconOfSelectedItems(void);
+void T_NAV_GROUP_vDoSetIconOfSelectedItems(const char* pData);
+void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32 u32Arg);
+void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(const char* pData);
+void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(void);
+// The icon window's update: the record's first byte becomes the icon at
+// the icon row's place in its list (the edit windows come later: the place
+// is given).
+BOOLEAN T_NAV_GROUP_vUpdateEditWaypointIcon(char* pRecord, U32 u32Category, U32 u32Place);
+// The open group becomes the default group; a route is refused.
+void T_NAV_GROUP_vSetAsDefaultGroup(void);
+
+// --- share, lock, hide and show (navigation task, RES_NAV_DATA held) ------------------------
+
+typedef enum : U32 {
+  CHANGE_ITEM_TO_SHARE = 0,
+  CHANGE_ITEM_TO_LOCK = 1,
+  CHANGE_ITEM_TO_HIDE = 2,
+  CHANGE_ITEM_TO_SHOW = 3,
+} CHANGE_ITEM_MODE;
+// One item hidden or shown in place.
+void T_NAV_GROUP_vHideOneItem(U16 slotIndex);
+void T_NAV_GROUP_vShowOneItem(U16 slotIndex);
+// Every selected item hidden or shown; the screen back to browsing.
+void T_NAV_GROUP_vHideSelectedItems(U32 u32Arg);
+void T_NAV_GROUP_vShowSelectedItems(U32 u32Arg);
+// One item of a parent group replaced by its twin in the partition: 1
+// when done or nothing was to do, -1 when the store had no room.
+S32 T_NAV_GROUP_s32HandleShareLockSelectedItem(U16 uId, U16 uParentGpIndex, BOOLEAN bDestNotShared);
+// Every selected item into the shared (share) or not-shared (lock)
+// partition; the screen back at the root group.
+void T_NAV_GROUP_vShareSelectedItems(U32 u32Arg);
+void T_NAV_GROUP_vNoShareSelectedItems(U32 u32Arg);
+// A change applied to every item held directly in the group (sub-groups as
+// wholes, the man-overboard waypoint kept): 1, or -1 when the store had no
+// room.
+S32 T_NAV_GROUP_s32ChangeAllItemShareOrHide(U16 indexGroup, CHANGE_ITEM_MODE changeMode);
+
 // --- test seam ------------------------------------------------------------------------------
 // How often the manager was asked to refresh its lists.
 U32 T_NAV_GROUP_u32RefreshesForTest(void);
@@ -331,5 +465,40 @@ struct T_NAV_GROUP_REQUEST {
   U16 u16Item;
 };
 T_NAV_GROUP_REQUEST T_NAV_GROUP_sTakeRequestForTest(void);
+// Runs a menu action as the action menus do: under the manager's hold of
+// RES_NAV_DATA, then, for the actions that change the tree wholesale, the
+// collection from the root group.
+void T_NAV_GROUP_vRunMenuActionForTest(void (*pfnAction)(U32));
+void T_NAV_GROUP_vRunMenuActionForTest(void (*pfnAction)(void));
+// The selection (count entries; each array at most nMax), the multi-select
+// operation and whether the clipboard is to be moved.
+struct T_NAV_GROUP_SELECTION {
+  U16 u16Count;
+  U16 au16Ids[3100], au16Parents[3100], au16Grandparents[3100];
+  GROUP_MGR_MULTI_SELECT_MODE eMultiSelect;
+  bool bCompletion;  // a completion function is set
+  bool bCut;
+  U16 u16ForExport;
+};
+void T_NAV_GROUP_vSelectionForTest(T_NAV_GROUP_SELECTION* pOut);
+// The group-wide share and lock wait this many milliseconds before each
+// item (3 on the unit).
+void T_NAV_GROUP_vSetItemPauseForTest(U32 u32Ms);
+// The last icon window asked for (its title null for none), cleared by
+// reading: place, size, the field table's name, the data preselected and
+// its functions.
+struct T_NAV_GROUP_ICON_WINDOW {
+  const char* const* strTitle;
+  POINT ptAnchor;
+  S32 nWidth, nHeight;
+  const char* zFields;
+  U8 u8Category, u8Icon;
+  const U16* pIcons;
+  U32 nIcons;
+  BOOLEAN (*pfnUpdate)(char* pRecord, U32 u32Category, U32 u32Place);
+  void (*pfnSave)(const char* pData);
+  void (*pfnCancel)(void);
+};
+T_NAV_GROUP_ICON_WINDOW T_NAV_GROUP_sTakeIconWindowForTest(void);
 // Forgets the whole screen state (closed, empty lists, no notes).
 void T_NAV_GROUP_vResetForTest(void);

@@ -1,6 +1,6 @@
 // Least versions of the manager's operations that the keys reach before
-// they are built: the action menus, selection, pasting, search, the edit
-// windows and route editing. Each records what it was asked, so that the
+// they are built: the action menus, search, the edit windows and route
+// editing. Each records what it was asked, so that the
 // keys can be followed, and does only what is said; their owners complete
 // them in place.
 #include <algorithm>
@@ -32,8 +32,6 @@ T_NAV_GROUP_REQUEST T_NAV_GROUP_sTakeRequestForTest(void) {
   return r;
 }
 
-BOOLEAN T_NAV_GROUP_bItemSelected(U16) { return FALSE; }
-
 void T_NAV_GROUP_vSortByOrder(void) {
   // Until the orders come, the chain's order stands; the root group is
   // never one of the rows.
@@ -54,17 +52,12 @@ void T_NAV_GROUP_vOpenRouteEditMenu(U16 u16Item) { vRequest("route edit menu", u
 
 void T_NAV_GROUP_vOpenSearchResultMenu(U16 u16Item) { vRequest("search result menu", u16Item); }
 
-void T_NAV_GROUP_vMultiSelectItem(U16 u16Item) {
-  vRequest("multi-select", u16Item);
+void T_NAV_GROUP_vOpenMultiSelectMenu(U16 u16Item, bool bOpen, bool bSelect, bool bDeselect) {
+  static constexpr const char* kMenus[2][3] = {{"menu", "menu Select", "menu Deselect"},
+                                               {"menu Open", "menu Open, Select", "menu Open, Deselect"}};
+  vRequest(kMenus[bOpen ? 1 : 0][bSelect ? 1 : bDeselect ? 2 : 0], u16Item);
   vGoodClick();
 }
-
-void T_NAV_GROUP_vMultiSelectDone(void) {
-  vRequest("multi-select done", kNone);
-  vGoodClick();
-}
-
-void T_NAV_GROUP_vPasteSelectedItems(void) { vRequest("paste", kNone); }
 
 void T_NAV_GROUP_vExitSearch(void) {
   vRequest("exit search", kNone);

@@ -67,6 +67,8 @@ bool bItemName(U16 u16Id, char* pOut, U32 nOut);
 // character); in a wide language the texts are wide.
 void vTextCopy(char* pOut, U32 nOut, const char* pText);
 void vTextAppend(char* pOut, U32 nOut, const char* pText);
+// A narrow text (separators) appended, widened in a wide language.
+void vAppendNarrow(char* pOut, U32 nOut, const char* zNarrow);
 // A language table's text in the current language.
 const char* zText(const char* const* pTable);
 // Signals: good, bad click; a redraw.
@@ -133,12 +135,56 @@ void vRefillPage();
 // (T_NAV_GROUP_sTakeRequestForTest).
 void vRequest(const char* zWhat, U16 u16Item);
 
+// --- confirmations, shared helpers ----------------------------------------------------
+// A confirmation asked once the hold is given up (the box's lock comes
+// before the navigation data's). vConfirm: the answers run through
+// T_NAV_GROUP_vNavConfYes / _No (pfnNo may be null). vConfirmDirect: the
+// box calls the functions itself; they take RES_NAV_DATA for their run.
+void vConfirm(void (*pfnYes)(void), const char* const* pText, void (*pfnNo)(void) = nullptr);
+void vConfirmDirect(void (*pfnYes)(void), void (*pfnNo)(void), const char* const* pText);
+// TRUE for the man-overboard waypoint (status 3).
+bool bIsMob(U16 u16Id);
+// The open directory listed again, highlighting the child (0xFFFF none).
+void vReenter(U16 u16Child);
+// TRUE when u16Group is u16Top or lies below it by the groups' parents
+// (walk bounded).
+bool bIsOrBelow(U16 u16Group, U16 u16Top);
+
+// --- the selection and clipboard -------------------------------------------------------
+constexpr U32 kSelectMax = 3100;
+extern U16 s_u16SelectedIDs[kSelectMax];
+extern U16 s_u16SelectedIDParents[kSelectMax];
+extern U16 s_u16SelectedIDGrandparents[kSelectMax];
+extern U16 s_u16SelectedCount;
+extern BOOLEAN s_bSelectedWaypointInRoute[T_NAV_MAX_ROUTE_POINTS];
+extern BOOLEAN s_bCutSelectedItems;
+extern U16 s_u16SelectedForExportCount;
+// The selection emptied (count 0).
+void vClearSelection();
+// Browse mode, the selection emptied, row 0, the list in focus, the open
+// directory listed again: where most operations end.
+void vBackToBrowsing();
+// The multi-select of one operation armed again (a declined confirmation).
+void vArmMultiSelect(GROUP_MGR_MULTI_SELECT_MODE eMode, void (*pfnDone)(U32));
+
+// --- copies into the other partition (t_nav_group_ops.cpp) ------------------------------
+// The waypoint's twin in the partition (status 1, a man-overboard one's 3):
+// with bSearch an identical stored one, else a new one (*pbAdded set).
+// 0xFFFF when it is missing or there is no room.
+U16 u16WaypointTwin(U16 u16Id, bool bNotShared, bool bSearch, bool* pbAdded);
+// A route's header and points (at most 50) in the partition's bit.
+ROUTE routeRecord(const ROUTE& src, bool bNotShared);
+// The record's waypoint points replaced by their twins in its partition,
+// anything else left out; false when a twin has no room.
+bool bConvertRoutePoints(ROUTE* pRec, bool* pbAdded);
+// The record's points converted, then an identical stored route or a new
+// one: its id, 0xFFFF without room.
+U16 u16RouteTwin(ROUTE* pRec, bool* pbAdded);
+
 }  // namespace nav_group
 
 // --- the later operations, least versions (t_nav_group_later.cpp) --------------------------
 // Each records that it was asked and does what is said.
-// The membership test of the selection: nothing is selected yet.
-BOOLEAN T_NAV_GROUP_bItemSelected(U16 u16Item);
 // Sorts the directory list: the root's own entry dropped, the order kept.
 void T_NAV_GROUP_vSortByOrder(void);
 // The action menus (good click).
@@ -146,11 +192,11 @@ void T_NAV_GROUP_vOpenItemMenu(U16 u16Item, bool bInRoute);
 void T_NAV_GROUP_vOpenOptionsMenu(void);
 void T_NAV_GROUP_vOpenRouteEditMenu(U16 u16Item);
 void T_NAV_GROUP_vOpenSearchResultMenu(U16 u16Item);
-// Multi-select on the highlighted row and its completion (good click).
+// The action menu of a group or route in multi-select mode: "Open"
+// and/or "Select" or "Deselect" (good click).
+void T_NAV_GROUP_vOpenMultiSelectMenu(U16 u16Item, bool bOpen, bool bSelect, bool bDeselect);
+// EAST on a row in multi-select mode (t_nav_group_select.cpp).
 void T_NAV_GROUP_vMultiSelectItem(U16 u16Item);
-void T_NAV_GROUP_vMultiSelectDone(void);
-// Pasting the cut or copied items: nothing to paste yet.
-void T_NAV_GROUP_vPasteSelectedItems(void);
 // Leaving a search: back to browsing the open directory.
 void T_NAV_GROUP_vExitSearch(void);
 // The waypoint settings window of the edit windows.

@@ -280,7 +280,8 @@ constexpr FOURCHARID s_aRoutesUnderCursorIds[5] = {DBID_IRT0, DBID_IRT1, DBID_IR
 
 std::atomic<BOOLEAN> s_b_GPSDetected{FALSE};
 std::atomic<BOOLEAN> s_bUpdateHideStatus{TRUE};
-std::atomic<BOOLEAN> s_bProcessingData{FALSE};  // the busy notice is shown
+std::atomic<BOOLEAN> s_bProcessingData{FALSE};              // the busy notice is shown
+std::atomic<T_NAV_BUSY_PAUSE_FN*> s_pfnBusyPause{nullptr};  // a test's pause in the second's place
 std::atomic<BOOLEAN> s_bAISMenusRegistered{FALSE};
 std::atomic<BOOLEAN> s_bGoToMenuShown{FALSE};  // the go-to floating menu is up
 std::atomic<U16> s_u16MOBWaypoint{0xFFFF};     // the man-overboard waypoint, 0xFFFF none
@@ -1243,8 +1244,15 @@ void T_NAV_vStartBusy(void) {
   U_VIEW_bRegisterLayer(T_NAV_vBusyNoticeDisplay, NOTE_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
                         nullptr);
   T_VIEW_vRequestExpeditedViewUpdate();
-  s_vSleep(1000000);
+  // A second for the view task to draw the notice.
+  if (T_NAV_BUSY_PAUSE_FN* pfn = s_pfnBusyPause.load()) {
+    pfn();
+  } else {
+    s_vSleep(1000000);
+  }
 }
+
+void T_NAV_vSetBusyPauseForTest(T_NAV_BUSY_PAUSE_FN* pfnPause) { s_pfnBusyPause.store(pfnPause); }
 
 void T_NAV_vStopBusy(void) {
   s_bProcessingData.store(FALSE);

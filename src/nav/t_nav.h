@@ -137,6 +137,10 @@ void T_NAV_vTrackMemoryWarning(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWi
 void T_NAV_vStartBusy(void);
 void T_NAV_vStopBusy(void);
 void T_NAV_vRefreshBusy(void);
+// Tests put their own pause (waiting for their view to draw) in the
+// second's place; null gives the second back.
+typedef void T_NAV_BUSY_PAUSE_FN(void);
+void T_NAV_vSetBusyPauseForTest(T_NAV_BUSY_PAUSE_FN* pfnPause);
 // The busy notice's flag.
 BOOLEAN T_NAV_bIsBusyNotice(void);
 void T_NAV_vSetBusyNotice(BOOLEAN bNotice);

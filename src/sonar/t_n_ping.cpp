@@ -130,7 +130,7 @@ struct LAST_COMMAND {
 };
 
 // A resource lock held for a scope, released on every path.
-using Lock = L_MUTEX_Guard;
+using ResourceGuard = L_MUTEX_Guard;
 
 // --- static data ------------------------------------------------------------------------
 
@@ -325,7 +325,7 @@ void writeSetting(FOURCHARID id, U32 u32Value, U32 u32Priority, DATA_TYPE type =
 // as a "CCST" notice.
 void applySystemState(SYSTEM_STATE eState, bool bNotice) {
   {
-    const Lock lock(RES_SONAR_SHARE);
+    const ResourceGuard lock(RES_SONAR_SHARE);
     const bool bRecorded = eState == STATE_SIMULATION || eState == STATE_POINT_OF_SALE;
     if (eState != U_PING_eGetSystemState()) {
       s_bSimulateCoprocessor = bRecorded ? TRUE : FALSE;
@@ -568,7 +568,7 @@ void singleBeamPass() {
   BEAM beam;
   bool bEmpty;
   {
-    const Lock lock(RES_PINGLIST);
+    const ResourceGuard lock(RES_PINGLIST);
     const U8 u8Size = s_u8PingListSize.load();
     bEmpty = u8Size == 0;
     if (bEmpty) {
@@ -692,7 +692,7 @@ bool isThreeChannelTransducer(U32 u32Transducer) { return u32Transducer == 26 ||
 BEAM nextListedBeam(bool* pbEmpty) {
   BEAM beam;
   {
-    const Lock lock(RES_PINGLIST);
+    const ResourceGuard lock(RES_PINGLIST);
     const U8 u8Size = s_u8PingListSize.load();
     *pbEmpty = u8Size == 0;
     if (*pbEmpty) {
@@ -1141,7 +1141,7 @@ void T_N_PING_vMain(void) {
       lm_exit(__FILE__, __LINE__, 25);
     }
     {
-      const Lock lock(RES_SONAR_SHARE);
+      const ResourceGuard lock(RES_SONAR_SHARE);
       const SYSTEM_STATE eState = U_PING_eGetSystemState();
       const bool bRecorded = eState == STATE_SIMULATION || eState == STATE_POINT_OF_SALE;
       s_bSimulateCoprocessor = (s_bSonarEnabled && !bRecorded) ? FALSE : TRUE;
@@ -1170,7 +1170,7 @@ void T_N_PING_vMain(void) {
 }
 
 BOOLEAN T_N_PING_bAddBeamToPingList(BEAM Beam, BOOLEAN /*bFromNetwork*/) {
-  const Lock lock(RES_PINGLIST);
+  const ResourceGuard lock(RES_PINGLIST);
   const U8 u8Size = s_u8PingListSize.load();
   if (u8Size >= T_N_PING_LIST_SIZE) {
     return FALSE;
@@ -1181,14 +1181,14 @@ BOOLEAN T_N_PING_bAddBeamToPingList(BEAM Beam, BOOLEAN /*bFromNetwork*/) {
 }
 
 U32 T_N_PING_u32CopyPingList(BEAM* pBeams, U32 u32Room) {
-  const Lock lock(RES_PINGLIST);
+  const ResourceGuard lock(RES_PINGLIST);
   const U32 u32Size = std::min<U32>(s_u8PingListSize.load(), T_N_PING_LIST_SIZE);
   std::copy_n(s_PingList.begin(), std::min(u32Size, u32Room), pBeams);
   return u32Size;
 }
 
 void T_N_PING_vClearPingList(BOOLEAN /*bFromNetwork*/) {
-  const Lock lock(RES_PINGLIST);
+  const ResourceGuard lock(RES_PINGLIST);
   const U8 u8Size = std::min<U8>(s_u8PingListSize.load(), T_N_PING_LIST_SIZE);
   std::fill(s_PingList.begin(), s_PingList.begin() + u8Size, BEAM_NONE);
   s_u8PingListSize.store(0);
@@ -1448,11 +1448,11 @@ void T_N_PING_vHandleNewData(const MESSAGE_NEW_DATA* pNotice) {
   if (id == DBID_SSEN) {
     s_bSonarEnabled = v != 0 ? TRUE : FALSE;
   } else if (id == ID_SSTS) {
-    const Lock lock(RES_SONAR_SHARE);
+    const ResourceGuard lock(RES_SONAR_SHARE);
     s_db_TransducerSelect = v;
     S_TRANSDUCER_vEnable(static_cast<U8>(v & 0xFF));
   } else if (id == DBID_ITXD) {
-    const Lock lock(RES_SONAR_SHARE);
+    const ResourceGuard lock(RES_SONAR_SHARE);
     if (s_bFlasherICEOn) {
       S_TRANSDUCER_vEnable(S_TRANSDUCER_u8CurrentTransducer());
     }
@@ -1493,14 +1493,14 @@ void T_N_PING_vHandleNewData(const MESSAGE_NEW_DATA* pNotice) {
       U_PING_vSetDepthKnownCnt(0);
     }
   } else if (id == ID_SSSV) {
-    const Lock lock(RES_SONAR_SHARE);
+    const ResourceGuard lock(RES_SONAR_SHARE);
     U_PING_vSetBeamSelected(static_cast<BEAM>(v));
     if (s_u32WaterType == WATER_SALT_DEEP) {
       U_PING_vSetDeepWaterMode(TRUE);
       U_PING_vSetDepthKnownCnt(0);
     }
   } else if (id == DBID_CVEW) {
-    const Lock lock(RES_SONAR_SHARE);
+    const ResourceGuard lock(RES_SONAR_SHARE);
     const LAYER_ID view = static_cast<LAYER_ID>(v);
     U_PING_vSetCurrentView(view);
     if (s_u32WaterType == WATER_SALT_DEEP && (view == VIEW_DUAL_BEAM || view == VIEW_DUAL_BEAM_ICE) &&

@@ -116,7 +116,7 @@ constexpr std::array<RESOURCE, BEAMS> ACCUMULATOR_LOCKS = {RES_ACC_83, RES_ACC_2
 // normal again.
 constexpr std::array<U32, BEAMS> NOISE_THRESHOLDS = {145, 255, 255, 255, 255};
 
-using Lock = L_MUTEX_Guard;
+using ResourceGuard = L_MUTEX_Guard;
 using Samples = std::array<U8, MAX_SAMPLES>;
 
 // --- types --------------------------------------------------------------------------
@@ -338,7 +338,7 @@ void emptyAccumulator(RETURN_ACCUMULATOR& a) {
 void initAccumulators() {
   for (U32 b = 0; b < BEAMS; ++b) {
     RETURN_ACCUMULATOR& a = Accumulator[b];
-    const Lock lock(ACCUMULATOR_LOCKS[b]);
+    const ResourceGuard lock(ACCUMULATOR_LOCKS[b]);
     emptyAccumulator(a);
     a.u8Use = 0;
     a.u32RtsSamples = 0;
@@ -351,7 +351,7 @@ void initAccumulators() {
 // the sample-wise maximum.
 void accumulate(BEAM b, const PING_DESCRIPTOR* pPing, const FISH_TARGET_LIST* pFish) {
   RETURN_ACCUMULATOR& a = Accumulator[b];
-  const Lock lock(ACCUMULATOR_LOCKS[b]);
+  const ResourceGuard lock(ACCUMULATOR_LOCKS[b]);
   const U32 u = std::min<U32>(a.u8Use, 1);
   const U32 n = std::min(pPing->u32NumberOfSamples, MAX_SAMPLES);
   const U32 m = std::min(a.u32NumberOfSamples[u], n);
@@ -950,7 +950,7 @@ ACCUMULATOR_STATUS T_N_PROCESS_eGetDataForDisplay(
     return ACCUMULATOR_HAD_NO_DATA;
   }
   RETURN_ACCUMULATOR& a = Accumulator[Beam];
-  const Lock lock(ACCUMULATOR_LOCKS[Beam]);
+  const ResourceGuard lock(ACCUMULATOR_LOCKS[Beam]);
   const U32 u = a.u8Use;
   const U32 o = u > 1 ? 0 : 1 - u;
   const U32 uIn = std::min<U32>(u, 1);
@@ -991,7 +991,7 @@ void T_N_PROCESS_vGetRtsDataForDisplay(BEAM Beam, U8* pu8DisplayDestination, U32
     return;
   }
   RETURN_ACCUMULATOR& a = Accumulator[Beam];
-  const Lock lock(ACCUMULATOR_LOCKS[Beam]);
+  const ResourceGuard lock(ACCUMULATOR_LOCKS[Beam]);
   const U32 u32Samples = std::min(a.u32RtsSamples, MAX_SAMPLES);
   const U32 u32Start = std::min(u32InputOffset, u32Samples);
   S_FRESAMPLE_vFastResample(a.pu8RtsData.data() + u32Start, u32InputSamplesToUse, u32Samples - u32Start,
@@ -1000,7 +1000,7 @@ void T_N_PROCESS_vGetRtsDataForDisplay(BEAM Beam, U8* pu8DisplayDestination, U32
 
 void T_N_PROCESS_vClearAllAccumulators() {
   for (U32 b = 0; b < BEAMS; ++b) {
-    const Lock lock(ACCUMULATOR_LOCKS[b]);
+    const ResourceGuard lock(ACCUMULATOR_LOCKS[b]);
     emptyAccumulator(Accumulator[b]);
   }
 }
@@ -1009,7 +1009,7 @@ U32 T_N_PROCESS_u32GetSmoothedDepthInSamples(BEAM Beam) {
   if (Beam >= BEAMS) {
     return 0;
   }
-  const Lock lock(ACCUMULATOR_LOCKS[Beam]);
+  const ResourceGuard lock(ACCUMULATOR_LOCKS[Beam]);
   return Accumulator[Beam].u32SmoothedDepthInSamples;
 }
 

@@ -23,6 +23,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_truetype.h"
 #include "graphics/grlib/gp_gl.h"
+#include "instruments/t_alarm.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
@@ -42,6 +43,7 @@
 #include "support/nav_items.h"
 #include "support/scratch_root.h"
 #include "ui/layer_id.h"
+#include "ui/t_messagebox.h"
 #include "ui/t_view.h"
 
 namespace mgrtest {
@@ -105,6 +107,8 @@ class Manager : public ::testing::Test {
       T_NAV_vInitTracksWaypointsRoutes();
     }
     T_NAV_GROUP_vResetForTest();
+    T_NAV_vSetBusyPauseForTest([] {});
+    T_NAV_GROUP_vSetItemPauseForTest(0);
     Clicks();
   }
   void TearDown() override {
@@ -197,6 +201,78 @@ class Manager : public ::testing::Test {
   static U16 highlighted() {
     const T_NAV_GROUP_VIEW v = view();
     return v.u16HighlightIndex < 6 ? v.au16ShowItemIDs[v.u16HighlightIndex] : 0xFFFF;
+  }
+
+  // The texts of the notes and errors mailed to the alarm task since the
+  // last look (English).
+  static std::vector<std::string> notes() {
+    std::vector<std::string> v;
+    while (MSGHEADER* p = L_MBOX_Receive(M_ALARM)) {
+      const auto* g = reinterpret_cast<const GENERIC_MESSAGE*>(p);
+      if (g->Cmd == CMD_ID_SET_ALARM) {
+        const auto* m = reinterpret_cast<const ALARM_SET_MESSAGE*>(p);
+        if (m->pMessageString != nullptr) v.emplace_back(m->pMessageString);
+      }
+      H_MEMORY_vDumpMail(p);
+    }
+    return v;
+  }
+  // The selection as (item, directory) pairs in order.
+  static std::vector<std::pair<U16, U16>> selection() {
+    auto p = std::make_unique<T_NAV_GROUP_SELECTION>();
+    T_NAV_GROUP_vSelectionForTest(p.get());
+    std::vector<std::pair<U16, U16>> v;
+    for (U32 i = 0; i < p->u16Count; ++i) v.emplace_back(p->au16Ids[i], p->au16Parents[i]);
+    return v;
+  }
+  // The directory listed with the item highlighted.
+  static void showAt(U16 u16Dir, U16 u16Item) {
+    ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(u16Dir, u16Item));
+    ASSERT_EQ(highlighted(), u16Item);
+  }
+  // A menu action as the action menus run it.
+  template <typename FN>
+  static void run(FN* pfn) {
+    T_NAV_GROUP_vRunMenuActionForTest(pfn);
+  }
+  // The newest confirmation box queued since u32Before: its statement and
+  // its answers.
+  static T_MESSAGEBOX_BOX_VIEW box(U32 u32Before) {
+    T_MESSAGEBOX_BOX_VIEW b{};
+    const U32 n = T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF);
+    EXPECT_GT(n, u32Before) << "no confirmation asked";
+    if (n > 0) T_MESSAGEBOX_bPeek(T_MESSAGEBOX_QUEUE_CONF, n - 1, &b);
+    return b;
+  }
+  static U32 boxes() { return T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF); }
+  // An answer as the message-box task gives it.
+  static void answer(MESSAGEBOX_CHOICE pfn) {
+    ASSERT_NE(pfn, nullptr);
+    L_MUTEX_LockWait(RES_MESSAGEBOX_CONF);
+    pfn();
+    L_MUTEX_Unlock(RES_MESSAGEBOX_CONF);
+  }
+  static WAYPOINT& wp(U16 u16Slot) { return T_NAV_TWR_pWaypointArray()[u16Slot]; }
+  static ROUTE& rt(U16 u16Id) { return T_NAV_TWR_pRouteArray()[u16Id & 0x3F]; }
+  static GROUP_HEADER& hdr(U16 u16Id) { return slot(u16Id).sHeader; }
+  // A group's links in chain order (the root's through both parts).
+  static std::vector<U16> links(U16 u16Group) {
+    std::vector<U16> v;
+    U32 n = 0;
+    for (U16 b = slot(u16Group).sHeader.u16FirstBodyIndex; b != 0xFFFF && n < 3000; ++n) {
+      if (b == 0xCFFF && u16Group != root()) break;
+      const GROUP_BODY& body = slot(b).sBody;
+      if (body.u8Status != T_NAV_SLOT_GROUP_BODY) break;
+      for (U16 u : body.u16Item) {
+        if (u != 0xFFFF) v.push_back(u);
+      }
+      b = body.u16NextIndex;
+    }
+    return v;
+  }
+  static bool holds(U16 u16Group, U16 u16Item) {
+    const std::vector<U16> v = links(u16Group);
+    return std::find(v.begin(), v.end(), u16Item) != v.end();
   }
 };
 

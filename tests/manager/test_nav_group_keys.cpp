@@ -195,7 +195,7 @@ TEST_F(ManagerKeys, EastByModeAndItem) {
       {"browse a track", MODE_BROWSE, Root, R(&Tree::t1), None, "item menu", kGood},
       {"browse a waypoint of a route", MODE_BROWSE, R(&Tree::r1), R(&Tree::dock), None,
        "item menu in a route", kGood},
-      {"multi-select", MODE_MULTI_SELECT, Root, R(&Tree::dock), None, "multi-select", kGood},
+      {"multi-select a group", MODE_MULTI_SELECT, Root, R(&Tree::lake), None, "menu Open, Select", kGood},
       {"search result", MODE_SEARCH, Root, R(&Tree::dock), None, "search result menu", kGood},
       {"waypoint settings", MODE_WAYPOINTSETTINGS, Root, R(&Tree::dock), None, "waypoint settings", kNoClick},
       {"route edit, inside the route", MODE_EDIT_ROUTE, R(&Tree::r1), R(&Tree::eddy), R(&Tree::r1),
