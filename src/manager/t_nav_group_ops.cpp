@@ -317,7 +317,8 @@ bool bConvertRoutePoints(ROUTE* pRec, bool* pbAdded) {
     const WAYPOINT* p = pWaypointOf(u16Point);
     if (p == nullptr) continue;
     U16 u16New = u16Point;
-    if ((p->bWpNotShared != FALSE) != bNotShared) u16New = u16WaypointTwin(u16Point, bNotShared, true, pbAdded);
+    if ((p->bWpNotShared != FALSE) != bNotShared)
+      u16New = u16WaypointTwin(u16Point, bNotShared, true, pbAdded);
     if (u16New == kNone) return false;
     pRec->anWaypoint[n++] = u16New;
   }
@@ -554,7 +555,8 @@ void T_NAV_GROUP_vDeleteSelectedItems(void) {
 
 void T_NAV_GROUP_vDeleteSelectedConfirm(U32) {
   Hold hold;
-  vConfirm(T_NAV_GROUP_vDeleteSelectedItemsEx, Are_you_sure_to_delete, T_NAV_GROUP_vCancelDeleteSelectedItemsEx);
+  vConfirm(T_NAV_GROUP_vDeleteSelectedItemsEx, Are_you_sure_to_delete,
+           T_NAV_GROUP_vCancelDeleteSelectedItemsEx);
 }
 
 void T_NAV_GROUP_vDeleteSelectedItemsEx(void) {
@@ -661,7 +663,8 @@ void T_NAV_GROUP_vWaypointGoTo(void) {
 
 void T_NAV_GROUP_vExportSelectedItems(U32) {
   Hold hold;
-  vConfirmDirect(T_NAV_GROUP_vDoExportSelectedItems, T_NAV_GROUP_vCancelExportSelectedItems, Chartplotter_save);
+  vConfirmDirect(T_NAV_GROUP_vDoExportSelectedItems, T_NAV_GROUP_vCancelExportSelectedItems,
+                 Chartplotter_save);
   vGoodClick();
 }
 

@@ -340,7 +340,8 @@ void T_NAV_GROUP_vMultiSelectItem(U16 u16Item) {
     return;
   }
   const bool bMobAllowed = eMode == GROUP_MULTI_SELECT_DELETE || eMode == GROUP_MULTI_SELECT_EXPORT;
-  if ((eMode == GROUP_MULTI_SELECT_SETWAYPOINTICON && e == NAV_ID_TRACK) || (bIsMob(u16Item) && !bMobAllowed)) {
+  if ((eMode == GROUP_MULTI_SELECT_SETWAYPOINTICON && e == NAV_ID_TRACK) ||
+      (bIsMob(u16Item) && !bMobAllowed)) {
     vBadClick();
     return;
   }

@@ -118,14 +118,15 @@ TEST_F(ManagerOps, DeletingOneItemAsksRefusesAndCollectsAsItsKindSays) {
   const ROW rows[] = {
       {"a waypoint: its link goes, the waypoint stays until a collection", T_NAV_GROUP_vDeleteWaypointEX,
        &ManagerOps::lake, &ManagerOps::l2, false, "Delete Waypoint?", nullptr, kNoClick, true, true},
-      {"a waypoint the travelled route uses", T_NAV_GROUP_vDeleteWaypointEX, &ManagerOps::lake, &ManagerOps::l1,
-       true, nullptr, "Waypoint cannot be deleted because it is used in a route", kBad, false, true},
+      {"a waypoint the travelled route uses", T_NAV_GROUP_vDeleteWaypointEX, &ManagerOps::lake,
+       &ManagerOps::l1, true, nullptr, "Waypoint cannot be deleted because it is used in a route", kBad,
+       false, true},
       {"a travelled route", T_NAV_GROUP_vDeleteRouteEX, nullptr, &ManagerOps::r1, true, "Delete Route?",
        "This Route is in use and cannot be deleted", kBad, false, true},
-      {"a route: collected at once", T_NAV_GROUP_vDeleteRouteEX, nullptr, &ManagerOps::r1, false, "Delete Route?",
-       nullptr, kNoClick, true, false},
-      {"a track", T_NAV_GROUP_vDeleteTrackEX, nullptr, &ManagerOps::t1, false, "Delete Track?", nullptr, kNoClick,
-       true, true},
+      {"a route: collected at once", T_NAV_GROUP_vDeleteRouteEX, nullptr, &ManagerOps::r1, false,
+       "Delete Route?", nullptr, kNoClick, true, false},
+      {"a track", T_NAV_GROUP_vDeleteTrackEX, nullptr, &ManagerOps::t1, false, "Delete Track?", nullptr,
+       kNoClick, true, true},
       {"a group with what it holds", T_NAV_GROUP_vDeleteGroupEX, &ManagerOps::lake, &ManagerOps::sub, false,
        "Delete Group?", nullptr, kNoClick, true, false},
   };
@@ -153,7 +154,7 @@ TEST_F(ManagerOps, DeletingOneItemAsksRefusesAndCollectsAsItsKindSays) {
       EXPECT_NE(std::find(n.begin(), n.end(), r.zNote), n.end());
     }
     EXPECT_EQ(!holds(dir, item), r.bUnlinked);
-    const bool bStored = item == sub ? hdr(sub).u8Status == T_NAV_SLOT_GROUP_HEADER
+    const bool bStored = item == sub  ? hdr(sub).u8Status == T_NAV_SLOT_GROUP_HEADER
                          : item == r1 ? rt(r1).u32DateTime != 0
                          : item == t1 ? T_NAV_pGetTrackHeader(t1 & 0x3F)->u16Count != 0
                                       : inUse(item);
@@ -218,7 +219,8 @@ TEST_F(ManagerOps, TheSelectionIsDeletedAfterTheQuestionUnlessInUse) {
   answer(b.pYes);
   EXPECT_EQ(Clicks(), kBad);
   const std::vector<std::string> n = notes();
-  EXPECT_NE(std::find(n.begin(), n.end(), "Some of the selected data is in use and cannot be deleted"), n.end());
+  EXPECT_NE(std::find(n.begin(), n.end(), "Some of the selected data is in use and cannot be deleted"),
+            n.end());
   EXPECT_TRUE(holds(root(), eddy) && holds(root(), fuel) && holds(lake, l2));
   auto p = std::make_unique<T_NAV_GROUP_SELECTION>();
   T_NAV_GROUP_vSelectionForTest(p.get());

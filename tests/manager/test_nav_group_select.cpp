@@ -86,7 +86,9 @@ TEST_F(ManagerSelect, TogglesSelectCarveAndDrop) {
   };
   const ROW rows[] = {
       {"a waypoint", [](ManagerSelect& m) { m.toggle(m.root(), m.dock); },
-       [](const ManagerSelect& m) { return PAIRS{{m.dock, m.root()}}; }},
+       [](const ManagerSelect& m) {
+         return PAIRS{{m.dock, m.root()}};
+       }},
       {"the same waypoint twice",
        [](ManagerSelect& m) {
          m.toggle(m.root(), m.dock);
@@ -99,7 +101,9 @@ TEST_F(ManagerSelect, TogglesSelectCarveAndDrop) {
          T_NAV_GROUP_vSelectItem(0);
          m.toggle(m.lake, m.l2);
        },
-       [](const ManagerSelect& m) { return PAIRS{{m.l1, m.lake}, {m.sub, m.lake}}; }},
+       [](const ManagerSelect& m) {
+         return PAIRS{{m.l1, m.lake}, {m.sub, m.lake}};
+       }},
       {"a group, then a waypoint two levels down",
        [](ManagerSelect& m) {
          m.toggle(m.root(), m.lake);
@@ -115,7 +119,9 @@ TEST_F(ManagerSelect, TogglesSelectCarveAndDrop) {
          T_NAV_GROUP_vSelectItem(0);
          m.toggle(m.r1, m.eddy);
        },
-       [](const ManagerSelect& m) { return PAIRS{{m.dock, m.r1}, {m.l1, m.r1}}; }},
+       [](const ManagerSelect& m) {
+         return PAIRS{{m.dock, m.r1}, {m.l1, m.r1}};
+       }},
       {"waypoints of a group, then the group",
        [](ManagerSelect& m) {
          m.toggle(m.lake, m.l1);
@@ -124,7 +130,9 @@ TEST_F(ManagerSelect, TogglesSelectCarveAndDrop) {
          m.toggle(m.root(), m.lake);
          T_NAV_GROUP_vSelectItem(0);
        },
-       [](const ManagerSelect& m) { return PAIRS{{m.dock, m.root()}, {m.lake, m.root()}}; }},
+       [](const ManagerSelect& m) {
+         return PAIRS{{m.dock, m.root()}, {m.lake, m.root()}};
+       }},
       {"waypoints of a route, then the route",
        [](ManagerSelect& m) {
          m.toggle(m.r1, m.eddy);
@@ -132,7 +140,9 @@ TEST_F(ManagerSelect, TogglesSelectCarveAndDrop) {
          m.toggle(m.root(), m.r1);
          T_NAV_GROUP_vSelectItem(0);
        },
-       [](const ManagerSelect& m) { return PAIRS{{m.eddy, m.root()}, {m.r1, m.root()}}; }},
+       [](const ManagerSelect& m) {
+         return PAIRS{{m.eddy, m.root()}, {m.r1, m.root()}};
+       }},
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.zWhat);
@@ -220,18 +230,18 @@ TEST_F(ManagerSelect, SetUpsArmTheirOperationOrAreRefusedInTheWrongPartition) {
     const char* zRefusal;
   };
   const ROW rows[] = {
-      {T_NAV_GROUP_vSelectMultipleAndDelete, nullptr, GROUP_MULTI_SELECT_DELETE, "Done", "Select items to Delete",
-       nullptr},
-      {T_NAV_GROUP_vSelectMultipleAndExport, &ManagerSelect::lake, GROUP_MULTI_SELECT_EXPORT, "Export Selected",
-       "Select items to Export", nullptr},
+      {T_NAV_GROUP_vSelectMultipleAndDelete, nullptr, GROUP_MULTI_SELECT_DELETE, "Done",
+       "Select items to Delete", nullptr},
+      {T_NAV_GROUP_vSelectMultipleAndExport, &ManagerSelect::lake, GROUP_MULTI_SELECT_EXPORT,
+       "Export Selected", "Select items to Export", nullptr},
       {T_NAV_GROUP_vSelectMultipleAndDuplicate, nullptr, GROUP_MULTI_SELECT_DUPLICATE, "Paste here",
        "Select items to Duplicate", nullptr},
-      {T_NAV_GROUP_vSelectMultipleAndMove, nullptr, GROUP_MULTI_SELECT_MOVE, "Paste here", "Select items to Move",
-       nullptr},
-      {T_NAV_GROUP_vSelectMultipleAndShare, nullptr, GROUP_MULTI_SELECT_SHARE, "Done", "Select items to Share",
-       nullptr},
-      {T_NAV_GROUP_vSelectMultipleAndShare, &ManagerSelect::priv, GROUP_MULTI_SELECT_INVALID, nullptr, nullptr,
-       "Cannot be shared"},
+      {T_NAV_GROUP_vSelectMultipleAndMove, nullptr, GROUP_MULTI_SELECT_MOVE, "Paste here",
+       "Select items to Move", nullptr},
+      {T_NAV_GROUP_vSelectMultipleAndShare, nullptr, GROUP_MULTI_SELECT_SHARE, "Done",
+       "Select items to Share", nullptr},
+      {T_NAV_GROUP_vSelectMultipleAndShare, &ManagerSelect::priv, GROUP_MULTI_SELECT_INVALID, nullptr,
+       nullptr, "Cannot be shared"},
       {T_NAV_GROUP_vSelectMultipleAndLock, nullptr, GROUP_MULTI_SELECT_LOCK, "Done", "Select items to Lock",
        nullptr},
       {T_NAV_GROUP_vSelectMultipleAndLock, &ManagerSelect::lake, GROUP_MULTI_SELECT_INVALID, nullptr, nullptr,
@@ -242,8 +252,8 @@ TEST_F(ManagerSelect, SetUpsArmTheirOperationOrAreRefusedInTheWrongPartition) {
        nullptr},
       {T_NAV_GROUP_vSelectMultipleAndHide, nullptr, GROUP_MULTI_SELECT_HIDE, "Done", "Select items to Hide",
        nullptr},
-      {T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, nullptr, GROUP_MULTI_SELECT_SETWAYPOINTICON, "Select Icon",
-       "Select items to Set Waypoint Icon", nullptr},
+      {T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, nullptr, GROUP_MULTI_SELECT_SETWAYPOINTICON,
+       "Select Icon", "Select items to Set Waypoint Icon", nullptr},
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.zInstruction != nullptr ? r.zInstruction : r.zRefusal);
@@ -283,9 +293,11 @@ TEST_F(ManagerSelect, EastOnARowByOperationAndItem) {
     size_t nSelected;
   };
   const ROW rows[] = {
-      {"delete, a group", T_NAV_GROUP_vSelectMultipleAndDelete, &ManagerSelect::lake, "menu Open, Select", kGood, 0},
+      {"delete, a group", T_NAV_GROUP_vSelectMultipleAndDelete, &ManagerSelect::lake, "menu Open, Select",
+       kGood, 0},
       {"lock, a group", T_NAV_GROUP_vSelectMultipleAndLock, &ManagerSelect::lake, "menu Select", kGood, 0},
-      {"duplicate, a group", T_NAV_GROUP_vSelectMultipleAndDuplicate, &ManagerSelect::lake, "menu Open", kGood, 0},
+      {"duplicate, a group", T_NAV_GROUP_vSelectMultipleAndDuplicate, &ManagerSelect::lake, "menu Open",
+       kGood, 0},
       {"duplicate, a route", T_NAV_GROUP_vSelectMultipleAndDuplicate, &ManagerSelect::r1, "menu Open, Select",
        kGood, 0},
       {"delete, the MOB", T_NAV_GROUP_vSelectMultipleAndDelete, &ManagerSelect::mob, nullptr, kGood, 1},
@@ -293,7 +305,8 @@ TEST_F(ManagerSelect, EastOnARowByOperationAndItem) {
       {"move, the MOB", T_NAV_GROUP_vSelectMultipleAndMove, &ManagerSelect::mob, nullptr, kBad, 0},
       {"hide, the MOB", T_NAV_GROUP_vSelectMultipleAndHide, &ManagerSelect::mob, nullptr, kBad, 0},
       {"icon, a track", T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, &ManagerSelect::t1, nullptr, kBad, 0},
-      {"icon, a waypoint", T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, &ManagerSelect::dock, nullptr, kGood, 1},
+      {"icon, a waypoint", T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, &ManagerSelect::dock, nullptr,
+       kGood, 1},
       {"show, a track", T_NAV_GROUP_vSelectMultipleAndShow, &ManagerSelect::t1, nullptr, kGood, 1},
   };
   for (const ROW& r : rows) {
