@@ -512,3 +512,49 @@ TEST_F(ManagerOps, TheBusyNoticeIsDrawnWhileTheLockIsHeldTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged data moved into the other partition: a group that holds itself
+// is copied once, a route whose count claims more than 50 points gives a
+// twin of 50; a group copied below a parent other than the root hands back
+// the copy it made, not one made elsewhere.
+TEST_F(ManagerOps, CopiesEndOnDamagedDataAndHandBackTheirOwnCopy) {
+  const U16 loop = groupOf("LOOP", root(), {waypoint("LW", 20, 20)});
+  GROUP_BODY& body = slot(hdr(loop).u16FirstBodyIndex).sBody;
+  body.u16Item[1] = loop;  // the group inside itself
+  select(T_NAV_GROUP_vSelectMultipleAndMove, {{root(), loop}});
+  lowerBarEastIn(priv);
+  EXPECT_EQ(notes(), std::vector<std::string>{"Total 1 items moved."});
+  U16 loopCopy = 0xFFFF;
+  for (U16 u : links(priv)) {
+    if (T_NAV_GROUP_DATA_eGetLinkKind(u) == NAV_ID_GROUP) loopCopy = u;
+  }
+  ASSERT_NE(loopCopy, 0xFFFF);
+  EXPECT_EQ(links(loopCopy).size(), 1u) << "its waypoint, once";
+
+  // A route whose count claims 70 points (the list leaves it out; the lock
+  // of its directory does not).
+  rt(r1).nCount = 70;
+  for (U32 k = 3; k < 50; ++k) rt(r1).anWaypoint[k] = fuel;
+  EXPECT_EQ(T_NAV_GROUP_s32HandleShareLockSelectedItem(r1, root(), TRUE), 1);
+  U16 routeTwin = 0xFFFF;
+  for (U16 u : links(root())) {
+    if (T_NAV_GROUP_DATA_eGetLinkKind(u) == NAV_ID_ROUTE && rt(u).bRtNotShared) routeTwin = u;
+  }
+  ASSERT_NE(routeTwin, 0xFFFF);
+  EXPECT_EQ(rt(routeTwin).nCount, 50u);
+
+  // SUB copied into the not-shared partition below PRIVATE, not the root.
+  const U16 u16Copy = T_NAV_GROUP_u16CopySelectedGroupContent(sub, priv, TRUE);
+  ASSERT_NE(u16Copy, 0xFFFF);
+  EXPECT_NE(u16Copy, sub);
+  EXPECT_TRUE(holds(priv, u16Copy));
+  EXPECT_EQ(hdr(u16Copy).u16ParentIndex, priv);
+  EXPECT_TRUE(hdr(u16Copy).bWpNotShared);
+  EXPECT_EQ(T_NAV_GROUP_s32HandleShareLockSelectedItem(deep, sub, TRUE), 1) << "not a full store";
+  EXPECT_FALSE(holds(sub, deep));
+  EXPECT_EQ(T_NAV_GROUP_u16CopySelectedGroupContent(dock, lake, TRUE), 0xFFFF) << "no group";
+}
+
+}  // namespace

@@ -142,7 +142,8 @@ TEST_F(ManagerShare, SelectionsHideInPlaceAndLockBackAtTheRoot) {
   EXPECT_FALSE(holds(root(), b));
   U16 bCopy = 0xFFFF;
   for (U16 u : links(root())) {
-    if (T_NAV_GROUP_DATA_eGetLinkKind(u) == NAV_ID_GROUP && std::strncmp(hdr(u).sName, "B", 12) == 0) bCopy = u;
+    if (T_NAV_GROUP_DATA_eGetLinkKind(u) == NAV_ID_GROUP && std::strncmp(hdr(u).sName, "B", 12) == 0)
+      bCopy = u;
   }
   ASSERT_NE(bCopy, 0xFFFF);
   EXPECT_TRUE(hdr(bCopy).bWpNotShared);
@@ -216,7 +217,8 @@ TEST_F(ManagerShare, ALockThatRunsOutOfRoomStopsHalfWayAndSaysSo) {
   EXPECT_NE(std::find(n.begin(), n.end(), "Out of waypoint/route memory."), n.end());
   U16 raTwin = 0xFFFF;
   for (U16 u : links(root())) {
-    if (T_NAV_GROUP_DATA_eGetLinkKind(u) == NAV_ID_ROUTE && std::strncmp(rt(u).sName, "RA", 2) == 0) raTwin = u;
+    if (T_NAV_GROUP_DATA_eGetLinkKind(u) == NAV_ID_ROUTE && std::strncmp(rt(u).sName, "RA", 2) == 0)
+      raTwin = u;
   }
   ASSERT_NE(raTwin, 0xFFFF);
   EXPECT_TRUE(rt(raTwin).bRtNotShared) << "RA converted";

@@ -176,7 +176,9 @@ TEST_F(ManagerKill, OperationsStoppedAtEveryCall) {
        [] { T_NAV_GROUP_vRunMenuActionForTest(T_NAV_GROUP_vPasteSelectedItems); },
        {"W3", "G", "route R", "G1", "G2"}},
       {"a selection locked",
-       [] { selectIn(T_NAV_GROUP_vSelectMultipleAndLock, {{root(), s_laid.w2}, {root(), s_laid.g}}); },
+       [] {
+         selectIn(T_NAV_GROUP_vSelectMultipleAndLock, {{root(), s_laid.w2}, {root(), s_laid.g}});
+       },
        [] { T_NAV_GROUP_vRunMenuActionForTest(T_NAV_GROUP_vNoShareSelectedItems); },
        {"W2", "G", "G1", "G2"}},
       {"the whole tree locked",
