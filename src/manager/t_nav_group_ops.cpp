@@ -481,7 +481,12 @@ void T_NAV_GROUP_vDeleteGroupEX(void) {
 
 void T_NAV_GROUP_vSearchDeleteEX(void) {
   Hold hold;
-  vConfirm(T_NAV_GROUP_vSearchDelete, Delete_Waypoint);
+  // The question names the result's kind.
+  static constexpr const char* const* kQuestion[] = {nullptr, Delete_Waypoint, Delete_Group, Delete_Route,
+                                                     Delete_Track};
+  const NAV_ID_KIND e = eKind(u16Highlighted());
+  if (e == NAV_ID_NONE) return;
+  vConfirm(T_NAV_GROUP_vSearchDelete, kQuestion[e]);
 }
 
 void T_NAV_GROUP_vSearchDelete(void) {
