@@ -424,7 +424,8 @@ void vListEast() {
         ++s_u16CurrentGroupPathDepth;
         T_NAV_GROUP_bEnterRoute(u16Item, kNone);
         vGoodClick();
-      } else if (e == NAV_ID_GROUP) {
+      } else if (e == NAV_ID_GROUP && !(s_u16SelectedCount > 0 && s_u16SelectedIDs[0] == u16Item)) {
+        // The group being moved or copied is no place to paste it into.
         T_NAV_GROUP_vOpenDirectory(0);
         vGoodClick();
       } else {

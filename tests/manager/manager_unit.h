@@ -43,7 +43,6 @@
 
 namespace mgrunit {
 
-
 inline constexpr int kWaitMs = 20000;
 inline constexpr double kLat = 44.50, kLon = -87.50;
 

@@ -298,6 +298,15 @@ TEST_F(ManagerOps, AGroupIsNeverMovedIntoItselfOrBelowItself) {
     EXPECT_TRUE(inUse(d1)) << "the tree below stays reachable";
     EXPECT_EQ(view().eMode, MODE_BROWSE);
   }
+  // Pasting, EAST does not open the group being moved.
+  showAt(root(), lake);
+  run(T_NAV_GROUP_vMoveGroup);
+  showAt(root(), lake);
+  Clicks();
+  EXPECT_TRUE(pad(CURSOR_EAST));
+  EXPECT_EQ(Clicks(), kBad);
+  EXPECT_EQ(view().u16CurrentGroupID, root());
+  T_NAV_GROUP_vReturnToBrowseState();
   // DEEP into LAKE: allowed (a group above it).
   showAt(sub, deep);
   run(T_NAV_GROUP_vMoveGroup);

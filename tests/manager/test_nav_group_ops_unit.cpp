@@ -42,10 +42,11 @@ std::map<U32, ITEM_FILE> Folder(const SUPPORT_ScratchRoot& root, const char* zDi
     ITEM_FILE f;
     f.abRecord.assign(ab.begin() + T_NAV_NVRAM_HEADER_BYTES, ab.end());
     if (u32Bytes == T_NAV_WAYPOINT_BYTES) {
-      T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES>(f.abRecord.data(), T_NAV_WAYPOINT_BYTES),
-                            &f.wp);
+      T_NAV_vDecodeWaypoint(
+          std::span<const U8, T_NAV_WAYPOINT_BYTES>(f.abRecord.data(), T_NAV_WAYPOINT_BYTES), &f.wp);
     } else if (u32Bytes == T_NAV_ROUTE_BYTES) {
-      T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(f.abRecord.data(), T_NAV_ROUTE_BYTES), &f.route);
+      T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(f.abRecord.data(), T_NAV_ROUTE_BYTES),
+                         &f.route);
     }
     m[static_cast<U32>(std::stoul(sName))] = f;
   }
@@ -112,7 +113,8 @@ bool OpenAtTheRoot(SUPPORT_Keypad& keypad) {
   const U16 u16Root = T_NAV_GROUP_DATA_nGetRootGroup();
   for (int n = 0; n < 4 && T_NAV_GROUP_sViewForTest().u16CurrentGroupID != u16Root; ++n) {
     const U16 u16Was = T_NAV_GROUP_sViewForTest().u16CurrentGroupID;
-    if (!Tap(keypad, DKEY_CURSOR_LEFT, [&](const T_NAV_GROUP_VIEW& w) { return w.u16CurrentGroupID != u16Was; }))
+    if (!Tap(keypad, DKEY_CURSOR_LEFT,
+             [&](const T_NAV_GROUP_VIEW& w) { return w.u16CurrentGroupID != u16Was; }))
       return false;
   }
   return T_NAV_GROUP_sViewForTest().u16CurrentGroupID == u16Root;
@@ -195,11 +197,13 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
           "EXIT: the lower bar");
     const U32 u32Boxes = T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF);
     check(keypad.bTap(DKEY_CURSOR_RIGHT) &&
-              SUPPORT_bWaitUntil([&] { return T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF) > u32Boxes; }, kWaitMs),
+              SUPPORT_bWaitUntil([&] { return T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF) > u32Boxes; },
+                                 kWaitMs),
           "lower-bar EAST asks");
     T_MESSAGEBOX_BOX_VIEW box{};
     T_MESSAGEBOX_bPeek(T_MESSAGEBOX_QUEUE_CONF, u32Boxes, &box);
-    check(std::string(box.acStatement) == "Confirm deletion", std::string("the question: ") + box.acStatement);
+    check(std::string(box.acStatement) == "Confirm deletion",
+          std::string("the question: ") + box.acStatement);
     check(SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(MESSAGEBOX_LAYER) != FALSE; }, kWaitMs),
           "the question's layer");
     Screen("manager_ops_unit_question.png");  // drawn: the box has registered its keys
@@ -248,7 +252,8 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
     T_NAV_GROUP_vRunMenuActionForTest(T_NAV_GROUP_vCutHighlightedItem);  // its "Move"
     check(T_NAV_GROUP_sViewForTest().eMode == MODE_PASTE, "pasting");
     check(MoveTo(keypad, priv), "SOUTH to PRIVATE");
-    check(Tap(keypad, DKEY_CURSOR_RIGHT, [&](const T_NAV_GROUP_VIEW& w) { return w.u16CurrentGroupID == priv; }),
+    check(Tap(keypad, DKEY_CURSOR_RIGHT,
+              [&](const T_NAV_GROUP_VIEW& w) { return w.u16CurrentGroupID == priv; }),
           "EAST opens it");
     if (T_NAV_GROUP_sViewForTest().eState != STATE_OPTIONS_MENU) {
       check(Tap(keypad, DKEY_EXIT, [](const T_NAV_GROUP_VIEW& w) { return w.eState == STATE_OPTIONS_MENU; }),
@@ -293,7 +298,8 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
   U32 u32Root = 0xFFFF;
   for (const auto& [slot, fw] : wps) {
     const GROUP_HEADER& h = group(slot)->sHeader;
-    if ((fw.abRecord[0] & 0x3F) == T_NAV_SLOT_GROUP_HEADER && h.u32DateTime == 0 && h.u16ParentIndex == 0xFFFF)
+    if ((fw.abRecord[0] & 0x3F) == T_NAV_SLOT_GROUP_HEADER && h.u32DateTime == 0 &&
+        h.u16ParentIndex == 0xFFFF)
       u32Root = slot;
   }
   ASSERT_NE(u32Root, 0xFFFFu) << "a root in the files";
