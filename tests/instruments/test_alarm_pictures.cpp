@@ -5,8 +5,6 @@
 // look at; the tests probe the geometry that matters.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <memory>
 #include <string>
 
 #include "alarm_fixture.h"
@@ -15,25 +13,14 @@
 #include "graphics/g_truetype.h"
 #include "instruments/t_info.h"
 #include "support/png_dump.h"
+#include "support/screen_bitmap.h"
 
 namespace {
 
 using namespace alarmtest;
 
-struct SCREEN {
-  std::unique_ptr<U16[]> pixels{new U16[800 * 480]()};
-  BITMAP bmp{};
-  explicit SCREEN(COLOR background = 0) {
-    std::fill(pixels.get(), pixels.get() + 800 * 480, background);
-    bmp.pBuffer = reinterpret_cast<U32*>(pixels.get());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
-  COLOR At(int x, int y) const { return pixels[size_t(479 - y) * 800 + size_t(x)]; }  // y upwards
+struct SCREEN : SUPPORT_SCREEN {
+  explicit SCREEN(COLOR background = 0) : SUPPORT_SCREEN(background) {}
   int Count(COLOR c, int y0, int y1) const {
     int n = 0;
     for (int y = y0; y <= y1; ++y)

@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <memory>
 #include <thread>
 #include <vector>
 
 #include "alarm_fixture.h"
 #include "graphics/g_types.h"
 #include "lang/lang.h"
+#include "support/screen_bitmap.h"
 
 namespace {
 
@@ -33,18 +33,8 @@ U32 Stored() {
 
 // A full-screen bitmap the setup dialog draws into (its redraws drive the
 // held-key repeat).
-struct CANVAS {
-  std::unique_ptr<U16[]> pixels{new U16[800 * 480]()};
-  BITMAP bmp{};
-  CANVAS() {
-    bmp.pBuffer = reinterpret_cast<U32*>(pixels.get());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
+struct CANVAS : SUPPORT_SCREEN {
+  CANVAS() : SUPPORT_SCREEN(0) {}
   void Redraw() { T_ALARM_vDrawTimer(&bmp, nullptr); }
 };
 

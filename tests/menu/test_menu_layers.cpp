@@ -3,7 +3,6 @@
 // arrows and backdrop that other modules call.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "graphics/color.h"
@@ -16,6 +15,7 @@
 #include "menu_fixture.h"
 #include "navdata/t_nav_twr.h"
 #include "support/child_process.h"
+#include "support/screen_bitmap.h"
 #include "ui/u_dialog.h"
 
 using namespace menutest;
@@ -50,20 +50,8 @@ void SetPalette() {
 }
 
 // The screen: 800 x 480, y upwards.
-struct Screen {
-  std::unique_ptr<U16[]> px{new U16[800 * 480]};
-  BITMAP bmp{};
-  Screen() {
-    std::fill(px.get(), px.get() + 800 * 480, kBackground);
-    bmp.pBuffer = reinterpret_cast<U32*>(px.get());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
-  COLOR At(int x, int y) const { return px[(479 - y) * 800 + x]; }
+struct Screen : SUPPORT_SCREEN {
+  Screen() : SUPPORT_SCREEN(kBackground) {}
 };
 
 COLOR Slot(int n) { return gCOLOR_pcolColorTable[n]; }
@@ -207,7 +195,8 @@ TEST_F(MenuLayers, FooterArrowsAreCentredInTheirBandAndAbsentWithoutFlags) {
                   50 + int(24 - G_ICON_u32GetHeight(c.pIcon)) / 2};
       G_ICON_vPut(&want.bmp, c.pIcon, &pt);
     }
-    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0) << int(c.bUp) << int(c.bDown);
+    EXPECT_EQ(std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2), 0)
+        << int(c.bUp) << int(c.bDown);
   }
   // The backdrop only on the full-screen diagnostic views: the menu test's
   // view (29) draws none.
@@ -436,7 +425,7 @@ TEST_F(MenuLayers, TheConfirmationAsksWithTheChoiceBeforeTheTitle) {
   U_DIALOG_vDrawDialogWithConfirm(&want.bmp, "Confirm", "Delete Files",
                                   const_cast<FONT_DEF*>(myriad_pro_size17_font_def_ptr), "No", "Yes",
                                   JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, TRUE, TRUE, FALSE, 0);
-  EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0);
+  EXPECT_EQ(std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2), 0);
 }
 
 // --- sub-menu placement, title icons and rows ---------------------------------------------
@@ -679,12 +668,12 @@ TEST_F(MenuLayers, TheAnchorSubMenuShowsThePairedAnchorsStatusInItsTitleBar) {
     Screen s;
     T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
     Screen want;
-    std::memcpy(want.px.get(), plain.px.get(), 800 * 480 * 2);
+    std::memcpy(want.pixels.data(), plain.pixels.data(), 800 * 480 * 2);
     if (c.pIcon != nullptr) {
       POINT at = AnchorIconAt(c.pIcon, left, W);
       G_ICON_vPut(&want.bmp, c.pIcon, &at);
     }
-    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0);
+    EXPECT_EQ(std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2), 0);
   }
 }
 
@@ -894,8 +883,8 @@ namespace {
 // drawing may lie over it).
 bool IconAt(const Screen& s, const ICON* p, int x, int y, int inset = 0) {
   Screen black, white;
-  std::fill(black.px.get(), black.px.get() + 800 * 480, COLOR(0x0000));
-  std::fill(white.px.get(), white.px.get() + 800 * 480, COLOR(0xFFFF));
+  std::fill(black.pixels.data(), black.pixels.data() + 800 * 480, COLOR(0x0000));
+  std::fill(white.pixels.data(), white.pixels.data() + 800 * 480, COLOR(0xFFFF));
   POINT at = {0, 0};
   G_ICON_vPut(&black.bmp, p, &at);
   G_ICON_vPut(&white.bmp, p, &at);
@@ -923,12 +912,12 @@ TEST_F(MenuLayers, AMainMenuWithoutItemsSaysSoInItsFirstRow) {
   const int left = T_MENU_s32FindLeftMenuAnchor();
   // The one row as it should stand: the body and the notice in white.
   Screen want;
-  std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+  std::memcpy(want.pixels.data(), s.pixels.data(), 800 * 480 * 2);
   U_MENU_vSlotFill(&want.bmp, 237, left + 1, 439 - 54, W, 54);
   POINT at = {left + 11, 417};
   G_STRING_vPut(&want.bmp, Slot(35), &at, myriad_pro_size17_font_def_ptr,
                 reinterpret_cast<const U8*>("No Menus Available"));
-  EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0);
+  EXPECT_EQ(std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2), 0);
   EXPECT_EQ(s.At(left, 438 - 54), Slot(32)) << "a frame of one row";
   EXPECT_EQ(s.At(left + 5, 437 - 54), kBackground);
 }
@@ -959,13 +948,13 @@ TEST_F(MenuLayers, ALongMainListShowsTheArrowsOfTheRowsItHides) {
     const int W = int(T_MENU_u32GetMinMenuWidth()) - 1;
     const int left = T_MENU_s32FindLeftMenuAnchor();
     Screen want;
-    std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+    std::memcpy(want.pixels.data(), s.pixels.data(), 800 * 480 * 2);
     U_MENU_vSlotFill(&want.bmp, 237, left + 1, yBand, W, 23);
     POINT at = {left, yBand};
     T_MENU_vDrawMoreDownTab(&want.bmp, &at, U32(W), st.pArrows != &CV_Tarsel_Footer_Down,
                             st.pArrows != &CV_Tarsel_Footer_Up, FALSE, FALSE);
     U_MENU_vSlotLine(&want.bmp, 239, left + 1, yBand - 1, left + W, yBand - 1);
-    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0) << "the footer band";
+    EXPECT_EQ(std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2), 0) << "the footer band";
     if (Menu().iSelected != st.top + 6) {
       EXPECT_EQ(s.At(left + 12, 385 - 54 * 6), Slot(236)) << "with a footer the last row has its separator";
     }
@@ -1017,7 +1006,7 @@ TEST_F(MenuLayers, ASubMenuKindWithAnEmptyListDrawsNothing) {
   T_MENU_vUpdateActiveMenuList();
   Screen s, blank;
   T_MENU_vDrawSubMenuLayer(&s.bmp, nullptr);
-  EXPECT_EQ(std::memcmp(s.px.get(), blank.px.get(), 800 * 480 * 2), 0);
+  EXPECT_EQ(std::memcmp(s.pixels.data(), blank.pixels.data(), 800 * 480 * 2), 0);
 }
 
 namespace {
@@ -1171,13 +1160,13 @@ TEST_F(MenuLayers, XPressRowsBoundToRoutesAndWaypointsShowTheirNamesIconsAndMark
     // The title is the record's name: the row's title band as the name
     // alone leaves it on the body.
     Screen want;
-    std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+    std::memcpy(want.pixels.data(), s.pixels.data(), 800 * 480 * 2);
     const int x0 = left + 11 + shift;
     U_MENU_vSlotFill(&want.bmp, 237, x0 - 2, y + 20, 200, 32);
     POINT at = {x0, y + 32};
     G_STRING_vPut(&want.bmp, Slot(35), &at, myriad_pro_size17_font_def_ptr,
                   reinterpret_cast<const U8*>(c.zName));
-    EXPECT_EQ(std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2), 0) << "the name " << c.zName;
+    EXPECT_EQ(std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2), 0) << "the name " << c.zName;
     CloseAll();
     ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(I1, kView, SPLIT_FULL_WINDOW));
     ASSERT_TRUE(U_MENU_bUnregisterHotMenuItem(I2, kView, SPLIT_FULL_WINDOW));
@@ -1234,13 +1223,13 @@ std::string Widened(const std::string& narrow) {
 // Whether the band of a row's title shows exactly the text z at (x, y).
 bool TitleShows(const Screen& s, int x, int y, const std::string& z) {
   Screen want;
-  std::memcpy(want.px.get(), s.px.get(), 800 * 480 * 2);
+  std::memcpy(want.pixels.data(), s.pixels.data(), 800 * 480 * 2);
   const U8* pz = reinterpret_cast<const U8*>(z.data());
   U_MENU_vSlotFill(&want.bmp, 237, x - 2, y - 10,
                    int(G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, pz)) + 4, 28);
   POINT at = {x, y};
   G_STRING_vPut(&want.bmp, Slot(35), &at, arialuni_size17_font_def_ptr, pz);
-  return std::memcmp(s.px.get(), want.px.get(), 800 * 480 * 2) == 0;
+  return std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2) == 0;
 }
 
 }  // namespace

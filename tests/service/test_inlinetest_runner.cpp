@@ -32,7 +32,7 @@
 #include "support/coproc_command.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
-#include "support/screen_canvas.h"
+#include "support/screen_bitmap.h"
 #include "support/wait_until.h"
 
 namespace {
@@ -951,9 +951,9 @@ TEST_F(SonarRunner, ScreenShowsTheSlotAndTheLastMeasurement) {
   for (const CASE& c : aCases) {
     reply(c.zFrame);
     pingTick(block(peakAt(100, 120), 20, 1));
-    SCREEN_CANVAS shown;
+    SUPPORT_SCREEN shown(0);
     T_INLINETEST_vDrawTestLayer(&shown.bmp, nullptr);
-    SCREEN_CANVAS wanted;
+    SUPPORT_SCREEN wanted(0);
     G_BMP_vSet(&wanted.bmp, gCOLOR_pcolColorTable[35]);
     const U32 au32Lines[] = {1, 5, 6, 7};
     for (size_t i = 0; i < 4; ++i) {
@@ -1031,7 +1031,9 @@ TEST(SonarRunnerDeath, UnansweredPingIsFatal) {
 
 // --- the test screen --------------------------------------------------------------------
 
-using Screen = SCREEN_CANVAS;
+struct Screen : SUPPORT_SCREEN {
+  Screen() : SUPPORT_SCREEN(0) {}
+};
 
 void noErase() {}
 constexpr T_INLINETEST_HOOKS s_screenHooks = {nullptr, noErase, shell, ticks, getChar, noPause};
@@ -1094,7 +1096,7 @@ TEST_F(ScreenRunner, DisplayTestFillsTheScreen) {
   const auto filledWith = [](COLOR color) {
     const std::unique_ptr<Screen> p = drawn();
     for (const auto& [x, y] : {std::pair{0, 0}, {799, 0}, {0, 479}, {799, 479}, {400, 240}}) {
-      if (p->at(x, y) != color) return false;
+      if (p->At(x, y) != color) return false;
     }
     return true;
   };

@@ -39,7 +39,7 @@
 #include "support/png_rgba.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
-#include "support/screen_canvas.h"
+#include "support/screen_bitmap.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "ui/layer_id.h"
@@ -513,13 +513,13 @@ struct SHOWN {
   // Whether the screen is the test screen's notice of the text and nothing
   // more, as the unit's own fonts draw it.
   bool isNotice(const char* zText) const {
-    SCREEN_CANVAS notice;
+    SUPPORT_SCREEN notice(0);
     G_BMP_vSet(&notice.bmp, gCOLOR_pcolColorTable[35]);
     std::string s = zText;
     U_INLINETEST_vDrawStatusMessage(&notice.bmp, s.data());
     for (int y = 0; y < 480; ++y)
       for (int x = 0; x < 800; ++x)
-        if (at(x, y) != notice.at(x, y)) return false;
+        if (at(x, y) != notice.At(x, y)) return false;
     return true;
   }
   // Pixels of the colour in the rectangle [x0, x1] x [y0, y1].

@@ -17,24 +17,14 @@
 #include "sonarview/s_tsu.h"
 #include "support/db_support.h"
 #include "support/png_dump.h"
+#include "support/screen_bitmap.h"
 
 namespace {
 
 constexpr COLOR WHITE = 0xFFFF;
 
-struct Canvas {
-  std::unique_ptr<uint16_t[]> pixels{new uint16_t[800 * 480]()};
-  BITMAP bmp{};
-  Canvas() {
-    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.get());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
-  COLOR At(int x, int y) const { return pixels[size_t(479 - y) * 800 + size_t(x)]; }
+struct Canvas : SUPPORT_SCREEN {
+  Canvas() : SUPPORT_SCREEN(0) {}
 };
 
 // The colour of the number's box over black.

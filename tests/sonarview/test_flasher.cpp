@@ -393,7 +393,7 @@ TEST_F(FlasherDraw, ChartCombinationPane) {
   show(66, SPLIT_LEFT_WINDOW);
   SonarScreen screen(0x1234);
   draw(screen, 66);
-  PNGDUMP_bWrite(SH_BINARY_DIR "/flasher_chart_pane.png", 800, 480, screen.pixels.get(), 800, false);
+  PNGDUMP_bWrite(SH_BINARY_DIR "/flasher_chart_pane.png", 800, 480, screen.pixels.data(), 800, false);
   EXPECT_EQ(T_N_HISTORY_sFlasherDescriptor().CenterX, 247);
   const COLOR top = screen.At(247, 240 + 190);
   EXPECT_NE(top, 0x1234);

@@ -11,23 +11,14 @@
 #include "sonar_fixture.h"
 #include "sonarview/t_n_history_render.h"
 #include "support/db_support.h"
+#include "support/screen_bitmap.h"
 
 namespace {
 
-struct Screen {
-  std::unique_ptr<uint16_t[]> pixels{new uint16_t[800 * 480]()};
-  BITMAP bmp{};
-  Screen() {
-    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.get());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
+struct Screen : SUPPORT_SCREEN {
+  Screen() : SUPPORT_SCREEN(0) {}
   // Row r from the top.
-  COLOR At(int x, int r) const { return pixels[size_t(r) * 800 + size_t(x)]; }
+  COLOR At(int x, int r) const { return SUPPORT_SCREEN::At(x, 479 - r); }
 };
 
 class RenderHistory : public SonarPicture {

@@ -22,6 +22,7 @@
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
 #include "support/db_support.h"
+#include "support/screen_bitmap.h"
 
 namespace {
 
@@ -29,20 +30,8 @@ constexpr FOURCHARID ID_CCLO = H_DBIDS_Id("CCLO");
 constexpr FOURCHARID ID_SSTS = H_DBIDS_Id("SSTS");
 constexpr FOURCHARID ID_SSSV = H_DBIDS_Id("SSSV");
 
-struct Canvas {
-  std::unique_ptr<uint16_t[]> pixels{new uint16_t[800 * 480]()};
-  BITMAP bmp{};
-  explicit Canvas(COLOR fill = 0) {
-    for (int i = 0; i < 800 * 480; ++i) pixels[i] = fill;
-    bmp.pBuffer = reinterpret_cast<uint32_t*>(pixels.get());
-    bmp.pixels_wide = bmp.pixels_wide_full_screen = 800;
-    bmp.pixels_high = bmp.pixels_high_full_screen = 480;
-    bmp.__u32PixelWidthOfBuffer = 800;
-    bmp.__u32PixelHeightOfBuffer = 480;
-    bmp.s32ClipRight = bmp.s32ClipRight_full_screen = 799;
-    bmp.s32ClipTop = bmp.s32ClipTop_full_screen = 479;
-  }
-  COLOR At(int x, int y) const { return pixels[size_t(479 - y) * 800 + size_t(x)]; }
+struct Canvas : SUPPORT_SCREEN {
+  explicit Canvas(COLOR fill = 0) : SUPPORT_SCREEN(fill) {}
 };
 
 const FONT_DEF* font14() {
@@ -308,7 +297,7 @@ TEST_F(RenderLabels, InterferenceRejectionMark) {
     T_N_HISTORY_vDrawSonar2DFreqency(&seen.bmp, 10, 20, 15, 0);
     POINT corner{10, 20};
     G_ICON_vPut(&want.bmp, marks[n - 1], &corner);
-    EXPECT_EQ(std::memcmp(seen.pixels.get(), want.pixels.get(), 800 * 480 * 2), 0) << n;
+    EXPECT_EQ(std::memcmp(seen.pixels.data(), want.pixels.data(), 800 * 480 * 2), 0) << n;
     EXPECT_EQ(cclo(), TRUE);
   }
   // Off, or another transducer: the text label.
