@@ -111,10 +111,10 @@ void BM_WholeFlasherAgainstFrameCopy(benchmark::State& state) {
   static const bool bReady = setUp();
   (void)bReady;
   bench::Screen screen;
-  WINDOW_SPECIFICATION spec{};
-  spec.currentLayer = SONAR_FLASHER_ICE_PRIORITY;
-  spec.drawWindow = {0, 479, 799, 0};
-  timeAgainstFrameCopy(state, 100, 5000.0, [&] { T_N_HISTORY_vDrawCircularFlasher(&screen.bmp, &spec); });
+  WINDOW_SPECIFICATION window{};
+  window.currentLayer = SONAR_FLASHER_ICE_PRIORITY;
+  window.drawWindow = {0, 479, 799, 0};
+  timeAgainstFrameCopy(state, 100, 5000.0, [&] { T_N_HISTORY_vDrawCircularFlasher(&screen.bmp, &window); });
 }
 BENCHMARK(BM_WholeFlasherAgainstFrameCopy)->Iterations(1)->Unit(benchmark::kMicrosecond);
 

@@ -322,10 +322,10 @@ class FlasherDraw : public SonarPicture {
     T_N_HISTORY_vCircularFlasherSetup(TRUE);
   }
   void draw(SonarScreen& screen, S32 s32View = 60) {
-    WINDOW_SPECIFICATION spec{};
-    spec.currentLayer = static_cast<LAYER_ID>(s32View);
-    spec.drawWindow = {0, 479, s32View == 60 ? 799 : 495, 0};
-    T_N_HISTORY_vDrawCircularFlasher(&screen.bmp, &spec);
+    WINDOW_SPECIFICATION window{};
+    window.currentLayer = static_cast<LAYER_ID>(s32View);
+    window.drawWindow = {0, 479, s32View == 60 ? 799 : 495, 0};
+    T_N_HISTORY_vDrawCircularFlasher(&screen.bmp, &window);
   }
   static int count(const SonarScreen& s, int x0, int x1, int y0, int y1, COLOR c) {
     int n = 0;
