@@ -439,6 +439,22 @@ void T_CHART_vMakeSurface(BITMAP* pSurface, const BITMAP* pScreen, const WINDOW_
   makeSurface(pSurface, pScreen, w);
 }
 void T_CHART_vInitContext(NAV_VIEW_INFO* pNVI) { initContext(pNVI); }
+
+void T_CHART_vChooseCentre(NAV_VIEW_INFO* pNVI, BOOLEAN bCursorPane, FOURCHARID idHeading) {
+  S32 nCursorLat = 0;
+  S32 nCursorLon = 0;
+  float fCursorHeading = 0.0f;
+  if (bCursorPane && fetchTrue(DBID_ICAC) && fetchS32(DBID_ICLT, &nCursorLat) &&
+      fetchS32(DBID_ICLN, &nCursorLon) && fetchFloat(idHeading, &fCursorHeading)) {
+    pNVI->bCursorActive = TRUE;
+    pNVI->ptCenterMM = POINT{nCursorLon, nCursorLat};
+    pNVI->fHeading = fCursorHeading;
+  } else {
+    pNVI->bCursorActive = FALSE;
+    pNVI->ptCenterMM = pNVI->ptBoatMM;
+    pNVI->fHeading = pNVI->fBoatHeading;
+  }
+}
 BOOLEAN T_CHART_bCacheFits(const BITMAP* pSurface) { return cacheFits(pSurface) ? TRUE : FALSE; }
 
 // --- the chart view -----------------------------------------------------------------
@@ -488,20 +504,8 @@ void T_CHART_vDrawChartView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindo
   info.bOldEyes = FALSE;
 
   // Centre: the cursor where this pane owns it, else the boat.
-  S32 nCursorLat = 0;
-  S32 nCursorLon = 0;
-  float fCursorHeading = 0.0f;
-  if (T_NAV_bIsMyChartCursorView(pWindow->currentLayer, pWindow->activeWindow) && fetchTrue(DBID_ICAC) &&
-      fetchS32(DBID_ICLT, &nCursorLat) && fetchS32(DBID_ICLN, &nCursorLon) &&
-      fetchFloat(DBID_ICHH, &fCursorHeading)) {
-    info.bCursorActive = TRUE;
-    info.ptCenterMM = POINT{nCursorLon, nCursorLat};
-    info.fHeading = fCursorHeading;
-  } else {
-    info.bCursorActive = FALSE;
-    info.ptCenterMM = info.ptBoatMM;
-    info.fHeading = info.fBoatHeading;
-  }
+  T_CHART_vChooseCentre(&info, T_NAV_bIsMyChartCursorView(pWindow->currentLayer, pWindow->activeWindow),
+                        DBID_ICHH);
 
   // Rotation: north up unless the cursor carries a heading.
   gr_ResetRotationContext(&info.RotContext);

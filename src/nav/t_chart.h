@@ -91,6 +91,10 @@ void T_CHART_vFillPane(const BITMAP* pBitmap, const WINDOW_LOCATION& w, U32 nEnt
 void T_CHART_vMakeSurface(BITMAP* pSurface, const BITMAP* pScreen, const WINDOW_LOCATION& w);
 void T_CHART_vInitContext(struct tag_NAV_VIEW_INFO* pNVI);
 BOOLEAN T_CHART_bCacheFits(const BITMAP* pSurface);
+// Centres the frame on the cursor (with the cursor's heading read from
+// idHeading) when bCursorPane is set and the cursor is on with its position,
+// else on the boat with the boat's heading; sets bCursorActive to match.
+void T_CHART_vChooseCentre(struct tag_NAV_VIEW_INFO* pNVI, BOOLEAN bCursorPane, FOURCHARID idHeading);
 
 // --- parts of the chart view ------------------------------------------------------
 

@@ -294,20 +294,8 @@ void T_CHART_vDrawHighwayView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWin
   info.pBitmap = &s_Surface;
   info.bOldEyes = FALSE;
 
-  S32 nCursorLat = 0;
-  S32 nCursorLon = 0;
-  float fCursorHeading = 0.0f;
-  if (T_NAV_bIsMyBirdsEyeCursorView(pWindow->currentLayer, pWindow->activeWindow) && fetchTrue(DBID_ICAC) &&
-      fetchS32(DBID_ICLT, &nCursorLat) && fetchS32(DBID_ICLN, &nCursorLon) &&
-      fetchFloat(DBID_ICHD, &fCursorHeading)) {
-    info.bCursorActive = TRUE;
-    info.ptCenterMM = POINT{nCursorLon, nCursorLat};
-    info.fHeading = fCursorHeading;
-  } else {
-    info.bCursorActive = FALSE;
-    info.ptCenterMM = info.ptBoatMM;
-    info.fHeading = info.fBoatHeading;
-  }
+  T_CHART_vChooseCentre(&info, T_NAV_bIsMyBirdsEyeCursorView(pWindow->currentLayer, pWindow->activeWindow),
+                        DBID_ICHD);
 
   gr_ResetRotationContext(&info.RotContext);
   gr_SetRotationAngle(&info.RotContext, info.fHeading);
