@@ -134,6 +134,9 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(IGWP, "waypoint the grid is drawn around (slot)")                      \
   X(SWID, "default waypoint name counter")                                 \
   X(SGID, "default group name counter")                                    \
+  X(SWCN, "waypoint counter of the manager's lists")                       \
+  X(SRCN, "route counter of the manager's lists")                          \
+  X(IPNE, "autopilot link present (never written)")                        \
   X(CLRT, "last route saved (slot)")                                       \
   X(SNCS, "chart scale (pixels-per-metre exponent)")                       \
   X(SUID, "this unit's id in track links (1-31 shifted left by 6)")        \

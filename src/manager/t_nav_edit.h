@@ -5,6 +5,7 @@
 #include "graphics/g_fonts.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
+#include "navdata/t_nav_twr.h"
 #include "ui/u_keyboard.h"
 
 // The AIS target list hears that the target with this MMSI left the pool at
@@ -36,3 +37,37 @@ U32 T_NAV_EDIT_u32GetWidthChineseWypt(const FONT_DEF* pFont, U16 u16WayPointId);
 // language: the buffer must have room for twice its length and two bytes.
 void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                                       const U8* pString);
+
+// --- the selection and settings screens the navigation menus open ----------
+// Until the screens come, each records what it was asked (tests read
+// T_NAV_EDIT_sCalls).
+
+typedef void (*T_NAV_EDIT_SELECT_WAYPOINT_FN)(U32 u32Index);
+typedef void (*T_NAV_EDIT_SELECT_POINT_FN)(ST_POINT_TYPE_INDEX* pPoint);
+// The select-waypoint and select-point lists: FALSE, and nothing opens,
+// when no waypoint is stored; the chosen item goes to the callback.
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(T_NAV_EDIT_SELECT_WAYPOINT_FN pfnSelect, const char* pConfirm,
+                                        const char* pTitle, BOOLEAN bShowNetworked);
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_EDIT_SELECT_POINT_FN pfnSelect, const char* pConfirm,
+                                        const char* pTitle, BOOLEAN bShowNetworked, BOOLEAN bTrackEnds,
+                                        BOOLEAN bFlyOut);
+// The saved-track defaults, current-track appearance and AIS limits
+// screens.
+void T_NAV_EDIT_vTrackDefaultsSetup(void);
+void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void);
+void T_NAV_EDIT_vAisLimitsSetUp(void);
+// The AIS target list: FALSE when "SAIS" is off or no target is heard.
+// Takes RES_NAV_EDIT, then RES_AIS_DATA.
+BOOLEAN T_NAV_vAisTargetListSetup(void);
+
+struct T_NAV_EDIT_CALLS {
+  U32 u32SelectWaypoint;                      // select-waypoint lists opened
+  T_NAV_EDIT_SELECT_WAYPOINT_FN pfnWaypoint;  // and their callback
+  const char* pWaypointTitle;
+  U32 u32SelectPoint;  // select-point lists opened
+  T_NAV_EDIT_SELECT_POINT_FN pfnPoint;
+  const char* pPointTitle;
+  U32 u32TrackDefaults, u32TrackAppearance, u32AisLimits, u32AisTargetList;
+};
+T_NAV_EDIT_CALLS T_NAV_EDIT_sCalls(void);
+void T_NAV_EDIT_vClearCalls(void);

@@ -502,3 +502,37 @@ struct T_NAV_GROUP_ICON_WINDOW {
 T_NAV_GROUP_ICON_WINDOW T_NAV_GROUP_sTakeIconWindowForTest(void);
 // Forgets the whole screen state (closed, empty lists, no notes).
 void T_NAV_GROUP_vResetForTest(void);
+
+// --- what the navigation engine asks of the manager --------------------------
+// The default route name, the links of a deleted waypoint, and the edit
+// and mark-icon windows (these last record what they were asked until the
+// windows come; tests read T_NAV_GROUP_sNavCalls).
+
+// The next free route's default name, "RT%03d" of its slot plus one
+// ("RT%02d" widened in the wide-text languages), in the module's buffer;
+// null when every route slot is used.
+char* T_NAV_GROUP_pGetDefaultRouteName(void);
+// Removes every link to the item below the group: from the group's bodies,
+// its sub-groups and the routes it holds (a waypoint from their points).
+// Nothing when the group id is not a group's or the item is a group.
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 groupID, U16 itemID);
+// The edit windows of a waypoint and of a route; a waypoint that the
+// route being travelled uses is refused (bad click, FALSE).
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index);
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32 u32Index);
+// The icon choice of a mark at the cursor or the boat, of a mark at the
+// boat: a bad click without a position for the mark.
+void T_NAV_GROUP_vSelectWaypointIconForMark(void);
+void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
+
+struct T_NAV_GROUP_NAV_CALLS {
+  U32 u32EditWaypoint;  // waypoint edit windows opened
+  U32 u32LastEditWaypoint;
+  U32 u32EditRoute;  // route edit windows opened
+  U32 u32LastEditRoute;
+  U32 u32MarkIcon;        // mark-icon windows opened (cursor or boat)
+  U32 u32VesselMarkIcon;  // (boat)
+  POINT ptMark;           // the position kept for the mark
+};
+T_NAV_GROUP_NAV_CALLS T_NAV_GROUP_sNavCalls(void);
+void T_NAV_GROUP_vClearNavCalls(void);

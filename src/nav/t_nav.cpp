@@ -41,6 +41,7 @@
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
 #include "manager/t_nav_group.h"
+#include "nav/datum.h"
 #include "nav/nav_patterns.h"
 #include "nav/navmath.h"
 #include "nav/t_chart.h"
@@ -65,7 +66,6 @@ constexpr TICKS kAutoZoomRestoreMs = 5000;
 std::mutex s_callsMutex;
 T_NAV_STORE_CALLS s_calls{};
 T_NAV_ACTIONS s_actions{};
-std::atomic<BOOLEAN> s_bCurrentActiveRouteMenuCreated{FALSE};
 
 }  // namespace
 
@@ -115,6 +115,13 @@ std::atomic<U32> s_u32NavStartTime{0};
 std::atomic<float> s_fDistTraveled{-1.0f};
 CLKBLK* s_clkAutoZoom = nullptr;
 S32 s_aRoutesUnderCursor[5] = {-1, -1, -1, -1, -1};
+std::recursive_mutex s_menuStateLock;
+std::atomic<BOOLEAN> s_bLastWaypointMenuCreated{FALSE};
+std::atomic<BOOLEAN> s_bCursorToWaypointMenuCreated{FALSE};
+std::atomic<BOOLEAN> s_bLastRouteMenuCreated{FALSE};
+std::atomic<BOOLEAN> s_bCurrentActiveRouteMenuCreated{FALSE};
+std::atomic<LANGUAGE_TEXT> s_pCursorToWaypointMenuName{nullptr};
+std::atomic<BOOLEAN> s_bAISMenusRegistered{FALSE};
 
 const char* s_zText(LANGUAGE_TEXT pTable) {
   const unsigned nLang = nCurrentLanguage();
@@ -163,6 +170,23 @@ U16 s_u16DepthCm() {
   return dCm > 0.0 ? static_cast<U16>(dCm) : 0;
 }
 
+void s_vClick(BOOLEAN bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
+
+NAME s_waypointName(U32 u32Slot) {
+  NAME n;
+  if (u32Slot < T_NAV_MAX_WAYPOINTS) T_NAV_vCopyWaypointName(u32Slot, n.ac, 13);
+  return n;
+}
+
+tag_position s_posInUserDatum(const tag_position& wgs) {
+  U32 u32Datum = 0;
+  tag_position pos = wgs;
+  if (H_DATABASE_bFetchU32(DBID_SDTM, &u32Datum, nullptr, nullptr)) {
+    WGS84_2_Datum(wgs.lat, wgs.lon, &pos.lat, &pos.lon, static_cast<DATUM_PLANE>(u32Datum));
+  }
+  return pos;
+}
+
 void s_vRestartAutoZoom() {
   if (s_clkAutoZoom != nullptr) {
     s_clkAutoZoom = L_TIMER_Start(s_clkAutoZoom, kAutoZoomRestoreMs, 0, SEMA_NAVI_AUTOZOOM_RESTORE);
@@ -191,6 +215,16 @@ void s_vCountAction(U32 T_NAV_ACTIONS::*pu32Counter) {
 void s_vCountStoreCall(U32 T_NAV_STORE_CALLS::*pu32Counter) {
   std::lock_guard<std::mutex> lock(s_callsMutex);
   ++(s_calls.*pu32Counter);
+}
+
+void s_vAct(const std::function<void(T_NAV_ACTIONS&)>& fnChange) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  fnChange(s_actions);
+}
+
+void s_vRecord(const std::function<void(T_NAV_STORE_CALLS&)>& fnChange) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  fnChange(s_calls);
 }
 
 void s_vRecordRouteArrayCall(U16 u16Slot) {
@@ -282,9 +316,7 @@ std::atomic<BOOLEAN> s_b_GPSDetected{FALSE};
 std::atomic<BOOLEAN> s_bUpdateHideStatus{TRUE};
 std::atomic<BOOLEAN> s_bProcessingData{FALSE};              // the busy notice is shown
 std::atomic<T_NAV_BUSY_PAUSE_FN*> s_pfnBusyPause{nullptr};  // a test's pause in the second's place
-std::atomic<BOOLEAN> s_bAISMenusRegistered{FALSE};
-std::atomic<BOOLEAN> s_bGoToMenuShown{FALSE};  // the go-to floating menu is up
-std::atomic<U16> s_u16MOBWaypoint{0xFFFF};     // the man-overboard waypoint, 0xFFFF none
+std::atomic<U16> s_u16MOBWaypoint{0xFFFF};                  // the man-overboard waypoint, 0xFFFF none
 std::atomic<BOOLEAN> s_bComboViewRegistered{FALSE};
 std::atomic<BOOLEAN> s_bChartFlasherViewRegistered{FALSE};
 
@@ -301,23 +333,8 @@ BOOLEAN s_bChartSnapEnable = FALSE;
 BOOLEAN s_bCursorMoveKeyDown = FALSE;
 MSG_KEY_CHANGE s_lastCursorKeyChange{};
 
-std::atomic<BOOLEAN> s_bLastWaypointMenuCreated{FALSE};
-std::atomic<BOOLEAN> s_bCursorToWaypointMenuCreated{FALSE};
-std::atomic<BOOLEAN> s_bLastRouteMenuCreated{FALSE};
-std::atomic<LANGUAGE_TEXT> s_pCursorToWaypointMenuName{nullptr};
 BOOLEAN s_bWPMRegistered = FALSE;
 BOOLEAN bNavAndChartTabsRegistered = FALSE;
-
-template <typename F>
-void s_vRecord(F f) {
-  std::lock_guard<std::mutex> lock(s_callsMutex);
-  f(s_calls);
-}
-template <typename F>
-void s_vAct(F f) {
-  std::lock_guard<std::mutex> lock(s_callsMutex);
-  f(s_actions);
-}
 
 // --- small helpers ----------------------------------------------------------------
 
@@ -615,9 +632,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
     }
   } else if (id == DBID_CLWC) {
     U32 u32 = 0;
+    MENU_STATE_GUARD menuState(s_menuStateLock);
     if (!s_bLastWaypointMenuCreated.load() && H_DATABASE_bFetchU32(DBID_CLWC, &u32, nullptr, nullptr)) {
       for (const VIEW_AND_SPLIT& w : s_aNavViews) {
-        U_MENU_bRegisterHotActionListMenu(Waypoint, nullptr, MENU_LAST_CREATED_WYPT, s_apLastWaypoint,
+        U_MENU_bRegisterHotActionListMenu(Waypoint_MRC, nullptr, MENU_LAST_CREATED_WYPT, s_apLastWaypoint,
                                           s_apfnLastWaypoint, 5, M_BASIC, w.eView, w.eSplit, DBID_CLWC,
                                           s_abLastWaypointConfirm);
       }
@@ -661,6 +679,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   } else if (id == DBID_CCRT) {
     S32 s32Route = -1;
     H_DATABASE_bFetchS32(DBID_CCRT, &s32Route, nullptr, nullptr);
+    MENU_STATE_GUARD menuState(s_menuStateLock);
     if (!s_bCurrentActiveRouteMenuCreated.load() && s32Route >= 0) {
       for (const VIEW_AND_SPLIT& w : s_aNavViews) {
         U_MENU_bRegisterHotActionMenu(Reverse, &route_icon, MENU_CURRENT_ACTIVE_ROUTE, T_NAV_vReverseRoute,
@@ -678,7 +697,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
       }
     }
   } else if (id == DBID_CLRT) {
-    if (!s_bLastRouteMenuCreated.load()) {
+    if (!s_bLastRouteMenuCreated.exchange(TRUE)) {
       const U32 u32Cursor = s_u32FetchU32(DBID_ICWP, kNoWaypoint);
       const U32 u32Route = s_u32FetchU32(DBID_CLRT, 0);
       log_me("[%d]%s: index last saved route = %d\n", __LINE__, "T_NAV_vMain", static_cast<int>(u32Route));
@@ -692,15 +711,8 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
         SPLIT_WINDOW_TYPE eSplit = NO_SPLIT_WINDOW;
         s_vViewAndPane(&eView, &eSplit);
         T_NAV_vUnregister_Routes_Under_Cursor_Menu(eView, eSplit, -1);
-        if (T_NAV_vGetRoutesUsingWaypoint(u32Cursor, s_aRoutesUnderCursor) > 0) {
-          for (U32 k = 0; k < 5; ++k) {
-            if (s_aRoutesUnderCursor[k] >= 0) {
-              T_NAV_vRegister_Routes_Under_Cursor_Menu(eView, eSplit, k, s_aRoutesUnderCursor[k]);
-            }
-          }
-        }
+        if (s_u32FillRoutesUnderCursor(u32Cursor) > 0) s_vRegisterRoutesUnderCursor(eView, eSplit);
       }
-      s_bLastRouteMenuCreated.store(TRUE);
     }
   } else if (id == DBID_CMNU) {
     s_eCurrentMenu = v.u32Val;
@@ -821,6 +833,8 @@ DRAW_FUNCTION* const s_pfnFlasherPane = T_N_HISTORY_vDrawCircularFlasher;
 }  // namespace
 
 // --- the task ---------------------------------------------------------------------------
+
+BOOLEAN T_NAV_bWipeFlash(void) { s_vWipeFlash(); }
 
 void T_NAV_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, "T_NAV_vMain", static_cast<long>(::syscall(SYS_gettid)));
@@ -1292,52 +1306,6 @@ int T_NAV_iProximitySortCenter(const float* X, const float* Y) {
   return X[1] > Y[1] ? 1 : -1;
 }
 
-// --- go-to menu ----------------------------------------------------------------------------
-
-void T_NAV_vClearGoToMenu(void) { s_bGoToMenuShown.store(FALSE); }
-
-// --- what the store calls -----------------------------------------------------------------
-
-void T_NAV_vUpdateCursorWaypoint(U32 u32Slot) {
-  H_DATABASE_bUpdateValueU32(DBID_ICWP, u32Slot, P_NORMAL);
-  s_vRecord([&](T_NAV_STORE_CALLS& c) {
-    ++c.u32CursorWaypoint;
-    c.u32LastCursorSlot = u32Slot;
-  });
-}
-
-void T_NAV_vUpdateCursorToWaypointMenuRegistration(void) {
-  s_vCountStoreCall(&T_NAV_STORE_CALLS::u32CursorMenu);
-  // The item is offered on the 2-D chart panes while any waypoint exists.
-  const BOOLEAN bExist = T_NAV_bWaypointsExist();
-  if (bExist && !s_bCursorToWaypointMenuCreated.load()) {
-    for (const VIEW_AND_SPLIT& v : s_aChartViews) {
-      U_MENU_bRegisterHotActionMenu(Cursor_to_Waypoint, &CursorTo_icon, MENU_CURSOR_WAYPOINT,
-                                    T_NAV_vSelectWaypointToCursorTo, FALSE, M_ADVANCED, v.eView, v.eSplit);
-    }
-    s_pCursorToWaypointMenuName.store(Cursor_to_Waypoint);
-    s_bCursorToWaypointMenuCreated.store(TRUE);
-  } else if (!bExist && s_bCursorToWaypointMenuCreated.load()) {
-    s_vUnregisterHotItem(Cursor_to_Waypoint, s_aChartViews, 9);
-    s_pCursorToWaypointMenuName.store(nullptr);
-    s_bCursorToWaypointMenuCreated.store(FALSE);
-  }
-}
-
-void T_NAV_vUnregister_Last_Saved_Route_Menu(void) {
-  s_vCountStoreCall(&T_NAV_STORE_CALLS::u32LastRouteMenu);
-}
-
-void T_NAV_vUnregister_Last_Waypoint_Menu(void) {
-  s_vCountStoreCall(&T_NAV_STORE_CALLS::u32LastWaypointMenu);
-}
-
-void T_NAV_vRemoveTargetNow(void) { s_vCountStoreCall(&T_NAV_STORE_CALLS::u32RemoveTarget); }
-
-void T_NAV_vRemoveGridNow(void) { s_vCountStoreCall(&T_NAV_STORE_CALLS::u32RemoveGrid); }
-
-void T_NAV_vSetupAISMenuItems(void) { s_vCountStoreCall(&T_NAV_STORE_CALLS::u32SetupAisMenu); }
-
 // --- distances from the boat ---------------------------------------------------------------
 
 FLOAT T_NAV_fDistanceBetweenPoints(const POINT* pptA, const POINT* pptB) {
@@ -1370,58 +1338,6 @@ void T_NAV_vClearStoreCalls(void) {
   std::lock_guard<std::mutex> lock(s_callsMutex);
   s_calls = T_NAV_STORE_CALLS{};
 }
-
-// --- actions of the navigation still to come ------------------------------------------------
-
-void T_NAV_vHandleCursor(CURSOR_POSITION eCursor, U32 u32Count, KEY_STATE eState) {
-  s_vAct([&](T_NAV_ACTIONS& a) {
-    ++a.u32HandleCursor;
-    a.eCursor = eCursor;
-    a.u32CursorCount = u32Count;
-    a.eCursorState = eState;
-  });
-}
-
-void T_NAV_vCheckKeyRegistration(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit) {
-  s_vAct([&](T_NAV_ACTIONS& a) {
-    ++a.u32KeyRegistration;
-    a.eKeyView = eView;
-    a.eKeySplit = eSplit;
-  });
-}
-
-void T_NAV_vRegister_Routes_Under_Cursor_Menu(LAYER_ID, SPLIT_WINDOW_TYPE, U32, S32 s32Route) {
-  s_vAct([&](T_NAV_ACTIONS& a) {
-    ++a.u32RoutesRegistered;
-    a.s32LastRoute = s32Route;
-  });
-}
-
-void T_NAV_vUnregister_Routes_Under_Cursor_Menu(LAYER_ID, SPLIT_WINDOW_TYPE, S32) {
-  s_vCountAction(&T_NAV_ACTIONS::u32RoutesUnregistered);
-}
-
-void T_NAV_vStartTrack(void) {
-  s_bTrackEnable.store(TRUE);
-  H_DATABASE_bUpdateValueBoolean(DBID_CTRE, TRUE, P_NORMAL);
-  s_vCountAction(&T_NAV_ACTIONS::u32StartTrack);
-}
-
-void T_NAV_vStopTrack(void) {}
-void T_NAV_vHandleGoTo(void) {}
-void T_NAV_vHandleMark(void) {}
-void T_NAV_vClearCurrentTrack(void) {}
-void T_NAV_vSaveCurrentTrack(void) {}
-void T_NAV_vSelectWaypointToCursorTo(void) {}
-void T_NAV_vTrackDefaults(void) {}
-void T_NAV_vCurrentTrackAppearance(void) {}
-void T_NAV_vEditLastWaypoint(void) {}
-void T_NAV_vDeleteLastWaypoint(void) {}
-void T_NAV_vTargetLastWaypoint(void) {}
-void T_NAV_vGridLastWaypoint(void) {}
-void T_NAV_vEditLastSavedRoute(void) {}
-void T_NAV_vDeleteLastSavedRoute(void) {}
-void T_NAV_vWipeNav(void) {}
 
 T_NAV_ACTIONS T_NAV_sGetActions(void) {
   std::lock_guard<std::mutex> lock(s_callsMutex);

@@ -56,7 +56,8 @@ BOOLEAN T_NAV_bIsMyBirdsEyeCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 // and pane ("CVAS").
 BOOLEAN T_NAV_bIsMyChartCursorView(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
 
-// Clears the flag that the navigation task's go-to floating menu is shown.
+// The menu task calls it from its drawing, keys and closing; there is
+// nothing to do.
 void T_NAV_vClearGoToMenu(void);
 
 // TRUE when the view shows the navigation task's chart: 52, 65, 50, 67, 53,
@@ -70,20 +71,21 @@ BOOLEAN T_NAV_bIsMyChartView(LAYER_ID eView);
 BOOLEAN T_NAV_bIsMyBirdsEyeView(LAYER_ID eView);
 
 // --- what the navigation data store tells the navigation task --------------
-// The cursor, go-to, grid and route travel come with the navigation task;
-// until then these keep the live entries that name waypoints honest and
-// count their calls.
+// Each of these calls is also counted (T_NAV_sGetStoreCalls).
 
-// Sets the waypoint under the cursor ("ICWP"), 0xFFFF for none.
+// Sets the waypoint under the cursor ("ICWP", 0xFFFF for none) and its
+// X-press items on the current pane: "Waypoint" and one "Route" item per
+// saved route through it (at most five, newest first), or "Mark" for every
+// view when there is none (once a GPS receiver was detected).
 void T_NAV_vUpdateCursorWaypoint(U32 u32Slot);
-// The cursor's menu entries that depend on a waypoint under it.
+// "Cursor To Waypoint" on the 2-D chart panes while any waypoint exists.
 void T_NAV_vUpdateCursorToWaypointMenuRegistration(void);
-// Removes the menu entry of the last saved route, of the last created
-// waypoint.
+// Removes the X-press item of the last saved route (and rebuilds the
+// cursor's route items when they showed it), of the last created waypoint.
 void T_NAV_vUnregister_Last_Saved_Route_Menu(void);
 void T_NAV_vUnregister_Last_Waypoint_Menu(void);
-// Ends the go-to navigation to "ITWP" without asking; removes the grid
-// around "IGWP".
+// Clears the target waypoint ("ITWP") or the grid's ("IGWP") and its
+// "Remove" item, without a click.
 void T_NAV_vRemoveTargetNow(void);
 void T_NAV_vRemoveGridNow(void);
 // Drops a deleted waypoint from the route being travelled (its start entry
@@ -93,9 +95,9 @@ void T_NAV_vRemoveGridNow(void);
 // held by the caller. Each call is also counted (T_NAV_sGetStoreCalls).
 void T_NAV_vUpdateCurrentRouteArray(U16 uCheckWptIndex);
 
-// Registers the AIS menu and its items (target tracking, CPA limits, the
-// target list, course line, labels); the NMEA task calls it when the first
-// AIS sentence arrives. The menu comes with the navigation task.
+// Registers the AIS sub-menu of tab "Accessories" and its five items
+// (target tracking, CPA limits, the target list, course line, labels); the
+// NMEA task calls it when the first AIS sentence arrives.
 void T_NAV_vSetupAISMenuItems(void);
 
 // --- test seam ---------------------------------------------------------------
@@ -176,9 +178,7 @@ int T_NAV_iProximitySortBoat(const float* X, const float* Y);
 int T_NAV_iProximitySortCenter(const float* X, const float* Y);
 
 // --- the navigation task's actions --------------------------------------------------
-// The update, go-to and route travel below are whole. The cursor, marks and
-// menus come later: until then each of their calls is counted (see
-// T_NAV_ACTIONS below) and does nothing else unless said.
+// Some calls are also counted for tests (T_NAV_ACTIONS below).
 
 // The one-second update (navigation task): the point-of-sale simulator's
 // step, the current track and its log, the readouts of the leg navigated
@@ -278,7 +278,14 @@ BOOLEAN T_NAV_bIsRouteActive(U32 u32RteId);
 void T_NAV_vUpdateCurrentRoute(ROUTE* pRoute);
 // Restarts the present leg from the boat ("ITRK" from it to the target).
 void T_NAV_vRecalculate(void);
-// Stores the current route as a saved route. For now only counts its calls.
+// Menu action "Reset XTE": the leg restarted from the boat, which the
+// drawn route shows as a point before the target; good click.
+void T_NAV_vResetXTE(void);
+// Stores the current route but its start point as a saved route: under the
+// next default route name ("RT001" ...), or in place of the route the
+// navigation replaces; linked into the default group, with its note. An
+// empty route only clicks; no name or no room gives the error and the bad
+// click and stores nothing. Each call is counted.
 void T_NAV_vSaveCurrentRoute(void);
 U32 T_NAV_u32SaveCurrentRouteCalls(void);
 
@@ -292,35 +299,148 @@ const ROUTE* T_NAV_pGetTravelledRoute(void);
 BOOLEAN T_NAV_bGetRecalculateOrigin(POINT* pptOrigin);
 BOOLEAN T_NAV_bStartedRouteInMiddle(void);
 BOOLEAN T_NAV_bCurrentRouteIsInReverse(void);
-// The cursor moved by the pad (direction, repeat count, key state).
+
+// --- the cursor -------------------------------------------------------------------
+// The cursor lives in settings entries: "ICAC" active, "ICLT"/"ICLN" its
+// mercator metres, "ICHD" its heading, "ICTD"/"ICND" its degrees in the
+// user's datum, "ICBH"/"ICBD" bearing and distance from the boat, "ICWP"
+// the waypoint it rests on.
+
+// One event of the cursor pad (navigation task): on the chart the cursor
+// starts at the boat and moves by 1, 7, 13 ... 55, then 57, 59 ... pixels
+// per repeat (turned by the cursor's heading when the chart is course-up),
+// wraps round the globe in x and stops at the latitude band in y; released
+// within 10 pixels of a waypoint (600 ms later) it snaps onto it and sits
+// out four repeats there. In the bird's-eye view the pad moves the cursor
+// 8 pixels along its heading and turns it by 3 degrees. A bad click outside
+// the navigation views, without position or course, or without a scale.
 void T_NAV_vHandleCursor(CURSOR_POSITION eCursor, U32 u32Count, KEY_STATE eState);
-// The cursor keys follow a change of view or pane.
+// The navigation views' keys (the cursor pad among them) follow a change
+// of view or pane; UNKNOWN_VIEW, UNKNOWN_SPLIT: the current ones.
 void T_NAV_vCheckKeyRegistration(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit);
-// The routes-under-cursor item k of a pane (its route index).
+// The cursor on (EXIT registered) without moving it, and off (EXIT let go,
+// no waypoint under it).
+void T_NAV_vMakeCursorActive(void);
+void T_NAV_vMakeCursorInactive(void);
+// Puts the active cursor on a waypoint with its readouts (good click; bad
+// without boat position or course); the waypoint becomes "ICWP" either way.
+void T_NAV_vCursorToWaypoint(U32 nIndex);
+// Menu action "Cursor To Waypoint": the select-waypoint list, or the error
+// that there is none.
+void T_NAV_vSelectWaypointToCursorTo(void);
+// Bearing from the boat to entry Navigation_target of the current route; 0
+// without a valid boat position or such an entry.
+float T_NAV_vGetTargetBearing(U32 Navigation_target);
+
+// --- marks --------------------------------------------------------------------------
+// A mark stores the active cursor's position (chart pane, depth 0; sonar
+// pane with its depth) or the boat's (with the depth "IDEP") as a new
+// waypoint in the default group, with the note "Waypoint ... Created"; an
+// active cursor then rests on it. Nothing is stored where a waypoint stands
+// already (its note), on a full store (error, bad click), or without a
+// position (error, bad click). They run in their caller's thread.
+
+// The position a mark would take, the boat's with bVesselPosition; FALSE
+// (after its message and click) without one, or for a null point.
+BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition);
+// "Mark": the default icon ("SWDI") and name.
+void T_NAV_vHandleMark(void);
+// As "Mark", or the icon choice first when "STOS" is on; the second always
+// at the boat.
+void T_NAV_vHandleMarkPreCheck(void);
+void T_NAV_vHandleMarkAtPosition(void);
+// As the pre-check, after taking the floating "Mark" menu away.
+void T_NAV_vHandleMarkKey(void);
+// Closes the floating "Mark" menu when it is shown (nothing shows it).
+void T_NAV_vRemoveMarkMenu(void);
+// A mark with the given name (at most 11 bytes; empty or null: the default)
+// and icon; the position taken goes to *ptMark and *bMarkValid says one
+// was found (both may be null).
+void T_NAV_vHandleNamedMark(const char* sWaypointName);
+void T_NAV_vHandleNamedMarkWithIcon(const char* sWaypointName, U8 u8Icon, POINT* ptMark, BOOLEAN* bMarkValid);
+// A mark at *ptMark as given; a null point is refused with a bad click.
+void T_NAV_vHandleNamedMarkWithoutUpdatingPos(const char* sWaypointName, U8 u8Icon, POINT* ptMark,
+                                              BOOLEAN* bMarkValid);
+
+// --- menus ---------------------------------------------------------------------------
+// Maintenance runs in its caller's thread; the actions in the menu task.
+
+// The routes-under-cursor item of slot k (0-4) on a pane: "IRTk" = the
+// route, its actions (travel forward and back, edit, delete; only edit and
+// delete for the route travelled). Unregistering slot k, or all with -1.
 void T_NAV_vRegister_Routes_Under_Cursor_Menu(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit, U32 k, S32 s32Route);
 void T_NAV_vUnregister_Routes_Under_Cursor_Menu(LAYER_ID eView, SPLIT_WINDOW_TYPE eSplit, S32 k);
-// Current-track recording: on at start. Starting sets the flag and "CTRE".
+// Deletes the route of slot k and rebuilds the route items; no click.
+void T_NAV_vDeleteCursoredRoute(U32 u32Index);
+// "Reverse" and "Cursor To Waypoint" taken away; whether the second is
+// registered.
+void T_NAV_vUnregister_Current_Traveling_Route_Menu(void);
+void T_NAV_vUnregister_CursorTo_Waypoint_Menu(void);
+BOOLEAN T_NAV_bCursorToWaypointMenuCreated(void);
+// The target ("ITWP") or the grid waypoint ("IGWP") with its "Remove" item
+// on the 12 chart panes; each takes the other down (without a click).
+void T_NAV_vAddWaypointTarget(U32 nIndex);
+void T_NAV_vAddWaypointGrid(U32 nIndex);
+void T_NAV_vTargetWaypoint(U32 nIndex);
+void T_NAV_vGridWaypoint(U32 nIndex);
+// The floating "Go To" menu, with the cursor's go-to when bActiveCursor;
+// the info menu "GoTo Menu" for n routes through the cursor's waypoint.
+void T_NAV_vHandleGoTo_Common(BOOLEAN bActiveCursor);
+void T_NAV_vActivateGoToMenu(U32 u32Routes);
+// The two alarm sliders of tab "Alarms", or their removal with TRUE.
+void T_NAV_vRegisterArrivalAlarms(BOOLEAN bRemove);
+// Current-track recording: on at start. "Start Tracking" puts the four
+// actions and the two X-press items back; "Stop Tracking" clears the track
+// and leaves "Appearance" and "Start Tracking".
 void T_NAV_vStartTrack(void);
 void T_NAV_vStopTrack(void);
+// The yes answers of "Delete All Saved Tracks and Waypoints" (counters
+// restart, everything deleted behind the busy notice) and of "Continue
+// Format Nav Directories" (the store erased, the unit ends with status 5).
+void T_NAV_vDoDeleteAllNavData(void);
+BOOLEAN T_NAV_bWipeFlash(void);
+
 // Menu actions (run in the menu task).
 void T_NAV_vHandleGoTo(void);
-void T_NAV_vHandleMark(void);
+void T_NAV_vHandleGoTo_NavData(void);
 void T_NAV_vClearCurrentTrack(void);
 void T_NAV_vSaveCurrentTrack(void);
-void T_NAV_vSelectWaypointToCursorTo(void);
 void T_NAV_vTrackDefaults(void);
 void T_NAV_vCurrentTrackAppearance(void);
+void T_NAV_vEditCursorWaypoint(void);
+void T_NAV_vDeleteCursorWaypoint(void);
+void T_NAV_vTargetCursorWaypoint(void);
+void T_NAV_vGridCursorWaypoint(void);
+void T_NAV_vStaymarkCursorWaypoint(void);  // does nothing
+void T_NAV_vCircleCursorWaypoint(void);    // does nothing
 void T_NAV_vEditLastWaypoint(void);
 void T_NAV_vDeleteLastWaypoint(void);
 void T_NAV_vGoToLastWaypoint(void);  // go to the last created waypoint ("CLWC")
 void T_NAV_vTargetLastWaypoint(void);
 void T_NAV_vGridLastWaypoint(void);
+void T_NAV_vStaymarkLastWaypoint(void);  // does nothing
+void T_NAV_vCircleLastWaypoint(void);    // does nothing
+void T_NAV_vEditCursoredRoute0(void);
+void T_NAV_vEditCursoredRoute1(void);
+void T_NAV_vEditCursoredRoute2(void);
+void T_NAV_vEditCursoredRoute3(void);
+void T_NAV_vEditCursoredRoute4(void);
+void T_NAV_vDeleteCursoredRoute0(void);
+void T_NAV_vDeleteCursoredRoute1(void);
+void T_NAV_vDeleteCursoredRoute2(void);
+void T_NAV_vDeleteCursoredRoute3(void);
+void T_NAV_vDeleteCursoredRoute4(void);
+void T_NAV_vRemoveTarget(void);
+void T_NAV_vRemoveGrid(void);
 // "Reverse": the route travelled turns round at the waypoint passed last.
 void T_NAV_vReverseRoute(void);
 void T_NAV_vTravelForward(void);  // the last saved route ("CLRT")
 void T_NAV_vTravelReverse(void);
 void T_NAV_vEditLastSavedRoute(void);
 void T_NAV_vDeleteLastSavedRoute(void);
+void T_NAV_vAisTargetList(void);
+void T_NAV_vAisCPALimit(void);
+void T_NAV_vDeleteAllNavData(void);
 void T_NAV_vWipeNav(void);
 
 // --- test seam ---------------------------------------------------------------------

@@ -8,22 +8,26 @@
 // RES_NAV_DATA guards the current route and its drawn points. Message boxes
 // are queued and withdrawn only without RES_NAV_DATA held: their answers
 // run under RES_MESSAGEBOX_CONF and take RES_NAV_DATA.
+#include <algorithm>
 #include <cstring>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
 #include "core/state.h"
 #include "graphics/icon_data.h"
+#include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_timer.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
+#include "manager/t_nav_group.h"
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
 #include "nav/t_nav_task.h"
+#include "navdata/t_nav_group_data.h"
 #include "sonarview/t_n_history.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
@@ -64,8 +68,6 @@ const BOOLEAN s_bStartedRouteInMiddle = FALSE;
 // Test seam.
 std::atomic<U32> s_u32SaveCurrentRouteCalls{0};
 
-void s_vClick(BOOLEAN bGood) { L_SEMA_Signal(bGood ? SEMA_KEYCLICK_GOOD : SEMA_KEYCLICK_BAD); }
-
 void s_vLeg(FOURCHARID id, U32 u32Waypoint) {
   H_DATABASE_bUpdateEverythingU32(id, u32Waypoint, P_NORMAL, D_WAYPOINT, nullptr, DB_NEVER_STALE);
 }
@@ -92,15 +94,6 @@ double s_dBearing(const POINT& from, const POINT& to) {
   return d;
 }
 
-// A name as the store keeps it, terminated for either text form.
-struct NAME {
-  char ac[24] = {};
-};
-NAME s_waypointName(U32 u32Slot) {
-  NAME n;
-  if (u32Slot < T_NAV_MAX_WAYPOINTS) T_NAV_vCopyWaypointName(u32Slot, n.ac, 13);
-  return n;
-}
 NAME s_routeName(const ROUTE* pRoute) {
   NAME n;
   std::memcpy(n.ac, pRoute->sName, sizeof pRoute->sName);
@@ -171,6 +164,7 @@ void s_vRefreshRouteUnderCursor(S32 s32Route) {
   LAYER_ID eView = NO_VIEW_PRIORITY;
   SPLIT_WINDOW_TYPE eSplit = NO_SPLIT_WINDOW;
   s_vViewAndPane(&eView, &eSplit);
+  MENU_STATE_GUARD menuState(s_menuStateLock);
   for (U32 k = 0; k < 5; ++k) {
     if (s_aRoutesUnderCursor[k] != s32Route) continue;
     T_NAV_vUnregister_Routes_Under_Cursor_Menu(eView, eSplit, static_cast<S32>(k));
@@ -810,7 +804,84 @@ void T_NAV_vRecalculate(void) {
   s_vTrack(s_dBearing(ptBoat, s_ptWaypoint(u16Target)));
 }
 
-void T_NAV_vSaveCurrentRoute(void) { ++s_u32SaveCurrentRouteCalls; }
+void T_NAV_vResetXTE(void) {
+  U_MENU_vClearMenus();
+  {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    T_NAV_vRecalculate();
+    // The restart point goes into the drawn route before the target, so the
+    // chart shows the leg from where it was restarted. Not navigating, there
+    // is no target to put it before.
+    if (s_bRecalculate && s_nRoutePointUsed < static_cast<S32>(kMaxPoints) && s_nRoutePointTarget >= 0 &&
+        s_nRoutePointTarget <= s_nRoutePointUsed) {
+      std::memmove(&s_ptRoutePoint[s_nRoutePointTarget + 1], &s_ptRoutePoint[s_nRoutePointTarget],
+                   sizeof(POINT) * static_cast<size_t>(s_nRoutePointUsed - s_nRoutePointTarget));
+      ++s_nRoutePointUsed;
+      if (s_nRoutePointTarget != static_cast<S32>(kMaxPoints)) {
+        s_ptRoutePoint[s_nRoutePointTarget] = s_ptRecalculateOrigin;
+        ++s_nRoutePointTarget;
+      }
+    }
+  }
+  s_vClick(TRUE);
+}
+
+void T_NAV_vSaveCurrentRoute(void) {
+  ++s_u32SaveCurrentRouteCalls;
+  L_MUTEX_Guard guard(RES_NAV_DATA);
+  if (s_CurrentRoute.nCount == 0) {
+    s_vClick(TRUE);
+    return;
+  }
+  // The saved route leaves out the first point: where the boat started.
+  ROUTE route{};
+  const U32 u32Count = std::min<U32>(s_CurrentRoute.nCount, kMaxPoints);
+  route.nCount = u32Count - 1;
+  route.bRtNotShared = s_CurrentRoute.bRtNotShared;
+  for (U32 i = 1; i < u32Count; ++i) {
+    route.anWaypoint[i - 1] = s_CurrentRoute.anWaypoint[i];
+    T_NAV_vMakeWaypointPermanent(s_CurrentRoute.anWaypoint[i]);
+  }
+  char sNote[sizeof route.sName + 2] = {};
+  const U16 u16Replace = s_s16UnifiedRouteSave;
+  if (u16Replace == kNone) {
+    const char* zName = T_NAV_GROUP_pGetDefaultRouteName();
+    if (zName == nullptr) {
+      // No name, no route: stopping here stores nothing nameless.
+      T_NAV_vSetNavUIError(Out_Of_Route_Memory);
+      s_vClick(FALSE);
+      return;
+    }
+    std::strncpy(sNote, zName, sizeof route.sName - 1);
+    if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vUnicode2Ascii(sNote, zName, sizeof route.sName, FALSE);
+    char sName[2 * sizeof route.sName + 2] = {};
+    std::strncpy(sName, sNote, sizeof route.sName / 2 - 1);
+    U_WSTRING_vReplaceNarrowWithWide(sName);
+    std::memcpy(s_CurrentRoute.sName, sName, sizeof s_CurrentRoute.sName);
+    std::memcpy(route.sName, sName, sizeof route.sName);
+  } else {
+    std::memcpy(route.sName, s_CurrentRoute.sName, sizeof route.sName);
+    route.u32DateTime = s_CurrentRoute.u32DateTime;
+    char sStored[sizeof route.sName + 2] = {};
+    std::memcpy(sStored, route.sName, sizeof route.sName);
+    U_WSTRING_vUnicode2Ascii(sNote, sStored, sizeof sNote, FALSE);
+  }
+  const U16 u16Index = T_NAV_nAddRoute(&route);
+  T_NAV_vActivateUpdateHideStatus();
+  if (u16Index == kNone) {
+    T_NAV_vSetNavUIError(Out_Of_Route_Memory);
+    s_vClick(FALSE);
+  } else {
+    T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(),
+                              u16Index < T_NAV_MAX_ROUTES ? static_cast<U16>(0x8800 | u16Index) : kNone);
+    T_NAV_vSetNavUINote(Route_Saved, sNote, FALSE);
+    s_vClick(TRUE);
+  }
+  if (u16Replace != kNone) {
+    T_NAV_bDeleteRoute(u16Replace, FALSE);
+    s_s16UnifiedRouteSave = kNone;
+  }
+}
 
 U32 T_NAV_u32SaveCurrentRouteCalls(void) { return s_u32SaveCurrentRouteCalls.load(); }
 

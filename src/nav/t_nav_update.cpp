@@ -134,17 +134,6 @@ void s_vPublishBoolean(FOURCHARID id, BOOLEAN b) {
   H_DATABASE_bUpdateEverythingBoolean(id, b, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
 }
 
-// The position in degrees shifted into the user's datum ("SDTM") when it
-// can be fetched.
-tag_position s_posInUserDatum(const tag_position& wgs) {
-  U32 u32Datum = 0;
-  tag_position pos = wgs;
-  if (H_DATABASE_bFetchU32(DBID_SDTM, &u32Datum, nullptr, nullptr)) {
-    WGS84_2_Datum(wgs.lat, wgs.lon, &pos.lat, &pos.lon, static_cast<DATUM_PLANE>(u32Datum));
-  }
-  return pos;
-}
-
 // --- the track ------------------------------------------------------------------------
 
 // Shows the track-memory warning the first time the track is nearly full,

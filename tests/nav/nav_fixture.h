@@ -26,6 +26,7 @@
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 #include "ui/t_view.h"
+#include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
 namespace navtest {
@@ -80,6 +81,120 @@ inline U32 Drain(MBOX mailbox) {
     ++n;
   }
   return n;
+}
+
+// One request the menu task would have received: its command, the item's
+// (or floating or info menu's) name, where it goes, its control's main
+// fields.
+struct MENU_REQ {
+  CMD_ID cmd;
+  LANGUAGE_TEXT name;   // item, floating or info menu
+  LANGUAGE_TEXT where;  // tab, floating menu or sub-menu, or null
+  S32 view, split;
+  MENU_CONTROL control;
+  MENU_PRIORITY priority;
+  FOURCHARID fcid;
+  U32 nChoices;                      // choices of a list or selector, items of an info menu
+  const LANGUAGE_TEXT* pChoices;     // texts of a list's choices, names of an info menu's items
+  const MENU_ACTION_FUNCTION* pfns;  // actions of a list
+  MENU_ACTION_FUNCTION pfn;          // action of an item, go-to of a floating menu
+  BOOLEAN confirm;
+  const ICON* icon;
+  std::string alt;  // alternative title
+};
+
+// Takes the requests mailed to the menu task, in order, freeing each.
+inline std::vector<MENU_REQ> MenuMail() {
+  std::vector<MENU_REQ> v;
+  while (MSGHEADER* p = L_MBOX_Receive(M_MENU)) {
+    const auto* g = reinterpret_cast<const GENERIC_MESSAGE*>(p);
+    MENU_REQ r{};
+    r.cmd = g->Cmd;
+    if (g->Cmd == CMD_ID_REGISTER_MENU_ITEM || g->Cmd == CMD_ID_REGISTER_FLOATING_MENU_ITEM) {
+      const auto* m = reinterpret_cast<const MSG_ADD_MENU_ITEM*>(p);
+      const MENU_DESCRIPTOR& d = m->descriptor;
+      r.name = d.pMenuName;
+      r.where = m->pTabName != nullptr ? m->pTabName : m->pSubMenuName;
+      r.view = m->view;
+      r.split = m->splitType;
+      r.control = d.control;
+      r.priority = d.menuPriority;
+      r.icon = m->pMenuIcon;
+      if (d.control == M_ACTION_LIST) {
+        r.fcid = d.parameters.actionList.FourCharId;
+        r.nChoices = d.parameters.actionList.numberChoices;
+        r.pChoices = d.parameters.actionList.pActionListChoices;
+        r.pfns = d.parameters.actionList.pt2Function;
+      } else if (d.control == M_ACTION || d.control == M_ACTION_HOT) {
+        r.pfn = d.parameters.action.pt2Function;
+        r.confirm = d.parameters.action.confirm;
+      } else if (d.control == M_ACTION_EXT) {
+        r.pfn = d.parameters.actionExt.pt2Function;
+        r.confirm = d.parameters.actionExt.confirm;
+      } else if (d.control == M_SELECTION_BOX) {
+        r.fcid = d.parameters.selector.FourCharId;
+        r.nChoices = d.parameters.selector.numberSelections;
+      } else if (d.control == M_SLIDER) {
+        r.fcid = d.parameters.slider.FourCharId;
+      }
+    } else if (g->Cmd == CMD_ID_UNREGISTER_MENU_ITEM || g->Cmd == CMD_ID_UNREGISTER_FLOATING_MENU_ITEM) {
+      const auto* m = reinterpret_cast<const MSG_REMOVE_MENU*>(p);
+      r.name = m->pMenuName;
+      r.where = m->pTabName;
+      r.view = m->view;
+      r.split = m->splitType;
+    } else if (g->Cmd == CMD_ID_REGISTER_FLOATING_MENU) {
+      const auto* m = reinterpret_cast<const MSG_ADD_FLOATING_MENU*>(p);
+      r.name = m->pFloatingMenuName;
+      r.pfn = m->GoToKeyHandler;
+    } else if (g->Cmd == CMD_ID_ACTIVATE_FLOATING_MENU) {
+      r.name = reinterpret_cast<const MSG_ACTIVATE_FLOATING_MENU*>(p)->pFloatingMenuName;
+    } else if (g->Cmd == CMD_ID_ACTIVATE_INFO_MENU) {
+      const auto* m = reinterpret_cast<const MSG_ACTIVATE_INFO_MENU*>(p);
+      r.name = m->pInfoMenuName;
+      r.nChoices = m->u8numActiveMenus;
+      r.pChoices = m->pActiveMenus;
+      if (m->bDisplayAltName) r.alt = m->aStrAltName;
+    }
+    H_MEMORY_vDumpMail(p);
+    v.push_back(r);
+  }
+  return v;
+}
+
+// The requests of one command for one name.
+inline std::vector<MENU_REQ> Requests(const std::vector<MENU_REQ>& v, CMD_ID cmd, LANGUAGE_TEXT name) {
+  std::vector<MENU_REQ> out;
+  for (const MENU_REQ& r : v) {
+    if (r.cmd == cmd && r.name == name) out.push_back(r);
+  }
+  return out;
+}
+
+// One key registration or release the keyboard task would have received.
+struct KEY_REQ {
+  bool bRegister;
+  U32 keys;
+  MBOX mailbox;
+  KEY_STATE state;
+  KEY_USAGE usage;
+  CURSOR_MODE mode;
+  BOOLEAN repeat, accelerate;
+};
+inline std::vector<KEY_REQ> KeyMail() {
+  std::vector<KEY_REQ> v;
+  while (MSGHEADER* p = L_MBOX_Receive(M_KEYB)) {
+    const auto* g = reinterpret_cast<const GENERIC_MESSAGE*>(p);
+    if (g->Cmd == CMD_ID_REGISTER_FOR_KEYS) {
+      const auto* m = reinterpret_cast<const MSG_REGISTER_FOR_KEYS*>(p);
+      v.push_back({true, m->keys, m->mailbox, m->state, m->usage, m->cursor_mode, m->repeat, m->accelerate});
+    } else if (g->Cmd == CMD_ID_UNREGISTER_FOR_KEYS) {
+      const auto* m = reinterpret_cast<const MSG_UNREGISTER_FOR_KEYS*>(p);
+      v.push_back({false, m->keys, m->mailbox, KEY_UP, REGISTER_BASIC, NOT_CURSOR_KEY, FALSE, FALSE});
+    }
+    H_MEMORY_vDumpMail(p);
+  }
+  return v;
 }
 
 inline U32 u32(FOURCHARID id, U32 u32Default = 0xDEADBEEF) {

@@ -661,7 +661,7 @@ TEST_F(NavTask, GpsDetectionRegistersMenusLayersAndBoxesOnce) {
       EXPECT_TRUE(T_NAV_bIsMyChartCursorView(LAYER_ID(r.view), SPLIT_WINDOW_TYPE(r.split)));
       EXPECT_EQ(r.level, M_ADVANCED);
     }
-    nLastWaypoint += r.name == Waypoint && r.control == M_ACTION_LIST && r.nChoices == 5;
+    nLastWaypoint += r.name == Waypoint_MRC && r.control == M_ACTION_LIST && r.nChoices == 5;
   }
   EXPECT_EQ(nCursorToAfter, 9);
   EXPECT_EQ(nLastWaypoint, 12);

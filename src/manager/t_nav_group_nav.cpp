@@ -1,0 +1,208 @@
+// What the navigation engine asks of the manager: default route names,
+// the links of a waypoint deleted from the chart, and the edit, mark-icon, selection and settings
+// windows, which record what they are asked until the windows come.
+#include <atomic>
+#include <cstdio>
+#include <mutex>
+
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "graphics/u_wstring.h"
+#include "kernel/l_mutex.h"
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "manager/t_nav_edit.h"
+#include "manager/t_nav_group.h"
+#include "nav/t_nav.h"
+#include "navdata/t_nav_group_data.h"
+#include "navdata/t_nav_twr.h"
+#include "nmea/t_nmea_ais.h"
+
+namespace {
+
+std::mutex s_callsMutex;
+T_NAV_GROUP_NAV_CALLS s_groupCalls{};
+T_NAV_EDIT_CALLS s_editCalls{};
+// Room for "RT%02d" widened and its end.
+char s_acDefaultRouteName[20] = "RT001";
+
+template <typename F>
+void s_vGroup(F f) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  f(s_groupCalls);
+}
+template <typename F>
+void s_vEdit(F f) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  f(s_editCalls);
+}
+
+void s_vMarkIcon(BOOLEAN bVessel, U32 T_NAV_GROUP_NAV_CALLS::*pu32Counter) {
+  POINT pt{};
+  if (!T_NAV_vGetPosBeforeMark(&pt, bVessel)) {
+    // T_NAV_vGetPosBeforeMark gave its message; the click is the window's.
+    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return;
+  }
+  s_vGroup([&](T_NAV_GROUP_NAV_CALLS& c) {
+    ++(c.*pu32Counter);
+    c.ptMark = pt;
+  });
+  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
+}
+
+// The walk of one group's bodies; see T_NAV_GROUP_vDeleteAllInstancesFromGroup.
+void s_vDeleteAllInstances(U16 u16Group, U16 u16Item, U32 u32Depth) {
+  // Groups nest only as deep as the array has group slots; a loop in
+  // damaged data must not recurse for ever.
+  if (u32Depth > T_NAV_MAX_WAYPOINTS) return;
+  const GROUP_SLOT* pHeader = T_NAV_pGetGroupSlot(u16Group);
+  if (pHeader == nullptr || pHeader->sHeader.u8Status != T_NAV_SLOT_GROUP_HEADER) return;
+  U16 u16Body = pHeader->sHeader.u16FirstBodyIndex;
+  U32 u32Steps = 0;
+  while (u16Body != 0xFFFF && ++u32Steps <= T_NAV_MAX_WAYPOINTS) {
+    const GROUP_SLOT* pBody = T_NAV_pGetGroupSlot(u16Body);
+    if (pBody == nullptr) return;
+    bool bRestart = false;
+    for (U32 i = 0; i < 12 && !bRestart; ++i) {
+      const U16 u16Entry = pBody->sBody.u16Item[i];
+      if (u16Entry == u16Item) {
+        // Walk this group again from its first body; a link that will
+        // not go is passed over instead.
+        bRestart = T_NAV_GROUP_DATA_bRemoveLink(u16Group, u16Item) != FALSE;
+      } else if (T_NAV_GROUP_DATA_eGetLinkKind(u16Entry) == NAV_ID_GROUP) {
+        s_vDeleteAllInstances(u16Entry, u16Item, u32Depth + 1);
+      } else if (T_NAV_GROUP_DATA_eGetLinkKind(u16Entry) == NAV_ID_ROUTE) {
+        const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U32>(T_NAV_GROUP_DATA_s32GetLinkIndex(u16Entry)));
+        for (U32 p = 0; pRoute != nullptr && p < pRoute->nCount && p < T_NAV_MAX_ROUTE_POINTS;) {
+          // A removal shifts the later points down: look at the same place again.
+          if (pRoute->anWaypoint[p] == u16Item && T_NAV_GROUP_DATA_bRemoveLink(u16Entry, u16Item)) continue;
+          ++p;
+        }
+      }
+    }
+    u16Body = bRestart ? pHeader->sHeader.u16FirstBodyIndex : pBody->sBody.u16NextIndex;
+  }
+}
+
+}  // namespace
+
+char* T_NAV_GROUP_pGetDefaultRouteName(void) {
+  const U16 u16Free = T_NAV_u16FindAvailableRoute(FALSE);
+  if (u16Free == 0xFFFF) return nullptr;
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    std::snprintf(s_acDefaultRouteName, sizeof s_acDefaultRouteName / 2 - 1, "RT%02d", u16Free + 1);
+    U_WSTRING_vReplaceNarrowWithWide(s_acDefaultRouteName);
+  } else {
+    std::snprintf(s_acDefaultRouteName, sizeof s_acDefaultRouteName, "RT%03d", u16Free + 1);
+  }
+  return s_acDefaultRouteName;
+}
+
+void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 groupID, U16 itemID) {
+  if (T_NAV_GROUP_DATA_eGetLinkKind(groupID) != NAV_ID_GROUP ||
+      T_NAV_GROUP_DATA_eGetLinkKind(itemID) == NAV_ID_GROUP)
+    return;
+  {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    s_vDeleteAllInstances(groupID, itemID, 0);
+  }
+  T_NAV_vActivateUpdateHideStatus();
+}
+
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index) {
+  BOOLEAN bUsed = FALSE;
+  {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    bUsed = T_NAV_bWaypointUsedInRoute(u32Index, T_NAV_pGetCurrentRoute());
+  }
+  if (bUsed) {
+    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+    return FALSE;
+  }
+  s_vGroup([&](T_NAV_GROUP_NAV_CALLS& c) {
+    ++c.u32EditWaypoint;
+    c.u32LastEditWaypoint = u32Index;
+  });
+  return TRUE;
+}
+
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32 u32Index) {
+  s_vGroup([&](T_NAV_GROUP_NAV_CALLS& c) {
+    ++c.u32EditRoute;
+    c.u32LastEditRoute = u32Index;
+  });
+  return TRUE;
+}
+
+void T_NAV_GROUP_vSelectWaypointIconForMark(void) { s_vMarkIcon(FALSE, &T_NAV_GROUP_NAV_CALLS::u32MarkIcon); }
+void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) {
+  s_vMarkIcon(TRUE, &T_NAV_GROUP_NAV_CALLS::u32VesselMarkIcon);
+}
+
+T_NAV_GROUP_NAV_CALLS T_NAV_GROUP_sNavCalls(void) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  return s_groupCalls;
+}
+void T_NAV_GROUP_vClearNavCalls(void) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  s_groupCalls = T_NAV_GROUP_NAV_CALLS{};
+}
+
+// --- the edit screens --------------------------------------------------------------
+
+BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(T_NAV_EDIT_SELECT_WAYPOINT_FN pfnSelect, const char*,
+                                        const char* pTitle, BOOLEAN) {
+  if (!T_NAV_bWaypointsExist()) return FALSE;
+  s_vEdit([&](T_NAV_EDIT_CALLS& c) {
+    ++c.u32SelectWaypoint;
+    c.pfnWaypoint = pfnSelect;
+    c.pWaypointTitle = pTitle;
+  });
+  return TRUE;
+}
+
+BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_EDIT_SELECT_POINT_FN pfnSelect, const char*, const char* pTitle,
+                                        BOOLEAN, BOOLEAN, BOOLEAN) {
+  if (!T_NAV_bWaypointsExist()) return FALSE;
+  s_vEdit([&](T_NAV_EDIT_CALLS& c) {
+    ++c.u32SelectPoint;
+    c.pfnPoint = pfnSelect;
+    c.pPointTitle = pTitle;
+  });
+  return TRUE;
+}
+
+void T_NAV_EDIT_vTrackDefaultsSetup(void) {
+  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32TrackDefaults; });
+}
+void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) {
+  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32TrackAppearance; });
+}
+void T_NAV_EDIT_vAisLimitsSetUp(void) {
+  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32AisLimits; });
+}
+
+BOOLEAN T_NAV_vAisTargetListSetup(void) {
+  BOOLEAN bAis = FALSE;
+  if (!H_DATABASE_bFetchBoolean(DBID_SAIS, &bAis, nullptr, nullptr) || !bAis) return FALSE;
+  bool bTarget = false;
+  {
+    L_MUTEX_Guard edit(RES_NAV_EDIT);
+    L_MUTEX_Guard ais(RES_AIS_DATA);
+    ais_DeviceInfo* pTarget = nullptr;
+    bTarget = T_NMEA_bScanAisPoints(0, &pTarget) != FALSE;
+  }
+  if (!bTarget) return FALSE;
+  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32AisTargetList; });
+  return TRUE;
+}
+
+T_NAV_EDIT_CALLS T_NAV_EDIT_sCalls(void) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  return s_editCalls;
+}
+void T_NAV_EDIT_vClearCalls(void) {
+  std::lock_guard<std::mutex> lock(s_callsMutex);
+  s_editCalls = T_NAV_EDIT_CALLS{};
+}
