@@ -18,6 +18,7 @@
 #include "instruments/t_alarm.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
+#include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
@@ -71,6 +72,30 @@ inline std::vector<ALARM_REQ> AlarmMail() {
     v.push_back(r);
   }
   return v;
+}
+
+// The key clicks given since the last look: "G" good, "B" bad, "GB" both.
+inline std::string Clicks() {
+  auto pending = [](SEMA s) { return L_SEMA_WaitTicks(s, 0) == 0; };
+  std::string s;
+  if (pending(SEMA_KEYCLICK_GOOD)) s += 'G';
+  if (pending(SEMA_KEYCLICK_BAD)) s += 'B';
+  return s;
+}
+
+// The navigation notes mailed (priority 13 raises), in order.
+inline std::vector<std::string> Notes() {
+  std::vector<std::string> v;
+  for (const ALARM_REQ& r : AlarmMail()) {
+    if (r.cmd == CMD_ID_SET_ALARM && r.priority == NAV_UI_ALARM) v.push_back(r.text);
+  }
+  return v;
+}
+
+// The last navigation error shown, or "".
+inline std::string LastError() {
+  const char* z = T_NAV_ALARM_pLastError(nullptr);
+  return z != nullptr ? z : "";
 }
 
 // The mail of another stand-in, disposed of.

@@ -13,14 +13,6 @@ using namespace navtest;
 
 namespace {
 
-bool Pending(SEMA s) { return L_SEMA_WaitTicks(s, 0) == 0; }
-std::string Clicks() {
-  std::string s;
-  if (Pending(SEMA_KEYCLICK_GOOD)) s += 'G';
-  if (Pending(SEMA_KEYCLICK_BAD)) s += 'B';
-  return s;
-}
-
 std::string s_sRan;  // the answers run, in order
 void Yes1() { s_sRan += "yes1 "; }
 void No1() { s_sRan += "no1 "; }

@@ -25,23 +25,6 @@ constexpr S32 kScale = 32768;  // "ICPM": 32 mercator metres a pixel
 constexpr S32 kPixel = 32;
 constexpr U16 kNone = 0xFFFF;
 
-bool Pending(SEMA s) { return L_SEMA_WaitTicks(s, 0) == 0; }
-// The clicks given since the last look: "G" good, "B" bad, "GB" both.
-std::string Clicks() {
-  std::string s;
-  if (Pending(SEMA_KEYCLICK_GOOD)) s += 'G';
-  if (Pending(SEMA_KEYCLICK_BAD)) s += 'B';
-  return s;
-}
-
-std::vector<std::string> Notes() {
-  std::vector<std::string> v;
-  for (const ALARM_REQ& r : AlarmMail()) {
-    if (r.cmd == CMD_ID_SET_ALARM && r.priority == NAV_UI_ALARM) v.push_back(r.text);
-  }
-  return v;
-}
-
 POINT Cursor() { return POINT{s32(DBID_ICLN), s32(DBID_ICLT)}; }
 bool Active() {
   BOOLEAN b = FALSE;

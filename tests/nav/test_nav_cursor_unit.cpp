@@ -101,7 +101,9 @@ TEST(NavCursorUnit, PadSnapExitAndMarkOnTheChart) {
 
         T_NAV_vHandleMark();
         U32 u32Last = 0xFFFF;
-        check(until([&] { return H_DATABASE_bFetchU32(DBID_CLWC, &u32Last, nullptr, nullptr) && u32Last != u16Snap; }),
+        check(until([&] {
+                return H_DATABASE_bFetchU32(DBID_CLWC, &u32Last, nullptr, nullptr) && u32Last != u16Snap;
+              }),
               "a new last waypoint");
         {
           L_MUTEX_Guard guard(RES_NAV_DATA);
@@ -111,7 +113,9 @@ TEST(NavCursorUnit, PadSnapExitAndMarkOnTheChart) {
         }
         return SUPPORT_nUnitCheckFailures();
       },
-      [] { SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SNCS, 17}, {DBID_SDBO, 0}}); },
+      [] {
+        SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SNCS, 17}, {DBID_SDBO, 0}});
+      },
       STATE_NORMAL_RUN);
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);

@@ -25,24 +25,6 @@ constexpr S32 kX = -9350309;
 constexpr S32 kY = 4030779;
 constexpr U16 kNone = 0xFFFF;
 
-bool Pending(SEMA s) { return L_SEMA_WaitTicks(s, 0) == 0; }
-std::string Clicks() {
-  std::string s;
-  if (Pending(SEMA_KEYCLICK_GOOD)) s += 'G';
-  if (Pending(SEMA_KEYCLICK_BAD)) s += 'B';
-  return s;
-}
-std::vector<std::string> Notes() {
-  std::vector<std::string> v;
-  for (const ALARM_REQ& r : AlarmMail()) {
-    if (r.cmd == CMD_ID_SET_ALARM && r.priority == NAV_UI_ALARM) v.push_back(r.text);
-  }
-  return v;
-}
-std::string LastError() {
-  const char* z = T_NAV_ALARM_pLastError(nullptr);
-  return z != nullptr ? z : "";
-}
 std::vector<LANGUAGE_TEXT> Names(const MENU_REQ& r) { return {r.pChoices, r.pChoices + r.nChoices}; }
 
 class NavMenu : public NavFixture {

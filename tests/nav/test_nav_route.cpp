@@ -20,32 +20,9 @@ constexpr S32 kX = -9350309;
 constexpr S32 kY = 4030779;
 constexpr U16 kNone = 0xFFFF;
 
-bool Pending(SEMA s) { return L_SEMA_WaitTicks(s, 0) == 0; }
-// The clicks given since the last look: "G" good, "B" bad, "GB" both.
-std::string Clicks() {
-  std::string s;
-  if (Pending(SEMA_KEYCLICK_GOOD)) s += 'G';
-  if (Pending(SEMA_KEYCLICK_BAD)) s += 'B';
-  return s;
-}
-
 const ROUTE& Current() { return *T_NAV_pGetCurrentRoute(); }
 std::vector<U16> Entries() {
   return std::vector<U16>(Current().anWaypoint, Current().anWaypoint + Current().nCount);
-}
-
-std::string LastError() {
-  const char* z = T_NAV_ALARM_pLastError(nullptr);
-  return z != nullptr ? z : "";
-}
-
-// The notes mailed (priority 13 raises), in order.
-std::vector<std::string> Notes() {
-  std::vector<std::string> v;
-  for (const ALARM_REQ& r : AlarmMail()) {
-    if (r.cmd == CMD_ID_SET_ALARM && r.priority == NAV_UI_ALARM) v.push_back(r.text);
-  }
-  return v;
 }
 
 class NavRoute : public NavFixture {
