@@ -611,12 +611,6 @@ void s_vGpsDetected() {
 
 // --- mailbox ------------------------------------------------------------------------
 
-void s_vCursorOff() {
-  H_DATABASE_bUpdateValueBoolean(DBID_ICAC, FALSE, P_NORMAL);
-  U_KEYBOARD_bUnregisterKeys(M_NAV, KEY_EXIT);
-  T_NAV_vUpdateCursorWaypoint(kNoWaypoint);
-}
-
 void s_vNewData(const MESSAGE_NEW_DATA* pData) {
   const FOURCHARID id = pData->FourCharId;
   const DB_DATA_TYPE& v = pData->dbValue;
@@ -660,10 +654,10 @@ void s_vNewData(const MESSAGE_NEW_DATA* pData) {
     T_NAV_vEnableSonarDisplays(v.u32Val != 0 ? TRUE : FALSE, v.u32Val);
   } else if (id == DBID_CVAS) {
     T_NAV_vCheckKeyRegistration(UNKNOWN_VIEW, static_cast<SPLIT_WINDOW_TYPE>(v.s32Val));
-    s_vCursorOff();
+    T_NAV_vMakeCursorInactive();
   } else if (id == DBID_CVEW) {
     T_NAV_vCheckKeyRegistration(static_cast<LAYER_ID>(v.s32Val), UNKNOWN_SPLIT);
-    s_vCursorOff();
+    T_NAV_vMakeCursorInactive();
     H_DATABASE_bUpdateValueU32(DBID_KZMC, 0, P_NORMAL);
     H_DATABASE_bUpdateValueU32(DBID_KZLC, 0, P_NORMAL);
     H_DATABASE_bUpdateValueFloat(DBID_KSMC, 0.0f, P_NORMAL);
@@ -742,7 +736,7 @@ void s_vKey(const MSG_KEY_CHANGE* pKey) {
     }
     BOOLEAN bActive = FALSE;
     if (H_DATABASE_bFetchBoolean(DBID_ICAC, &bActive, nullptr, nullptr) && bActive) {
-      s_vCursorOff();
+      T_NAV_vMakeCursorInactive();
       L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
     } else {
       L_SEMA_Signal(SEMA_KEYCLICK_BAD);

@@ -854,8 +854,9 @@ void T_NAV_vSaveCurrentRoute(void) {
     }
     std::strncpy(sNote, zName, sizeof route.sName - 1);
     if (U_WSTRING_bIsUnicodeLanguage()) U_WSTRING_vUnicode2Ascii(sNote, zName, sizeof route.sName, FALSE);
+    // Widened, what fits the route's name takes twice its length.
     char sName[2 * sizeof route.sName + 2] = {};
-    std::strncpy(sName, sNote, sizeof route.sName / 2 - 1);
+    std::memcpy(sName, sNote, strnlen(sNote, sizeof route.sName / 2 - 1));
     U_WSTRING_vReplaceNarrowWithWide(sName);
     std::memcpy(s_CurrentRoute.sName, sName, sizeof s_CurrentRoute.sName);
     std::memcpy(route.sName, sName, sizeof route.sName);
