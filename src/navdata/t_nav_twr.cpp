@@ -4,6 +4,7 @@
 #include "navdata/t_nav_twr_ais.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -129,8 +130,9 @@ BOOLEAN s_bDisableShareLockSeperator = FALSE;
 BOOLEAN s_bIsFlashHashCorrect = FALSE;
 BOOLEAN s_bMultiWaypointAddDelete = FALSE;                         // adds and deletes in bulk
 BOOLEAN s_bTemporarilyDisableDeclutterScan = FALSE;                // rebuilds skipped
-BOOLEAN s_bTemporarilyEnableCLWCUpdateForAllModels = FALSE;        // adds write "CLWC"
-[[maybe_unused]] BOOLEAN s_bTemporarilyDisableCLWCUpdate = FALSE;  // read by nothing
+// Set by the mark from the navigation or menu thread while another adds.
+std::atomic<BOOLEAN> s_bTemporarilyEnableCLWCUpdateForAllModels{FALSE};  // adds write "CLWC"
+[[maybe_unused]] std::atomic<BOOLEAN> s_bTemporarilyDisableCLWCUpdate{FALSE};  // read by nothing
 
 // --- static functions -----------------------------------------------------------------
 
