@@ -389,9 +389,10 @@ U8 s_u8DefaultIcon() {
   return H_DATABASE_bFetchU32(DBID_SWDI, &u32Icon, &bValid, nullptr) && bValid ? static_cast<U8>(u32Icon) : 0;
 }
 
-// Stores the mark as a new waypoint, unless one stands there already.
-void s_vMark(MARK_AT eAt, const char* zName, bool bNarrowName, U8 u8Icon, POINT* ptMark,
-             BOOLEAN* pbMarkValid) {
+// Stores the mark as a new waypoint, unless one stands there already; with
+// bAnnounce the new waypoint is also the last created ("CLWC").
+void s_vMark(MARK_AT eAt, const char* zName, bool bNarrowName, U8 u8Icon, POINT* ptMark, BOOLEAN* pbMarkValid,
+             bool bAnnounce = false) {
   POINT ptLocal{};
   POINT* ppt = ptMark != nullptr ? ptMark : &ptLocal;
   if (pbMarkValid != nullptr) *pbMarkValid = FALSE;
@@ -404,16 +405,6 @@ void s_vMark(MARK_AT eAt, const char* zName, bool bNarrowName, U8 u8Icon, POINT*
   if (eAt == MARK_AT::GIVEN && pbMarkValid != nullptr) *pbMarkValid = TRUE;
   if (!s_bMarkPosition(eAt, ppt, &u16Depth)) return;
   if (pbMarkValid != nullptr) *pbMarkValid = TRUE;
-
-  const U16 u16There = T_NAV_nFindWaypointAtPosition(*ppt, FALSE);
-  if (u16There != kNoWaypoint) {
-    {
-      L_MUTEX_Guard guard(RES_NAV_DATA);
-      T_NAV_vSetNavUINote(Waypoint_Already_Exists, s_waypointName(u16There).ac, TRUE);
-    }
-    s_vClick(TRUE);
-    return;
-  }
 
   WAYPOINT wp{};
   wp.u8Status = T_NAV_SLOT_WAYPOINT;
@@ -428,7 +419,26 @@ void s_vMark(MARK_AT eAt, const char* zName, bool bNarrowName, U8 u8Icon, POINT*
     wp.sName[11] = '\0';
     if (!bNarrowName && U_WSTRING_bIsUnicodeLanguage()) wp.sName[10] = '\0';
   }
-  const U16 u16Index = T_NAV_nAddWaypoint(&wp, FALSE);
+  U16 u16There = static_cast<U16>(kNoWaypoint);
+  U16 u16Index = static_cast<U16>(kNoWaypoint);
+  {
+    // The look for a waypoint on the spot, the add and the store's "CLWC"
+    // switch share one hold of the store: two marks on one spot make one
+    // waypoint, and no other thread's add is announced as this mark.
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    u16There = T_NAV_nFindWaypointAtPosition(*ppt, FALSE);
+    if (u16There != kNoWaypoint) {
+      T_NAV_vSetNavUINote(Waypoint_Already_Exists, s_waypointName(u16There).ac, TRUE);
+    } else {
+      if (bAnnounce) T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
+      u16Index = T_NAV_nAddWaypoint(&wp, FALSE);
+      if (bAnnounce) T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
+    }
+  }
+  if (u16There != kNoWaypoint) {
+    s_vClick(TRUE);
+    return;
+  }
   if (u16Index >= T_NAV_MAX_WAYPOINTS) {
     // A full store gives no index: the manager's visibility table has
     // none to mark.
@@ -568,9 +578,7 @@ BOOLEAN T_NAV_vGetPosBeforeMark(POINT* ptMark, BOOLEAN bVesselPosition) {
 }
 
 void T_NAV_vHandleMark(void) {
-  T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
-  s_vMark(MARK_AT::CURSOR_OR_BOAT, nullptr, false, s_u8DefaultIcon(), nullptr, nullptr);
-  T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
+  s_vMark(MARK_AT::CURSOR_OR_BOAT, nullptr, false, s_u8DefaultIcon(), nullptr, nullptr, true);
 }
 
 void T_NAV_vHandleMarkPreCheck(void) {

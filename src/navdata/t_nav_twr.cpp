@@ -4,7 +4,6 @@
 #include "navdata/t_nav_twr_ais.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,11 +127,12 @@ S16 s_nSeperateRouteIndex = -1;
 BOOLEAN s_bDisableShareLockSeperator = FALSE;
 
 BOOLEAN s_bIsFlashHashCorrect = FALSE;
-BOOLEAN s_bMultiWaypointAddDelete = FALSE;                         // adds and deletes in bulk
-BOOLEAN s_bTemporarilyDisableDeclutterScan = FALSE;                // rebuilds skipped
-// Set by the mark from the navigation or menu thread while another adds.
-std::atomic<BOOLEAN> s_bTemporarilyEnableCLWCUpdateForAllModels{FALSE};  // adds write "CLWC"
-[[maybe_unused]] std::atomic<BOOLEAN> s_bTemporarilyDisableCLWCUpdate{FALSE};  // read by nothing
+BOOLEAN s_bMultiWaypointAddDelete = FALSE;           // adds and deletes in bulk
+BOOLEAN s_bTemporarilyDisableDeclutterScan = FALSE;  // rebuilds skipped
+// Changed and read under RES_NAV_DATA only: a caller that holds the lock
+// from setting it to clearing it is the only one whose adds write "CLWC".
+BOOLEAN s_bTemporarilyEnableCLWCUpdateForAllModels = FALSE;        // adds write "CLWC"
+[[maybe_unused]] BOOLEAN s_bTemporarilyDisableCLWCUpdate = FALSE;  // read by nothing
 
 // --- static functions -----------------------------------------------------------------
 
@@ -1368,10 +1368,14 @@ BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint, BOOLEAN bOnlyS
 }
 
 void T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(BOOLEAN bEnable) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
   s_bTemporarilyEnableCLWCUpdateForAllModels = bEnable;
 }
 
-void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(BOOLEAN bDisable) { s_bTemporarilyDisableCLWCUpdate = bDisable; }
+void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(BOOLEAN bDisable) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  s_bTemporarilyDisableCLWCUpdate = bDisable;
+}
 
 // --- hash and declutter tables -------------------------------------------------------------------
 

@@ -406,7 +406,9 @@ U16 T_NAV_TWR_u16GetMaxUsedWaypoint();
 // Steps *pnIndex on and hands out that slot while it is below the highest
 // used slot; the caller holds RES_NAV_DATA for the whole walk.
 BOOLEAN T_NAV_bScanWaypoints(S32* pnIndex, WAYPOINT** ppWaypoint, BOOLEAN bOnlyScanRemote);
-// While set, adds and moves write the last created waypoint ("CLWC").
+// While set, adds and moves write the last created waypoint ("CLWC"). A
+// caller that wants only its own add announced holds RES_NAV_DATA from the
+// setting to the clearing, or another thread's add may slip in between.
 void T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(BOOLEAN bEnable);
 void T_NAV_TWR_vTemporarilyDisableCLWCUpdate(BOOLEAN bDisable);
 

@@ -640,6 +640,33 @@ TEST_F(NavCursor, MarksAndMenusFromThreeThreads) {
   done.store(true);
   drain.join();
   EXPECT_EQ(Slots().size(), static_cast<size_t>(2 * kEach + 1)) << "each thread's marks, one at the boat";
+  // Only the mark at the boat announces itself: the other threads' marks,
+  // added while it ran, are never the last created waypoint.
+  EXPECT_EQ(u32(DBID_CLWC, kNone), T_NAV_nFindWaypointAtPosition(POINT{kX, kY}, FALSE));
+}
+
+// Two threads marking the same spots at once: the look for a waypoint on
+// the spot and the add are one step, so each spot holds one waypoint.
+TEST_F(NavCursor, MarksOnOneSpotFromTwoThreadsMakeOneWaypoint) {
+  constexpr int kSpots = 16;
+  std::atomic<int> ready{0};
+  auto marker = [&] {
+    ++ready;
+    while (ready.load() < 2) std::this_thread::yield();
+    for (int i = 0; i < kSpots; ++i) {
+      POINT pt{kX + 100 * i, kY - 100 * i};
+      BOOLEAN bValid = FALSE;
+      T_NAV_vHandleNamedMarkWithoutUpdatingPos(nullptr, 0, &pt, &bValid);
+    }
+  };
+  std::thread a(marker);
+  std::thread b(marker);
+  a.join();
+  b.join();
+  Drain(M_MENU);
+  Drain(M_KEYB);
+  Drain(M_ALARM);
+  EXPECT_EQ(Slots().size(), static_cast<size_t>(kSpots));
 }
 
 }  // namespace

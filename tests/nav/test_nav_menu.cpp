@@ -15,7 +15,6 @@
 #include "manager/t_nav_group.h"
 #include "nav_fixture.h"
 #include "navdata/t_nav_group_data.h"
-#include "support/child_process.h"
 
 using namespace navtest;
 
@@ -467,21 +466,6 @@ TEST_F(NavMenu, TheAisSubMenuHasItsFiveItemsInOrder) {
   // The target list opens only with AIS shown and a target heard.
   T_NAV_vAisTargetList();
   EXPECT_EQ(Clicks(), "B");
-}
-
-// --- the wipe -------------------------------------------------------------------------------
-
-TEST_F(NavMenu, TheWipeEndsTheUnitWithStatusFive) {
-  Waypoint(kX, kY + 3000, "GONE");
-  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] { T_NAV_bWipeFlash(); });
-  EXPECT_TRUE(r.bExited);
-  EXPECT_EQ(r.nStatus, 5) << r.sOutput;
-  // The store's folders were erased and made again: nothing loads.
-  {
-    L_MUTEX_Guard guard(RES_NAV_DATA);
-    T_NAV_vInitTracksWaypointsRoutes();
-  }
-  EXPECT_FALSE(T_NAV_bWaypointsExist());
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 // after a GPS fix on channel 2 the main menu's "Nav", "Setup" and "Alarms"
 // tabs, walked by the keypad row by row, list the navigation items with
 // their values, limits and levels, each once, also after a second
-// detection; the "Nav" tab stands once in the tab row.
+// detection; the "Nav" tab stands once in the tab row. "Format Nav
+// Directories" chosen and confirmed by keys wipes the store and ends the
+// program with status 5.
 #include <gtest/gtest.h>
+
+#include <dirent.h>
 
 #include <cmath>
 #include <cstdio>
@@ -15,11 +19,15 @@
 #include "core/h_dbids.h"
 #include "core/state.h"
 #include "gps_fix.h"
+#include "core/h_memory.h"
+#include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "lang/lang_texts.h"
 #include "nav/t_nav.h"
+#include "navdata/t_nav_nvram_movinand.h"
+#include "navdata/t_nav_twr.h"
 #include "support/keys.h"
 #include "support/menu_walk.h"
 #include "support/pty_pair.h"
@@ -27,6 +35,7 @@
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "ui/t_menu.h"
+#include "ui/t_messagebox.h"
 #include "ui/u_menu.h"
 
 namespace {
@@ -169,4 +178,85 @@ TEST(NavMenuUnit, ASecondDetectionLeavesOneCopyOfEachItemAndOfTheTab) {
     CheckTheTabs(keypad);
     check(T_NAV_sGetActions().u32UpdateTimerStarts == 1, "the one-second update started once");
   });
+}
+
+namespace {
+
+// A request the task ignores, mailed with an acknowledgement: everything
+// mailed to it before has been handled once it is answered.
+bool Barrier(MBOX mbox) {
+  auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(GENERIC_MESSAGE)));
+  p->Cmd = CMD_ID_INVALID_ID;
+  const ERC erc = L_MBOX_SendWaitTicks(mbox, &p->msghdr, LOW_PRIORITY, SEMA_VORREL_FIRST_RX, kWaitMs);
+  if (erc == 0) H_MEMORY_vFree(p);
+  return erc == 0;
+}
+
+std::vector<std::string> Entries(const std::string& sDir) {
+  std::vector<std::string> v;
+  if (DIR* d = opendir(sDir.c_str())) {
+    while (dirent* e = readdir(d)) {
+      const std::string s = e->d_name;
+      if (s != "." && s != "..") v.push_back(s);
+    }
+    closedir(d);
+  }
+  return v;
+}
+
+}  // namespace
+
+// The Setup tab's "Format Nav Directories" taken by RIGHT asks first; Yes
+// (RIGHT) erases the waypoint, route and track folders and ends the program
+// with status 5, so the next start loads nothing. The unit runs as a
+// process of its own, started before any thread of the test.
+TEST(NavMenuUnit, FormatNavDirectoriesConfirmedWipesTheStoreAndEndsWithStatusFive) {
+  SUPPORT_ScratchRoot root;
+  const std::string sRoot = root.path();
+  const std::string sWaypoints = root.file(T_NAV_NVRAM_WPTS_DIR);
+  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
+      sRoot,
+      [&] {
+        // The navigation task's start (the store's first scan, the item
+        // registered with the menu task) handled before the test adds.
+        check(Barrier(M_NAV), "the navigation task's start handled");
+        WAYPOINT w{};
+        w.u8Status = T_NAV_SLOT_WAYPOINT;
+        w.pt = POINT{-9350309, 4030779};
+        std::snprintf(w.sName, sizeof w.sName, "GONE");
+        check(T_NAV_nAddWaypoint(&w, FALSE) != T_NAV_NO_ID, "a waypoint to wipe");
+        check(!Entries(sWaypoints).empty(), "its file written");
+        // The menu task has set its user mode before the test chooses the
+        // mode that lists every level.
+        check(SUPPORT_MENU_bShowPlainView() && SUPPORT_MENU_bKeysReady(), "the unit ready for keys");
+        H_DATABASE_bUpdateValueU32(DBID_CUSR, kCustomMode, P_NORMAL);
+        check(SUPPORT_MENU_bSettled(), "the menu task took the mode");
+        SUPPORT_Keypad keypad(sRoot);
+        check(keypad.bOpen(), "keypad open");
+        if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
+        check(SUPPORT_MENU_bOpenTab(keypad, SETUP_TAB_PRIORITY), "the Setup tab");
+        check(SUPPORT_MENU_bDownTo(keypad, Format_Nav_Directories), "\"Format Nav Directories\" selected");
+        const std::string sAsk = text(Continue_Nav_Confirm);
+        check(SUPPORT_MENU_bTap(keypad, DKEY_CURSOR_RIGHT,
+                                [&] {
+                                  T_MESSAGEBOX_BOX_VIEW v{};
+                                  return T_MESSAGEBOX_bKeysRegistered() &&
+                                         T_MESSAGEBOX_bPeek(T_MESSAGEBOX_QUEUE_CONF, 0, &v) &&
+                                         sAsk == v.acStatement;
+                                }),
+              "RIGHT asks first, the question taking the keys");
+        check(!Entries(sWaypoints).empty(), "nothing wiped before the answer");
+        if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
+        check(keypad.bTap(DKEY_CURSOR_RIGHT), "RIGHT answers Yes");
+        // The wipe ends the program; the body never returns on its own.
+        SUPPORT_bWaitUntil([] { return false; }, 60000);
+        check(false, "the program went on");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      SUPPORT_MENU_vHoldClock, STATE_NORMAL_RUN);
+  ASSERT_TRUE(result.bExited) << SUPPORT_sOutputTail(result);
+  EXPECT_EQ(result.nStatus, 5) << SUPPORT_sOutputTail(result);
+  for (const char* zDir : {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR}) {
+    EXPECT_TRUE(Entries(root.file(zDir)).empty()) << zDir;
+  }
 }
