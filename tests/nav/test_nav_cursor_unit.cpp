@@ -1,122 +1,108 @@
 // The chart cursor on the running unit: with a GPS on channel 2 and the
 // chart view at scale 17 (32 mercator metres a pixel), the cursor pad puts
-// the cursor a pixel east of the boat and takes EXIT; released five pixels
-// from a waypoint the cursor snaps onto it, a short press moves it off by a
-// pixel and the snap brings it back; EXIT puts it away. A mark then stores
-// the boat's position as the first default waypoint.
+// the cursor a pixel east of the boat and takes EXIT; held, each repeat
+// steps further, the readouts following; released five pixels from a
+// waypoint the cursor snaps onto it, a short press moves it off by a pixel
+// and the snap brings it back; EXIT puts it away. A mark then stores the
+// boat's position as the first default waypoint.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "core/h_database.h"
-#include "core/h_dbids.h"
-#include "core/state.h"
-#include "kernel/l_mutex.h"
-#include "kernel/lsvc.h"
-#include "nav/t_nav.h"
-#include "navdata/t_nav_twr.h"
-#include "support/keys.h"
-#include "support/pty_pair.h"
-#include "support/scratch_root.h"
-#include "support/unit_start.h"
-#include "support/wait_until.h"
-#include "ui/dd_keyboard.h"
+#include "chart_unit.h"
+#include "nav/navmath.h"
+#include "ui/h_keyboard.h"
+
+using namespace chartunit;
 
 namespace {
 
-constexpr int kWaitMs = 20000;
-constexpr S32 kPixel = 32;
-
-std::string sentence(const std::string& sBody) {
-  unsigned char c = 0;
-  for (size_t i = 1; i < sBody.size(); ++i) c ^= static_cast<unsigned char>(sBody[i]);
-  char sTail[8];
-  std::snprintf(sTail, sizeof sTail, "*%02X\r\n", c);
-  return sBody + sTail;
-}
-
-void check(bool bOk, const char* zWhat) { SUPPORT_vUnitCheck(bOk, zWhat); }
-
-S32 s32(FOURCHARID id) {
-  S32 s = 0;
-  H_DATABASE_bFetchS32(id, &s, nullptr, nullptr);
-  return s;
-}
-bool active() {
-  BOOLEAN b = FALSE;
-  return H_DATABASE_bFetchBoolean(DBID_ICAC, &b, nullptr, nullptr) && b;
-}
-
 TEST(NavCursorUnit, PadSnapExitAndMarkOnTheChart) {
-  SUPPORT_ScratchRoot root;
-  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
-  const std::string sRoot = root.path();
-  const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
-      sRoot,
-      [&] {
-        const std::string sGGA = sentence("$GPGGA,081500,4759.460,N,12221.000,W,1,08,0.9,5.4,M,46.9,M,,");
-        const std::string sRMC = sentence("$GPRMC,081500,A,4759.460,N,12221.000,W,000.0,000.0,120326,,");
-        // Every wait keeps the fix fresh.
-        auto until = [&](const std::function<bool()>& f) {
-          return SUPPORT_bWaitUntil(
-              [&] {
-                line.send(sGGA);
-                line.send(sRMC);
-                return f();
-              },
-              kWaitMs);
-        };
-        check(until([] { return T_NAV_bGPSDetected(); }), "the GPS detected");
-        H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
-        check(until([] { return s32(DBID_ICPM) == 32768; }), "the chart drawn at scale 17");
-        const POINT boat{s32(DBID_ILON), s32(DBID_ILAT)};
-        WAYPOINT w{};
-        w.u8Status = T_NAV_SLOT_WAYPOINT;
-        w.u32DateTime = 1000;
-        w.pt = POINT{boat.x + 6 * kPixel, boat.y};
-        std::snprintf(w.sName, sizeof w.sName, "SNAP");
-        const U16 u16Snap = T_NAV_nAddWaypoint(&w, TRUE);
-        check(u16Snap != 0xFFFF, "a waypoint 6 pixels east of the boat");
-        SUPPORT_Keypad keypad(sRoot);
-        check(keypad.bOpen(), "keypad open");
+  const SUPPORT_CHILD_RESULT result = RunOnChart([](CHART& c) {
+    const POINT boat = c.boat;
+    WAYPOINT w{};
+    w.u8Status = T_NAV_SLOT_WAYPOINT;
+    w.u32DateTime = 1000;
+    w.pt = POINT{boat.x + 6 * kPixel, boat.y};
+    std::snprintf(w.sName, sizeof w.sName, "SNAP");
+    const U16 u16Snap = T_NAV_nAddWaypoint(&w, TRUE);
+    check(u16Snap != 0xFFFF, "a waypoint 6 pixels east of the boat");
+    SUPPORT_Keypad& keypad = c.pad();
 
-        check(keypad.bSet(DKEY_CURSOR_RIGHT, true), "east pressed");
-        check(until([&] { return active() && s32(DBID_ICLN) == boat.x + kPixel; }),
-              "the cursor on, a pixel east of the boat");
-        check(s32(DBID_ICLT) == boat.y, "on the boat's latitude");
-        check(keypad.bSet(DKEY_CURSOR_RIGHT, false), "east released");
-        check(until([&] { return s32(DBID_ICLN) == boat.x + 6 * kPixel; }), "snapped onto the waypoint");
-        U32 u32Cursor = 0xFFFF;
-        H_DATABASE_bFetchU32(DBID_ICWP, &u32Cursor, nullptr, nullptr);
-        check(u32Cursor == u16Snap, "the waypoint under the cursor");
+    check(keypad.bSet(DKEY_CURSOR_RIGHT, true), "east pressed");
+    check(c.until([&] { return active() && s32(DBID_ICLN) == boat.x + kPixel; }),
+          "the cursor on, a pixel east of the boat");
+    check(s32(DBID_ICLT) == boat.y, "on the boat's latitude");
+    check(keypad.bSet(DKEY_CURSOR_RIGHT, false), "east released");
+    check(c.until([&] { return s32(DBID_ICLN) == boat.x + 6 * kPixel; }), "snapped onto the waypoint");
+    check(u32(DBID_ICWP) == u16Snap, "the waypoint under the cursor");
 
-        check(keypad.bSet(DKEY_CURSOR_RIGHT, true), "east pressed again");
-        check(until([&] { return s32(DBID_ICLN) == boat.x + 7 * kPixel; }), "a pixel off the waypoint");
-        check(keypad.bSet(DKEY_CURSOR_RIGHT, false), "released again");
-        check(until([&] { return s32(DBID_ICLN) == boat.x + 6 * kPixel; }), "back on the waypoint");
+    check(keypad.bSet(DKEY_CURSOR_RIGHT, true), "east pressed again");
+    check(c.until([&] { return s32(DBID_ICLN) == boat.x + 7 * kPixel; }), "a pixel off the waypoint");
+    check(keypad.bSet(DKEY_CURSOR_RIGHT, false), "released again");
+    check(c.until([&] { return s32(DBID_ICLN) == boat.x + 6 * kPixel; }), "back on the waypoint");
 
-        check(keypad.bTap(DKEY_EXIT), "EXIT");
-        check(until([] { return !active(); }), "EXIT put the cursor away");
+    check(keypad.bTap(DKEY_EXIT), "EXIT");
+    check(c.until([] { return !active(); }), "EXIT put the cursor away");
 
-        T_NAV_vHandleMark();
-        U32 u32Last = 0xFFFF;
-        check(until([&] {
-                return H_DATABASE_bFetchU32(DBID_CLWC, &u32Last, nullptr, nullptr) && u32Last != u16Snap;
-              }),
-              "a new last waypoint");
-        {
-          L_MUTEX_Guard guard(RES_NAV_DATA);
-          const WAYPOINT* p = T_NAV_pGetWaypoint(u32Last);
-          check(p != nullptr && std::string(p->sName) == "WP001", "named WP001");
-          check(p != nullptr && p->pt.x == boat.x && p->pt.y == boat.y, "at the boat");
-        }
-        return SUPPORT_nUnitCheckFailures();
-      },
-      [] {
-        SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SNCS, 17}, {DBID_SDBO, 0}});
-      },
-      STATE_NORMAL_RUN);
+    T_NAV_vHandleMark();
+    U32 u32Last = 0xFFFF;
+    check(c.until([&] {
+      return H_DATABASE_bFetchU32(DBID_CLWC, &u32Last, nullptr, nullptr) && u32Last != u16Snap;
+    }),
+          "a new last waypoint");
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    const WAYPOINT* p = T_NAV_pGetWaypoint(u32Last);
+    check(p != nullptr && std::string(p->sName) == "WP001", "named WP001");
+    check(p != nullptr && p->pt.x == boat.x && p->pt.y == boat.y, "at the boat");
+  });
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// EAST held with the key clock standing still: each repeat the clock is
+// moved on by comes as one event, and the cursor steps 1, then 7, 13 ... 55
+// and from the eleventh event 57, 59 pixels; the position, bearing and
+// distance from the boat follow every step.
+TEST(NavCursorUnit, HeldPadStepsFurtherEachRepeatWithItsReadouts) {
+  const SUPPORT_CHILD_RESULT result = RunOnChart([](CHART& c) {
+    const POINT boat = c.boat;
+    DD_KEYBOARD_vAdvanceClock(0);
+    SUPPORT_Keypad& keypad = c.pad();
+    check(keypad.bSet(DKEY_CURSOR_RIGHT, true), "east pressed");
+    check(c.until([&] { return active() && s32(DBID_ICLN) == boat.x + kPixel; }), "a pixel east at once");
+    tag_position posBoat{};
+    nv_MeterToDegr(&boat, &posBoat);
+    S32 nPixels = 1;
+    for (U32 u32Event = 2; u32Event <= 12 && SUPPORT_nUnitCheckFailures() == 0; ++u32Event) {
+      const S32 nStep =
+          u32Event <= 10 ? 6 * static_cast<S32>(u32Event) - 5 : 55 + 2 * static_cast<S32>(u32Event - 10);
+      const std::string sEvent =
+          "event " + std::to_string(u32Event) + ", " + std::to_string(nStep) + " pixels";
+      // The last event was taken in a scan that may not have counted itself
+      // yet: the clock moves once two more scans have been counted.
+      const U32 u32Scans = H_KEYBOARD_u32Scans();
+      check(SUPPORT_bWaitUntil([&] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs), "scans");
+      DD_KEYBOARD_vAdvanceClock(u32Event == 2 ? H_KEYBOARD_CURSOR_FIRST_REPEAT_MS : H_KEYBOARD_REPEAT_MS);
+      nPixels += nStep;
+      const POINT want{boat.x + nPixels * kPixel, boat.y};
+      check(c.until([&] { return s32(DBID_ICLN) == want.x; }), sEvent);
+      check(s32(DBID_ICLT) == boat.y, sEvent + ": on the boat's latitude");
+      tag_position pos{};
+      nv_MeterToDegr(&want, &pos);
+      check(c.until([&] {
+        return std::fabs(f32(DBID_ICTD) - pos.lat) < 1e-4 && std::fabs(f32(DBID_ICND) - pos.lon) < 1e-4;
+      }),
+            sEvent + ": its degrees");
+      check(std::fabs(f32(DBID_ICBH) - 90.0f) < 0.1f, sEvent + ": due east of the boat");
+      // A mercator metre east is cos(latitude) metres on the ground.
+      const double dMetres = nPixels * kPixel * std::cos(posBoat.lat * M_PI / 180.0);
+      check(std::fabs(f32(DBID_ICBD) - dMetres) < 0.005 * dMetres, sEvent + ": its distance");
+    }
+    check(keypad.bSet(DKEY_CURSOR_RIGHT, false), "east released");
+  });
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
