@@ -7,6 +7,10 @@
 // mailbox as the keyboard task delivers them. The test takes the click
 // semaphores itself, the tone task kept out.
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cctype>
+
+#include "kernel/l_mutex.h"
 #include "manager_unit.h"
 
 using namespace mgrunit;
@@ -134,5 +138,66 @@ TEST(ManagerUnit, ReopenedGoToNavigatesToTheHighlightedWaypointAndCloses) {
     check(SUPPORT_bWaitUntil([] { return T_NAV_GROUP_bIsWPMWindowUp() == FALSE; }, kWaitMs),
           "the screen closed");
     check(Clicked(SEMA_KEYCLICK_GOOD), "the good click");
+  });
+}
+
+// Reopened: the mark key (128) stores the boat's position as a new
+// waypoint in the open default group LAKE, listed and highlighted; go-to
+// (256) then navigates to it and closes the screen.
+TEST(ManagerUnit, ReopenedMarkKeyAddsTheBoatToTheOpenGroupAndGoToNavigatesThere) {
+  RunUnit([](SUPPORT_Keypad& keypad, const TREE& t) {
+    check(OpenFromTheMenu(keypad), "opened");
+    check(Tap(keypad, DKEY_EXIT, [](const T_NAV_GROUP_VIEW& w) { return w.eState == STATE_OPTIONS_MENU; }) &&
+              Tap(keypad, DKEY_EXIT, [](const T_NAV_GROUP_VIEW& w) { return w.eState == STATE_SLEEP; }),
+          "closed with EXIT twice");
+    check(SUPPORT_bWaitUntil([] { return SUPPORT_MENU_bMenuIs(NO_MENU); }, kWaitMs), "no menu");
+    check(OpenFromTheMenu(keypad), "reopened");
+    check(T_NAV_GROUP_sViewForTest().u16CurrentGroupID == t.lake, "LAKE open");
+    S32 s32Lat = 0, s32Lon = 0;
+    check(H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr) &&
+              H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, nullptr, nullptr),
+          "the boat's position");
+    DrainClicks();
+    check(MailKey(128), "key 128");
+    U16 u16New = 0xFFFF;
+    check(SUPPORT_bWaitUntil(
+              [&] {
+                const T_NAV_GROUP_VIEW v = T_NAV_GROUP_sViewForTest();
+                const U16 h = Highlighted(v);
+                if (v.u16CurrentGroupID != t.lake || h == 0xFFFF ||
+                    std::find(t.lakeItems.begin(), t.lakeItems.end(), h) != t.lakeItems.end()) {
+                  return false;
+                }
+                u16New = h;
+                return true;
+              },
+              kWaitMs),
+          "a new item of LAKE listed and highlighted");
+    check(Clicked(SEMA_KEYCLICK_GOOD), "the good click");
+    if (u16New < T_NAV_MAX_WAYPOINTS) {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      const WAYPOINT* p = T_NAV_pGetWaypoint(u16New);
+      check(p->u8Status == T_NAV_SLOT_WAYPOINT, "a waypoint");
+      check(p->pt.x == s32Lon && p->pt.y == s32Lat, "at the boat");
+      const std::string sName = p->sName;
+      check(sName.size() == 5 && sName.compare(0, 2, "WP") == 0 &&
+                std::isdigit(static_cast<unsigned char>(sName[4])),
+            "a default name, not " + sName);
+    } else {
+      check(false, "a waypoint's slot, not " + std::to_string(u16New));
+    }
+    check(T_NAV_GROUP_bIsWPMWindowUp() != FALSE, "the screen stays open");
+
+    DrainClicks();
+    check(MailKey(256), "key 256");
+    check(SUPPORT_bWaitUntil(
+              [&] {
+                U32 u = 0;
+                return H_DATABASE_bFetchU32(DBID_IDWP, &u, nullptr, nullptr) && u == u16New;
+              },
+              kWaitMs),
+          "navigating to it");
+    check(SUPPORT_bWaitUntil([] { return T_NAV_GROUP_bIsWPMWindowUp() == FALSE; }, kWaitMs),
+          "the screen closed");
   });
 }
