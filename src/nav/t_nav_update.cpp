@@ -137,7 +137,8 @@ void s_vPublishBoolean(FOURCHARID id, BOOLEAN b) {
 // --- the track ------------------------------------------------------------------------
 
 // Shows the track-memory warning the first time the track is nearly full,
-// counts the recordings it is shown and takes it down after ten.
+// counts the recordings it is shown and takes it down after ten. The caller
+// holds RES_NAV_DATA.
 void s_vTrackMemoryWarning(S32 s32Interval) {
   const S64 s64Left = S64{s32Interval} * (S64{T_NAV_TRACK_MAX_POINTS} - s_CurrentTrack.sHeader.u16Count);
   if (s64Left >= 600) {
@@ -169,8 +170,16 @@ void s_vRecordTrack(const POINT& ptBoat) {
   }
   DB_DATA_TYPE fix{};
   if (!s_bFetchValid(DBID_IPFI, &fix) || fix.u32Val == 0) return;  // taken at the first fix
-  s_vTrackMemoryWarning(s32Interval);
 
+  // A chart frame holds the lock for a whole drawing: the point is dropped
+  // rather than the update delayed. The track's count and last point are
+  // read under the lock too: a menu action may clear the track meanwhile.
+  const ERC erc = L_MUTEX_Lock(RES_NAV_DATA);
+  if (erc != 0 && erc != -lsMUTEX_NESTED) {
+    s_nTrackTickCounter = 0;
+    return;
+  }
+  s_vTrackMemoryWarning(s32Interval);
   const TRACK_HEADER& h = s_CurrentTrack.sHeader;
   const POINT ptLast = h.u16Count > 0 ? h.ptLast : POINT{0, 0};
   const POINT ptOffset{s_s32WrapX(S64{ptLast.x} - ptBoat.x), static_cast<S32>(S64{ptLast.y} - ptBoat.y)};
@@ -178,21 +187,18 @@ void s_vRecordTrack(const POINT& ptBoat) {
   H_DATABASE_bFetchFloat(DBID_SNTD, &fMinDistance, nullptr, nullptr);
   const double dMetres = dConvertFromInternal(fMinDistance, D_DISTANCE, U_METRES);
   const S32 s32Threshold = static_cast<S32>(std::lrint(dMetres * U_NAV_u16ScalingMMPerKm(ptBoat.y)) / 1024);
-  if (U_NAV_bDistanceLessThanOrEqual(ptOffset, s32Threshold)) return;
-
+  if (U_NAV_bDistanceLessThanOrEqual(ptOffset, s32Threshold)) {
+    L_MUTEX_Unlock(RES_NAV_DATA);
+    return;
+  }
   const BOOLEAN bGap = s_bAddPowerOnGapPoint;
   s_bAddPowerOnGapPoint = FALSE;
   const U16 u16Depth = s_u16DepthCm();
-  // A chart frame holds the lock for a whole drawing: the point is dropped
-  // rather than the update delayed.
-  const ERC erc = L_MUTEX_Lock(RES_NAV_DATA);
-  if (erc == 0 || erc == -lsMUTEX_NESTED) {
-    if (s_bTrackEnable.load()) {
-      const BOOLEAN bLog = s_u32FetchU32(DBID_CCST, 0) == STATE_NORMAL_RUN ? TRUE : FALSE;
-      T_NAV_vRecordTrackPoint(&s_CurrentTrack, ptBoat, u16Depth, bGap, bLog);
-    }
-    L_MUTEX_Unlock(RES_NAV_DATA);
+  if (s_bTrackEnable.load()) {
+    const BOOLEAN bLog = s_u32FetchU32(DBID_CCST, 0) == STATE_NORMAL_RUN ? TRUE : FALSE;
+    T_NAV_vRecordTrackPoint(&s_CurrentTrack, ptBoat, u16Depth, bGap, bLog);
   }
+  L_MUTEX_Unlock(RES_NAV_DATA);
   s_nTrackTickCounter = 0;
 }
 
