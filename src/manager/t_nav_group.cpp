@@ -1253,6 +1253,7 @@ bool bCollectsAfter(const void* pfn) {
       reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndLock),
       reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndShow),
       reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndHide),
+      reinterpret_cast<const void*>(T_NAV_GROUP_vDeleteAllInstancesTrack),
   };
   return std::find(std::begin(apCollect), std::end(apCollect), pfn) != std::end(apCollect);
 }

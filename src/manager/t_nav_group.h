@@ -321,6 +321,7 @@ void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void);
 // "Select All and. . .": the root group's items hidden, shown, locked or
 // shared as wholes (the man-overboard waypoint kept); delete is the
 // navigation engine's delete-all; export and delete-shared refuse.
+void T_NAV_GROUP_vSelectAllAndDelete(U32 u32Arg);
 void T_NAV_GROUP_vSelectAllAndHide(U32 u32Arg);
 void T_NAV_GROUP_vSelectAllAndShow(U32 u32Arg);
 void T_NAV_GROUP_vSelectAllAndLock(U32 u32Arg);
@@ -371,6 +372,16 @@ void T_NAV_GROUP_vPasteSelectedItems(void);
 void T_NAV_GROUP_vTravelRouteForward(void);
 void T_NAV_GROUP_vTravelRouteReverse(void);
 void T_NAV_GROUP_vWaypointGoTo(void);
+void T_NAV_GROUP_vWaypointTarget(void);
+void T_NAV_GROUP_vWaypointGrid(void);
+void T_NAV_GROUP_vWaypointCursorTo(void);
+// "Delete" > "All Instances": the waypoint or route asked first, the track
+// at once; the answers take the store's lock for their whole run.
+void T_NAV_GROUP_vDeleteAllInstancesWaypoint(void);
+void T_NAV_GROUP_vDeleteAllInstancesWaypointMsgConfirm(void);
+void T_NAV_GROUP_vDeleteAllInstancesRoute(void);
+void T_NAV_GROUP_vDeleteAllInstancesRouteMsgConfirm(void);
+void T_NAV_GROUP_vDeleteAllInstancesTrack(void);
 // Export: asked; yes hands the selection to the export stream.
 void T_NAV_GROUP_vExportSelectedItems(U32 u32Arg);
 void T_NAV_GROUP_vDoExportSelectedItems(void);

@@ -2,6 +2,7 @@
 // the links of a waypoint deleted from the chart, and the edit, mark-icon, selection and settings
 // windows, which record what they are asked until the windows come.
 #include <atomic>
+#include <bitset>
 #include <cstdio>
 #include <mutex>
 
@@ -51,11 +52,18 @@ void s_vMarkIcon(BOOLEAN bVessel, U32 T_NAV_GROUP_NAV_CALLS::*pu32Counter) {
   L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 
+// The groups one removal has walked, under RES_NAV_DATA: a group met again
+// (inside itself, or linked from two parents) holds no link any more and is
+// not walked again, so a loop in the tree neither recurses for ever nor
+// multiplies the work.
+std::bitset<T_NAV_MAX_WAYPOINTS> s_allInstancesWalked;
+
 // The walk of one group's bodies; see T_NAV_GROUP_vDeleteAllInstancesFromGroup.
-void s_vDeleteAllInstances(U16 u16Group, U16 u16Item, U32 u32Depth) {
-  // Groups nest only as deep as the array has group slots; a loop in
-  // damaged data must not recurse for ever.
-  if (u32Depth > T_NAV_MAX_WAYPOINTS) return;
+void s_vDeleteAllInstances(U16 u16Group, U16 u16Item) {
+  const S32 s32Slot = T_NAV_GROUP_DATA_s32GetLinkIndex(u16Group);
+  if (s32Slot < 0 || s32Slot >= static_cast<S32>(T_NAV_MAX_WAYPOINTS) || s_allInstancesWalked.test(s32Slot))
+    return;
+  s_allInstancesWalked.set(s32Slot);
   const GROUP_SLOT* pHeader = T_NAV_pGetGroupSlot(u16Group);
   if (pHeader == nullptr || pHeader->sHeader.u8Status != T_NAV_SLOT_GROUP_HEADER) return;
   U16 u16Body = pHeader->sHeader.u16FirstBodyIndex;
@@ -71,7 +79,7 @@ void s_vDeleteAllInstances(U16 u16Group, U16 u16Item, U32 u32Depth) {
         // not go is passed over instead.
         bRestart = T_NAV_GROUP_DATA_bRemoveLink(u16Group, u16Item) != FALSE;
       } else if (T_NAV_GROUP_DATA_eGetLinkKind(u16Entry) == NAV_ID_GROUP) {
-        s_vDeleteAllInstances(u16Entry, u16Item, u32Depth + 1);
+        s_vDeleteAllInstances(u16Entry, u16Item);
       } else if (T_NAV_GROUP_DATA_eGetLinkKind(u16Entry) == NAV_ID_ROUTE) {
         const ROUTE* pRoute = T_NAV_pGetRoute(static_cast<U32>(T_NAV_GROUP_DATA_s32GetLinkIndex(u16Entry)));
         for (U32 p = 0; pRoute != nullptr && p < pRoute->nCount && p < T_NAV_MAX_ROUTE_POINTS;) {
@@ -105,7 +113,8 @@ void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 groupID, U16 itemID) {
     return;
   {
     L_MUTEX_Guard guard(RES_NAV_DATA);
-    s_vDeleteAllInstances(groupID, itemID, 0);
+    s_allInstancesWalked.reset();
+    s_vDeleteAllInstances(groupID, itemID);
   }
   T_NAV_vActivateUpdateHideStatus();
 }

@@ -28,6 +28,7 @@
 #include "nav/t_nav_alarm.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_twr.h"
+#include "ui/layer_id.h"
 
 namespace nav_group {
 namespace {
@@ -144,6 +145,38 @@ void vGoToAfterHold(U32 u32Waypoint) {
   T_NAV_vGoToWaypoint(u32Waypoint);
   Hold hold;
   vCloseScreen();
+}
+void vTargetAfterHold(U32 u32Waypoint) {
+  T_NAV_vTargetWaypoint(u32Waypoint);
+  Hold hold;
+  vCloseScreen();
+}
+void vGridAfterHold(U32 u32Waypoint) {
+  T_NAV_vGridWaypoint(u32Waypoint);
+  Hold hold;
+  vCloseScreen();
+}
+// The cursor on the waypoint, the screen closed, then the chart shown (the
+// ice-fishing chart in ice mode).
+void vCursorToAfterHold(U32 u32Waypoint) {
+  T_NAV_vCursorToWaypoint(u32Waypoint);
+  {
+    Hold hold;
+    vCloseScreen();
+  }
+  S32 s32View = 0;
+  if (!H_DATABASE_bFetchS32(DBID_CVEW, &s32View, nullptr, nullptr)) return;
+  BOOLEAN bIce = FALSE;
+  H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr);
+  H_DATABASE_bUpdateValueS32(DBID_CVEW, bIce ? CHART_ICE_VIEW_PRIORITY : CHART_VIEW_PRIORITY, P_NORMAL);
+}
+
+// Hands the highlighted waypoint to pfn once the hold is given up.
+void vWaypointAction(AFTER_HOLD_FN* pfn) {
+  Hold hold;
+  const U16 u16Id = u16Highlighted();
+  if (eKind(u16Id) != NAV_ID_WAYPOINT) return;
+  vAfterHold(pfn, u16Id);
 }
 
 void vTravel(bool bReverse) {
@@ -494,6 +527,60 @@ void T_NAV_GROUP_vSearchDelete(void) {
   vRequest("search delete", u16Highlighted());
 }
 
+// Every instance below the root: the waypoint refused as for one delete,
+// the route refused at the answer while travelled, the track at once (the
+// action menus collect after it).
+void T_NAV_GROUP_vDeleteAllInstancesWaypoint(void) {
+  Hold hold;
+  const U16 u16Id = u16Highlighted();
+  if (eKind(u16Id) != NAV_ID_WAYPOINT) return;
+  if (T_NAV_bWaypointUsedInRoute(u16Id, T_NAV_pGetCurrentRoute())) {
+    T_NAV_vSetNavUIError(Cannot_delete_used_waypoint);
+    vBadClick();
+    return;
+  }
+  vConfirmDirect(T_NAV_GROUP_vDeleteAllInstancesWaypointMsgConfirm, nullptr, Delete_All_Waypoint_Instances);
+  vGoodClick();
+}
+
+void T_NAV_GROUP_vDeleteAllInstancesWaypointMsgConfirm(void) {
+  Hold hold;
+  const U16 u16Id = u16Highlighted();
+  if (eKind(u16Id) != NAV_ID_WAYPOINT) return;
+  T_NAV_GROUP_vDeleteAllInstancesFromGroup(root(), u16Id);
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+  vReenter(kNone);
+}
+
+void T_NAV_GROUP_vDeleteAllInstancesRoute(void) {
+  Hold hold;
+  if (eKind(u16Highlighted()) != NAV_ID_ROUTE) return;
+  vConfirmDirect(T_NAV_GROUP_vDeleteAllInstancesRouteMsgConfirm, nullptr, Delete_All_Route_Instances);
+  vGoodClick();
+}
+
+void T_NAV_GROUP_vDeleteAllInstancesRouteMsgConfirm(void) {
+  Hold hold;
+  const U16 u16Id = u16Highlighted();
+  if (eKind(u16Id) != NAV_ID_ROUTE) return;
+  if (T_NAV_bIsRouteActive(u32Index(u16Id))) {
+    T_NAV_vSetNavUINote(Route_Del_Canceled_By_Nav, nullptr, FALSE);
+    vBadClick();
+    return;
+  }
+  T_NAV_GROUP_vDeleteAllInstancesFromGroup(root(), u16Id);
+  T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+  vReenter(kNone);
+}
+
+void T_NAV_GROUP_vDeleteAllInstancesTrack(void) {
+  Hold hold;
+  const U16 u16Id = u16Highlighted();
+  if (eKind(u16Id) != NAV_ID_TRACK) return;
+  T_NAV_GROUP_vDeleteAllInstancesFromGroup(root(), u16Id);
+  vReenter(kNone);
+}
+
 void T_NAV_GROUP_vDeleteWaypoint(void) {
   Hold hold;
   const U16 u16Id = u16Highlighted();
@@ -657,12 +744,10 @@ void T_NAV_GROUP_vTravelRouteReverse(void) {
   vTravel(true);
 }
 
-void T_NAV_GROUP_vWaypointGoTo(void) {
-  Hold hold;
-  const U16 u16Id = u16Highlighted();
-  if (eKind(u16Id) != NAV_ID_WAYPOINT) return;
-  vAfterHold(vGoToAfterHold, u16Id);
-}
+void T_NAV_GROUP_vWaypointGoTo(void) { vWaypointAction(vGoToAfterHold); }
+void T_NAV_GROUP_vWaypointTarget(void) { vWaypointAction(vTargetAfterHold); }
+void T_NAV_GROUP_vWaypointGrid(void) { vWaypointAction(vGridAfterHold); }
+void T_NAV_GROUP_vWaypointCursorTo(void) { vWaypointAction(vCursorToAfterHold); }
 
 // --- export --------------------------------------------------------------------------------
 

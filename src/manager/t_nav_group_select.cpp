@@ -374,6 +374,14 @@ void T_NAV_GROUP_vSetupMultipleSelectOptionsMenu(void) {
 
 // --- select all ----------------------------------------------------------------------------
 
+// Everything goes through the navigation task's own delete-all, which asks
+// first and refuses while navigating; its question is queued once the hold
+// is given up.
+void T_NAV_GROUP_vSelectAllAndDelete(U32) {
+  Hold hold;
+  vAfterHold([](U32) { T_NAV_vDeleteAllNavData(); }, 0);
+}
+
 void T_NAV_GROUP_vSelectAllAndHide(U32) {
   Hold hold;
   T_NAV_GROUP_vStartBusyNotice();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "lang/lang.h"
+#include "ui/layer_id.h"
 #include "manager_fixture.h"
 #include "support/wait_until.h"
 
@@ -564,6 +565,148 @@ TEST_F(ManagerOps, CopiesEndOnDamagedDataAndHandBackTheirOwnCopy) {
   EXPECT_EQ(T_NAV_GROUP_s32HandleShareLockSelectedItem(deep, sub, TRUE), 1) << "not a full store";
   EXPECT_FALSE(holds(sub, deep));
   EXPECT_EQ(T_NAV_GROUP_u16CopySelectedGroupContent(dock, lake, TRUE), 0xFFFF) << "no group";
+}
+
+// "All Instances": the waypoint leaves every group and route below the root
+// once asked (refused while the travelled route uses it), the route every
+// group (refused at the answer while travelled), the track at once with
+// the collection after it; a group inside itself is walked once.
+TEST_F(ManagerOps, AllInstancesLeaveEveryGroupAndRoute) {
+  link(sub, eddy);
+  link(deep, eddy);
+  const U16 r2 = route("R2", {eddy, fuel, eddy});
+  link(lake, r2);
+  // DEEP inside itself twice: walked again at each meeting, the walk would
+  // double at every level.
+  slot(hdr(deep).u16FirstBodyIndex).sBody.u16Item[10] = deep;
+  slot(hdr(deep).u16FirstBodyIndex).sBody.u16Item[11] = deep;
+  showAt(root(), eddy);
+  T_NAV_vTravelSavedRoute(r1 & 0x3F, 0, FALSE);
+  Clicks();
+  notes();
+  U32 u32Boxes = boxes();
+  run(T_NAV_GROUP_vDeleteAllInstancesWaypoint);
+  EXPECT_EQ(Clicks(), kBad);
+  EXPECT_EQ(boxes(), u32Boxes) << "nothing asked";
+  EXPECT_EQ(notes(), std::vector<std::string>{"Waypoint cannot be deleted because it is used in a route"});
+  T_NAV_vEndNavigationNow();
+
+  run(T_NAV_GROUP_vDeleteAllInstancesWaypoint);
+  EXPECT_EQ(Clicks(), kGood);
+  T_MESSAGEBOX_BOX_VIEW b = box(u32Boxes);
+  EXPECT_STREQ(b.acStatement, "Delete All Waypoint Instances?");
+  EXPECT_EQ(b.pYes, T_NAV_GROUP_vDeleteAllInstancesWaypointMsgConfirm);
+  EXPECT_EQ(b.pNo, nullptr);
+  answer(b.pYes);
+  for (U16 g : {root(), sub, deep}) EXPECT_FALSE(holds(g, eddy)) << std::hex << g;
+  EXPECT_EQ(rt(r2).nCount, 1u) << "both of R2's EDDYs";
+  EXPECT_EQ(rt(r1).nCount, 2u);
+  EXPECT_FALSE(inUse(eddy)) << "collected";
+  EXPECT_TRUE(holds(deep, d1));
+
+  // The route: refused at the answer while travelled, then gone everywhere.
+  link(sub, r1);
+  showAt(root(), r1);
+  u32Boxes = boxes();
+  run(T_NAV_GROUP_vDeleteAllInstancesRoute);
+  EXPECT_EQ(Clicks(), kGood);
+  b = box(u32Boxes);
+  EXPECT_STREQ(b.acStatement, "Delete All Route Instances ?");
+  T_NAV_vTravelSavedRoute(r1 & 0x3F, 0, FALSE);
+  Clicks();
+  notes();
+  answer(b.pYes);
+  EXPECT_EQ(Clicks(), kBad);
+  EXPECT_EQ(notes(), std::vector<std::string>{"This Route is in use and cannot be deleted"});
+  EXPECT_TRUE(holds(root(), r1) && holds(sub, r1));
+  T_NAV_vEndNavigationNow();
+  answer(b.pYes);
+  EXPECT_FALSE(holds(root(), r1) || holds(sub, r1));
+  EXPECT_EQ(rt(r1).u32DateTime, 0u) << "collected";
+
+  // The track: nothing asked, collected by the menus after the action.
+  link(lake, t1);
+  showAt(root(), t1);
+  u32Boxes = boxes();
+  run(T_NAV_GROUP_vDeleteAllInstancesTrack);
+  EXPECT_EQ(boxes(), u32Boxes);
+  EXPECT_FALSE(holds(root(), t1) || holds(lake, t1));
+  EXPECT_EQ(T_NAV_pGetTrackHeader(t1 & 0x3F)->u16Count, 0) << "collected after the action";
+
+  // Each on an item of another kind does nothing.
+  showAt(root(), fuel);
+  u32Boxes = boxes();
+  for (void (*pfn)(void) : {T_NAV_GROUP_vDeleteAllInstancesRoute, T_NAV_GROUP_vDeleteAllInstancesTrack}) {
+    run(pfn);
+  }
+  EXPECT_EQ(boxes(), u32Boxes);
+  EXPECT_EQ(Clicks(), kNoClick);
+  EXPECT_TRUE(holds(root(), fuel));
+}
+
+// Target, grid and "Cursor To" hand the waypoint over and close the
+// screen; "Cursor To" then shows the chart (the ice chart in ice mode).
+TEST_F(ManagerOps, TargetGridAndCursorToHandOverAndClose) {
+  struct ROW {
+    void (*pfnAction)(void);
+    FOURCHARID id;  // the setting that names the waypoint afterwards
+    BOOLEAN bIce;
+    S32 s32View;  // "CVEW" afterwards
+  };
+  const ROW rows[] = {
+      {T_NAV_GROUP_vWaypointTarget, DBID_ITWP, FALSE, 21},
+      {T_NAV_GROUP_vWaypointGrid, DBID_IGWP, FALSE, 21},
+      {T_NAV_GROUP_vWaypointCursorTo, DBID_ICWP, FALSE, CHART_VIEW_PRIORITY},
+      {T_NAV_GROUP_vWaypointCursorTo, DBID_ICWP, TRUE, CHART_ICE_VIEW_PRIORITY},
+  };
+  for (const ROW& r : rows) {
+    SCOPED_TRACE(r.s32View);
+    open();
+    H_DATABASE_bUpdateEverythingBoolean(DBID_SICE, r.bIce, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    // The view as the view keys write it (the fixture's is at the highest
+    // priority).
+    H_DATABASE_vRelinquishOwnership(DBID_CVEW);
+    H_DATABASE_bUpdateEverythingS32(DBID_CVEW, 21, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    H_DATABASE_bUpdateEverythingU32(r.id, 0xFFFF, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    showAt(root(), r1);
+    run(r.pfnAction);
+    EXPECT_TRUE(T_NAV_GROUP_bIsWPMWindowUp()) << "a route is no waypoint";
+    showAt(root(), fuel);
+    run(r.pfnAction);
+    U32 u32Named = 0xFFFF;
+    EXPECT_TRUE(H_DATABASE_bFetchU32(r.id, &u32Named, nullptr, nullptr));
+    EXPECT_EQ(u32Named, fuel);
+    EXPECT_FALSE(T_NAV_GROUP_bIsWPMWindowUp());
+    EXPECT_EQ(view().eState, STATE_SLEEP);
+    S32 s32View = 0;
+    EXPECT_TRUE(H_DATABASE_bFetchS32(DBID_CVEW, &s32View, nullptr, nullptr));
+    EXPECT_EQ(s32View, r.s32View);
+  }
+}
+
+// "Select All and. . ." > "Delete" is the navigation task's delete-all: it
+// asks, and refuses while navigating.
+TEST_F(ManagerOps, SelectAllAndDeleteAsksForEverything) {
+  U32 u32Boxes = boxes();
+  run(T_NAV_GROUP_vSelectAllAndDelete);
+  EXPECT_EQ(Clicks(), kGood);
+  const T_MESSAGEBOX_BOX_VIEW b = box(u32Boxes);
+  EXPECT_STREQ(b.acStatement, "Delete All Saved Tracks and Waypoints");
+  answer(b.pYes);
+  EXPECT_FALSE(inUse(dock) || inUse(l1) || inUse(d1));
+  EXPECT_EQ(rt(r1).u32DateTime, 0u);
+
+  const U16 w = waypoint("NEW", 10, 10);
+  link(root(), w);
+  T_NAV_vGoToWaypoint(w);
+  Clicks();
+  notes();
+  u32Boxes = boxes();
+  run(T_NAV_GROUP_vSelectAllAndDelete);
+  EXPECT_EQ(Clicks(), kBad);
+  EXPECT_EQ(boxes(), u32Boxes);
+  EXPECT_EQ(notes().size(), 1u);
+  EXPECT_TRUE(inUse(w));
 }
 
 }  // namespace
