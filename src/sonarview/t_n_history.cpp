@@ -624,7 +624,7 @@ void regreyAndRepaint() {
 // Beam 0's gain from a relative gain of the low frequency in use.
 void setLowBeamGain(S8 s8Relative) {
   const L_MUTEX_Guard guard(RES_S_INFO);
-  s_sBeamInfo[0].s8Gain = limitS8(5 * static_cast<S64>(s8Relative) + 30);
+  s_sBeamInfo[0].s8Gain.store(limitS8(5 * static_cast<S64>(s8Relative) + 30));
 }
 
 void followReadouts(bool bOptionNotice) {

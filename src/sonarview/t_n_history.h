@@ -100,7 +100,8 @@ typedef COLOR BLENDING_FUNCTION(const COLOR OriginalColor, U32 u32DepthInSamples
 // One beam: 0 low frequency, 1 200 kHz, 2 and 3 side-looking, 4 down-looking
 // imaging, 5 the blend of 0 and 1, 6 the blend target of 2-4. The windows
 // change under RES_S_INFO; the fish data and bFishListDirty belong to the
-// thread that adds columns; the gain is written under RES_S_INFO.
+// thread that adds columns; the gain is written under RES_S_INFO and read
+// by the drawing without it, hence atomic.
 struct BEAM_INFO {
   std::atomic<BOOLEAN> bPinging;    // in the ping list (written under RES_PINGLIST)
   BEAM beamBlend;                   // the blend target; 255 none
@@ -111,7 +112,7 @@ struct BEAM_INFO {
   FULL_SCREEN_TSU* pTSUStore;       // the beam's column store; none for 5 and 6
   FISH_TARGET_LIST FishList;        // fish of the newest column
   FISH_TARGET_HISTORY FishHistory;  // fish of the last 820 columns (RES_FISHID)
-  S8 s8Gain;                        // gain adjustment of the categorisation
+  std::atomic<S8> s8Gain;           // gain adjustment of the categorisation
 };
 
 // --- shared state ------------------------------------------------------------------

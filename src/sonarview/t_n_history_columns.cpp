@@ -93,7 +93,7 @@ COLUMN_PLAN planColumn(BEAM b) {
   plan.bBottomLock = SonarViewInfo.bBottomLockZoom;
   plan.eBottomView = SonarViewInfo.BottomView;
   plan.bFishID = SonarViewInfo.bFishID;
-  plan.s8Gain = s_sBeamInfo[b].s8Gain;
+  plan.s8Gain = s_sBeamInfo[b].s8Gain.load();
   return plan;
 }
 
@@ -448,7 +448,7 @@ void T_N_HISTORY_vInitialiseSonarHistory() {
     beam.beamBlend = T_N_HISTORY_NO_BEAM;
     beam.bFishListDirty = FALSE;
     beam.pfBlend = nullptr;
-    beam.s8Gain = 0;
+    beam.s8Gain.store(0);
     beam.FishList = FISH_TARGET_LIST{};
     beam.pTSUStore = b < T_N_HISTORY_STORED_BEAMS ? &TSUStore[b] : nullptr;
     S_FISHID_vInitialiseHistory(&beam.FishHistory);

@@ -873,7 +873,7 @@ void T_N_HISTORY_vDrawCircularFlasher(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
     f.u32UpperSample = main.u32UpperSample;
     f.u32LowerSample = main.u32LowerSample;
     f.rtsBeam = SonarViewInfo.RTSBeam;
-    f.s8Gain = f.rtsBeam < T_N_HISTORY_BEAMS ? s_sBeamInfo[f.rtsBeam].s8Gain : 0;
+    f.s8Gain = f.rtsBeam < T_N_HISTORY_BEAMS ? s_sBeamInfo[f.rtsBeam].s8Gain.load() : S8{0};
     f.fDepth = s_fCurrentDepth;
   }
   f.bFull = U_VIEW_eCurrentView() == SONAR_FLASHER_ICE_PRIORITY;

@@ -274,7 +274,7 @@ void renderSingleBeam(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PRO
           inputWindow(pWindow, bBottomLockZoom, column.u8SampleFactor, column.u32SmoothedDepthInSamples, H);
       resampleColumn(column, in, u8TsuRedrawColumn[0].data(), H);
       T_N_HISTORY_vCategorize(u8TsuRedrawColumn[0].data(), ColorTsuRedrawColumn[0].data(), nullptr, H,
-                              black.u32Row, s_sBeamInfo[beam].s8Gain);
+                              black.u32Row, s_sBeamInfo[beam].s8Gain.load());
       if (bDepthLine) {
         depthLineOverlay(ColorTsuRedrawColumn[0].data(), pWindow, column.fDepthMetres, &u32PreviousRow,
                          lineColor);
@@ -355,7 +355,7 @@ void renderBlended(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PROCES
         continue;
       }
       T_N_HISTORY_vCategorize(u8TsuRedrawColumn[1].data(), ColorTsuRedrawColumn[1].data(), nullptr, H,
-                              black[b].u32Row, s_sBeamInfo[b].s8Gain);
+                              black[b].u32Row, s_sBeamInfo[b].s8Gain.load());
       if (bDepthLine && apStore[3] != nullptr) {
         // The overlay follows beam 3's store, as many columns back from its
         // newest as columns remain to be drawn after this one.

@@ -110,7 +110,7 @@ void vDrawRtsStrip(BITMAP* pBitmap, U8* pu8Buffer, U32 u32Style, BEAM Beam, U32 
   S8 s8Gain = 0;
   {
     const L_MUTEX_Guard guard(RES_S_INFO);
-    s8Gain = s_sBeamInfo[Beam].s8Gain;
+    s8Gain = s_sBeamInfo[Beam].s8Gain.load();
   }
   switch (u32Style) {
     case RTS_STYLE_MONO:

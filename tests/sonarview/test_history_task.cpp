@@ -196,14 +196,14 @@ TEST_F(HistoryTask, NoticeRows) {
   // The low beam's relative gains follow the low frequency in use.
   setU32("CSFL", 83);
   notice("SSS8", 5);
-  EXPECT_EQ(s_sBeamInfo[0].s8Gain, 55);
+  EXPECT_EQ(s_sBeamInfo[0].s8Gain.load(), 55);
   notice("SSS8", 30);
-  EXPECT_EQ(s_sBeamInfo[0].s8Gain, 127) << "limited";
+  EXPECT_EQ(s_sBeamInfo[0].s8Gain.load(), 127) << "limited";
   notice("SSS5", U32(-40));
-  EXPECT_EQ(s_sBeamInfo[0].s8Gain, 127) << "not the beam in use";
+  EXPECT_EQ(s_sBeamInfo[0].s8Gain.load(), 127) << "not the beam in use";
   setU32("CSFL", 50);
   notice("SSS5", U32(-40));
-  EXPECT_EQ(s_sBeamInfo[0].s8Gain, -128);
+  EXPECT_EQ(s_sBeamInfo[0].s8Gain.load(), -128);
 
   notice("SSDL", 0xFFFFFFFF);
   EXPECT_EQ(SonarViewInfo.u32DepthLines, 3u) << "the menu's largest count";
