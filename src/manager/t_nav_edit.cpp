@@ -1,6 +1,7 @@
 // The edit and selection screens of the navigation task.
 #include "manager/t_nav_edit.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "graphics/g_string.h"
@@ -25,7 +26,26 @@ bool typedLanguage() {
 
 U16 firstWide(const U8* p) { return static_cast<U16>(p[0] << 8 | p[1]); }
 
+// The English alphabet of text entry, the same code points wide.
+constexpr char kEnglishAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -/+";
+constexpr U32 kAlphabetLength = sizeof kEnglishAlphabet - 1;
+constexpr CHINESE_WPT_TYPE kNoType{nullptr, 0xFDFF};
+
+U16 stepAlphabet(U16 u16Char, U32 u32Step) {
+  const char* pEnd = kEnglishAlphabet + kAlphabetLength;
+  const char* pAt = u16Char < 0x80 ? std::find(kEnglishAlphabet, pEnd, static_cast<char>(u16Char)) : pEnd;
+  if (pAt == pEnd || u16Char == 0) return static_cast<U8>(kEnglishAlphabet[0]);
+  const U32 i = static_cast<U32>(pAt - kEnglishAlphabet);
+  return static_cast<U8>(kEnglishAlphabet[(i + u32Step) % kAlphabetLength]);
+}
+
 }  // namespace
+
+const CHINESE_WPT_TYPE* T_NAV_EDIT_sGetChineseWyptType(U8) { return &kNoType; }
+
+U16 T_NAV_u16NextWCharInAlphabet(U32, U16 u16Char) { return stepAlphabet(u16Char, 1); }
+
+U16 T_NAV_u16PrevWCharInAlphabet(U32, U16 u16Char) { return stepAlphabet(u16Char, kAlphabetLength - 1); }
 
 // There is no target list yet: nothing holds a highlight to move.
 void T_NAV_vDeleteTargetListIndex(U32, U32) {}

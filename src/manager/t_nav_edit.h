@@ -38,6 +38,22 @@ U32 T_NAV_EDIT_u32GetWidthChineseWypt(const FONT_DEF* pFont, U16 u16WayPointId);
 void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                                       const U8* pString);
 
+// --- text entry --------------------------------------------------------------
+// An entry of the localized waypoint types: its name (a language table,
+// null for the end entry) and its code (0xFDD0 ... 0xFDED, 0xFDFF none).
+struct CHINESE_WPT_TYPE {
+  const char* const* strName;
+  U16 u16Code;
+};
+// The entry for an index (the edit windows pass the type code's low byte
+// plus 48). For now every index gives the end entry: no name, 0xFDFF.
+const CHINESE_WPT_TYPE* T_NAV_EDIT_sGetChineseWyptType(U8 u8Index);
+// The next or previous wide character of the language's alphabet for text
+// entry, cyclically; a character outside it gives the first. For now every
+// language steps the English alphabet.
+U16 T_NAV_u16NextWCharInAlphabet(U32 u32Language, U16 u16Char);
+U16 T_NAV_u16PrevWCharInAlphabet(U32 u32Language, U16 u16Char);
+
 // --- the selection and settings screens the navigation menus open ----------
 // Until the screens come, each records what it was asked (tests read
 // T_NAV_EDIT_sCalls).

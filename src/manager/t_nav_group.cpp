@@ -158,28 +158,6 @@ void vSetInstructionDefaultGroup(bool bWholePath) {
   vTextAppend(s_strInstructionText, sizeof s_strInstructionText, acPath);
 }
 
-// The instruction and lower bar of a route edit: "Edit Route: name, then
-// select Save" and "Save name"; nothing when the route is gone.
-bool bRouteEditTexts() {
-  const ROUTE* pRoute = pRouteOf(s_u16CurrentEditGroupID);
-  if (pRoute == nullptr) return false;
-  char acName[24];
-  vCopyName(acName, sizeof acName, pRoute->sName, sizeof pRoute->sName);
-  char* p = s_strInstructionText;
-  const U32 n = sizeof s_strInstructionText;
-  vTextCopy(p, n, zText(Edit_Route));
-  vAppendNarrow(p, n, ": ");
-  vTextAppend(p, n, acName);
-  vAppendNarrow(p, n, ", ");
-  vTextAppend(p, n, zText(Then_select));
-  vAppendNarrow(p, n, " ");
-  vTextAppend(p, n, zText(Save));
-  vTextCopy(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, zText(Save));
-  vAppendNarrow(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, " ");
-  vTextAppend(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, acName);
-  return true;
-}
-
 // The confirmation asked once the hold is given up (the box's lock comes
 // before the navigation data's): its text and the functions the box runs.
 struct PENDING_CONFIRMATION {
@@ -204,12 +182,13 @@ void vGiveBackKeysAndLayer() {
   U_VIEW_bUnRegisterLayer(NAV_GROUP_MAIN_LAYER);
 }
 
-void vTakeKeysAndLayer() {
+// The keys of mailbox 16 and the layer drawn by pfnDraw.
+void vTakeKeysAndLayerFor(DRAW_FUNCTION* pfnDraw) {
   U_KEYBOARD_bRegisterKeys(M_NAV, kAllButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY, REGISTER_DIALOG_BOX);
   U_KEYBOARD_bRegisterKeys(M_NAV, KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  U_VIEW_bRegisterLayer(T_NAV_GROUP_vRender, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
-                        nullptr);
+  U_VIEW_bRegisterLayer(pfnDraw, NAV_GROUP_MAIN_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
 }
+void vTakeKeysAndLayer() { vTakeKeysAndLayerFor(T_NAV_GROUP_vRender); }
 
 // Up one level (WEST in the list and on the lower bar): TRUE when it went.
 bool bUpOneLevel() {
@@ -374,7 +353,6 @@ void vEastEditRoute(U16 u16Item, NAV_ID_KIND e) {
   }
   if (s_u16CurrentGroupID == s_u16CurrentEditGroupID) {
     T_NAV_GROUP_vOpenRouteEditMenu(u16Item);
-    vGoodClick();
     return;
   }
   const ROUTE* pRoute = pRouteOf(s_u16CurrentEditGroupID);
@@ -417,7 +395,6 @@ void vListEast() {
       break;
     case MODE_SEARCH:
       T_NAV_GROUP_vOpenSearchResultMenu(u16Item);
-      vGoodClick();
       break;
     case MODE_PASTE:
       if (e == NAV_ID_ROUTE) {
@@ -545,9 +522,9 @@ void vLowBarEast() {
   switch (s_GroupMgrMode) {
     case MODE_BROWSE:
       T_NAV_GROUP_vOpenOptionsMenu();
-      vGoodClick();
       break;
     case MODE_EDIT_GROUP:
+      vClearEditMarkers();
       T_NAV_GROUP_vSwitchToBrowseMode();
       vGoodClick();
       break;
@@ -557,6 +534,7 @@ void vLowBarEast() {
       if (eKind(s_u16CurrentEditGroupID) == NAV_ID_ROUTE) {
         T_NAV_bSaveRoute(u32Route, T_NAV_pGetRoute(u32Route), FALSE);
       }
+      vClearEditMarkers();
       T_NAV_GROUP_vSwitchToBrowseMode();
       vGoodClick();
       break;
@@ -711,6 +689,28 @@ void vAfterHold(AFTER_HOLD_FN* pfn, U32 u32Arg) {
   if (t_nAfterHold < kAfterHoldMax) t_aAfterHold[t_nAfterHold++] = AFTER_HOLD{pfn, u32Arg};
 }
 
+// The instruction and lower bar of a route edit: "Edit Route: name, then
+// select Save" and "Save name"; nothing when the route is gone.
+bool bRouteEditTexts() {
+  const ROUTE* pRoute = pRouteOf(s_u16CurrentEditGroupID);
+  if (pRoute == nullptr) return false;
+  char acName[24];
+  vCopyName(acName, sizeof acName, pRoute->sName, sizeof pRoute->sName);
+  char* p = s_strInstructionText;
+  const U32 n = sizeof s_strInstructionText;
+  vTextCopy(p, n, zText(Edit_Route));
+  vAppendNarrow(p, n, ": ");
+  vTextAppend(p, n, acName);
+  vAppendNarrow(p, n, ", ");
+  vTextAppend(p, n, zText(Then_select));
+  vAppendNarrow(p, n, " ");
+  vTextAppend(p, n, zText(Save));
+  vTextCopy(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, zText(Save));
+  vAppendNarrow(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, " ");
+  vTextAppend(s_strLowSelectionBarText, sizeof s_strLowSelectionBarText, acName);
+  return true;
+}
+
 void vConfirm(void (*pfnYes)(void), const char* const* pText, void (*pfnNo)(void)) {
   s_FuncPtr_NavConf_Yes = pfnYes;
   s_FuncPtr_NavConf_No = pfnNo;
@@ -765,6 +765,8 @@ void T_NAV_GROUP_vSetup(void) {
   T_MENU_vUpdateActivateMenu(MAIN_GRP_MENU);
   {
     Hold hold;
+    // A window left open when the screen last closed does not come back.
+    s_pPopupWindow = nullptr;
     T_NAV_GROUP_vSwitchToBrowseMode();
     s_FuncPtr_MultiSelectDone = nullptr;
     s_u16HighlightIndex = 0;
@@ -1231,7 +1233,17 @@ void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount) {
   s_u16SelectedForExportCount = static_cast<U16>(n);
 }
 
-void T_NAV_GROUP_vWaypointSettings_Setup(void) {}
+void T_NAV_GROUP_vWaypointSettings_Setup(void) {
+  {
+    Hold hold;
+    vTakeKeysAndLayerFor(T_NAV_GROUP_vWaypointSettingsRender);
+    s_InputState.store(STATE_ITEM_LIST);
+    s_GroupMgrMode = MODE_WAYPOINTSETTINGS;
+  }
+  vGoodClick();
+  T_NAV_GROUP_vEditWaypointSettingsDiag();
+  vRedraw();
+}
 
 // --- test seams ------------------------------------------------------------------------------------
 
@@ -1241,28 +1253,12 @@ U32 T_NAV_GROUP_u32VisibleGroupChecksForTest(void) { return s_u32VisibleGroupChe
 U32 T_NAV_GROUP_u32NewDataForTest(void) { return s_u32NewData.load(); }
 
 namespace {
-// The actions after which the action menus collect the tree.
-bool bCollectsAfter(const void* pfn) {
-  const void* const apCollect[] = {
-      reinterpret_cast<const void*>(T_NAV_GROUP_vDeleteSelectedItems),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vShareSelectedItems),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vNoShareSelectedItems),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vHideSelectedItems),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vShowSelectedItems),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndShare),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndLock),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndShow),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndHide),
-      reinterpret_cast<const void*>(T_NAV_GROUP_vDeleteAllInstancesTrack),
-  };
-  return std::find(std::begin(apCollect), std::end(apCollect), pfn) != std::end(apCollect);
-}
 template <typename FN>
 void vRunAction(FN* pfnAction, void (*pfnCall)(FN*)) {
   Hold hold;
   if (pfnAction == nullptr) return;
   pfnCall(pfnAction);
-  if (bCollectsAfter(reinterpret_cast<const void*>(pfnAction))) {
+  if (nav_group::bCollectsAfter(reinterpret_cast<const void*>(pfnAction))) {
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(T_NAV_GROUP_DATA_nGetRootGroup());
   }
 }

@@ -88,6 +88,91 @@ struct POPUP_ALARMWINDOW {
   BOOLEAN (*pExitHandleFunc)(void);
 };
 
+// --- edit windows ------------------------------------------------------------------
+// A form window: a static table of rows, the record they edit and four
+// callbacks. The row types are letters; the same letters serve as the
+// stepping rule of one character position in a row's mask.
+typedef enum : U8 {
+  EDIT_TYPE_INVALID = 0,
+  EDIT_TYPE_SAVE = 10,          // the action button (label only)
+  EDIT_TYPE_STATIC = ' ',       // a fixed yes/no box; as a mask letter a fixed character
+  EDIT_TYPE_00 = '0',           // mask: blank or digit
+  EDIT_TYPE_01 = '1',           // mask: 0-1
+  EDIT_TYPE_03 = '3',           // mask: 0-3
+  EDIT_TYPE_05 = '5',           // mask: 0-5
+  EDIT_TYPE_07 = '7',           // mask: 0-7
+  EDIT_TYPE_09 = '9',           // mask: 0-9
+  EDIT_TYPE_ICON_ARRAY = 'A',   // an icon from a list of icon numbers
+  EDIT_TYPE_YESNO = 'B',        // yes/no box
+  EDIT_TYPE_CHAR = 'C',         // 8-bit text; mask: the language's alphabet
+  EDIT_TYPE_ICON = 'I',         // any of the 72 waypoint icons
+  EDIT_TYPE_STRING_LIST = 'L',  // one text of a list
+  EDIT_TYPE_MIXED_CHAR = 'M',   // wide text led by a waypoint-type character
+  EDIT_TYPE_COLOR = 'O',        // track colour
+  EDIT_TYPE_NS = 'S',           // mask: hemisphere letter north/south
+  EDIT_TYPE_TRACKSTYLE = 'T',   // track style
+  EDIT_TYPE_CHAR_U = 'U',       // wide text; mask: the language's wide alphabet
+  EDIT_TYPE_ICON_VAR = 'V',     // an icon from a list of icons
+  EDIT_TYPE_EW = 'W',           // mask: hemisphere letter east/west
+} GROUP_MGR_EDIT_TYPE;
+
+struct POPUP_EDIT_WINDOW;
+typedef BOOLEAN EDIT_UPDATE_FUNCTION(POPUP_EDIT_WINDOW* pEditWin);
+typedef void EDIT_SAVE_FUNCTION(void* pData, U16 nIndex);
+typedef void EDIT_CANCEL_FUNCTION(U16 nIndex);
+typedef void EDIT_HOOK_FUNCTION(void* pEditWin);
+
+// One row of a form window.
+struct EDIT_FIELD {
+  const char* const* name;            // label; also names the row for the drawing
+  S16 highlight;                      // -1 not selected, 0 selected whole, n >= 1 cursor on character n
+  GROUP_MGR_EDIT_TYPE type;           // how the row is drawn and edited
+  U16 string_len;                     // character positions of a text; 1 for single values
+  char* value_string;                 // the text buffer, or one byte (index or value)
+  const char* candidate_mask;         // one mask letter per position; a space is fixed
+  S16 left_part_percent;              // label column's share for value boxes, 0 means 40
+  BOOLEAN bInactive;                  // neither drawn nor reachable
+  EDIT_HOOK_FUNCTION* pHookDataFunc;  // after each value change of the row, or null
+  const void* pDisplayList;           // 'L': text tables; 'A': icon numbers (U16); 'V': icons
+  U16 nDisplayList;                   // entries of the list
+  BOOLEAN bDisabled;                  // drawn (dimmed) but skipped by the cursor
+};
+
+struct POPUP_EDIT_WINDOW {
+  POPUP_WINDOW parent;                    // title, place, size and the machine's draw and key functions
+  EDIT_FIELD* pEditFields;                // rows, ended by one whose name is null
+  BOOLEAN bDirty;                         // a value changed: EXIT asks "Save Changes?"
+  EDIT_UPDATE_FUNCTION* pUpdateDataFunc;  // rows into the record; FALSE refuses
+  EDIT_SAVE_FUNCTION* pSaveFunc;          // the record applied to the data
+  EDIT_CANCEL_FUNCTION* pCancelFunc;      // left without saving, or null
+  void* pData;                            // the record
+  U16 u32Index;                           // the item's id, 0xFFFF for a new one
+  BOOLEAN bOutside;                       // opened without the manager's screen
+};
+
+// Track looks the edit-track window offers.
+typedef enum : U8 {
+  TRACK_STYLE_BREADCRUMBS = 0,
+  TRACK_STYLE_SHORT_DASHED_LINE = 1,
+  TRACK_STYLE_THIN_LINE = 2,
+  TRACK_STYLE_WIDE_LINE = 3,
+} TRACK_STYLE;
+// The edit-track window's record.
+struct TRACK_INFO {
+  TRACK_HEADER trackHeader;
+  U8 u8TrackVisible;
+  U8 u8TrackStyle;
+  U8 u8TrackColor;
+};
+// The waypoint settings dialog's record and the mark-icon windows'.
+struct WAYPOINT_SETTINGS {
+  U8 u8DefaultWaypointIcon;
+  BOOLEAN s_bTurnOnSelection;
+};
+struct WAYPOINT_ICON {
+  U8 u8WaypointIconUsed;
+};
+
 // --- opening, closing and querying -------------------------------------------------
 
 // The main-menu action "Waypoints, Routes, Tracks" (menu task): opens the
@@ -513,6 +598,116 @@ struct T_NAV_GROUP_ICON_WINDOW {
 T_NAV_GROUP_ICON_WINDOW T_NAV_GROUP_sTakeIconWindowForTest(void);
 // Forgets the whole screen state (closed, empty lists, no notes).
 void T_NAV_GROUP_vResetForTest(void);
+
+// --- edit windows (navigation task; drawing in the view task) ------------------------------
+
+// Every edit window's draw and key functions.
+void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWin, BITMAP* pBitmap);
+BOOLEAN T_NAV_GROUP_bEditWindowHandleKeys(POPUP_WINDOW* pWin, MSG_KEY_CHANGE* pMsg);
+BOOLEAN T_NAV_GROUP_bEditWaypointSettingsWindowHandleKeys(POPUP_WINDOW* pWin, MSG_KEY_CHANGE* pMsg);
+// The next (bForward) or previous value of one character or single value
+// by its type letter; 255 for a letter without a rule.
+U16 T_NAV_GROUP_cEditWindowStepValue(const void* pDisplayList, U16 nDisplayList, U16 u16oldValue,
+                                     GROUP_MGR_EDIT_TYPE type, BOOLEAN bForward);
+// The answers of "Save Changes?" on the open window (no lock of their own).
+void T_NAV_GROUP_vEditWindowSaveAndExit(void);
+void T_NAV_GROUP_vEditWindowCancelAndExit(void);
+// Row hooks: the colour row follows the style; the icon list follows the
+// category.
+void T_NAV_GROUP_vEditTrackStyleChange(void* pEditWin);
+void T_NAV_GROUP_vEditIconCategoryChange(void* pEditWin);
+// The waypoint settings dialog ("SWDI", "STOS").
+void T_NAV_GROUP_vEditWaypointSettingsDiag(void);
+BOOLEAN T_NAV_GROUP_vUpdateEditWaypointSettings(POPUP_EDIT_WINDOW* pEditWin);
+void T_NAV_GROUP_vSaveWaypointSettings(void* pData, U16 nIndex);
+void T_NAV_GROUP_vWaypointSettingsRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowSpec);
+
+// --- creating, editing and saving items (menu actions, RES_NAV_DATA held) ----------------------
+
+void T_NAV_GROUP_vNewWaypoint(U32 u32Arg);
+void T_NAV_GROUP_vEditWaypoint(U32 u32Arg);
+void T_NAV_GROUP_vSaveAsWaypoint(U32 u32Arg);
+void T_NAV_GROUP_vNewGroup(U32 u32Arg);
+void T_NAV_GROUP_vEditGroup(U32 u32Arg);
+void T_NAV_GROUP_vNewRoute(U32 u32Arg);
+void T_NAV_GROUP_vEditRoute(U32 u32Arg);
+void T_NAV_GROUP_vSaveAsRoute(U32 u32Arg);
+void T_NAV_GROUP_vEditTrack(U32 u32Arg);
+void T_NAV_GROUP_vSaveAsTrack(U32 u32Arg);
+// The group-content edit of the highlighted group; the route edit of the
+// highlighted route (refused while it is travelled).
+void T_NAV_GROUP_vAddRemoveGroup(U32 u32Arg);
+void T_NAV_GROUP_vAddRemoveRoute(U32 u32Arg);
+// The windows' updates (rows into the record; FALSE refuses the save).
+BOOLEAN T_NAV_GROUP_vUpdateEditDataWaypoint(POPUP_EDIT_WINDOW* pEditWin);
+BOOLEAN T_NAV_GROUP_vUpdateSaveAsDataWaypoint(POPUP_EDIT_WINDOW* pEditWin);
+BOOLEAN T_NAV_GROUP_bUpdateEditDataGroup(POPUP_EDIT_WINDOW* pEditWin);
+BOOLEAN T_NAV_GROUP_bUpdateEditDataRoute(POPUP_EDIT_WINDOW* pEditWin);
+BOOLEAN T_NAV_GROUP_bUpdateSaveAsDataRoute(POPUP_EDIT_WINDOW* pEditWin);
+BOOLEAN T_NAV_GROUP_bUpdateEditDataTrack(POPUP_EDIT_WINDOW* pEditWin);
+BOOLEAN T_NAV_GROUP_bUpdateEditDataSaveAsTrack(POPUP_EDIT_WINDOW* pEditWin);
+// The windows' saves (the record and the item's id).
+void T_NAV_GROUP_vSaveWaypoint(void* pData, U16 nIndex);
+void T_NAV_GROUP_vWaypointSaveAs(void* pData, U16 nIndex);
+void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 nIndex);
+void T_NAV_GROUP_vSaveRouteHeader(void* pData, U16 nIndex);
+void T_NAV_GROUP_vSaveAsRouteHeader(void* pData, U16 nIndex);
+void T_NAV_GROUP_vSaveTrack(void* pData, U16 nIndex);
+void T_NAV_GROUP_vDoSaveAsTrack(void* pData, U16 nIndex);
+// A pending mark stored with the icon of the record (first byte).
+void T_NAV_GROUP_vSaveWaypointIcon(void* pData, U16 nIndex);
+// The confirmed removal from the edited group; the discarded group or
+// route edit.
+void T_NAV_GROUP_vRemoveItemConfirm(void);
+void T_NAV_GROUP_vDiscardChangesConfirm(void);
+
+// --- action menus (keys in the navigation task, drawing in the view task) ---------------------
+
+typedef enum : U32 {
+  GROUP_MGR_MENU_ITEM_STATE_IDLE = 0,
+  GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED = 1,  // the cursor is on it
+  GROUP_MGR_MENU_ITEM_STATE_EXPANDED = 2,     // its sub-menu is open with the cursor in it
+} GROUP_MGR_MENU_ITEM_STATE;
+// One item of a menu tree: a sub-menu (first_child) or an action.
+struct GROUP_MGR_MENU_ITEM {
+  GROUP_MGR_MENU_ITEM_STATE status;
+  const char* const* strName;        // label
+  GROUP_MGR_MENU_ITEM* parent;       // the item whose sub-menu this is
+  GROUP_MGR_MENU_ITEM* first_child;  // its sub-menu, null for an action
+  void (*p2Function)(U32);           // the action, called with 0, or null
+  GROUP_MGR_MENU_ITEM* last;         // previous item of the level
+  GROUP_MGR_MENU_ITEM* next;         // next item of the level
+};
+// A menu window: hangs down from ptAnchor (its top-left corner).
+struct POPUP_MENU_INDOW {
+  POPUP_WINDOW parent;
+  GROUP_MGR_MENU_ITEM* pMenu;  // the top level's first item
+  BOOLEAN bVeticalCentered;    // item menus TRUE, the options menu FALSE
+  void* pData;
+};
+void T_NAV_GROUP_vGeneralInitPopupMenu(POPUP_MENU_INDOW* pWin, GROUP_MGR_MENU_ITEM* pMenu, POINT ptAnchor,
+                                       BOOLEAN bVeticalCentered);
+void T_NAV_GROUP_vMenuWindowDraw(POPUP_WINDOW* pWin, BITMAP* pBitmap);
+BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* pBitmap, GROUP_MGR_MENU_ITEM* pMenu, POINT* pptAnchor);
+BOOLEAN T_NAV_GROUP_bMenuWindowHandleKeys(POPUP_WINDOW* pWin, MSG_KEY_CHANGE* pMsg);
+
+// --- route information, route editing and search (their windows come later) -------------------
+void T_NAV_GROUP_vRouteInfo(U32 u32Arg);
+void T_NAV_GROUP_vRouteEditReorder(U32 u32Arg);
+void T_NAV_GROUP_vRouteEditDelete(U32 u32Arg);
+void T_NAV_GROUP_vSearchByName(U32 u32Arg);
+void T_NAV_GROUP_vSearchByDistance(U32 u32Arg);
+void T_NAV_GROUP_vSearchByDate(U32 u32Arg);
+void T_NAV_GROUP_vSearchByIcon(U32 u32Arg);
+void T_NAV_GROUP_vSearchByIconCategory(U32 u32Arg);
+void T_NAV_GROUP_vSearchJumpTo(U32 u32Arg);
+
+// --- edit windows and menus: test seams ------------------------------------------------------
+// The open popup (null for none).
+POPUP_WINDOW* T_NAV_GROUP_pPopupForTest(void);
+// The text-entry flag, as the overlay's drawing sets it.
+BOOLEAN T_NAV_GROUP_bTextEntryForTest(void);
+void T_NAV_GROUP_vSetTextEntryForTest(BOOLEAN bOn);
 
 // --- what the navigation engine asks of the manager --------------------------
 // The default route name, the links of a deleted waypoint, and the edit

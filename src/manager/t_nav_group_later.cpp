@@ -1,8 +1,6 @@
-// Least versions of the manager's operations that the keys reach before
-// they are built: the action menus, search, the edit windows and route
-// editing. Each records what it was asked, so that the
-// keys can be followed, and does only what is said; their owners complete
-// them in place.
+// Least versions of the manager's operations that the keys and menus reach
+// before they are built: search, route information and route editing. Each records what it was asked, so that
+// the keys can be followed, and does only what is said; their owners complete them in place.
 #include <algorithm>
 #include <atomic>
 
@@ -12,6 +10,10 @@
 #include "navdata/t_nav_group_data.h"
 
 namespace nav_group {
+
+SEARCHBY_MENU_MODE s_SearchbyFlag = SEARCHBY_NAME;
+S16 s_s16SearchByIconCategorySelection = 0;
+
 namespace {
 std::atomic<const char*> s_zRequest{nullptr};
 std::atomic<U16> s_u16RequestItem{0xFFFF};
@@ -41,35 +43,8 @@ void T_NAV_GROUP_vSortByOrder(void) {
   s_u16ListCount = static_cast<U16>(pEnd - s_u16ListIDs);
 }
 
-void T_NAV_GROUP_vOpenItemMenu(U16 u16Item, bool bInRoute) {
-  vRequest(bInRoute ? "item menu in a route" : "item menu", u16Item);
-  vGoodClick();
-}
-
-void T_NAV_GROUP_vOpenOptionsMenu(void) { vRequest("options menu", kNone); }
-
-void T_NAV_GROUP_vOpenRouteEditMenu(U16 u16Item) { vRequest("route edit menu", u16Item); }
-
-void T_NAV_GROUP_vOpenSearchResultMenu(U16 u16Item) { vRequest("search result menu", u16Item); }
-
-void T_NAV_GROUP_vOpenMultiSelectMenu(U16 u16Item, bool bOpen, bool bSelect, bool bDeselect) {
-  static constexpr const char* kMenus[2][3] = {{"menu", "menu Select", "menu Deselect"},
-                                               {"menu Open", "menu Open, Select", "menu Open, Deselect"}};
-  vRequest(kMenus[bOpen ? 1 : 0][bSelect ? 1 : bDeselect ? 2 : 0], u16Item);
-  vGoodClick();
-}
-
 void T_NAV_GROUP_vExitSearch(void) {
   vRequest("exit search", kNone);
-  T_NAV_GROUP_vReturnToBrowseState();
-}
-
-void T_NAV_GROUP_vEditWaypointSettingsDiag(void) { vRequest("waypoint settings", kNone); }
-
-void T_NAV_GROUP_vRemoveItemConfirm(void) { vRequest("remove item", u16Highlighted()); }
-
-void T_NAV_GROUP_vDiscardChangesConfirm(void) {
-  vRequest("discard changes", kNone);
   T_NAV_GROUP_vReturnToBrowseState();
 }
 
@@ -77,3 +52,15 @@ void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U32 u32ListIndex, BOOLEAN bUp) {
   vRequest(bUp ? "waypoint up" : "waypoint down",
            u32ListIndex < kListMax ? s_u16ListIDs[u32ListIndex] : kNone);
 }
+
+// The route information window, the route edit's reorder and delete, and
+// the search windows: refused until they are built.
+void T_NAV_GROUP_vRouteInfo(U32) { vBadClick(); }
+void T_NAV_GROUP_vRouteEditReorder(U32) { vBadClick(); }
+void T_NAV_GROUP_vRouteEditDelete(U32) { vBadClick(); }
+void T_NAV_GROUP_vSearchByName(U32) { vBadClick(); }
+void T_NAV_GROUP_vSearchByDistance(U32) { vBadClick(); }
+void T_NAV_GROUP_vSearchByDate(U32) { vBadClick(); }
+void T_NAV_GROUP_vSearchByIcon(U32) { vBadClick(); }
+void T_NAV_GROUP_vSearchByIconCategory(U32) { vBadClick(); }
+void T_NAV_GROUP_vSearchJumpTo(U32) { vBadClick(); }

@@ -142,6 +142,10 @@ void vRequest(const char* zWhat, U16 u16Item);
 // box calls the functions itself; they take RES_NAV_DATA for their run.
 void vConfirm(void (*pfnYes)(void), const char* const* pText, void (*pfnNo)(void) = nullptr);
 void vConfirmDirect(void (*pfnYes)(void), void (*pfnNo)(void), const char* const* pText);
+// The instruction and lower bar of the edited route's edit ("Edit Route:
+// name, then select Save", "Save name"); false, nothing written, when the
+// route is gone.
+bool bRouteEditTexts();
 // TRUE for the man-overboard waypoint (status 3).
 bool bIsMob(U16 u16Id);
 // The open directory listed again, highlighting the child (0xFFFF none).
@@ -181,6 +185,53 @@ bool bConvertRoutePoints(ROUTE* pRec, bool* pbAdded);
 // one: its id, 0xFFFF without room.
 U16 u16RouteTwin(ROUTE* pRec, bool* pbAdded);
 
+// --- edit windows (t_nav_group_edit.cpp, t_nav_group_save.cpp) ------------------------------
+// Text-entry mode: set by the overlay's drawing (view task), cleared by the
+// keys (navigation task).
+extern std::atomic<BOOLEAN> s_bEditMenuChange;
+// A create window is open whose default name advanced a counter, and the
+// counters to put back when it is left by EXIT.
+extern BOOLEAN s_bNewGroupCreated;
+extern BOOLEAN s_bNewWaypointCreated;
+extern BOOLEAN s_bNewRouteCreated;
+extern S32 s_s32OldGroupCount2Name;
+extern S32 s_s32OldWaypointCount2Name;
+// A mark-icon window is open (the mark key saves it).
+extern BOOLEAN s_bMarkFlag;
+extern POINT posSavedBeforeMark;
+extern U8 s_u8DefaultWaypointIcon;
+extern BOOLEAN s_bTurnOnSelectionForMark;
+// The markers of a group or route edit: the route as it was and its id, a
+// route or group made for the edit, and the directory that took the route.
+extern ROUTE s_RouteBackupForEdit;
+extern U16 s_u16RouteIndexBackupForEdit;
+extern U16 s_u16RouteIndexBackupForDelete;
+extern U16 s_u16NewAddedItemParentGroupID;
+extern U16 s_u16GroupIndexBackupForDelete;
+// The markers cleared (no edit to undo).
+void vClearEditMarkers();
+// Opens the window: centred right of the readout column, first row
+// selected, not dirty, the manager's popup.
+void vOpenEditWindow(POPUP_EDIT_WINDOW* pWin, const char* const* pTitle, S32 nWidth, S32 nHeight,
+                     EDIT_FIELD* pFields, char** ppFooter, EDIT_UPDATE_FUNCTION* pfnUpdate,
+                     EDIT_SAVE_FUNCTION* pfnSave, void* pData, U16 u16Index);
+
+// --- search state (read by the edit windows' keys and drawing) ---------------------------------
+typedef enum : U32 {
+  SEARCHBY_NAME = 0,
+  SEARCHBY_DATE = 1,
+  SEARCHBY_DISTANCE = 2,
+  SEARCHBY_ICON = 3,
+  SEARCHBY_ICON_CATEGORY = 4,
+} SEARCHBY_MENU_MODE;
+extern SEARCHBY_MENU_MODE s_SearchbyFlag;
+extern S16 s_s16SearchByIconCategorySelection;
+
+// --- the action menus (t_nav_group_menu.cpp) ---------------------------------------------------
+// TRUE for the actions after which the group tree is collected from the
+// root (the tree changes wholesale).
+bool bCollectsAfter(const void* pfn);
+
 }  // namespace nav_group
 
 // --- the later operations, least versions (t_nav_group_later.cpp) --------------------------
@@ -199,10 +250,5 @@ void T_NAV_GROUP_vOpenMultiSelectMenu(U16 u16Item, bool bOpen, bool bSelect, boo
 void T_NAV_GROUP_vMultiSelectItem(U16 u16Item);
 // Leaving a search: back to browsing the open directory.
 void T_NAV_GROUP_vExitSearch(void);
-// The waypoint settings window of the edit windows.
-void T_NAV_GROUP_vEditWaypointSettingsDiag(void);
-// The confirmed removal from an edited group and the discarded edit.
-void T_NAV_GROUP_vRemoveItemConfirm(void);
-void T_NAV_GROUP_vDiscardChangesConfirm(void);
 // Moves the waypoint at the list index up or down in the edited route.
 void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U32 u32ListIndex, BOOLEAN bUp);

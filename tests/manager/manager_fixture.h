@@ -252,6 +252,22 @@ class Manager : public ::testing::Test {
     pfn();
     L_MUTEX_Unlock(RES_MESSAGEBOX_CONF);
   }
+  // The open popup as the user sees it: a menu's top level labels joined
+  // by commas, "window " and an edit window's title, or "none".
+  static std::string popup() {
+    POPUP_WINDOW* p = T_NAV_GROUP_pPopupForTest();
+    if (p == nullptr) return "none";
+    if (p->pDrawFunc != T_NAV_GROUP_vMenuWindowDraw) {
+      return std::string("window ") + (p->strTitle != nullptr ? p->strTitle[0] : "");
+    }
+    std::string s;
+    int n = 0;
+    for (const GROUP_MGR_MENU_ITEM* i = reinterpret_cast<POPUP_MENU_INDOW*>(p)->pMenu; i != nullptr && n < 40;
+         i = i->next, ++n) {
+      s += (s.empty() ? "" : ",") + std::string(i->strName[0]);
+    }
+    return s;
+  }
   static WAYPOINT& wp(U16 u16Slot) { return T_NAV_TWR_pWaypointArray()[u16Slot]; }
   static ROUTE& rt(U16 u16Id) { return T_NAV_TWR_pRouteArray()[u16Id & 0x3F]; }
   static GROUP_HEADER& hdr(U16 u16Id) { return slot(u16Id).sHeader; }

@@ -166,7 +166,6 @@ TEST_F(ManagerKeys, ExitByFocusAndMode) {
       EXPECT_STREQ(box.acStatement, "Exit and Discard?");
       // "Yes" discards the edit: back to browsing.
       T_NAV_GROUP_vNavConfYes();
-      EXPECT_STREQ(T_NAV_GROUP_sTakeRequestForTest().zWhat, "discard changes");
       EXPECT_EQ(view().eMode, MODE_BROWSE);
     }
     T_NAV_GROUP_vShutdown();
@@ -181,7 +180,7 @@ TEST_F(ManagerKeys, EastByModeAndItem) {
     std::function<U16(const Tree&)> directory;  // the directory listed
     std::function<U16(const Tree&)> item;       // the row highlighted
     std::function<U16(const Tree&)> edited;     // the edited group or route
-    const char* zRequest;                       // the operation asked, or null
+    const char* zPopup;                         // the menu or window that opens, or null
     CLICKS clicks;
   };
   auto R = [](U16 Tree::*p) { return [p](const Tree& t) { return t.*p; }; };
@@ -189,17 +188,20 @@ TEST_F(ManagerKeys, EastByModeAndItem) {
   auto L0 = [](const Tree& t) { return t.l[0]; };
   auto None = [](const Tree&) { return U16{0xFFFF}; };
   const ROW rows[] = {
-      {"browse a group", MODE_BROWSE, Root, R(&Tree::lake), None, "item menu", kGood},
-      {"browse a waypoint", MODE_BROWSE, Root, R(&Tree::dock), None, "item menu", kGood},
-      {"browse a route", MODE_BROWSE, Root, R(&Tree::r1), None, "item menu", kGood},
-      {"browse a track", MODE_BROWSE, Root, R(&Tree::t1), None, "item menu", kGood},
+      {"browse a group", MODE_BROWSE, Root, R(&Tree::lake), None, "Open,Add/Remove,Edit,Delete,Move", kGood},
+      {"browse a waypoint", MODE_BROWSE, Root, R(&Tree::dock), None,
+       "Edit,Delete,Duplicate,Save As,Move,Cursor To,Go To,Target,Grid", kGood},
+      {"browse a route", MODE_BROWSE, Root, R(&Tree::r1), None,
+       "Open,Travel,Add/Remove,Edit,Delete,Duplicate,Save As,Move,Info", kGood},
+      {"browse a track", MODE_BROWSE, Root, R(&Tree::t1), None, "Edit,Delete,Duplicate,Save As,Move", kGood},
       {"browse a waypoint of a route", MODE_BROWSE, R(&Tree::r1), R(&Tree::dock), None,
-       "item menu in a route", kGood},
-      {"multi-select a group", MODE_MULTI_SELECT, Root, R(&Tree::lake), None, "menu Open, Select", kGood},
-      {"search result", MODE_SEARCH, Root, R(&Tree::dock), None, "search result menu", kGood},
-      {"waypoint settings", MODE_WAYPOINTSETTINGS, Root, R(&Tree::dock), None, "waypoint settings", kNoClick},
+       "Reorder,Edit,Delete,Duplicate,Save As,Move,Cursor To,Go To,Target,Grid", kGood},
+      {"multi-select a group", MODE_MULTI_SELECT, Root, R(&Tree::lake), None, "Open,Select", kGood},
+      {"search result", MODE_SEARCH, Root, R(&Tree::dock), None, "Jump To,Delete", kGood},
+      {"waypoint settings", MODE_WAYPOINTSETTINGS, Root, R(&Tree::dock), None, "window Waypoint Settings",
+       kNoClick},
       {"route edit, inside the route", MODE_EDIT_ROUTE, R(&Tree::r1), R(&Tree::eddy), R(&Tree::r1),
-       "route edit menu", kGood},
+       "Reorder,Delete", kGood},
       {"route edit, a track", MODE_EDIT_ROUTE, Root, R(&Tree::t1), R(&Tree::r1), nullptr, kBad},
       {"paste onto a waypoint", MODE_PASTE, Root, R(&Tree::dock), None, nullptr, kBad},
       {"group edit, inside the group", MODE_EDIT_GROUP, R(&Tree::lake), L0, R(&Tree::lake), nullptr,
@@ -212,15 +214,9 @@ TEST_F(ManagerKeys, EastByModeAndItem) {
     ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(r.directory(t), r.item(t)));
     ASSERT_EQ(highlighted(), r.item(t));
     T_NAV_GROUP_vSetStateForTest(STATE_ITEM_LIST, r.eMode);
-    (void)T_NAV_GROUP_sTakeRequestForTest();
     const U32 u32Boxes = T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF);
     EXPECT_TRUE(pad(CURSOR_EAST));
-    const T_NAV_GROUP_REQUEST q = T_NAV_GROUP_sTakeRequestForTest();
-    EXPECT_EQ(q.zWhat == nullptr ? std::string("none") : q.zWhat,
-              r.zRequest == nullptr ? std::string("none") : r.zRequest);
-    if (r.zRequest != nullptr) {
-      EXPECT_EQ(q.u16Item, r.zRequest[0] == 'w' ? 0xFFFF : r.item(t));
-    }
+    EXPECT_EQ(popup(), r.zPopup == nullptr ? std::string("none") : r.zPopup);
     EXPECT_EQ(Clicks(), r.clicks);
     if (r.eMode == MODE_EDIT_GROUP) {
       // Inside the edited group EAST asks to remove the item.
@@ -374,8 +370,11 @@ TEST_F(ManagerKeys, TheLowerBarGoesDownUpAndToTheOptions) {
   EXPECT_TRUE(press(KEY_MENU));
   EXPECT_EQ(Clicks(), kBad) << "only the pad on the bar";
   EXPECT_TRUE(pad(CURSOR_EAST));
-  EXPECT_STREQ(T_NAV_GROUP_sTakeRequestForTest().zWhat, "options menu");
+  EXPECT_EQ(popup(), "New,Select Multiple and . . .,Search By,Select All and. . .,Set As Default");
   EXPECT_EQ(Clicks(), kGood);
+  EXPECT_TRUE(press(KEY_EXIT)) << "the menu closes";
+  EXPECT_EQ(popup(), "none");
+  Clicks();
   EXPECT_TRUE(pad(CURSOR_WEST));
   EXPECT_EQ(view().u16CurrentGroupID, root());
   EXPECT_EQ(view().eState, STATE_ITEM_LIST);

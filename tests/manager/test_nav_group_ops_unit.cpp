@@ -183,8 +183,10 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
     DrainClicks();
     check(MoveTo(keypad, t.bay) && keypad.bTap(DKEY_CURSOR_RIGHT) && Clicked(SEMA_KEYCLICK_GOOD),
           "EAST on BAY opens its menu");
-    T_NAV_GROUP_vRunMenuActionForTest(T_NAV_GROUP_vSelectItem);  // its "Select"
-    check(Selected() == 4, "four selected");
+    // Its "Select", the second item.
+    check(keypad.bTap(DKEY_CURSOR_DOWN) && Clicked(SEMA_KEYCLICK_GOOD) && keypad.bTap(DKEY_CURSOR_RIGHT) &&
+              SUPPORT_bWaitUntil([&] { return Selected() == 4; }, kWaitMs),
+          "four selected");
     // The lower bar's EAST asks; the notice stays up until its picture is
     // taken.
     s_bBusyUp = false;

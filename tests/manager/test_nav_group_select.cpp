@@ -65,11 +65,16 @@ class ManagerSelect : public Manager {
     open();
   }
   // EAST on the highlighted row of the directory in multi-select mode.
+  // EAST on the row; a menu it opens (a group's or a route's) is noted in
+  // m_sMenu and put away, as the steps then choose for themselves.
   void toggle(U16 u16Dir, U16 u16Item) {
     showAt(u16Dir, u16Item);
     T_NAV_GROUP_vSetStateForTest(STATE_ITEM_LIST, MODE_MULTI_SELECT);
     EXPECT_TRUE(pad(CURSOR_EAST));
+    m_sMenu = popup();
+    if (POPUP_WINDOW* p = T_NAV_GROUP_pPopupForTest()) p->bActive = FALSE;
   }
+  std::string m_sMenu;
   static PAIRS sorted(PAIRS v) {
     std::sort(v.begin(), v.end());
     return v;
@@ -288,26 +293,25 @@ TEST_F(ManagerSelect, EastOnARowByOperationAndItem) {
     const char* zWhat;
     void (*pfnSetUp)(U32);
     U16 ManagerSelect::*pItem;
-    const char* zMenu;  // the menu opened, or null
+    const char* zMenu;  // the menu opened, or "none"
     CLICKS clicks;
     size_t nSelected;
   };
   const ROW rows[] = {
-      {"delete, a group", T_NAV_GROUP_vSelectMultipleAndDelete, &ManagerSelect::lake, "menu Open, Select",
+      {"delete, a group", T_NAV_GROUP_vSelectMultipleAndDelete, &ManagerSelect::lake, "Open,Select", kGood,
+       0},
+      {"lock, a group", T_NAV_GROUP_vSelectMultipleAndLock, &ManagerSelect::lake, "Select", kGood, 0},
+      {"duplicate, a group", T_NAV_GROUP_vSelectMultipleAndDuplicate, &ManagerSelect::lake, "Open", kGood, 0},
+      {"duplicate, a route", T_NAV_GROUP_vSelectMultipleAndDuplicate, &ManagerSelect::r1, "Open,Select",
        kGood, 0},
-      {"lock, a group", T_NAV_GROUP_vSelectMultipleAndLock, &ManagerSelect::lake, "menu Select", kGood, 0},
-      {"duplicate, a group", T_NAV_GROUP_vSelectMultipleAndDuplicate, &ManagerSelect::lake, "menu Open",
-       kGood, 0},
-      {"duplicate, a route", T_NAV_GROUP_vSelectMultipleAndDuplicate, &ManagerSelect::r1, "menu Open, Select",
-       kGood, 0},
-      {"delete, the MOB", T_NAV_GROUP_vSelectMultipleAndDelete, &ManagerSelect::mob, nullptr, kGood, 1},
-      {"export, the MOB", T_NAV_GROUP_vSelectMultipleAndExport, &ManagerSelect::mob, nullptr, kGood, 1},
-      {"move, the MOB", T_NAV_GROUP_vSelectMultipleAndMove, &ManagerSelect::mob, nullptr, kBad, 0},
-      {"hide, the MOB", T_NAV_GROUP_vSelectMultipleAndHide, &ManagerSelect::mob, nullptr, kBad, 0},
-      {"icon, a track", T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, &ManagerSelect::t1, nullptr, kBad, 0},
-      {"icon, a waypoint", T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, &ManagerSelect::dock, nullptr,
-       kGood, 1},
-      {"show, a track", T_NAV_GROUP_vSelectMultipleAndShow, &ManagerSelect::t1, nullptr, kGood, 1},
+      {"delete, the MOB", T_NAV_GROUP_vSelectMultipleAndDelete, &ManagerSelect::mob, "none", kGood, 1},
+      {"export, the MOB", T_NAV_GROUP_vSelectMultipleAndExport, &ManagerSelect::mob, "none", kGood, 1},
+      {"move, the MOB", T_NAV_GROUP_vSelectMultipleAndMove, &ManagerSelect::mob, "none", kBad, 0},
+      {"hide, the MOB", T_NAV_GROUP_vSelectMultipleAndHide, &ManagerSelect::mob, "none", kBad, 0},
+      {"icon, a track", T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, &ManagerSelect::t1, "none", kBad, 0},
+      {"icon, a waypoint", T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, &ManagerSelect::dock, "none", kGood,
+       1},
+      {"show, a track", T_NAV_GROUP_vSelectMultipleAndShow, &ManagerSelect::t1, "none", kGood, 1},
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.zWhat);
@@ -315,10 +319,8 @@ TEST_F(ManagerSelect, EastOnARowByOperationAndItem) {
     ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(root(), 0xFFFF));
     run(r.pfnSetUp);
     Clicks();
-    (void)T_NAV_GROUP_sTakeRequestForTest();
     toggle(root(), this->*r.pItem);
-    const T_NAV_GROUP_REQUEST q = T_NAV_GROUP_sTakeRequestForTest();
-    EXPECT_STREQ(q.zWhat, r.zMenu);
+    EXPECT_EQ(m_sMenu, r.zMenu);
     EXPECT_EQ(Clicks(), r.clicks);
     EXPECT_EQ(selection().size(), r.nSelected);
   }
