@@ -477,10 +477,9 @@ void T_NAV_GROUP_vDoSetIconOfSelectedItems(const char* pData);
 void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32 u32Arg);
 void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(const char* pData);
 void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(void);
-// The icon window's update: the record's first byte becomes the icon at
-// the icon row's place in its list (the edit windows come later: the place
-// is given).
-BOOLEAN T_NAV_GROUP_vUpdateEditWaypointIcon(char* pRecord, U32 u32Category, U32 u32Place);
+// The icon windows' update: the record's first byte becomes the icon at
+// the icon row's place in its list (the second row).
+BOOLEAN T_NAV_GROUP_vUpdateEditWaypointIcon(POPUP_EDIT_WINDOW* pEditWin);
 // The open group becomes the default group; a route is refused.
 void T_NAV_GROUP_vSetAsDefaultGroup(void);
 
@@ -580,22 +579,6 @@ void T_NAV_GROUP_vSelectionForTest(T_NAV_GROUP_SELECTION* pOut);
 // The group-wide share and lock wait this many milliseconds before each
 // item (3 on the unit).
 void T_NAV_GROUP_vSetItemPauseForTest(U32 u32Ms);
-// The last icon window asked for (its title null for none), cleared by
-// reading: place, size, the field table's name, the data preselected and
-// its functions.
-struct T_NAV_GROUP_ICON_WINDOW {
-  const char* const* strTitle;
-  POINT ptAnchor;
-  S32 nWidth, nHeight;
-  const char* zFields;
-  U8 u8Category, u8Icon;
-  const U16* pIcons;
-  U32 nIcons;
-  BOOLEAN (*pfnUpdate)(char* pRecord, U32 u32Category, U32 u32Place);
-  void (*pfnSave)(const char* pData);
-  void (*pfnCancel)(void);
-};
-T_NAV_GROUP_ICON_WINDOW T_NAV_GROUP_sTakeIconWindowForTest(void);
 // Forgets the whole screen state (closed, empty lists, no notes).
 void T_NAV_GROUP_vResetForTest(void);
 

@@ -317,12 +317,15 @@ void vWest(POPUP_EDIT_WINDOW* p, S32 s32F) {
     vGoodClick();
     return;
   }
+  const S32 s32Old = f.highlight;
   if (f.highlight == 1) {
     f.highlight = 0;
-    vGoodClick();
-    return;
+    if (s_bEditMenuChange.load()) {
+      vGoodClick();
+      return;
+    }
+    // Outside text entry the cursor goes on round to the last position.
   }
-  const S32 s32Old = f.highlight;
   if (s_bEditMenuChange.load() && s32Old > 1) {
     for (S32 i = s32Old - 2; i >= 0; --i) {
       if (cMask(f, static_cast<U32>(i)) == ' ') continue;
@@ -362,7 +365,8 @@ U32 u32Alphabet(U16* pOut, U32 nMax) {
   const auto* p = reinterpret_cast<const U8*>(zText(Alphabet));
   U32 n = 0;
   if (bWide()) {
-    for (; n < nMax && (p[2 * n] != 0 || p[2 * n + 1] != 0); ++n) pOut[n] = static_cast<U16>(p[2 * n] << 8 | p[2 * n + 1]);
+    for (; n < nMax && (p[2 * n] != 0 || p[2 * n + 1] != 0); ++n)
+      pOut[n] = static_cast<U16>(p[2 * n] << 8 | p[2 * n + 1]);
   } else {
     for (; n < nMax && p[n] != 0; ++n) pOut[n] = p[n];
   }
@@ -405,7 +409,9 @@ U16 u16StepType(U16 u16Old, bool bForward) {
 
 COLOR c(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
 const FONT_DEF* pRegular() { return bWide() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr; }
-const FONT_DEF* pBold() { return bWide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr; }
+const FONT_DEF* pBold() {
+  return bWide() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+}
 const FONT_DEF* pTitle19() {
   return bWide() ? arialuni_size19_font_def_ptr : myriad_pro_bold_size19_font_def_ptr;
 }
@@ -449,12 +455,12 @@ void vBar(BITMAP* p, S32 x, S32 y, S32 w, S32 h) {
 }
 
 const ICON* const s_apColors[17] = {
-    &CV_Tarsel_Track_Color_Black,      &CV_Tarsel_Track_Color_Dark_Red, &CV_Tarsel_Track_Color_Light_Green,
-    &CV_Tarsel_Track_Color_Beige,      &CV_Tarsel_Track_Color_Navy,     &CV_Tarsel_Track_Color_Maroon,
-    &CV_Tarsel_Track_Color_Light_Blue, &CV_Tarsel_Track_Color_Gray,     &CV_Tarsel_Track_Color_Dark_Gray,
-    &CV_Tarsel_Track_Color_Red,        &CV_Tarsel_Track_Color_Lime,     &CV_Tarsel_Track_Color_Yellow,
-    &CV_Tarsel_Track_Color_Bright_Blue, &CV_Tarsel_Track_Color_Magenta, &CV_Tarsel_Track_Color_Teal,
-    &CV_Tarsel_Track_Color_White,      &CV_Tarsel_Track_Color_Orange,
+    &CV_Tarsel_Track_Color_Black,       &CV_Tarsel_Track_Color_Dark_Red, &CV_Tarsel_Track_Color_Light_Green,
+    &CV_Tarsel_Track_Color_Beige,       &CV_Tarsel_Track_Color_Navy,     &CV_Tarsel_Track_Color_Maroon,
+    &CV_Tarsel_Track_Color_Light_Blue,  &CV_Tarsel_Track_Color_Gray,     &CV_Tarsel_Track_Color_Dark_Gray,
+    &CV_Tarsel_Track_Color_Red,         &CV_Tarsel_Track_Color_Lime,     &CV_Tarsel_Track_Color_Yellow,
+    &CV_Tarsel_Track_Color_Bright_Blue, &CV_Tarsel_Track_Color_Magenta,  &CV_Tarsel_Track_Color_Teal,
+    &CV_Tarsel_Track_Color_White,       &CV_Tarsel_Track_Color_Orange,
 };
 const ICON* const s_apStyles[4] = {&CV_Tarsel_Track_Style_Dot_Large, &CV_Tarsel_Track_Style_Dot_Small,
                                    &CV_Tarsel_Track_Style_Line_Small, &CV_Tarsel_Track_Style_Line_Large};
@@ -462,7 +468,8 @@ const ICON* const s_apStyles[4] = {&CV_Tarsel_Track_Style_Dot_Large, &CV_Tarsel_
 bool bTitled(const POPUP_EDIT_WINDOW* p, const char* const* pTitle) { return p->parent.strTitle == pTitle; }
 
 bool bDistanceLabel(const char* const* pName) {
-  for (const char* const* q : {Dist_Min_sm, Dist_Max_sm, Dist_Min_km, Dist_Max_km, Dist_Min_nm, Dist_Max_nm}) {
+  for (const char* const* q :
+       {Dist_Min_sm, Dist_Max_sm, Dist_Min_km, Dist_Max_km, Dist_Min_nm, Dist_Max_nm}) {
     if (pName == q) return true;
   }
   return false;
@@ -505,14 +512,15 @@ void vDrawOverlay(BITMAP* pBitmap, const POPUP_EDIT_WINDOW* p, const EDIT_FIELD&
   if (bTyped) {
     t = u16First == 0xFDFF ? u - 16 : static_cast<S32>(T_NAV_EDIT_u32GetWidthChineseWypt(pBold(), u16First));
   }
-  const S32 nText = bTyped ? t + f.string_len * u + 16 + (u16First == 0xFDFF ? u : 0) : (f.string_len + 1) * u;
+  const S32 nText =
+      bTyped ? t + f.string_len * u + 16 + (u16First == 0xFDFF ? u : 0) : (f.string_len + 1) * u;
   const char* zTitle = zText(pOverlayTitle(p, f));
   const char* zPress = zText(Press_Key);
   const char* zSave = zText(To_Save);
   const S32 wPress = textWidth(pBold(), zPress), wSave = textWidth(pBold(), zSave);
   const S32 nBox = std::max({nText, textWidth(pTitle19(), zTitle) + 16, wPress + wSave + 115});
-  U_DIALOG_vDrawDialogWithConfirm(pBitmap, zTitle, nullptr, const_cast<FONT_DEF*>(pTitle19()), nullptr, nullptr,
-                                  JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, FALSE, FALSE, TRUE,
+  U_DIALOG_vDrawDialogWithConfirm(pBitmap, zTitle, nullptr, const_cast<FONT_DEF*>(pTitle19()), nullptr,
+                                  nullptr, JUSTIFICATION_CENTER, JUSTIFICATION_CENTER, FALSE, FALSE, TRUE,
                                   static_cast<U32>(nBox));
   const S32 xo = static_cast<S32>(T_INFO_u32XOrigin());
   const S32 y0 = (static_cast<S32>(pBitmap->pixels_high) - kOverlayHeight) / 2;
@@ -571,7 +579,8 @@ void vDrawRow(BITMAP* pBitmap, const POPUP_EDIT_WINDOW* p, const EDIT_FIELD& f, 
         // The type's name, then the rest of the text.
         const S32 x = X + W * pct / 100 + 6;
         const S32 y = Y + H - 48 * k - 34;
-        const CHINESE_WPT_TYPE* pType = T_NAV_EDIT_sGetChineseWyptType(static_cast<U8>((u16First & 0xFF) + 48));
+        const CHINESE_WPT_TYPE* pType =
+            T_NAV_EDIT_sGetChineseWyptType(static_cast<U8>((u16First & 0xFF) + 48));
         S32 xRest = x;
         if (pType != nullptr && pType->strName != nullptr) {
           text(pBitmap, kText, x, y, pRegular(), zText(pType->strName));
@@ -716,7 +725,7 @@ using namespace nav_group;
 // --- stepping ----------------------------------------------------------------------------------
 
 U16 T_NAV_GROUP_cEditWindowStepValue(const void* pDisplayList, U16 nDisplayList, U16 u16oldValue,
-                                      GROUP_MGR_EDIT_TYPE type, BOOLEAN bForward) {
+                                     GROUP_MGR_EDIT_TYPE type, BOOLEAN bForward) {
   const int d = bForward ? 1 : -1;
   const U32 n = nDisplayList;
   auto digits = [&](const char* zSet) {
@@ -754,8 +763,8 @@ U16 T_NAV_GROUP_cEditWindowStepValue(const void* pDisplayList, U16 nDisplayList,
     case EDIT_TYPE_YESNO:
       return u16oldValue <= 1 ? static_cast<U16>(1 - u16oldValue) : 0;
     case EDIT_TYPE_ICON:
-      return static_cast<U16>((u16oldValue + kIconCount + static_cast<U32>(d + static_cast<int>(kIconCount))) %
-                              kIconCount);
+      return static_cast<U16>(
+          (u16oldValue + kIconCount + static_cast<U32>(d + static_cast<int>(kIconCount))) % kIconCount);
     case EDIT_TYPE_STRING_LIST:
     case EDIT_TYPE_ICON_VAR:
       if (n == 0) return 0;
@@ -913,7 +922,8 @@ void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWin, BITMAP* pBitmap) {
   }
   box(pBitmap, kOutline, X, bodyY + hFooter, W, bodyH - hFooter - 38);
   fill(pBitmap, kRows, X + 1, bodyY + hFooter + 1, W - 2, bodyH - hFooter - 40);
-  const S32 nFit = (H - (nFooter > 0 ? kBarHeight * nFooter + kBarHeight : kBarHeight)) / kRowHeight - nFitLess;
+  const S32 nFit =
+      (H - (nFooter > 0 ? kBarHeight * nFooter + kBarHeight : kBarHeight)) / kRowHeight - nFitLess;
   S32 k = 0;
   for (U32 i = 0; i < nRows; ++i) {
     const EDIT_FIELD& f = p->pEditFields[i];
@@ -922,8 +932,8 @@ void T_NAV_GROUP_vEditWindowDraw(POPUP_WINDOW* pWin, BITMAP* pBitmap) {
   }
   for (U32 i = 0; i < nRows; ++i) {
     const EDIT_FIELD& f = p->pEditFields[i];
-    const bool bText = f.type == EDIT_TYPE_CHAR || (bWide() && (f.type == EDIT_TYPE_CHAR_U ||
-                                                                f.type == EDIT_TYPE_MIXED_CHAR));
+    const bool bText = f.type == EDIT_TYPE_CHAR ||
+                       (bWide() && (f.type == EDIT_TYPE_CHAR_U || f.type == EDIT_TYPE_MIXED_CHAR));
     if (f.highlight >= 1 && bText) vDrawOverlay(pBitmap, p, f);
   }
 }

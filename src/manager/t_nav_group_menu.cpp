@@ -47,7 +47,8 @@ void act(U32) {
 
 // --- the trees -----------------------------------------------------------------------------
 
-#define ITEM(name, fn) {GROUP_MGR_MENU_ITEM_STATE_IDLE, name, nullptr, nullptr, fn, nullptr, nullptr}
+#define ITEM(name, fn) \
+  { GROUP_MGR_MENU_ITEM_STATE_IDLE, name, nullptr, nullptr, fn, nullptr, nullptr }
 
 // Sub-menus.
 GROUP_MGR_MENU_ITEM s_aWaypointDelete[] = {
@@ -105,19 +106,17 @@ GROUP_MGR_MENU_ITEM s_aOptionsSelectAll[] = {
 
 // Top levels.
 GROUP_MGR_MENU_ITEM s_aGroupMenu[] = {
-    ITEM(Menu_Open, T_NAV_GROUP_vOpenDirectory),
-    ITEM(Menu_Add_Remove, T_NAV_GROUP_vAddRemoveGroup),
-    ITEM(Item_Edit, T_NAV_GROUP_vEditGroup),
-    ITEM(Delete, act<T_NAV_GROUP_vDeleteGroupEX>),
+    ITEM(Menu_Open, T_NAV_GROUP_vOpenDirectory), ITEM(Menu_Add_Remove, T_NAV_GROUP_vAddRemoveGroup),
+    ITEM(Item_Edit, T_NAV_GROUP_vEditGroup),     ITEM(Delete, act<T_NAV_GROUP_vDeleteGroupEX>),
     ITEM(Move, act<T_NAV_GROUP_vMoveGroup>),
 };
 // The waypoint menu; inside a route the same items follow "Reorder".
-#define WAYPOINT_ITEMS()                                 \
-  ITEM(Item_Edit, T_NAV_GROUP_vEditWaypoint), ITEM(Delete, nullptr), \
-      ITEM(Duplicate, act<T_NAV_GROUP_vCopyHighlightedItem>),   \
-      ITEM(Menu_Save_As, T_NAV_GROUP_vSaveAsWaypoint),          \
-      ITEM(Move, act<T_NAV_GROUP_vCutHighlightedItem>), ITEM(Menu_Cursor_To, nullptr), \
-      ITEM(GoTo_, act<T_NAV_GROUP_vWaypointGoTo>), ITEM(Item_Target, nullptr), ITEM(Item_Grid, nullptr)
+#define WAYPOINT_ITEMS()                                                                                 \
+  ITEM(Item_Edit, T_NAV_GROUP_vEditWaypoint), ITEM(Delete, nullptr),                                     \
+      ITEM(Duplicate, act<T_NAV_GROUP_vCopyHighlightedItem>),                                            \
+      ITEM(Menu_Save_As, T_NAV_GROUP_vSaveAsWaypoint), ITEM(Move, act<T_NAV_GROUP_vCutHighlightedItem>), \
+      ITEM(Menu_Cursor_To, nullptr), ITEM(GoTo_, act<T_NAV_GROUP_vWaypointGoTo>),                        \
+      ITEM(Item_Target, nullptr), ITEM(Item_Grid, nullptr)
 GROUP_MGR_MENU_ITEM s_aWaypointMenu[] = {WAYPOINT_ITEMS()};
 GROUP_MGR_MENU_ITEM s_aRouteWaypointMenu[] = {ITEM(Menu_Reorder, T_NAV_GROUP_vRouteEditReorder),
                                               WAYPOINT_ITEMS()};
@@ -134,10 +133,8 @@ GROUP_MGR_MENU_ITEM s_aRouteMenu[] = {
     ITEM(Menu_Info, T_NAV_GROUP_vRouteInfo),
 };
 GROUP_MGR_MENU_ITEM s_aTrackMenu[] = {
-    ITEM(Item_Edit, T_NAV_GROUP_vEditTrack),
-    ITEM(Delete, nullptr),
-    ITEM(Duplicate, act<T_NAV_GROUP_vDupicateTrack>),
-    ITEM(Menu_Save_As, T_NAV_GROUP_vSaveAsTrack),
+    ITEM(Item_Edit, T_NAV_GROUP_vEditTrack),          ITEM(Delete, nullptr),
+    ITEM(Duplicate, act<T_NAV_GROUP_vDupicateTrack>), ITEM(Menu_Save_As, T_NAV_GROUP_vSaveAsTrack),
     ITEM(Move, act<T_NAV_GROUP_vMoveTrack>),
 };
 GROUP_MGR_MENU_ITEM s_aRouteEditMenu[] = {
@@ -286,9 +283,13 @@ void vMove(ITEM_PTR p, bool bUp) {
 
 bool bWide() { return U_WSTRING_bIsUnicodeLanguage() != FALSE; }
 const FONT_DEF* pFont17() { return bWide() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr; }
-const FONT_DEF* pFont21() { return bWide() ? arialuni_size21_font_def_ptr : myriad_pro_bold_size21_font_def_ptr; }
+const FONT_DEF* pFont21() {
+  return bWide() ? arialuni_size21_font_def_ptr : myriad_pro_bold_size21_font_def_ptr;
+}
 COLOR c(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
-S32 textWidth(const char* z) { return static_cast<S32>(G_STRING_u32GetWidth(pFont17(), reinterpret_cast<const U8*>(z))); }
+S32 textWidth(const char* z) {
+  return static_cast<S32>(G_STRING_u32GetWidth(pFont17(), reinterpret_cast<const U8*>(z)));
+}
 void line(BITMAP* p, U32 u32Slot, S32 x0, S32 y0, S32 x1, S32 y1) {
   const POINT a{x0, y0}, b{x1, y1};
   G_LINE_vDraw(p, c(u32Slot), &a, &b);
@@ -297,7 +298,8 @@ void line(BITMAP* p, U32 u32Slot, S32 x0, S32 y0, S32 x1, S32 y1) {
 }  // namespace
 
 bool bCollectsAfter(const void* pfn) {
-  return std::find(std::begin(s_apCollectAfter), std::end(s_apCollectAfter), pfn) != std::end(s_apCollectAfter);
+  return std::find(std::begin(s_apCollectAfter), std::end(s_apCollectAfter), pfn) !=
+         std::end(s_apCollectAfter);
 }
 
 }  // namespace nav_group

@@ -34,7 +34,6 @@ namespace nav_group {
 namespace {
 
 constexpr U8 kMobIcon = 30;
-constexpr S32 kPaneWidth = 800, kPaneHeight = 480;
 constexpr S32 kSetIconWidth = 410, kSetIconHeight = 148;
 constexpr S32 kNewIconWidth = 410, kNewIconHeight = 202;
 
@@ -190,19 +189,36 @@ void vTravel(bool bReverse) {
   vAfterHold(vTravelAfterHold, u32Index(u16Route) | (bReverse ? 0x10000u : 0u));
 }
 
-// --- the icon windows (they come with the edit windows: recorded) -------------------------------
+// --- the icon windows ---------------------------------------------------------------------
 
-T_NAV_GROUP_ICON_WINDOW s_IconWindow{};
+// "Set Icon": one icon row ('I') whose value is the window's record.
+char s_acSetIcon[2];
+char s_acNewIconCategory[2];
+char s_acNewIcon[2];
+WAYPOINT_ICON s_NewIconRecord{};
+EDIT_FIELD s_EditFiledsSetIcon[] = {
+    {Icon, -1, EDIT_TYPE_ICON, 1, s_acSetIcon, "I", 0, FALSE, nullptr, nullptr, 0, FALSE},
+    {Set_Button, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE},
+    {nullptr, -1, EDIT_TYPE_INVALID, 0, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE},
+};
+EDIT_FIELD s_EditFiledsWaypointIcon[] = {
+    {Icon_Category, -1, EDIT_TYPE_STRING_LIST, 1, s_acNewIconCategory, nullptr, 0, FALSE,
+     T_NAV_GROUP_vEditIconCategoryChange, s_StringListIconCategory, ICONCATEGORY_COUNT, FALSE},
+    {Icon, -1, EDIT_TYPE_ICON_ARRAY, 1, s_acNewIcon, nullptr, 0, FALSE, nullptr, ICONCATEGORY_DEFAULT_ARRAY,
+     83, FALSE},
+    {Save, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE},
+    {nullptr, -1, EDIT_TYPE_INVALID, 0, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE},
+};
+POPUP_EDIT_WINDOW s_IconWindow{};
 
-void vOpenIconWindow(const T_NAV_GROUP_ICON_WINDOW& w) {
-  s_IconWindow = w;
-  vGoodClick();
+// The windows' callbacks in the edit machine's forms.
+void vSaveSetIcon(void* pData, U16) {
+  T_NAV_GROUP_vDoSetIconOfSelectedItems(static_cast<const char*>(pData));
 }
-
-POINT ptCentred(S32 nWidth, S32 nHeight) {
-  const S32 x0 = static_cast<S32>(s_u32XOriginOffset);
-  return POINT{x0 + (kPaneWidth - nWidth - x0) / 2, (kPaneHeight - nHeight) / 2};
+void vSaveNewIcon(void* pData, U16) {
+  T_NAV_GROUP_vSaveWaypointIconForMultiSelect(static_cast<const char*>(pData));
 }
+void vCancelNewIcon(U16) { T_NAV_GROUP_vCancelWaypointIconForMultiSelect(); }
 
 // Every selected waypoint but the man-overboard one takes the icon; with
 // bGroups the group headers too.
@@ -782,14 +798,10 @@ void T_NAV_GROUP_vCancelExportSelectedItems(void) {
 void T_NAV_GROUP_vSetIconOfSelectedItems(void) {
   Hold hold;
   log_me("[%d]%s: in here\n", __LINE__, __func__);
-  T_NAV_GROUP_ICON_WINDOW w{};
-  w.strTitle = Set_Icon;
-  w.ptAnchor = ptCentred(kSetIconWidth, kSetIconHeight);
-  w.nWidth = kSetIconWidth;
-  w.nHeight = kSetIconHeight;
-  w.zFields = "s_EditFiledsSetIcon";
-  w.pfnSave = T_NAV_GROUP_vDoSetIconOfSelectedItems;
-  vOpenIconWindow(w);
+  s_acSetIcon[0] = 0;
+  vOpenEditWindow(&s_IconWindow, Set_Icon, kSetIconWidth, kSetIconHeight, s_EditFiledsSetIcon, nullptr,
+                  nullptr, vSaveSetIcon, s_acSetIcon, kNone);
+  vGoodClick();
 }
 
 void T_NAV_GROUP_vDoSetIconOfSelectedItems(const char* pData) {
@@ -803,20 +815,15 @@ void T_NAV_GROUP_vDoSetIconOfSelectedItems(const char* pData) {
 
 void T_NAV_GROUP_vSetWaypointIconForSelectedItems(U32) {
   Hold hold;
-  T_NAV_GROUP_ICON_WINDOW w{};
-  w.strTitle = New_Waypoint_Icon;
-  w.ptAnchor = ptCentred(kNewIconWidth, kNewIconHeight);
-  w.nWidth = kNewIconWidth;
-  w.nHeight = kNewIconHeight;
-  w.zFields = "s_EditFiledsWaypointIcon";
-  w.u8Category = 0;
-  w.u8Icon = 0;
-  w.pIcons = ICONCATEGORY_DEFAULT_ARRAY;
-  w.nIcons = std::size(ICONCATEGORY_DEFAULT_ARRAY);
-  w.pfnUpdate = T_NAV_GROUP_vUpdateEditWaypointIcon;
-  w.pfnSave = T_NAV_GROUP_vSaveWaypointIconForMultiSelect;
-  w.pfnCancel = T_NAV_GROUP_vCancelWaypointIconForMultiSelect;
-  vOpenIconWindow(w);
+  s_acNewIconCategory[0] = 0;
+  s_acNewIcon[0] = 0;
+  s_EditFiledsWaypointIcon[1].pDisplayList = ICONCATEGORY_DEFAULT_ARRAY;
+  s_EditFiledsWaypointIcon[1].nDisplayList = std::size(ICONCATEGORY_DEFAULT_ARRAY);
+  s_NewIconRecord = WAYPOINT_ICON{};
+  vOpenEditWindow(&s_IconWindow, New_Waypoint_Icon, kNewIconWidth, kNewIconHeight, s_EditFiledsWaypointIcon,
+                  nullptr, T_NAV_GROUP_vUpdateEditWaypointIcon, vSaveNewIcon, &s_NewIconRecord, kNone);
+  s_IconWindow.pCancelFunc = vCancelNewIcon;
+  vGoodClick();
 }
 
 void T_NAV_GROUP_vSaveWaypointIconForMultiSelect(const char* pData) {
@@ -832,12 +839,14 @@ void T_NAV_GROUP_vCancelWaypointIconForMultiSelect(void) {
   vArmMultiSelect(GROUP_MULTI_SELECT_SETWAYPOINTICON, T_NAV_GROUP_vSetWaypointIconForSelectedItems);
 }
 
-BOOLEAN T_NAV_GROUP_vUpdateEditWaypointIcon(char* pRecord, U32 u32Category, U32 u32Place) {
-  if (pRecord == nullptr) return FALSE;
-  U32 nIcons = 0;
-  const U16* pIcons = T_NAV_GROUP_pIconCategoryList(u32Category, &nIcons);
-  if (nIcons == 0) return FALSE;
-  pRecord[0] = static_cast<char>(pIcons[std::min(u32Place, nIcons - 1)]);
+BOOLEAN T_NAV_GROUP_vUpdateEditWaypointIcon(POPUP_EDIT_WINDOW* pEditWin) {
+  if (pEditWin == nullptr || pEditWin->pData == nullptr) return FALSE;
+  const EDIT_FIELD& f = pEditWin->pEditFields[1];
+  const auto* pIcons = static_cast<const U16*>(f.pDisplayList);
+  const U8 u8Place = static_cast<U8>(f.value_string[0]);
+  if (pIcons == nullptr || f.nDisplayList == 0) return FALSE;
+  static_cast<char*>(pEditWin->pData)[0] =
+      static_cast<char>(pIcons[std::min<U32>(u8Place, f.nDisplayList - 1u)]);
   return TRUE;
 }
 
@@ -861,13 +870,4 @@ void T_NAV_GROUP_vSetAsDefaultGroup(void) {
     default:
       break;
   }
-}
-
-// --- test seams --------------------------------------------------------------------------
-
-T_NAV_GROUP_ICON_WINDOW T_NAV_GROUP_sTakeIconWindowForTest(void) {
-  Hold hold;
-  const T_NAV_GROUP_ICON_WINDOW w = s_IconWindow;
-  s_IconWindow = T_NAV_GROUP_ICON_WINDOW{};
-  return w;
 }

@@ -88,11 +88,16 @@ char* s_apFooterTrack[3] = {s_acCreatedLine, s_acPointsLine, nullptr};
 const char* const* const s_apVisibility[2] = {Hidden, Visible};
 
 #define NAME_ROW(len, mask) \
-  {Name, -1, EDIT_TYPE_CHAR, len, s_acName, mask, 0, FALSE, nullptr, nullptr, 0, FALSE}
-#define VISIBILITY_ROW(pct) \
-  {Visibility, -1, EDIT_TYPE_STRING_LIST, 1, s_acVisible, nullptr, pct, FALSE, nullptr, s_apVisibility, 2, FALSE}
-#define BUTTON_ROW(label, pct) {label, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, pct, FALSE, nullptr, nullptr, 0, FALSE}
-#define END_ROW {nullptr, -1, EDIT_TYPE_INVALID, 0, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE}
+  { Name, -1, EDIT_TYPE_CHAR, len, s_acName, mask, 0, FALSE, nullptr, nullptr, 0, FALSE }
+#define VISIBILITY_ROW(pct)                                                                                 \
+  {                                                                                                         \
+    Visibility, -1, EDIT_TYPE_STRING_LIST, 1, s_acVisible, nullptr, pct, FALSE, nullptr, s_apVisibility, 2, \
+        FALSE                                                                                               \
+  }
+#define BUTTON_ROW(label, pct) \
+  { label, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, pct, FALSE, nullptr, nullptr, 0, FALSE }
+#define END_ROW \
+  { nullptr, -1, EDIT_TYPE_INVALID, 0, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE }
 
 constexpr const char* kWaypointMask = "CCCCCCCCCCC";
 constexpr const char* kRouteMask = "CCCCCCCCCCCCCCCCCCC";
@@ -110,19 +115,20 @@ EDIT_FIELD s_EditFiledsNewWaypoint[] = {
     END_ROW,
 };
 EDIT_FIELD s_SaveAsFiledsNewWaypoint[] = {NAME_ROW(11, kWaypointMask), BUTTON_ROW(Save, 0), END_ROW};
-EDIT_FIELD s_EditFiledsNewGroupAdd[] = {NAME_ROW(11, kWaypointMask), VISIBILITY_ROW(0), BUTTON_ROW(Add_Items, 0),
-                                        END_ROW};
+EDIT_FIELD s_EditFiledsNewGroupAdd[] = {NAME_ROW(11, kWaypointMask), VISIBILITY_ROW(0),
+                                        BUTTON_ROW(Add_Items, 0), END_ROW};
 EDIT_FIELD s_EditFiledsNewGroupSave[] = {NAME_ROW(11, kWaypointMask), VISIBILITY_ROW(0), BUTTON_ROW(Save, 0),
                                          END_ROW};
 EDIT_FIELD s_EditFiledsRoute[] = {NAME_ROW(19, kRouteMask), VISIBILITY_ROW(21), BUTTON_ROW(Plan_Route, 21),
                                   END_ROW};
-EDIT_FIELD s_RouteEditFiledsEdit[] = {NAME_ROW(19, kRouteMask), VISIBILITY_ROW(21), BUTTON_ROW(Save, 21), END_ROW};
+EDIT_FIELD s_RouteEditFiledsEdit[] = {NAME_ROW(19, kRouteMask), VISIBILITY_ROW(21), BUTTON_ROW(Save, 21),
+                                      END_ROW};
 EDIT_FIELD s_RouteEditFiledsSaveAs[] = {NAME_ROW(19, kRouteMask), BUTTON_ROW(Save, 0), END_ROW};
 EDIT_FIELD s_TrackEditFieldsEdit[] = {
     NAME_ROW(11, kWaypointMask),
     VISIBILITY_ROW(21),
-    {Track_Style, -1, EDIT_TYPE_TRACKSTYLE, 1, s_acStyle, nullptr, 21, FALSE, T_NAV_GROUP_vEditTrackStyleChange,
-     nullptr, 0, FALSE},
+    {Track_Style, -1, EDIT_TYPE_TRACKSTYLE, 1, s_acStyle, nullptr, 21, FALSE,
+     T_NAV_GROUP_vEditTrackStyleChange, nullptr, 0, FALSE},
     {Track_Color, -1, EDIT_TYPE_COLOR, 1, s_acColor, nullptr, 21, TRUE, nullptr, nullptr, 0, FALSE},
     BUTTON_ROW(Save, 0),
     END_ROW,
@@ -664,7 +670,8 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 nIndex) {
     vReenter(nIndex);
   } else {
     const bool bDefault = T_NAV_GROUP_DATA_nGetDefaultGroup() == nIndex;
-    const U16 u16New = T_NAV_GROUP_u16CopySelectedGroupContent(nIndex, copy.u16ParentIndex, pRec->bWpNotShared);
+    const U16 u16New =
+        T_NAV_GROUP_u16CopySelectedGroupContent(nIndex, copy.u16ParentIndex, pRec->bWpNotShared);
     if (bDefault && u16New != kNone) T_NAV_GROUP_DATA_bSetDefaultGroup(u16New);
     if (eKind(u16New) == NAV_ID_GROUP) {
       T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, nIndex);
@@ -708,7 +715,8 @@ void T_NAV_GROUP_vAddRemoveGroup(U32) {
 void T_NAV_GROUP_vRemoveItemConfirm(void) {
   Hold hold;
   const U16 u16Item = u16Highlighted();
-  if (T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentEditGroupID, u16Item) && s_u32GroupEditUndoListCount < kListMax) {
+  if (T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentEditGroupID, u16Item) &&
+      s_u32GroupEditUndoListCount < kListMax) {
     s_GroupEditUndoList[s_u32GroupEditUndoListCount++] = kUndoRemoved | u16Item;
   }
   vCollect();
@@ -742,8 +750,8 @@ void T_NAV_GROUP_vNewRoute(U32) {
   s_RouteRec.u32DateTime = u32Now();
   vCreatedLine(s_RouteRec.u32DateTime);
   s_bNewRouteCreated = TRUE;
-  vOpenEditWindow(&s_EditWindow, New_Route, 420, 241, pFields, s_apFooterCreated, T_NAV_GROUP_bUpdateEditDataRoute,
-                  T_NAV_GROUP_vSaveRouteHeader, &s_RouteRec, kNone);
+  vOpenEditWindow(&s_EditWindow, New_Route, 420, 241, pFields, s_apFooterCreated,
+                  T_NAV_GROUP_bUpdateEditDataRoute, T_NAV_GROUP_vSaveRouteHeader, &s_RouteRec, kNone);
   vGoodClick();
 }
 
@@ -778,8 +786,8 @@ void T_NAV_GROUP_vSaveAsRoute(U32) {
   vNameRow(pFields[0], NAME_KIND::ROUTE);
   pFields[0].left_part_percent = 21;
   vLoadName(pFields[0], pRoute->sName, sizeof pRoute->sName);
-  vOpenEditWindow(&s_EditWindow, Save_as_Route, 420, 148, pFields, nullptr, T_NAV_GROUP_bUpdateSaveAsDataRoute,
-                  T_NAV_GROUP_vSaveAsRouteHeader, &s_RouteRec, u16Id);
+  vOpenEditWindow(&s_EditWindow, Save_as_Route, 420, 148, pFields, nullptr,
+                  T_NAV_GROUP_bUpdateSaveAsDataRoute, T_NAV_GROUP_vSaveAsRouteHeader, &s_RouteRec, u16Id);
   vGoodClick();
 }
 
@@ -941,8 +949,8 @@ void T_NAV_GROUP_vEditTrack(U32) {
   vSetU8(s_acStyle, u32Style);
   vSetU8(s_acColor, T_NAV_nGetTrackColor(u32Track));
   pFields[3].bInactive = (u32Style == 0 || u32Style > 3) ? TRUE : FALSE;
-  vOpenEditWindow(&s_EditWindow, Edit_Track, 420, 388, pFields, s_apFooterTrack, T_NAV_GROUP_bUpdateEditDataTrack,
-                  T_NAV_GROUP_vSaveTrack, &s_TrackInfoRec, u16Id);
+  vOpenEditWindow(&s_EditWindow, Edit_Track, 420, 388, pFields, s_apFooterTrack,
+                  T_NAV_GROUP_bUpdateEditDataTrack, T_NAV_GROUP_vSaveTrack, &s_TrackInfoRec, u16Id);
   vGoodClick();
 }
 
@@ -962,7 +970,8 @@ void T_NAV_GROUP_vSaveAsTrack(U32) {
   U_WSTRING_vUnicode2Ascii(s_acName, pTrack->sName, 20, FALSE);
   s_acName[19] = 0;
   vOpenEditWindow(&s_EditWindow, Save_as_Track, 420, 148, pFields, nullptr,
-                  T_NAV_GROUP_bUpdateEditDataSaveAsTrack, T_NAV_GROUP_vDoSaveAsTrack, &s_TrackHeaderRec, u16Id);
+                  T_NAV_GROUP_bUpdateEditDataSaveAsTrack, T_NAV_GROUP_vDoSaveAsTrack, &s_TrackHeaderRec,
+                  u16Id);
   vGoodClick();
 }
 
@@ -983,7 +992,8 @@ BOOLEAN T_NAV_GROUP_bUpdateEditDataSaveAsTrack(POPUP_EDIT_WINDOW* pEditWin) {
   // 8-bit text whatever the language.
   std::memset(pRec->sName, 0, sizeof pRec->sName);
   std::strncpy(pRec->sName, pEditWin->pEditFields[0].value_string, sizeof pRec->sName - 1);
-  for (U32 n = static_cast<U32>(std::strlen(pRec->sName)); n > 1 && pRec->sName[n - 1] == ' ';) pRec->sName[--n] = 0;
+  for (U32 n = static_cast<U32>(std::strlen(pRec->sName)); n > 1 && pRec->sName[n - 1] == ' ';)
+    pRec->sName[--n] = 0;
   const TRACK_HEADER* pSrc = pTrackOf(pEditWin->u32Index);
   if (pSrc != nullptr && bNamesEqual(pRec->sName, pSrc->sName, sizeof pRec->sName)) {
     T_NAV_vSetNavUIError(Must_Specify_New_Name);
@@ -1006,8 +1016,10 @@ void T_NAV_GROUP_vSaveTrack(void* pData, U16 nIndex) {
     }
     const BOOLEAN bVisible = pRec->u8TrackVisible != 0 ? TRUE : FALSE;
     if (T_NAV_bGetTrackVisibility(u32Track) != bVisible) T_NAV_vSetTrackVisibility(u32Track, bVisible);
-    if (T_NAV_nGetTrackStyle(u32Track) != pRec->u8TrackStyle) T_NAV_bSetTrackStyle(u32Track, pRec->u8TrackStyle);
-    if (T_NAV_nGetTrackColor(u32Track) != pRec->u8TrackColor) T_NAV_bSetTrackColor(u32Track, pRec->u8TrackColor);
+    if (T_NAV_nGetTrackStyle(u32Track) != pRec->u8TrackStyle)
+      T_NAV_bSetTrackStyle(u32Track, pRec->u8TrackStyle);
+    if (T_NAV_nGetTrackColor(u32Track) != pRec->u8TrackColor)
+      T_NAV_bSetTrackColor(u32Track, pRec->u8TrackColor);
   }
   vReenter(u16Highlighted());
 }

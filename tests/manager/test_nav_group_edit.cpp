@@ -72,7 +72,9 @@ class ManagerEdit : public Manager {
     down(n);
     pad(CURSOR_EAST);
   }
-  static std::string name(U16 u16Slot) { return std::string(wp(u16Slot).sName, strnlen(wp(u16Slot).sName, 12)); }
+  static std::string name(U16 u16Slot) {
+    return std::string(wp(u16Slot).sName, strnlen(wp(u16Slot).sName, 12));
+  }
   // The slot of the waypoint of that name, 0xFFFF for none.
   static U16 named(const char* z) {
     for (U16 i = 0; i < 3000; ++i) {
@@ -120,8 +122,8 @@ TEST(ManagerEditStep, EveryTypeStepsItsSetAndWraps) {
       {"icon 0 back to 71", EDIT_TYPE_ICON, nullptr, 0, 0, false, 71},
       {"list wraps", EDIT_TYPE_STRING_LIST, nullptr, 9, 8, true, 0},
       {"list back wraps", EDIT_TYPE_STRING_LIST, nullptr, 9, 0, false, 8},
-      {"alerts: after 52 comes 58, not the MOB icon", EDIT_TYPE_ICON_ARRAY, ICONCATEGORY_ALERTS_ARRAY, 6, 3, true,
-       5},
+      {"alerts: after 52 comes 58, not the MOB icon", EDIT_TYPE_ICON_ARRAY, ICONCATEGORY_ALERTS_ARRAY, 6, 3,
+       true, 5},
       {"alerts: before 58 comes 52", EDIT_TYPE_ICON_ARRAY, ICONCATEGORY_ALERTS_ARRAY, 6, 5, false, 3},
       {"the MOB list keeps its one entry", EDIT_TYPE_ICON_ARRAY, ICONCATEGORY_MOB_ARRAY, 1, 0, true, 0},
       {"colour 15 wraps to 0", EDIT_TYPE_COLOR, nullptr, 0, 15, true, 0},
@@ -139,14 +141,15 @@ TEST(ManagerEditStep, EveryTypeStepsItsSetAndWraps) {
   };
   for (const ROW& r : rows) {
     SCOPED_TRACE(r.zWhat);
-    EXPECT_EQ(T_NAV_GROUP_cEditWindowStepValue(r.pList, r.nList, r.u16Old, r.eType, r.bForward ? TRUE : FALSE),
-              r.u16Expected);
+    EXPECT_EQ(
+        T_NAV_GROUP_cEditWindowStepValue(r.pList, r.nList, r.u16Old, r.eType, r.bForward ? TRUE : FALSE),
+        r.u16Expected);
   }
   // Every letter of the alphabet forward and back again.
   const std::string sAlphabet = Alphabet[0];
   for (size_t i = 0; i < sAlphabet.size(); ++i) {
-    const U16 u16Next = T_NAV_GROUP_cEditWindowStepValue(nullptr, 0, static_cast<U8>(sAlphabet[i]),
-                                                          EDIT_TYPE_CHAR, TRUE);
+    const U16 u16Next =
+        T_NAV_GROUP_cEditWindowStepValue(nullptr, 0, static_cast<U8>(sAlphabet[i]), EDIT_TYPE_CHAR, TRUE);
     EXPECT_EQ(u16Next, static_cast<U8>(sAlphabet[(i + 1) % sAlphabet.size()])) << i;
     EXPECT_EQ(T_NAV_GROUP_cEditWindowStepValue(nullptr, 0, u16Next, EDIT_TYPE_CHAR, FALSE),
               static_cast<U8>(sAlphabet[i]));
@@ -241,9 +244,9 @@ TEST_F(ManagerEdit, CharactersStepByTheirMaskLetter) {
 TEST_F(ManagerEdit, ExitClosesOrAsksAndPutsTheCounterBack) {
   struct ROW {
     const char* zWhat;
-    bool bChange;           // a value changed before EXIT
-    int nAnswer;            // 0 none, 1 yes, 2 no
-    bool bStored;           // WP012 stored afterwards
+    bool bChange;  // a value changed before EXIT
+    int nAnswer;   // 0 none, 1 yes, 2 no
+    bool bStored;  // WP012 stored afterwards
   };
   const ROW rows[] = {
       {"unchanged: closed without a question", false, 0, false},
@@ -317,7 +320,8 @@ TEST_F(ManagerEdit, DefaultNamesByModeAndLanguage) {
     ASSERT_NE(win(), nullptr);
     const auto* p = reinterpret_cast<const U8*>(row(0).value_string);
     std::vector<U16> chars;
-    for (int i = 0; i < 8 && (p[2 * i] != 0 || p[2 * i + 1] != 0); ++i) chars.push_back(U16(p[2 * i] << 8 | p[2 * i + 1]));
+    for (int i = 0; i < 8 && (p[2 * i] != 0 || p[2 * i + 1] != 0); ++i)
+      chars.push_back(U16(p[2 * i] << 8 | p[2 * i + 1]));
     if (u32Language == 23) {
       EXPECT_EQ(chars, (std::vector<U16>{0xFDFF, '0', '1', '2'}));
       EXPECT_EQ(row(0).type, EDIT_TYPE_MIXED_CHAR);
@@ -371,8 +375,12 @@ TEST_F(ManagerEdit, PositionsTakenAndRefused) {
   const ROW rows[] = {
       {"180 degrees taken", D_POSITION_LON, 180.0, {}, 180.0, ""},
       {"a thousandth beyond refused", D_POSITION_LON, 180.0, {{11, '1'}}, kNo, "Invalid Longitude"},
-      {"79 59.999, whose metres do not come back, refused", D_POSITION_LAT, 79.5,
-       {{5, '5'}, {6, '9'}, {8, '9'}, {9, '9'}, {10, '9'}}, kNo, ""},
+      {"79 59.999, whose metres do not come back, refused",
+       D_POSITION_LAT,
+       79.5,
+       {{5, '5'}, {6, '9'}, {8, '9'}, {9, '9'}, {10, '9'}},
+       kNo,
+       ""},
       {"79 50 taken", D_POSITION_LAT, 79.5, {{5, '5'}, {6, '0'}}, 79.0 + 50.0 / 60.0, ""},
       {"a latitude that does not read refused", D_POSITION_LAT, 44.5, {{2, 'x'}}, kNo, ""},
   };
@@ -510,7 +518,8 @@ TEST_F(ManagerEdit, SaveAsWantsANewName) {
   EXPECT_TRUE(holds(root(), u16Copy));
 }
 
-// --- content edits and their undo ----------------------------------------------------------------------------
+// --- content edits and their undo
+// ----------------------------------------------------------------------------
 
 // A new group saved opens its content edit; discarded while it is the
 // default group: the note, the root the default, the group unlinked.
@@ -581,7 +590,8 @@ TEST_F(ManagerEdit, RouteEditsDiscarded) {
   press(KEY_EXIT);
   answer(box(u32Before).pYes);
   EXPECT_EQ(rt(r1).nCount, 3u);
-  EXPECT_EQ(std::vector<U16>(rt(r1).anWaypoint, rt(r1).anWaypoint + 3), (std::vector<U16>{wps[0], wps[1], wps[2]}));
+  EXPECT_EQ(std::vector<U16>(rt(r1).anWaypoint, rt(r1).anWaypoint + 3),
+            (std::vector<U16>{wps[0], wps[1], wps[2]}));
 
   ASSERT_TRUE(T_NAV_GROUP_bEnterDirectory(root(), 0xFFFF));
   run(T_NAV_GROUP_vNewRoute);
@@ -601,7 +611,8 @@ TEST_F(ManagerEdit, RouteEditsDiscarded) {
   EXPECT_EQ(rt(r1).nCount, 3u);
 }
 
-// --- the waypoint settings dialog ------------------------------------------------------------------------------
+// --- the waypoint settings dialog
+// ------------------------------------------------------------------------------
 
 TEST_F(ManagerEdit, SettingsDialogWithoutItsIconSettingInIceMode) {
   H_DATABASE_vDeleteEntry(DBID_SWDI);
@@ -630,7 +641,8 @@ TEST_F(ManagerEdit, SettingsDialogWithoutItsIconSettingInIceMode) {
   EXPECT_EQ(view().eState, STATE_SLEEP);
 }
 
-// --- the action menus ---------------------------------------------------------------------------------------------
+// --- the action menus
+// ---------------------------------------------------------------------------------------------
 
 // The options menu by keys: wraps at both ends, sub-menus in and out, EXIT
 // inside closes the whole menu, an action runs with the menu closed.
@@ -709,8 +721,8 @@ TEST_F(ManagerEdit, OneItemLevelsAndTheMultiSelectMenu) {
 // its width + 30; a menu near the right edge ends at 799, one near the
 // bottom is moved up.
 TEST_F(ManagerEdit, MenuWidthsAndPlacement) {
-  GROUP_MGR_MENU_ITEM a{GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED, Item_Edit, nullptr, nullptr, nullptr, nullptr,
-                        nullptr};
+  GROUP_MGR_MENU_ITEM a{
+      GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED, Item_Edit, nullptr, nullptr, nullptr, nullptr, nullptr};
   GROUP_MGR_MENU_ITEM b{GROUP_MGR_MENU_ITEM_STATE_IDLE, Delete, nullptr, nullptr, nullptr, &a, nullptr};
   a.next = &b;
   auto span = [&](POINT pt) {
@@ -719,7 +731,8 @@ TEST_F(ManagerEdit, MenuWidthsAndPlacement) {
     int lo = 9999, hi = -1, bottom = 9999;
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 800; ++x) {
-        if (at(x, y) == slotColour(32)) lo = std::min(lo, x), hi = std::max(hi, x), bottom = std::min(bottom, y);
+        if (at(x, y) == slotColour(32))
+          lo = std::min(lo, x), hi = std::max(hi, x), bottom = std::min(bottom, y);
       }
     }
     return std::tuple{lo, hi, bottom};
@@ -734,6 +747,143 @@ TEST_F(ManagerEdit, MenuWidthsAndPlacement) {
                      static_cast<S32>(G_FONTS_u32GetWidth(myriad_pro_size17_font_def_ptr, ' ')) + 12;
   const auto [lo, hi, bottom] = span(POINT{10, 300});
   EXPECT_EQ(hi - lo + 1, static_cast<int>(w) + nExtra + 32);
+}
+
+}  // namespace
+
+namespace {
+
+// --- tracks
+// -------------------------------------------------------------------------------------------------------
+
+// "Save as Track" copies the whole body with the looks under the new name;
+// the source stays as it was. The same name is refused.
+TEST_F(ManagerEdit, SaveAsTrackCopiesBodyAndLooks) {
+  const U16 t1 = track("T1", {{0, 0}, {100, 50}, {200, 0}, {300, 80}});
+  link(root(), t1);
+  const U32 u32Src = t1 & 0x3F;
+  T_NAV_vSetTrackVisibility(u32Src, FALSE);
+  ASSERT_TRUE(T_NAV_bSetTrackStyle(u32Src, 2));
+  ASSERT_TRUE(T_NAV_bSetTrackColor(u32Src, 9));
+  const TRACK_HEADER before = *T_NAV_pGetTrackHeader(u32Src);
+  showAt(root(), t1);
+  run(T_NAV_GROUP_vSaveAsTrack);
+  ASSERT_EQ(popup(), "window Save as Track");
+  EXPECT_EQ(text(0), "T1");
+  notes();
+  save();
+  EXPECT_EQ(notes(), std::vector<std::string>{"You must specify a new name"});
+  setText(0, "T2");
+  pad(CURSOR_EAST);
+  EXPECT_EQ(popup(), "none");
+  U32 u32Copy = 50;
+  for (U32 i = 0; i < 50; ++i) {
+    const TRACK_HEADER* p = T_NAV_pGetTrackHeader(i);
+    if (p != nullptr && p->u16Count != 0 && std::string(p->sName) == "T2") u32Copy = i;
+  }
+  ASSERT_LT(u32Copy, 50u);
+  const TRACK_HEADER& copy = *T_NAV_pGetTrackHeader(u32Copy);
+  EXPECT_EQ(copy.u16Count, before.u16Count);
+  EXPECT_EQ(copy.ptFirst.x, before.ptFirst.x);
+  EXPECT_EQ(copy.ptLast.y, before.ptLast.y);
+  EXPECT_EQ(copy.u32DateTime, before.u32DateTime);
+  EXPECT_FALSE(T_NAV_bGetTrackVisibility(u32Copy));
+  EXPECT_EQ(T_NAV_nGetTrackStyle(u32Copy), 2u);
+  EXPECT_EQ(T_NAV_nGetTrackColor(u32Copy), 9u);
+  EXPECT_TRUE(holds(root(), static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | u32Copy)));
+  EXPECT_STREQ(T_NAV_pGetTrackHeader(u32Src)->sName, "T1");
+  EXPECT_EQ(T_NAV_nGetTrackColor(u32Src), 9u);
+}
+
+// "Edit Track": the colour row comes and goes with the style; the looks and
+// the name are written back.
+TEST_F(ManagerEdit, EditTrackLooks) {
+  const U16 t1 = track("T1", {{0, 0}, {100, 50}});
+  link(root(), t1);
+  const U32 u32Src = t1 & 0x3F;
+  ASSERT_TRUE(T_NAV_bSetTrackStyle(u32Src, 0));
+  showAt(root(), t1);
+  run(T_NAV_GROUP_vEditTrack);
+  ASSERT_EQ(popup(), "window Edit Track");
+  EXPECT_TRUE(row(3).bInactive) << "breadcrumbs: no colour";
+  down(2);
+  pad(CURSOR_WEST);  // style 1
+  EXPECT_FALSE(row(3).bInactive);
+  pad(CURSOR_SOUTH);
+  pad(CURSOR_EAST);  // colour one back
+  const U8 u8Colour = static_cast<U8>(row(3).value_string[0]);
+  pad(CURSOR_SOUTH);
+  pad(CURSOR_EAST);
+  EXPECT_EQ(popup(), "none");
+  EXPECT_EQ(T_NAV_nGetTrackStyle(u32Src), 1u);
+  EXPECT_EQ(T_NAV_nGetTrackColor(u32Src), u8Colour);
+}
+
+// --- drawing
+// ------------------------------------------------------------------------------------------------------
+
+// "Create New Waypoint" centred at (195, 11), 410 x 457: the title bar, the
+// footer, the selected first row's frame, inset separators and the full
+// one under the last row that fits.
+TEST_F(ManagerEdit, TheWindowIsDrawnInItsPlaces) {
+  run(T_NAV_GROUP_vNewWaypoint);
+  draw();
+  EXPECT_EQ(at(590, 450), slotColour(239)) << "title";
+  EXPECT_EQ(at(195, 467), slotColour(32)) << "title outline's left edge";
+  EXPECT_EQ(at(300, 30), slotColour(239)) << "footer";
+  for (int x : {196, 197, 198}) EXPECT_EQ(at(x, 400), slotColour(241)) << x;
+  EXPECT_EQ(at(400, 321), slotColour(236)) << "inset separator";
+  EXPECT_NE(at(200, 321), slotColour(236)) << "the inset leaves the edges";
+  EXPECT_EQ(at(200, 51), slotColour(238)) << "the last row's separator runs across";
+  EXPECT_EQ(at(300, 100), slotColour(238)) << "row area";
+}
+
+// A window without footer lines draws its rows down to its lower edge; an
+// "Edit Track" without the colour row is 54 shorter from below, its title
+// where it was.
+TEST_F(ManagerEdit, BodiesWithoutFooterAndWithoutTheColourRow) {
+  showAt(root(), wps[4]);
+  run(T_NAV_GROUP_vSaveAsWaypoint);
+  draw();
+  // 410 x 148 at (195, 166): the row area from y 166.
+  EXPECT_EQ(at(300, 166), slotColour(32));
+  EXPECT_EQ(at(300, 170), slotColour(238));
+  T_NAV_GROUP_vShutdown();
+
+  const U16 t1 = track("T1", {{0, 0}, {100, 50}});
+  link(root(), t1);
+  for (U32 u32Style : {2u, 0u}) {
+    SCOPED_TRACE(u32Style);
+    ASSERT_TRUE(T_NAV_bSetTrackStyle(t1 & 0x3F, u32Style));
+    open();
+    showAt(root(), t1);
+    run(T_NAV_GROUP_vEditTrack);
+    std::fill(m_chart.buffer.begin(), m_chart.buffer.end(), 0x12341234u);
+    draw();
+    // 420 x 388 at (190, 46): the footer from 46, or 54 higher.
+    EXPECT_EQ(at(300, 60) == slotColour(239), u32Style != 0) << "the footer's old place";
+    EXPECT_EQ(at(300, 114), slotColour(239)) << "the footer";
+    EXPECT_EQ(at(300, 420), slotColour(239)) << "the title stays";
+    T_NAV_GROUP_vShutdown();
+  }
+}
+
+// The overlay is drawn for a text row whose cursor is on a character, and
+// its drawing starts text entry; a list row never has one.
+TEST_F(ManagerEdit, TheOverlayStartsTextEntry) {
+  showAt(root(), wps[4]);
+  run(T_NAV_GROUP_vEditWaypoint);
+  draw();
+  EXPECT_FALSE(T_NAV_GROUP_bTextEntryForTest());
+  pad(CURSOR_EAST);
+  draw();
+  EXPECT_TRUE(T_NAV_GROUP_bTextEntryForTest());
+  pad(CURSOR_NORTH);
+  EXPECT_EQ(text(0), "XP005") << "in text entry NORTH steps the character";
+  press(KEY_EXIT);
+  EXPECT_FALSE(T_NAV_GROUP_bTextEntryForTest());
+  EXPECT_EQ(row(0).highlight, 0);
+  EXPECT_NE(win(), nullptr) << "the first EXIT only confirms the text";
 }
 
 }  // namespace

@@ -441,18 +441,22 @@ TEST_F(ManagerOps, ExportHandsTheSelectionOverOnYes) {
 TEST_F(ManagerOps, IconsOfASelectionSkipTheManOverboardIcon) {
   select(T_NAV_GROUP_vSelectMultipleAndDelete, {{root(), dock}, {root(), mob}, {root(), lake}});
   run(T_NAV_GROUP_vSetIconOfSelectedItems);
-  T_NAV_GROUP_ICON_WINDOW w = T_NAV_GROUP_sTakeIconWindowForTest();
-  EXPECT_EQ(w.strTitle, Set_Icon);
-  EXPECT_EQ(w.nWidth, 410);
-  EXPECT_EQ(w.nHeight, 148);
-  EXPECT_EQ(w.ptAnchor.y, (480 - 148) / 2);
-  ASSERT_NE(w.pfnSave, nullptr);
-  EXPECT_EQ(w.pfnCancel, nullptr);
-  const char acIcon[] = {12, 0};
-  {
-    L_MUTEX_Guard guard(RES_NAV_DATA);
-    w.pfnSave(acIcon);
-  }
+  auto* w = reinterpret_cast<POPUP_EDIT_WINDOW*>(T_NAV_GROUP_pPopupForTest());
+  ASSERT_EQ(popup(), "window Set Icon");
+  EXPECT_EQ(w->parent.nWidth, 410);
+  EXPECT_EQ(w->parent.nHeight, 148);
+  EXPECT_EQ(w->parent.ptAnchor.y, (480 - 148) / 2);
+  EXPECT_EQ(w->pCancelFunc, nullptr);
+  // The icon row stepped back from 0 to 71, then forward to 0, 1 ... 12
+  // (its first EAST only puts the cursor on it); "Set".
+  pad(CURSOR_EAST);
+  pad(CURSOR_EAST);
+  EXPECT_EQ(static_cast<U8>(w->pEditFields[0].value_string[0]), 71);
+  for (int i = 0; i < 13; ++i) pad(CURSOR_WEST);
+  ASSERT_EQ(static_cast<U8>(w->pEditFields[0].value_string[0]), 12);
+  pad(CURSOR_SOUTH);
+  pad(CURSOR_EAST);
+  EXPECT_EQ(popup(), "none");
   EXPECT_EQ(wp(dock).u8Icon, 12);
   EXPECT_EQ(wp(mob).u8Icon, 30);
   EXPECT_EQ(hdr(lake).u8Icon, 12);
@@ -461,24 +465,23 @@ TEST_F(ManagerOps, IconsOfASelectionSkipTheManOverboardIcon) {
   select(T_NAV_GROUP_vSelectMultipleAndSetWaypointIcon, {{root(), eddy}, {root(), mob}});
   EXPECT_EQ(selection().size(), 1u) << "the MOB refused";
   lowerBarEastIn(root());
-  w = T_NAV_GROUP_sTakeIconWindowForTest();
-  EXPECT_EQ(w.strTitle, New_Waypoint_Icon);
-  EXPECT_EQ(w.nHeight, 202);
-  EXPECT_EQ(w.nIcons, 83u);
-  char acRecord[4] = {};
-  ASSERT_TRUE(w.pfnUpdate(acRecord, 0, 5));
-  EXPECT_EQ(static_cast<U16>(acRecord[0]), ICONCATEGORY_DEFAULT_ARRAY[5]);
-  {
-    L_MUTEX_Guard guard(RES_NAV_DATA);
-    w.pfnCancel();
-  }
+  w = reinterpret_cast<POPUP_EDIT_WINDOW*>(T_NAV_GROUP_pPopupForTest());
+  ASSERT_EQ(popup(), "window New Waypoint Icon");
+  EXPECT_EQ(w->parent.nHeight, 202);
+  EXPECT_EQ(w->pEditFields[1].nDisplayList, 83u);
+  // EXIT unchanged: cancelled, the multi-select armed again.
+  press(KEY_EXIT);
+  EXPECT_EQ(popup(), "none");
   auto p = std::make_unique<T_NAV_GROUP_SELECTION>();
   T_NAV_GROUP_vSelectionForTest(p.get());
   EXPECT_EQ(p->eMultiSelect, GROUP_MULTI_SELECT_SETWAYPOINTICON);
-  {
-    L_MUTEX_Guard guard(RES_NAV_DATA);
-    w.pfnSave(acRecord);
-  }
+  lowerBarEastIn(root());
+  // The sixth icon of "All", saved.
+  pad(CURSOR_SOUTH);
+  for (int i = 0; i < 5; ++i) pad(CURSOR_WEST);
+  pad(CURSOR_SOUTH);
+  pad(CURSOR_EAST);
+  EXPECT_EQ(popup(), "none");
   EXPECT_EQ(wp(eddy).u8Icon, ICONCATEGORY_DEFAULT_ARRAY[5]);
   EXPECT_EQ(hdr(lake).u8Icon, 12) << "groups untouched";
 }

@@ -340,7 +340,7 @@ TEST_F(ManagerSelect, TheLowerBarCompletesTheOperation) {
   T_NAV_GROUP_vSetStateForTest(STATE_OPTIONS_MENU, MODE_MULTI_SELECT);
   EXPECT_TRUE(pad(CURSOR_EAST));
   EXPECT_EQ(view().eMode, MODE_BROWSE);
-  EXPECT_EQ(T_NAV_GROUP_sTakeIconWindowForTest().strTitle, nullptr) << "no picker";
+  EXPECT_EQ(popup(), "none") << "no picker";
 
   run(T_NAV_GROUP_vSelectMultipleAndDelete);
   toggle(root(), dock);
