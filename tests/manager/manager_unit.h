@@ -8,11 +8,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <span>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "core/h_database.h"
+#include "core/u_shutdown.h"
 #include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "core/state.h"
@@ -28,6 +34,7 @@
 #include "nav/t_nav.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_group_data.h"
+#include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "platform/hs_framebuffer.h"
 #include "support/keys.h"
@@ -244,7 +251,7 @@ inline void RunUnitOn(const SUPPORT_ScratchRoot& root, bool bLay,
         task_disabled[TONETASK - 1] = TRUE;
       },
       STATE_NORMAL_RUN);
-  ASSERT_TRUE(result.bExited);
+  ASSERT_TRUE(result.bExited) << SUPPORT_sOutputTail(result);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
 
@@ -266,6 +273,93 @@ inline bool OpenFromTheMenu(SUPPORT_Keypad& keypad) {
   return keypad.bTap(DKEY_CURSOR_RIGHT) &&
          SUPPORT_bWaitUntil([] { return T_NAV_GROUP_bIsWPMWindowUp() != FALSE; }, kWaitMs) &&
          SUPPORT_MENU_bSettled();
+}
+
+// --- the item files ------------------------------------------------------------------------
+
+struct ITEM_FILE {
+  std::vector<U8> abRecord;  // the record, without the file's header
+  WAYPOINT wp{};             // decoded (waypoint folder)
+  ROUTE route{};             // decoded (route folder)
+};
+// Every file of a store folder by its slot.
+inline std::map<U32, ITEM_FILE> Folder(const SUPPORT_ScratchRoot& root, const char* zDir, U32 u32Bytes) {
+  std::map<U32, ITEM_FILE> m;
+  for (const auto& e : std::filesystem::directory_iterator(root.file(zDir))) {
+    const std::string sName = e.path().filename().string();
+    if (sName.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream in(e.path(), std::ios::binary);
+    const std::vector<U8> ab((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(ab.size(), T_NAV_NVRAM_HEADER_BYTES + u32Bytes) << sName << ": a whole file";
+    if (ab.size() != T_NAV_NVRAM_HEADER_BYTES + u32Bytes) continue;
+    ITEM_FILE f;
+    f.abRecord.assign(ab.begin() + T_NAV_NVRAM_HEADER_BYTES, ab.end());
+    if (u32Bytes == T_NAV_WAYPOINT_BYTES) {
+      T_NAV_vDecodeWaypoint(
+          std::span<const U8, T_NAV_WAYPOINT_BYTES>(f.abRecord.data(), T_NAV_WAYPOINT_BYTES), &f.wp);
+    } else if (u32Bytes == T_NAV_ROUTE_BYTES) {
+      T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(f.abRecord.data(), T_NAV_ROUTE_BYTES),
+                         &f.route);
+    }
+    m[static_cast<U32>(std::stoul(sName))] = f;
+  }
+  return m;
+}
+inline std::map<U32, ITEM_FILE> Waypoints(const SUPPORT_ScratchRoot& root) {
+  return Folder(root, T_NAV_NVRAM_WPTS_DIR, T_NAV_WAYPOINT_BYTES);
+}
+// The waypoint slots (status 1-3) whose record is named zName.
+inline std::vector<U32> Named(const std::map<U32, ITEM_FILE>& m, const char* zName) {
+  std::vector<U32> v;
+  for (const auto& [slot, f] : m) {
+    const U8 u8Status = f.wp.u8Status & 0x3F;
+    if (u8Status >= 1 && u8Status <= 3 && std::strncmp(f.wp.sName, zName, 12) == 0) v.push_back(slot);
+  }
+  return v;
+}
+
+// --- in the unit ---------------------------------------------------------------------------
+
+inline std::vector<U16> List() {
+  std::vector<U16> v(3100);
+  v.resize(T_NAV_GROUP_u32ListForTest(v.data(), 3100));
+  return v;
+}
+inline U16 InList(const char* zName) {
+  for (U16 u : List()) {
+    char ac[24] = {};
+    if (u < 3000) {
+      std::memcpy(ac, T_NAV_pGetWaypoint(u)->sName, 12);
+    } else if ((u & 0xC000) == 0xC000) {
+      std::memcpy(ac, T_NAV_pGetGroupSlot(u)->sHeader.sName, 12);
+    }
+    if (std::strcmp(ac, zName) == 0) return u;
+  }
+  return 0xFFFF;
+}
+// The pad moves the highlight onto the item of the open directory.
+inline bool MoveTo(SUPPORT_Keypad& keypad, U16 u16Id) {
+  for (int n = 0; n < 40; ++n) {
+    const T_NAV_GROUP_VIEW v = T_NAV_GROUP_sViewForTest();
+    if (Highlighted(v) == u16Id) return true;
+    const std::vector<U16> l = List();
+    const auto it = std::find(l.begin(), l.end(), u16Id);
+    if (it == l.end() || v.u16HighlightIndex >= 6) return false;
+    const bool bUp = (it - l.begin()) < v.u16FirstShowItemIndexInList + v.u16HighlightIndex;
+    if (!Tap(keypad, bUp ? DKEY_CURSOR_UP : DKEY_CURSOR_DOWN, [&](const T_NAV_GROUP_VIEW& w) {
+          return w.u16HighlightIndex != v.u16HighlightIndex ||
+                 w.u16FirstShowItemIndexInList != v.u16FirstShowItemIndexInList;
+        })) {
+      return false;
+    }
+  }
+  return false;
+}
+// The unit shut down as on a power-off: the settings saved (the next start
+// must not take the store for one from before groups).
+inline void ShutDown() {
+  FOURCHARID aKeep[] = {DBID_TDSP, 0};
+  U_SHUTDOWN_vShutdown(aKeep);
 }
 
 }  // namespace mgrunit

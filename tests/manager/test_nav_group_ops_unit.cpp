@@ -22,90 +22,10 @@ using namespace mgrunit;
 
 namespace {
 
-// --- the item files ------------------------------------------------------------------------
-
-struct ITEM_FILE {
-  std::vector<U8> abRecord;  // the record, without the file's header
-  WAYPOINT wp{};             // decoded (waypoint folder)
-  ROUTE route{};             // decoded (route folder)
-};
-// Every file of a store folder by its slot.
-std::map<U32, ITEM_FILE> Folder(const SUPPORT_ScratchRoot& root, const char* zDir, U32 u32Bytes) {
-  std::map<U32, ITEM_FILE> m;
-  for (const auto& e : std::filesystem::directory_iterator(root.file(zDir))) {
-    const std::string sName = e.path().filename().string();
-    if (sName.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(e.path(), std::ios::binary);
-    const std::vector<U8> ab((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(ab.size(), T_NAV_NVRAM_HEADER_BYTES + u32Bytes) << sName << ": a whole file";
-    if (ab.size() != T_NAV_NVRAM_HEADER_BYTES + u32Bytes) continue;
-    ITEM_FILE f;
-    f.abRecord.assign(ab.begin() + T_NAV_NVRAM_HEADER_BYTES, ab.end());
-    if (u32Bytes == T_NAV_WAYPOINT_BYTES) {
-      T_NAV_vDecodeWaypoint(
-          std::span<const U8, T_NAV_WAYPOINT_BYTES>(f.abRecord.data(), T_NAV_WAYPOINT_BYTES), &f.wp);
-    } else if (u32Bytes == T_NAV_ROUTE_BYTES) {
-      T_NAV_vDecodeRoute(std::span<const U8, T_NAV_ROUTE_BYTES>(f.abRecord.data(), T_NAV_ROUTE_BYTES),
-                         &f.route);
-    }
-    m[static_cast<U32>(std::stoul(sName))] = f;
-  }
-  return m;
-}
-std::map<U32, ITEM_FILE> Waypoints(const SUPPORT_ScratchRoot& root) {
-  return Folder(root, T_NAV_NVRAM_WPTS_DIR, T_NAV_WAYPOINT_BYTES);
-}
-// The waypoint slots (status 1-3) whose record is named zName.
-std::vector<U32> Named(const std::map<U32, ITEM_FILE>& m, const char* zName) {
-  std::vector<U32> v;
-  for (const auto& [slot, f] : m) {
-    const U8 u8Status = f.wp.u8Status & 0x3F;
-    if (u8Status >= 1 && u8Status <= 3 && std::strncmp(f.wp.sName, zName, 12) == 0) v.push_back(slot);
-  }
-  return v;
-}
-
-// --- in the unit ---------------------------------------------------------------------------
-
-std::vector<U16> List() {
-  std::vector<U16> v(3100);
-  v.resize(T_NAV_GROUP_u32ListForTest(v.data(), 3100));
-  return v;
-}
-U16 InList(const char* zName) {
-  for (U16 u : List()) {
-    char ac[24] = {};
-    if (u < 3000) {
-      std::memcpy(ac, T_NAV_pGetWaypoint(u)->sName, 12);
-    } else if ((u & 0xC000) == 0xC000) {
-      std::memcpy(ac, T_NAV_pGetGroupSlot(u)->sHeader.sName, 12);
-    }
-    if (std::strcmp(ac, zName) == 0) return u;
-  }
-  return 0xFFFF;
-}
 size_t Selected() {
   auto p = std::make_unique<T_NAV_GROUP_SELECTION>();
   T_NAV_GROUP_vSelectionForTest(p.get());
   return p->u16Count;
-}
-// The pad moves the highlight onto the item of the open directory.
-bool MoveTo(SUPPORT_Keypad& keypad, U16 u16Id) {
-  for (int n = 0; n < 40; ++n) {
-    const T_NAV_GROUP_VIEW v = T_NAV_GROUP_sViewForTest();
-    if (Highlighted(v) == u16Id) return true;
-    const std::vector<U16> l = List();
-    const auto it = std::find(l.begin(), l.end(), u16Id);
-    if (it == l.end() || v.u16HighlightIndex >= 6) return false;
-    const bool bUp = (it - l.begin()) < v.u16FirstShowItemIndexInList + v.u16HighlightIndex;
-    if (!Tap(keypad, bUp ? DKEY_CURSOR_UP : DKEY_CURSOR_DOWN, [&](const T_NAV_GROUP_VIEW& w) {
-          return w.u16HighlightIndex != v.u16HighlightIndex ||
-                 w.u16FirstShowItemIndexInList != v.u16FirstShowItemIndexInList;
-        })) {
-      return false;
-    }
-  }
-  return false;
 }
 // The screen opened from the menu and walked up to the root.
 bool OpenAtTheRoot(SUPPORT_Keypad& keypad) {
@@ -130,13 +50,6 @@ int Row(U16 u16Id) {
 }
 
 std::atomic<bool> s_bBusyUp{false}, s_bBusySeen{false};
-
-// The unit shut down as on a power-off: the settings saved (the next start
-// must not take the store for one from before groups).
-void ShutDown() {
-  FOURCHARID aKeep[] = {DBID_TDSP, 0};
-  U_SHUTDOWN_vShutdown(aKeep);
-}
 
 }  // namespace
 
