@@ -53,11 +53,11 @@ void act(U32) {
 // Sub-menus.
 GROUP_MGR_MENU_ITEM s_aWaypointDelete[] = {
     ITEM(Menu_Selected, act<T_NAV_GROUP_vDeleteWaypointEX>),
-    ITEM(Menu_All_Instances, nullptr),
+    ITEM(Menu_All_Instances, act<T_NAV_GROUP_vDeleteAllInstancesWaypoint>),
 };
 GROUP_MGR_MENU_ITEM s_aRouteWaypointDelete[] = {
     ITEM(Menu_Selected, act<T_NAV_GROUP_vDeleteWaypointEX>),
-    ITEM(Menu_All_Instances, nullptr),
+    ITEM(Menu_All_Instances, act<T_NAV_GROUP_vDeleteAllInstancesWaypoint>),
 };
 GROUP_MGR_MENU_ITEM s_aRouteTravel[] = {
     ITEM(Menu_Forward, act<T_NAV_GROUP_vTravelRouteForward>),
@@ -65,11 +65,11 @@ GROUP_MGR_MENU_ITEM s_aRouteTravel[] = {
 };
 GROUP_MGR_MENU_ITEM s_aRouteDelete[] = {
     ITEM(Menu_Selected, act<T_NAV_GROUP_vDeleteRouteEX>),
-    ITEM(Menu_All_Instances, nullptr),
+    ITEM(Menu_All_Instances, act<T_NAV_GROUP_vDeleteAllInstancesRoute>),
 };
 GROUP_MGR_MENU_ITEM s_aTrackDelete[] = {
     ITEM(Menu_Selected, act<T_NAV_GROUP_vDeleteTrackEX>),
-    ITEM(Menu_All_Instances, nullptr),
+    ITEM(Menu_All_Instances, act<T_NAV_GROUP_vDeleteAllInstancesTrack>),
 };
 GROUP_MGR_MENU_ITEM s_aOptionsNew[] = {
     ITEM(Menu_New_Group, T_NAV_GROUP_vNewGroup),
@@ -96,12 +96,9 @@ GROUP_MGR_MENU_ITEM s_aOptionsSearchBy[] = {
     ITEM(Icon_Category, T_NAV_GROUP_vSearchByIconCategory),
 };
 GROUP_MGR_MENU_ITEM s_aOptionsSelectAll[] = {
-    ITEM(Delete, nullptr),
-    ITEM(Export, T_NAV_GROUP_vSelectAllAndExport),
-    ITEM(Share, T_NAV_GROUP_vSelectAllAndShare),
-    ITEM(Lock, T_NAV_GROUP_vSelectAllAndLock),
-    ITEM(Show, T_NAV_GROUP_vSelectAllAndShow),
-    ITEM(Hide, T_NAV_GROUP_vSelectAllAndHide),
+    ITEM(Delete, T_NAV_GROUP_vSelectAllAndDelete), ITEM(Export, T_NAV_GROUP_vSelectAllAndExport),
+    ITEM(Share, T_NAV_GROUP_vSelectAllAndShare),   ITEM(Lock, T_NAV_GROUP_vSelectAllAndLock),
+    ITEM(Show, T_NAV_GROUP_vSelectAllAndShow),     ITEM(Hide, T_NAV_GROUP_vSelectAllAndHide),
 };
 
 // Top levels.
@@ -111,12 +108,12 @@ GROUP_MGR_MENU_ITEM s_aGroupMenu[] = {
     ITEM(Move, act<T_NAV_GROUP_vMoveGroup>),
 };
 // The waypoint menu; inside a route the same items follow "Reorder".
-#define WAYPOINT_ITEMS()                                                                                 \
-  ITEM(Item_Edit, T_NAV_GROUP_vEditWaypoint), ITEM(Delete, nullptr),                                     \
-      ITEM(Duplicate, act<T_NAV_GROUP_vCopyHighlightedItem>),                                            \
-      ITEM(Menu_Save_As, T_NAV_GROUP_vSaveAsWaypoint), ITEM(Move, act<T_NAV_GROUP_vCutHighlightedItem>), \
-      ITEM(Menu_Cursor_To, nullptr), ITEM(GoTo_, act<T_NAV_GROUP_vWaypointGoTo>),                        \
-      ITEM(Item_Target, nullptr), ITEM(Item_Grid, nullptr)
+#define WAYPOINT_ITEMS()                                                                                     \
+  ITEM(Item_Edit, T_NAV_GROUP_vEditWaypoint), ITEM(Delete, nullptr),                                         \
+      ITEM(Duplicate, act<T_NAV_GROUP_vCopyHighlightedItem>),                                                \
+      ITEM(Menu_Save_As, T_NAV_GROUP_vSaveAsWaypoint), ITEM(Move, act<T_NAV_GROUP_vCutHighlightedItem>),     \
+      ITEM(Menu_Cursor_To, act<T_NAV_GROUP_vWaypointCursorTo>), ITEM(GoTo_, act<T_NAV_GROUP_vWaypointGoTo>), \
+      ITEM(Item_Target, act<T_NAV_GROUP_vWaypointTarget>), ITEM(Item_Grid, act<T_NAV_GROUP_vWaypointGrid>)
 GROUP_MGR_MENU_ITEM s_aWaypointMenu[] = {WAYPOINT_ITEMS()};
 GROUP_MGR_MENU_ITEM s_aRouteWaypointMenu[] = {ITEM(Menu_Reorder, T_NAV_GROUP_vRouteEditReorder),
                                               WAYPOINT_ITEMS()};
@@ -218,6 +215,8 @@ const void* const s_apCollectAfter[] = {
     reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndShow),
     reinterpret_cast<const void*>(T_NAV_GROUP_vSelectAllAndHide),
     reinterpret_cast<const void*>(T_NAV_GROUP_vRouteEditDelete),
+    reinterpret_cast<const void*>(T_NAV_GROUP_vDeleteAllInstancesTrack),
+    reinterpret_cast<const void*>(act<T_NAV_GROUP_vDeleteAllInstancesTrack>),
 };
 
 // --- keys -----------------------------------------------------------------------------------

@@ -887,3 +887,33 @@ TEST_F(ManagerEdit, TheOverlayStartsTextEntry) {
 }
 
 }  // namespace
+
+namespace {
+
+// A track's "Delete" > "All Instances" from its menu: every link below the
+// root goes and the tree is collected after it (an unlinked waypoint goes
+// with it); an action that changes no tree wholesale collects nothing.
+TEST_F(ManagerEdit, TrackAllInstancesFromTheMenuCollectsTheTree) {
+  const U16 t1 = track("T1", {{0, 0}, {100, 50}});
+  link(root(), t1);
+  link(lake, t1);
+  const U16 u16Orphan = waypoint("ORPHAN", 900, 900);
+  ASSERT_EQ(wp(u16Orphan).u8Status, T_NAV_SLOT_WAYPOINT);
+  showAt(root(), wps[0]);
+  pad(CURSOR_EAST);  // the waypoint's menu
+  press(KEY_EXIT);
+  EXPECT_EQ(wp(u16Orphan).u8Status, T_NAV_SLOT_WAYPOINT) << "closing a menu collects nothing";
+  showAt(root(), t1);
+  pad(CURSOR_EAST);
+  ASSERT_EQ(popup(), "Edit,Delete,Duplicate,Save As,Move");
+  pad(CURSOR_SOUTH);
+  pad(CURSOR_EAST);
+  pad(CURSOR_SOUTH);
+  pad(CURSOR_EAST);  // "All Instances"
+  EXPECT_EQ(popup(), "none");
+  EXPECT_FALSE(holds(root(), t1));
+  EXPECT_FALSE(holds(lake, t1));
+  EXPECT_NE(wp(u16Orphan).u8Status, T_NAV_SLOT_WAYPOINT) << "collected";
+}
+
+}  // namespace
