@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 
 #include "lang/lang.h"
@@ -178,6 +179,52 @@ char* U_WSTRING_pw_strstr(const char* pS1, const char* pS2) {
     if (s_s32WideCompare(pS1 + u32Off, pS2, u32Len2) == 0) return const_cast<char*>(pS1 + u32Off);
   }
   return nullptr;
+}
+
+char* U_WSTRING_pw_stristrWithin(const char* pSource, U32 u32SourceBytes, const char* pStrTofind,
+                                 BOOLEAN bForceUnicode) {
+  if (pSource == nullptr || pStrTofind == nullptr) return nullptr;
+  if (!s_bWide(bForceUnicode)) {
+    const U8* s = s_pu8(pSource);
+    const U8* p = s_pu8(pStrTofind);
+    if (p[0] == 0) return const_cast<char*>(pSource);
+    const int nUpper = std::toupper(p[0]);
+    const int nLower = std::tolower(p[0]);
+    for (U32 i = 0; i < u32SourceBytes && s[i] != 0; ++i) {
+      if (s[i] != nUpper && s[i] != nLower) continue;
+      U32 k = 1;
+      // The 0x20 bit aside, but never the end: a zero is no space.
+      while (p[k] != 0 && i + k < u32SourceBytes && s[i + k] != 0 && ((s[i + k] ^ p[k]) & ~0x20u) == 0) ++k;
+      if (p[k] == 0) return const_cast<char*>(pSource + i);
+    }
+    return nullptr;
+  }
+  auto fold = [](U16 u) { return u < 256 ? static_cast<U16>(std::tolower(u)) : u; };
+  const U32 u32Find = s_u32WideLen(pStrTofind);
+  if (u32Find == 0) return const_cast<char*>(pSource);
+  const U32 u32Source = u32SourceBytes & ~1u;
+  for (U32 i = 0; i + 2 <= u32Source && s_u16Unit(pSource + i) != 0; i += 2) {
+    U32 k = 0;
+    while (k < u32Find && i + k + 2 <= u32Source && s_u16Unit(pSource + i + k) != 0 &&
+           fold(s_u16Unit(pSource + i + k)) == fold(s_u16Unit(pStrTofind + k))) {
+      k += 2;
+    }
+    if (k == u32Find) return const_cast<char*>(pSource + i);
+  }
+  return nullptr;
+}
+
+char* stristr(const char* pstrSource, const char* pStrTofind) {
+  if (pstrSource == nullptr) return nullptr;
+  return U_WSTRING_pw_stristrWithin(pstrSource, static_cast<U32>(std::strlen(pstrSource)), pStrTofind, FALSE);
+}
+
+char* U_WSTRING_pw_stristr(const char* pstrSource, const char* pStrTofind) {
+  if (pstrSource == nullptr || pStrTofind == nullptr) return nullptr;
+  const U32 u32Find = U_WSTRING_u32w_strlen(pStrTofind, FALSE);
+  if (u32Find == 0 || u32Find > 12) return const_cast<char*>(pstrSource);
+  if (!U_WSTRING_bIsUnicodeLanguage()) return stristr(pstrSource, pStrTofind);
+  return U_WSTRING_pw_stristrWithin(pstrSource, s_u32WideLen(pstrSource), pStrTofind, TRUE);
 }
 
 BOOLEAN U_WSTRING_bIsStringNull(const char* pString) {

@@ -40,6 +40,23 @@ char* U_WSTRING_pw_strchr(const char* pSource, S32 sChar);
 // Narrow language: strstr. Wide language: the first even offset where pS2
 // occurs in pS1; pS1 for an empty pS2; null when there is none.
 char* U_WSTRING_pw_strstr(const char* pS1, const char* pS2);
+// Case-insensitive search, as the manager's name search compares: narrow,
+// the pattern's first byte is looked for in its toupper and tolower forms
+// and each further byte matches a source byte equal but for the 0x20 bit;
+// wide, whole units match, those below 256 after tolower. The source's end
+// never matches (a space or anything else), and a failed start moves on by
+// one character. The first occurrence, or null; the source for an empty
+// pattern.
+// stristr: narrow texts.
+char* stristr(const char* pstrSource, const char* pStrTofind);
+// The current form; an empty pattern or one longer than 12 bytes gives the
+// source.
+char* U_WSTRING_pw_stristr(const char* pstrSource, const char* pStrTofind);
+// The same rule within the first u32SourceBytes of the source (a stored
+// name may fill its field without an end); the pattern is an ended text,
+// wide in wide mode.
+char* U_WSTRING_pw_stristrWithin(const char* pSource, U32 u32SourceBytes, const char* pStrTofind,
+                                 BOOLEAN bForceUnicode);
 // TRUE when the text is empty (first unit or first byte 0) or null.
 BOOLEAN U_WSTRING_bIsStringNull(const char* pString);
 // TRUE when the unit is the character or its fullwidth form.

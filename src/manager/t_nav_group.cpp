@@ -2,8 +2,8 @@
 // mode, the timed notes and their clock, the confirmation answers, the
 // table of waypoints in visible groups and the store's callbacks. The
 // directory walk is in t_nav_group_dir.cpp, the drawing and preview in
-// t_nav_group_draw.cpp, the operations still to come in
-// t_nav_group_later.cpp.
+// t_nav_group_draw.cpp, the sort, search and route editing in their own
+// files, the operations still to come in t_nav_group_later.cpp.
 #include "manager/t_nav_group.h"
 
 #include <algorithm>
@@ -121,7 +121,7 @@ S32 s_nNextNumber() {
 // text built so far with "/" between; the walk stops before a name that
 // would make twice the characters reach 125.
 void vDefaultGroupPath(char* pOut, U32 nOut) {
-  vTextCopy(pOut, nOut, "");
+  vTextCopy(pOut, nOut, kEmptyText);
   U16 u16Group = T_NAV_GROUP_DATA_nGetDefaultGroup();
   const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
   for (U32 u32Steps = 0; u32Steps < kParentWalkMax; ++u32Steps) {
@@ -152,7 +152,7 @@ void vSetInstructionDefaultGroup(bool bWholePath) {
     vDefaultGroupPath(acPath, sizeof acPath);
   } else {
     const GROUP_HEADER* p = pHeader(T_NAV_GROUP_DATA_nGetDefaultGroup());
-    vTextCopy(acPath, sizeof acPath, "");
+    vTextCopy(acPath, sizeof acPath, kEmptyText);
     if (p != nullptr) vCopyName(acPath, sizeof acPath, p->sName, sizeof p->sName);
   }
   vTextAppend(s_strInstructionText, sizeof s_strInstructionText, acPath);
@@ -496,7 +496,7 @@ BOOLEAN bHighBarKeys(const MSG_KEY_CHANGE* pMsg) {
       } else {
         ++s_s16SortByMenuSelection;
         s_SortByOrder = static_cast<SORTBY_ORDER>(s_SortByOrder + 1);
-        T_NAV_GROUP_vSortByOrder();
+        T_NAV_GROUP_vSortByOrder(s_SortByOrder);
         vShowFirstPage();
         vGoodClick();
       }
@@ -507,7 +507,7 @@ BOOLEAN bHighBarKeys(const MSG_KEY_CHANGE* pMsg) {
       } else {
         --s_s16SortByMenuSelection;
         s_SortByOrder = static_cast<SORTBY_ORDER>(s_SortByOrder - 1);
-        T_NAV_GROUP_vSortByOrder();
+        T_NAV_GROUP_vSortByOrder(s_SortByOrder);
         vShowFirstPage();
         vGoodClick();
       }
@@ -1363,6 +1363,8 @@ void T_NAV_GROUP_vResetForTest(void) {
   s_u16SelectedCount = 0;
   s_bCutSelectedItems = FALSE;
   s_u16SelectedForExportCount = 0;
+  s_u16RouteIndexBackupForEdit = kNone;
+  s_SearchbyFlag = SEARCHBY_NAME;
   for (auto& b : s_bWaypointInVisibleGroup) b.store(FALSE, std::memory_order_relaxed);
   (void)T_NAV_GROUP_sTakeRequestForTest();
 }

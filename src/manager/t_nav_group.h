@@ -431,9 +431,6 @@ void T_NAV_GROUP_vDeleteWaypoint(void);
 void T_NAV_GROUP_vDeleteRoute(void);
 void T_NAV_GROUP_vDeleteTrack(void);
 void T_NAV_GROUP_vDeleteGroup(void);
-// The search's deletion of the highlighted result (the search comes later:
-// recorded only).
-void T_NAV_GROUP_vSearchDelete(void);
 // The selection's deletion: at once (options), or after "Confirm deletion"
 // (the answers; no arms the multi-select again).
 void T_NAV_GROUP_vDeleteSelectedItems(void);
@@ -509,6 +506,111 @@ void T_NAV_GROUP_vNoShareSelectedItems(U32 u32Arg);
 // room.
 S32 T_NAV_GROUP_s32ChangeAllItemShareOrHide(U16 indexGroup, CHANGE_ITEM_MODE changeMode);
 
+// --- route information and route editing (menu actions, RES_NAV_DATA held) -----------------
+
+// "Info": the information window of the highlighted route (an empty one
+// when it is none): a row per waypoint with the leg that ends there, the
+// first row "Current Position" with the leg from the boat.
+void T_NAV_GROUP_vRouteInfo(U32 u32Arg);
+// Its draw function (the legs recomputed from the waypoints when the first
+// row is drawn with a fix) and its keys: EXIT closes, NORTH and SOUTH move
+// and scroll; always TRUE.
+void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW* pWin, BITMAP* pBitmap);
+BOOLEAN T_NAV_GROUP_vRouteInfoHandleKeys(POPUP_WINDOW* pWin, MSG_KEY_CHANGE* pMsg);
+// "Reorder" on the open route: refused with a note while it is navigated;
+// a route of one waypoint only clicks; else the list keys move the
+// highlighted waypoint until EAST places it. Started while browsing, the
+// route is kept as it was for "Exit and Discard?".
+void T_NAV_GROUP_vRouteEditReorder(U32 u32Arg);
+// Swaps the waypoint at the list index with its neighbour above or below
+// in the store's route and lists the route again (first row kept).
+void T_NAV_GROUP_vRouteEditChangeWaypointOrder(S32 Index, BOOLEAN IsUp);
+// The open route listed again from the store, its first row kept; FALSE
+// when it is gone.
+BOOLEAN T_NAV_GROUP_bRefreshRoute(void);
+// "Delete" of the route-edit menu: the highlighted point leaves the open
+// route; its row stays highlighted (the new last row when it was the last,
+// none when the route is empty).
+void T_NAV_GROUP_vRouteEditDelete(U32 u32Arg);
+
+// --- search (navigation task, RES_NAV_DATA held) --------------------------------------------
+
+typedef enum : U32 {
+  SEARCHBY_NAME = 0,
+  SEARCHBY_DATE = 1,
+  SEARCHBY_DISTANCE = 2,
+  SEARCHBY_ICON = 3,
+  SEARCHBY_ICON_CATEGORY = 4,
+} SEARCHBY_MENU_MODE;
+// A search window's record, the criterion in force, or a candidate. Texts
+// are in the current form (a wide language's name widened).
+typedef struct {
+  U8 u8Status;
+  double fDistance;     // a candidate's distance from the boat (nautical miles)
+  double fDistanceMin;  // the range searched (nautical miles)
+  double fDistanceMax;
+  U8 u8Icon;  // icon number (a window's: its place in the "All" list); 200 group, 201 route, 202 track
+  U16 u16Depth;
+  char sDateTime[44];  // a date as the user's date format writes it
+  POINT pt;
+  char sName[44];
+  U8 u8IconCategory;
+} SEARCHBYMODE;
+// The "Enter" of a search window: its record (pData) becomes the criterion,
+// the whole tree is searched for the kind (nIndex) and the results listed
+// in search mode, the first highlighted.
+void T_NAV_GROUP_vSearchData(void* pData, U16 nIndex);
+// One group and, depth first, its sub-groups: each match appended with its
+// parent and grandparent (u16Parentindex: the group's own parent). Ends
+// when the list holds 3100.
+void T_NAV_GROUP_vRecursionGetData(U16 indexGroup, U16 u16Parentindex, SEARCHBY_MENU_MODE ByMode);
+// Whether the candidate (a SEARCHBYMODE) matches the criterion in force.
+BOOLEAN T_NAV_GROUP_vComparionData(void* pData, SEARCHBY_MENU_MODE ByMode);
+// "Jump To": the highlighted result's directory entered with it highlighted;
+// browsing again.
+void T_NAV_GROUP_vSearchJumpTo(U32 arg);
+// The confirmed deletion of the highlighted result: its link removed
+// (refused with an error for a waypoint of the route being navigated);
+// the entry leaves the list in every case.
+void T_NAV_GROUP_vSearchDelete(void);
+// Leaving the search: browsing the root group, nothing highlighted.
+void T_NAV_GROUP_vExitSearch(void);
+
+// --- sort (the listings' orders) ----------------------------------------------------------
+
+// One entry of a sort: its key and its id (u16Name: its row in the sort's
+// name table, for the names within one icon).
+typedef struct {
+  union {
+    char* pBuff;  // name
+    U8 u8Buff;    // icon, or 200 group, 201 route, 202 track
+    U32 u32Buff;  // date and time
+    float fBuff;  // distance
+  } puff;
+  U16 u16ListIDs;
+  U16 u16Name;
+} CMP_DATA;
+// Sorts the directory list in the order, dropping the root group.
+void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER sortByOrder);
+// qsort's comparators over CMP_DATA; equal keys compare 0. A to Z: byte
+// order (upper case first). Z to A: descending, letter case ignored, the
+// larger raw character first where two differ only in case. Newest and
+// oldest: by date and time. Distance: nearer first. Icon: larger number
+// first.
+int T_NAV_GROUP_iCmpA2Z(const void* pDataX, const void* pDataY);
+int T_NAV_GROUP_iiCmpZ2A(const void* pDataX, const void* pDataY);
+int T_NAV_GROUP_iCmpNewest(const void* pDataX, const void* pDataY);
+int T_NAV_GROUP_iCmpOldest(const void* pDataX, const void* pDataY);
+int T_NAV_GROUP_iCmpDistance(const void* pDataX, const void* pDataY);
+int T_NAV_GROUP_iCmpIcon(const void* pDataX, const void* pDataY);
+// The distance from the boat ("ILAT", "ILON"; (0, 0) when either is
+// missing) to a point, in the user's distance unit; 40075004 when the
+// position cannot be converted.
+void T_NAV_GROUP_vCalDistance(POINT ptWaypointMM, double* fdistance);
+// A group's distance: the largest of its sub-tree's waypoints (its routes'
+// included), 0 with none; nothing written when the id names no group.
+void T_NAV_GROUP_vCalGroupDistance(U16 indexGroup, double* fdistance);
+
 // --- test seam ------------------------------------------------------------------------------
 // How often the manager was asked to refresh its lists.
 U32 T_NAV_GROUP_u32RefreshesForTest(void);
@@ -579,6 +681,24 @@ void T_NAV_GROUP_vSelectionForTest(T_NAV_GROUP_SELECTION* pOut);
 // The group-wide share and lock wait this many milliseconds before each
 // item (3 on the unit).
 void T_NAV_GROUP_vSetItemPauseForTest(U32 u32Ms);
+// The route information window: its route, rows (waypoints), page and
+// highlight, width, whether it is the open popup, and each row as drawn
+// (names in the current form; lengths in metres, bearings in degrees).
+struct T_NAV_GROUP_ROUTE_INFO_ROW {
+  bool bCurrentPosition;
+  char acName[44];
+  bool bLeg;
+  double dBearing, dLength;
+};
+struct T_NAV_GROUP_ROUTE_INFO {
+  U16 u16Route, u16Rows, u16First, u16Shown, u16Highlight;
+  U32 u32Width;
+  bool bOpen;
+  T_NAV_GROUP_ROUTE_INFO_ROW aRows[50];
+};
+T_NAV_GROUP_ROUTE_INFO T_NAV_GROUP_sRouteInfoForTest(void);
+// The result list with each result's parent and grandparent.
+U32 T_NAV_GROUP_u32SearchResultsForTest(U16* pIds, U16* pParents, U16* pGrandParents, U32 nMax);
 // Forgets the whole screen state (closed, empty lists, no notes).
 void T_NAV_GROUP_vResetForTest(void);
 
@@ -674,16 +794,12 @@ void T_NAV_GROUP_vMenuWindowDraw(POPUP_WINDOW* pWin, BITMAP* pBitmap);
 BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* pBitmap, GROUP_MGR_MENU_ITEM* pMenu, POINT* pptAnchor);
 BOOLEAN T_NAV_GROUP_bMenuWindowHandleKeys(POPUP_WINDOW* pWin, MSG_KEY_CHANGE* pMsg);
 
-// --- route information, route editing and search (their windows come later) -------------------
-void T_NAV_GROUP_vRouteInfo(U32 u32Arg);
-void T_NAV_GROUP_vRouteEditReorder(U32 u32Arg);
-void T_NAV_GROUP_vRouteEditDelete(U32 u32Arg);
+// --- the search windows (their least versions) -------------------------------------------------
 void T_NAV_GROUP_vSearchByName(U32 u32Arg);
 void T_NAV_GROUP_vSearchByDistance(U32 u32Arg);
 void T_NAV_GROUP_vSearchByDate(U32 u32Arg);
 void T_NAV_GROUP_vSearchByIcon(U32 u32Arg);
 void T_NAV_GROUP_vSearchByIconCategory(U32 u32Arg);
-void T_NAV_GROUP_vSearchJumpTo(U32 u32Arg);
 
 // --- edit windows and menus: test seams ------------------------------------------------------
 // The open popup (null for none).

@@ -278,7 +278,7 @@ BOOLEAN T_NAV_GROUP_bEnterGroup(U16 indexGroup, U16 indexChildToHighlight) {
       }
       u16Body = pB->u16NextIndex;
     }
-    T_NAV_GROUP_vSortByOrder();
+    T_NAV_GROUP_vSortByOrder(s_SortByOrder);
     vPage(indexChildToHighlight, true);
     if (s_u16ShowItemsCount > 0) {
       T_NAV_GROUP_vComputeChartScale();

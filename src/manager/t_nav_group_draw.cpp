@@ -98,7 +98,7 @@ void icon(BITMAP* p, const ICON* pIcon, S32 x, S32 y) {
 
 // A narrow text in the current language's form (wide in a wide language).
 void vNarrow(char* pOut, U32 nOut, const char* zNarrow) {
-  vTextCopy(pOut, nOut, "");
+  vTextCopy(pOut, nOut, kEmptyText);
   if (!U_WSTRING_bIsUnicodeLanguage()) {
     vTextCopy(pOut, nOut, zNarrow);
   } else {

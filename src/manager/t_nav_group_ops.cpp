@@ -538,11 +538,6 @@ void T_NAV_GROUP_vSearchDeleteEX(void) {
   vConfirm(T_NAV_GROUP_vSearchDelete, kQuestion[e]);
 }
 
-void T_NAV_GROUP_vSearchDelete(void) {
-  Hold hold;
-  vRequest("search delete", u16Highlighted());
-}
-
 // Every instance below the root: the waypoint refused as for one delete,
 // the route refused at the answer while travelled, the track at once (the
 // action menus collect after it).

@@ -20,6 +20,9 @@ constexpr U16 kRowsPerPage = 6;       // rows of a page while the screen is open
 constexpr U32 kParentWalkMax = 3000;  // a parent chain longer than this is cut off from the root
 constexpr U32 kNoteBytes = 256;       // a note's text with its end
 constexpr U16 kNone = 0xFFFF;
+// An empty text in either form: a narrow "" is one byte, and a wide text
+// ends with two.
+constexpr char kEmptyText[2] = {0, 0};
 
 // --- the lock ----------------------------------------------------------------------
 // The manager's hold of RES_NAV_DATA. Calls that take RES_MENU or
@@ -135,6 +138,24 @@ void vRefillPage();
 // (T_NAV_GROUP_sTakeRequestForTest).
 void vRequest(const char* zWhat, U16 u16Item);
 
+// --- search (t_nav_group_search.cpp) -----------------------------------------------------
+// The kind of the search window last opened (SEARCHBY_NAME when none is),
+// the icon category in force and the category window's selection.
+extern SEARCHBY_MENU_MODE s_SearchbyFlag;
+extern ICONCATEGORY_MENU s_SearchbyIconCategoryFlag;
+extern S16 s_s16SearchByIconCategorySelection;
+
+// --- distances (t_nav_group_sort.cpp) ----------------------------------------------------
+// The distance of a point that cannot be converted, and of a route without
+// waypoints (nautical miles, or any unit: it stays as it is).
+constexpr double kDistanceUnknown = 40075004.0;
+// The boat: "ILAT" and "ILON" as mercator metres, (0, 0) when either is
+// missing.
+POINT boatPosition();
+// The rhumb-line distance in nautical miles, kDistanceUnknown when a step
+// of the navigation maths fails.
+double dDistanceNm(const POINT& ptBoat, const POINT& pt);
+
 // --- confirmations, shared helpers ----------------------------------------------------
 // A confirmation asked once the hold is given up (the box's lock comes
 // before the navigation data's). vConfirm: the answers run through
@@ -216,17 +237,6 @@ void vOpenEditWindow(POPUP_EDIT_WINDOW* pWin, const char* const* pTitle, S32 nWi
                      EDIT_FIELD* pFields, char** ppFooter, EDIT_UPDATE_FUNCTION* pfnUpdate,
                      EDIT_SAVE_FUNCTION* pfnSave, void* pData, U16 u16Index);
 
-// --- search state (read by the edit windows' keys and drawing) ---------------------------------
-typedef enum : U32 {
-  SEARCHBY_NAME = 0,
-  SEARCHBY_DATE = 1,
-  SEARCHBY_DISTANCE = 2,
-  SEARCHBY_ICON = 3,
-  SEARCHBY_ICON_CATEGORY = 4,
-} SEARCHBY_MENU_MODE;
-extern SEARCHBY_MENU_MODE s_SearchbyFlag;
-extern S16 s_s16SearchByIconCategorySelection;
-
 // --- the action menus (t_nav_group_menu.cpp) ---------------------------------------------------
 // TRUE for the actions after which the group tree is collected from the
 // root (the tree changes wholesale).
@@ -236,8 +246,6 @@ bool bCollectsAfter(const void* pfn);
 
 // --- the later operations, least versions (t_nav_group_later.cpp) --------------------------
 // Each records that it was asked and does what is said.
-// Sorts the directory list: the root's own entry dropped, the order kept.
-void T_NAV_GROUP_vSortByOrder(void);
 // The action menus (good click).
 void T_NAV_GROUP_vOpenItemMenu(U16 u16Item, bool bInRoute);
 void T_NAV_GROUP_vOpenOptionsMenu(void);
@@ -248,7 +256,3 @@ void T_NAV_GROUP_vOpenSearchResultMenu(U16 u16Item);
 void T_NAV_GROUP_vOpenMultiSelectMenu(U16 u16Item, bool bOpen, bool bSelect, bool bDeselect);
 // EAST on a row in multi-select mode (t_nav_group_select.cpp).
 void T_NAV_GROUP_vMultiSelectItem(U16 u16Item);
-// Leaving a search: back to browsing the open directory.
-void T_NAV_GROUP_vExitSearch(void);
-// Moves the waypoint at the list index up or down in the edited route.
-void T_NAV_GROUP_vRouteEditChangeWaypointOrder(U32 u32ListIndex, BOOLEAN bUp);

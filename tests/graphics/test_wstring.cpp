@@ -147,6 +147,50 @@ TEST_F(WString, SearchForAUnitAndForAText) {
   EXPECT_STREQ(U_WSTRING_pw_strchr("abcd", 'b'), "bcd");
 }
 
+// The manager's name search: the first pattern byte in either case, the
+// rest equal but for the 0x20 bit, and the source's end never a match (it
+// is no space), within a stored name's bytes.
+TEST_F(WString, CaseInsensitiveSearch) {
+  struct CASE {
+    const char* zSource;
+    const char* zFind;
+    int nAt;  // -1: not found
+  };
+  static constexpr CASE kCases[] = {
+      {"CRAB POT", "ab", 2}, {"Abbey", "ab", 0}, {"Bay", "ab", -1}, {"A B", "ab", -1},
+      {"Dock", "ab", -1},    {"xA", "a ", -1},   {"xA", "a", 1},    {"aab", "ab", 1},
+      {"Z[", "z{", 0},       {"Dock", "", 0},    {"", "a", -1},     {"b", "bb", -1},
+  };
+  for (const CASE& c : kCases) {
+    const char* p = stristr(c.zSource, c.zFind);
+    EXPECT_EQ(p == nullptr ? -1 : static_cast<int>(p - c.zSource), c.nAt) << c.zSource << " / " << c.zFind;
+  }
+  // The bytes after a field's end are never read: "AB" then stale bytes.
+  const char acName[4] = {'x', 'A', 'B', 'C'};
+  EXPECT_EQ(U_WSTRING_pw_stristrWithin(acName, 2, "ab", FALSE), nullptr);
+  EXPECT_EQ(U_WSTRING_pw_stristrWithin(acName, 3, "ab", FALSE), acName + 1);
+
+  // The current form: an empty pattern or one of more than 12 bytes gives
+  // the source.
+  EXPECT_STREQ(U_WSTRING_pw_stristr("Dock", ""), "Dock");
+  EXPECT_STREQ(U_WSTRING_pw_stristr("Dock", "ABCDEFGHIJKLM"), "Dock");
+  EXPECT_EQ(U_WSTRING_pw_stristr("Dock", "ABCDEFGHIJKL"), nullptr);
+  EXPECT_STREQ(U_WSTRING_pw_stristr("CRAB POT", "AB"), "AB POT");
+
+  Language(22);
+  const std::string sHay = U({'C', 'R', 'A', 'B', 0x00C9, 0x4E2D});
+  EXPECT_EQ(U_WSTRING_pw_stristr(sHay.data(), W("ab").data()), sHay.data() + 4);
+  // The standard library's default tolower folds 'A'-'Z' only.
+  EXPECT_EQ(U_WSTRING_pw_stristr(sHay.data(), U({0x00C9}).data()), sHay.data() + 8);
+  EXPECT_EQ(U_WSTRING_pw_stristr(sHay.data(), U({0x00E9}).data()), nullptr);
+  EXPECT_EQ(U_WSTRING_pw_stristr(sHay.data(), U({0x4E2D}).data()), sHay.data() + 10);
+  EXPECT_EQ(U_WSTRING_pw_stristr(sHay.data(), U({0x4E2D, ' '}).data()), nullptr);
+  EXPECT_EQ(U_WSTRING_pw_stristr(sHay.data(), U({}).data()), sHay.data());
+  // Seven wide characters are 14 bytes: everything matches.
+  EXPECT_EQ(U_WSTRING_pw_stristr(sHay.data(), W("zzzzzzz").data()), sHay.data());
+  EXPECT_EQ(U_WSTRING_pw_stristrWithin(sHay.data(), 6, W("ab").data(), TRUE), nullptr);
+}
+
 TEST_F(WString, EmptyTextsAndCharacters) {
   EXPECT_TRUE(U_WSTRING_bIsStringNull(""));
   EXPECT_TRUE(U_WSTRING_bIsStringNull(nullptr));

@@ -305,7 +305,7 @@ inline std::map<U32, ITEM_FILE> Folder(const SUPPORT_ScratchRoot& root, const ch
   }
   return m;
 }
-inline std::map<U32, ITEM_FILE> Waypoints(const SUPPORT_ScratchRoot& root) {
+inline std::map<U32, ITEM_FILE> WaypointFiles(const SUPPORT_ScratchRoot& root) {
   return Folder(root, T_NAV_NVRAM_WPTS_DIR, T_NAV_WAYPOINT_BYTES);
 }
 // The waypoint slots (status 1-3) whose record is named zName.

@@ -15,11 +15,14 @@ namespace {
 
 class ManagerDir : public Manager {
  protected:
-  // n waypoints named W0, W1 ... linked into the group.
+  // n waypoints named W00, W01 ... (listed in that order) linked into the
+  // group.
   static std::vector<U16> fillGroup(U16 u16Group, int n) {
     std::vector<U16> v;
     for (int i = 0; i < n; ++i) {
-      const U16 w = waypoint(("W" + std::to_string(i)).c_str(), 10.0 * i, 0);
+      char acName[12];
+      std::snprintf(acName, sizeof acName, "W%02d", i);
+      const U16 w = waypoint(acName, 10.0 * i, 0);
       link(u16Group, w);
       v.push_back(w);
     }

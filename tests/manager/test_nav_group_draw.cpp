@@ -226,7 +226,8 @@ TEST_F(ManagerDraw, ThePreviewScaleByKind) {
 TEST_F(ManagerDraw, TheThumbFollowsThePagesAndLongNamesAreShortened) {
   const U16 r = route("WWWWWWWWWWWWWWWWWWWW", {lakeItems[0], lakeItems[1]});
   std::vector<U16> items{r};
-  for (int i = 0; i < 6; ++i) items.push_back(waypoint(("S" + std::to_string(i)).c_str(), 10.0 * i, 0));
+  // Named after the route in the name order.
+  for (int i = 0; i < 6; ++i) items.push_back(waypoint(("X" + std::to_string(i)).c_str(), 10.0 * i, 0));
   const U16 seven = groupOf("SEVEN", root(), items);
   ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(seven));
   open();

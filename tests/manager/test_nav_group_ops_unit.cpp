@@ -149,7 +149,7 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
     check(T_NAV_pGetWaypoint(dock)->u8Status == T_NAV_SLOT_WAYPOINT, "DOCK kept: R1 holds it");
     ShutDown();
   });
-  std::map<U32, ITEM_FILE> wps = Waypoints(root);
+  std::map<U32, ITEM_FILE> wps = WaypointFiles(root);
   EXPECT_TRUE(Named(wps, "HUMP").empty() && Named(wps, "INLET").empty());
   EXPECT_EQ(Named(wps, "DOCK").size(), 1u);
   const std::vector<U32> marina = Named(wps, "MARINA");
@@ -181,7 +181,7 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
           std::string("the note: ") + T_NAV_ALARM_sState().sResult);
     ShutDown();
   });
-  wps = Waypoints(root);
+  wps = WaypointFiles(root);
   EXPECT_FALSE(wps.count(marina[0])) << "the old MARINA collected";
   const std::vector<U32> twin = Named(wps, "MARINA");
   ASSERT_EQ(twin.size(), 1u);
@@ -207,7 +207,7 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
   });
   // The tree the files hold, walked from the root's header: every item
   // below the root not shared, but the MOB.
-  wps = Waypoints(root);
+  wps = WaypointFiles(root);
   const std::map<U32, ITEM_FILE> routes = Folder(root, T_NAV_NVRAM_ROUTES_DIR, T_NAV_ROUTE_BYTES);
   auto group = [&](U32 u32Slot) { return reinterpret_cast<const GROUP_SLOT*>(&wps.at(u32Slot).wp); };
   U32 u32Root = 0xFFFF;
