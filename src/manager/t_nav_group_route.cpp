@@ -158,6 +158,9 @@ COLOR c(U32 u32Slot) { return gCOLOR_pcolColorTable[u32Slot]; }
 const FONT_DEF* pRegular() {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
 }
+const FONT_DEF* pSmall() {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+}
 const FONT_DEF* pBold() {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
 }
@@ -395,8 +398,9 @@ void T_NAV_GROUP_vRouteInfoWindowDraw(POPUP_WINDOW*, BITMAP* pBitmap) {
       line(pBitmap, kLight, x + 4, yRow, x + w - 5, yRow);
     }
     if (row.bCurrent) {
-      put(pBitmap, kText, x + 11, yTop - 17, pRegular(), zText(Current_Position));
-      put(pBitmap, kText, x + 11, yRow + 4, pRegular(), row.acName);
+      // Two lines in the row: the label small above the name.
+      put(pBitmap, kText, x + 11, yTop - 13, pSmall(), zText(Current_Position));
+      put(pBitmap, kText, x + 11, yRow + 5, pRegular(), row.acName);
     } else {
       put(pBitmap, kText, x + 11, yRow + 12, pRegular(), row.acName);
     }
