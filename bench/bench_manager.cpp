@@ -7,14 +7,23 @@
 // - "ALL", which reaches everything, highlighted (under 100 ms);
 // beside each the share of a second the frame holds RES_NAV_DATA at ten
 // frames a second (the whole frame is drawn under it).
+// The search for "ab" by name over that store against std::search with a
+// case-folding predicate over the same names (the target: within 10x).
+// Then the store is wiped for one group of 2,700 waypoints of one icon
+// (about what the 3,000 slots hold beside its bodies): its listing sorted A
+// to Z, and by icon, each against std::sort of the same names by strcmp
+// (the target: within 4x); nearest first reported beside it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench_pair.h"
 #include "core/h_database.h"
@@ -135,6 +144,70 @@ World& world() {
   return s_world;
 }
 
+// The name of an item as the store holds it (within its field).
+std::string Name(const char* p, size_t n) { return std::string(p, strnlen(p, n)); }
+
+// The names the search compares over the full store: every waypoint,
+// group, route and route visit, and track of the tree.
+std::vector<std::string> SearchNames() {
+  std::vector<std::string> v;
+  const WAYPOINT* pW = T_NAV_TWR_pWaypointArray();
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    const U8 u8Status = pW[i].u8Status & 0x3F;
+    if (u8Status >= T_NAV_SLOT_WAYPOINT && u8Status <= T_NAV_SLOT_MOB) v.push_back(Name(pW[i].sName, 12));
+    if (u8Status == T_NAV_SLOT_GROUP_HEADER) {
+      v.push_back(Name(reinterpret_cast<const GROUP_SLOT*>(&pW[i])->sHeader.sName, 12));
+    }
+  }
+  const ROUTE* pR = T_NAV_TWR_pRouteArray();
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    if (pR[r].nCount == 0) continue;
+    v.push_back(Name(pR[r].sName, 20));
+    for (U32 k = 0; k < std::min<U32>(pR[r].nCount, 50); ++k)
+      v.push_back(Name(pW[pR[r].anWaypoint[k]].sName, 12));
+  }
+  for (U32 t = 0; t < T_NAV_MAX_TRACKS; ++t) {
+    if (const TRACK_HEADER* p = T_NAV_pGetTrackHeader(t); p != nullptr && p->u16Count != 0) {
+      v.push_back(Name(p->sName, 20));
+    }
+  }
+  return v;
+}
+
+// The store wiped for one group of 2,700 waypoints of one icon, named by a
+// shuffle of mixed-case letters; the group's id and its ids in chain order.
+struct SortWorld {
+  U16 u16Group = 0xFFFF;
+  std::vector<U16> ids;
+  std::vector<std::string> names;
+  SortWorld() {
+    world();
+    T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+    u16Group = SUPPORT_NAV_u16Group("SORT", T_NAV_GROUP_DATA_nGetRootGroup(), 5000);
+    U32 u32Seed = 11;
+    for (int i = 0; i < 2700; ++i) {
+      char acName[12] = {};
+      const int n = 5 + static_cast<int>(i % 7);
+      for (int k = 0; k < n; ++k) {
+        u32Seed = u32Seed * 1103515245u + 12345u;
+        const int c = static_cast<int>((u32Seed >> 16) % 52);
+        acName[k] = static_cast<char>(c < 26 ? 'A' + c : 'a' + c - 26);
+      }
+      u32Seed = u32Seed * 1103515245u + 12345u;
+      const U16 u16Wp =
+          SUPPORT_NAV_u16Waypoint(acName, at((u32Seed >> 8) % 40000, (u32Seed >> 4) % 30000), 7);
+      if (u16Wp == 0xFFFF || !T_NAV_GROUP_DATA_bAddLink(u16Group, u16Wp)) break;
+      ids.push_back(u16Wp);
+      names.emplace_back(acName);
+    }
+  }
+};
+
+SortWorld& sortWorld() {
+  static SortWorld s_sortWorld;
+  return s_sortWorld;
+}
+
 struct Frame {
   bench::Screen screen;
   WINDOW_SPECIFICATION window{};
@@ -189,5 +262,66 @@ void BM_FrameGroupReachingEverythingHighlighted(benchmark::State& state) {
   run(state);
 }
 BENCHMARK(BM_FrameGroupReachingEverythingHighlighted)->Unit(benchmark::kMillisecond);
+
+// The search by name for "ab" over the whole store, its list and page
+// filled, against a case-folding std::search over the same names.
+void BM_SearchByNameOverTheFullStore(benchmark::State& state) {
+  World& w = world();
+  show(w.u16All, w.u16First);
+  const std::vector<std::string> names = SearchNames();
+  SEARCHBYMODE rec{};
+  std::strcpy(rec.sName, "ab");
+  size_t nFound = 0;
+  auto fold = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  };
+  Pair(
+      state,
+      [&] {
+        L_MUTEX_Guard guard(RES_NAV_DATA);
+        T_NAV_GROUP_vSearchData(&rec, SEARCHBY_NAME);
+      },
+      [&] {
+        static const std::string kAb = "ab";
+        nFound = 0;
+        for (const std::string& n : names) {
+          if (std::search(n.begin(), n.end(), kAb.begin(), kAb.end(), fold) != n.end()) ++nFound;
+        }
+        benchmark::DoNotOptimize(nFound);
+      });
+  state.counters["names"] = static_cast<double>(names.size());
+  state.counters["found"] = T_NAV_GROUP_sViewForTest().u16ListCount;
+  T_NAV_GROUP_vExitSearch();
+}
+BENCHMARK(BM_SearchByNameOverTheFullStore)->Unit(benchmark::kMicrosecond);
+
+// One order over the 2,700 waypoints from their chain order, against
+// std::sort of the same names by strcmp.
+void sortPair(benchmark::State& state, SORTBY_ORDER eOrder) {
+  SortWorld& w = sortWorld();
+  std::vector<const char*> ref(w.names.size());
+  Pair(
+      state,
+      [&] {
+        L_MUTEX_Guard guard(RES_NAV_DATA);
+        T_NAV_GROUP_vSetListForTest(w.ids.data(), static_cast<U32>(w.ids.size()));
+        T_NAV_GROUP_vSortByOrder(eOrder);
+      },
+      [&] {
+        for (size_t i = 0; i < ref.size(); ++i) ref[i] = w.names[i].c_str();
+        std::sort(ref.begin(), ref.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
+        benchmark::DoNotOptimize(ref.data());
+      });
+  state.counters["items"] = static_cast<double>(w.ids.size());
+}
+
+void BM_SortGroupOf2700AToZ(benchmark::State& state) { sortPair(state, SORTBY_A_TO_Z); }
+BENCHMARK(BM_SortGroupOf2700AToZ)->Unit(benchmark::kMicrosecond);
+
+void BM_SortGroupOf2700OneIcon(benchmark::State& state) { sortPair(state, SORTBY_ICON); }
+BENCHMARK(BM_SortGroupOf2700OneIcon)->Unit(benchmark::kMicrosecond);
+
+void BM_SortGroupOf2700NearestFirst(benchmark::State& state) { sortPair(state, SORTBY_DISTANCE); }
+BENCHMARK(BM_SortGroupOf2700NearestFirst)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -697,6 +697,8 @@ struct T_NAV_GROUP_ROUTE_INFO {
   T_NAV_GROUP_ROUTE_INFO_ROW aRows[50];
 };
 T_NAV_GROUP_ROUTE_INFO T_NAV_GROUP_sRouteInfoForTest(void);
+// The directory list set as it stands (at most 3100 ids), for a sort.
+void T_NAV_GROUP_vSetListForTest(const U16* pIds, U32 nCount);
 // The result list with each result's parent and grandparent.
 U32 T_NAV_GROUP_u32SearchResultsForTest(U16* pIds, U16* pParents, U16* pGrandParents, U32 nMax);
 // Forgets the whole screen state (closed, empty lists, no notes).

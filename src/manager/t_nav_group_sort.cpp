@@ -314,3 +314,13 @@ void T_NAV_GROUP_vSortByOrder(SORTBY_ORDER sortByOrder) {
   s_u16ListCount = static_cast<U16>(nKept);
   std::memset(s_CmpDataList, 0, n * sizeof(CMP_DATA));
 }
+
+// --- test seam ------------------------------------------------------------------------------
+
+void T_NAV_GROUP_vSetListForTest(const U16* pIds, U32 nCount) {
+  Hold hold;
+  const U32 n = std::min<U32>(nCount, kListMax);
+  std::copy_n(pIds, n, s_u16ListIDs);
+  std::fill(s_u16ListIDs + n, s_u16ListIDs + kListMax, kNone);
+  s_u16ListCount = static_cast<U16>(n);
+}

@@ -25,7 +25,8 @@ RHUMB Rhumb(double dLat1, double dLon1, double dLat2, double dLon2) {
   const double a = 6378388.0, f = 1.0 / 297.0, e2 = f * (2.0 - f), e = std::sqrt(e2);
   const double p1 = dLat1 * kPi / 180.0, p2 = dLat2 * kPi / 180.0;
   auto psi = [&](double p) {
-    return std::log(std::tan(kPi / 4 + p / 2) * std::pow((1 - e * std::sin(p)) / (1 + e * std::sin(p)), e / 2));
+    return std::log(std::tan(kPi / 4 + p / 2) *
+                    std::pow((1 - e * std::sin(p)) / (1 + e * std::sin(p)), e / 2));
   };
   // The meridian arc from the equator, by Simpson's rule.
   auto arc = [&](double p) {
@@ -63,11 +64,12 @@ class ManagerRoute : public Manager {
     const double e2 = (1.0 / 297.0) * (2.0 - 1.0 / 297.0), e = std::sqrt(e2);
     auto psi = [&](double dLat) {
       const double p = dLat * kPi / 180.0;
-      return std::log(std::tan(kPi / 4 + p / 2) * std::pow((1 - e * std::sin(p)) / (1 + e * std::sin(p)), e / 2));
+      return std::log(std::tan(kPi / 4 + p / 2) *
+                      std::pow((1 - e * std::sin(p)) / (1 + e * std::sin(p)), e / 2));
     };
     DEG d{34.0, -118.0};
-    const DEG kSteps[] = {{-0.04, 0.06}, {0.05, 0.0}, {0.03, -0.03}, {0.1, 0.0}, {0.0, 0.05}, {-0.02, -0.01},
-                          {0.07, 0.02}};
+    const DEG kSteps[] = {{-0.04, 0.06}, {0.05, 0.0},    {0.03, -0.03}, {0.1, 0.0},
+                          {0.0, 0.05},   {-0.02, -0.01}, {0.07, 0.02}};
     m_deg.push_back(d);
     for (size_t i = 0; i < std::size(kSteps); ++i) {
       DEG n{d.dLat + kSteps[i].dLat, d.dLon + kSteps[i].dLon};
@@ -123,16 +125,26 @@ TEST_F(ManagerRoute, InfoRowsKeysAndScrolling) {
     CLICKS clicks;
   };
   const STEP steps[] = {
-      {KEY_CURSOR, CURSOR_SOUTH, 0, 1, kGood}, {KEY_CURSOR, CURSOR_SOUTH, 0, 2, kGood},
-      {KEY_CURSOR, CURSOR_SOUTH, 0, 3, kGood}, {KEY_CURSOR, CURSOR_SOUTH, 0, 4, kGood},
-      {KEY_CURSOR, CURSOR_SOUTH, 0, 5, kGood}, {KEY_CURSOR, CURSOR_SOUTH, 1, 5, kGood},
-      {KEY_CURSOR, CURSOR_SOUTH, 2, 5, kGood}, {KEY_CURSOR, CURSOR_SOUTH, 2, 5, kBad},
-      {KEY_CURSOR, CURSOR_EAST, 2, 5, kBad},   {KEY_CURSOR, CURSOR_WEST, 2, 5, kBad},
-      {KEY_CURSOR, CURSOR_NORTH_EAST, 2, 5, kNoClick}, {KEY_CURSOR, CURSOR_SOUTH_WEST, 2, 5, kNoClick},
-      {KEY_MENU, CURSOR_UP, 2, 5, kBad},       {KEY_CURSOR, CURSOR_NORTH, 2, 4, kGood},
-      {KEY_CURSOR, CURSOR_NORTH, 2, 3, kGood}, {KEY_CURSOR, CURSOR_NORTH, 2, 2, kGood},
-      {KEY_CURSOR, CURSOR_NORTH, 2, 1, kGood}, {KEY_CURSOR, CURSOR_NORTH, 2, 0, kGood},
-      {KEY_CURSOR, CURSOR_NORTH, 1, 0, kGood}, {KEY_CURSOR, CURSOR_NORTH, 0, 0, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 0, 1, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 0, 2, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 0, 3, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 0, 4, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 0, 5, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 1, 5, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 2, 5, kGood},
+      {KEY_CURSOR, CURSOR_SOUTH, 2, 5, kBad},
+      {KEY_CURSOR, CURSOR_EAST, 2, 5, kBad},
+      {KEY_CURSOR, CURSOR_WEST, 2, 5, kBad},
+      {KEY_CURSOR, CURSOR_NORTH_EAST, 2, 5, kNoClick},
+      {KEY_CURSOR, CURSOR_SOUTH_WEST, 2, 5, kNoClick},
+      {KEY_MENU, CURSOR_UP, 2, 5, kBad},
+      {KEY_CURSOR, CURSOR_NORTH, 2, 4, kGood},
+      {KEY_CURSOR, CURSOR_NORTH, 2, 3, kGood},
+      {KEY_CURSOR, CURSOR_NORTH, 2, 2, kGood},
+      {KEY_CURSOR, CURSOR_NORTH, 2, 1, kGood},
+      {KEY_CURSOR, CURSOR_NORTH, 2, 0, kGood},
+      {KEY_CURSOR, CURSOR_NORTH, 1, 0, kGood},
+      {KEY_CURSOR, CURSOR_NORTH, 0, 0, kGood},
       {KEY_CURSOR, CURSOR_NORTH, 0, 0, kBad},
   };
   for (size_t i = 0; i < std::size(steps); ++i) {
@@ -318,11 +330,7 @@ TEST_F(ManagerRoute, DeleteKeepsTheRow) {
     U16 u16Highlighted;
   };
   const STEP steps[] = {
-      {3, {a, b, c, b}, b},
-      {3, {a, b, c}, c},
-      {0, {b, c}, b},
-      {1, {b}, b},
-      {0, {}, 0xFFFF},
+      {3, {a, b, c, b}, b}, {3, {a, b, c}, c}, {0, {b, c}, b}, {1, {b}, b}, {0, {}, 0xFFFF},
   };
   for (const STEP& s : steps) {
     ASSERT_TRUE(T_NAV_GROUP_bEnterRoute(r, 0xFFFF));
