@@ -107,6 +107,9 @@ std::atomic<T_NAV_GROUP_COPY_FN> s_pfnCopyForTest{nullptr};
 std::atomic<U32> s_u32Refreshes{0};
 std::atomic<U32> s_u32VisibleGroupChecks{0};
 std::atomic<U32> s_u32NewData{0};
+// Every bad click given: a semaphore keeps one pending signal, so two in a
+// row are one to whoever waits on it.
+std::atomic<U32> s_u32BadClicks{0};
 
 // The counter plus one, written to "SWID".
 S32 s_nNextNumber() {
@@ -752,7 +755,10 @@ bool bIsOrBelow(U16 u16Group, U16 u16Top) {
 }
 
 void vGoodClick() { L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
-void vBadClick() { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void vBadClick() {
+  s_u32BadClicks.fetch_add(1);
+  L_SEMA_Signal(SEMA_KEYCLICK_BAD);
+}
 void vRedraw() { L_SEMA_Signal(SEMA_VIEW_UPDATE); }
 
 }  // namespace nav_group
@@ -1246,6 +1252,8 @@ void T_NAV_GROUP_vWaypointSettings_Setup(void) {
 }
 
 // --- test seams ------------------------------------------------------------------------------------
+
+U32 T_NAV_GROUP_u32BadClicksForTest(void) { return s_u32BadClicks.load(); }
 
 U32 T_NAV_GROUP_u32RefreshesForTest(void) { return s_u32Refreshes.load(); }
 void T_NAV_GROUP_vSetWPMWindowUpForTest(BOOLEAN bUp) { s_bWPMWindowUp.store(bUp); }

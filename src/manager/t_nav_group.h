@@ -612,6 +612,9 @@ void T_NAV_GROUP_vCalDistance(POINT ptWaypointMM, double* fdistance);
 void T_NAV_GROUP_vCalGroupDistance(U16 indexGroup, double* fdistance);
 
 // --- test seam ------------------------------------------------------------------------------
+// How many bad clicks the manager gave (each one, where the semaphore
+// keeps one pending signal).
+U32 T_NAV_GROUP_u32BadClicksForTest(void);
 // How often the manager was asked to refresh its lists.
 U32 T_NAV_GROUP_u32RefreshesForTest(void);
 // Puts a stand-in in the copy service's place (null: the service itself).

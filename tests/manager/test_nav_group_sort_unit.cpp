@@ -73,11 +73,13 @@ TEST(ManagerSortUnit, TheUpperBarOrdersTheListing) {
     // Up to the upper bar.
     for (int i = 0; i < 2; ++i) {
       const GROUP_MGR_INPUT_STATE eBefore = T_NAV_GROUP_sViewForTest().eState;
-      check(Tap(keypad, DKEY_CURSOR_UP, [&](const T_NAV_GROUP_VIEW& w) { return w.eState != eBefore; }), "NORTH");
+      check(Tap(keypad, DKEY_CURSOR_UP, [&](const T_NAV_GROUP_VIEW& w) { return w.eState != eBefore; }),
+            "NORTH");
     }
     check(T_NAV_GROUP_sViewForTest().eState == STATE_SORTBY_MENU, "the upper bar in focus");
     DrainClicks();
-    check(Tap(keypad, DKEY_CURSOR_RIGHT, [](const T_NAV_GROUP_VIEW& w) { return w.s16SortBy == SORTBY_Z_TO_A; }) &&
+    check(Tap(keypad, DKEY_CURSOR_RIGHT,
+              [](const T_NAV_GROUP_VIEW& w) { return w.s16SortBy == SORTBY_Z_TO_A; }) &&
               Clicked(SEMA_KEYCLICK_GOOD),
           "EAST to Z to A");
     check(ListedNames() == Names{"Zebra", "Trk", "Near", "Empty", "b", "B", "apple"}, "Z to A");
