@@ -556,6 +556,21 @@ typedef struct {
   char sName[44];
   U8 u8IconCategory;
 } SEARCHBYMODE;
+// The "Search By" items: each opens its window (410 wide, centred right of
+// the readout column) as the popup: a name of 11 characters (5 wide), the
+// date (today's in the user's date format), a distance range in the user's
+// unit, an icon (the default waypoint icon), an icon category; then
+// "Enter".
+void T_NAV_GROUP_vSearchByName(U32 u32Arg);
+void T_NAV_GROUP_vSearchByDate(U32 u32Arg);
+void T_NAV_GROUP_vSearchByDistance(U32 u32Arg);
+void T_NAV_GROUP_vSearchByIcon(U32 u32Arg);
+void T_NAV_GROUP_vSearchByIconCategory(U32 u32Arg);
+// The windows' update: the edited row into the window's record (a name
+// without its trailing spaces; a date checked, a month outside 1-12 two bad
+// clicks, a day outside its month one, kept as typed; distances in
+// nautical miles; the icon's place in the "All" list; the category). TRUE.
+BOOLEAN T_NAV_GROUP_bUpdateSearch(POPUP_EDIT_WINDOW* pEditWin);
 // The "Enter" of a search window: its record (pData) becomes the criterion,
 // the whole tree is searched for the kind (nIndex) and the results listed
 // in search mode, the first highlighted.
@@ -798,13 +813,6 @@ void T_NAV_GROUP_vGeneralInitPopupMenu(POPUP_MENU_INDOW* pWin, GROUP_MGR_MENU_IT
 void T_NAV_GROUP_vMenuWindowDraw(POPUP_WINDOW* pWin, BITMAP* pBitmap);
 BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* pBitmap, GROUP_MGR_MENU_ITEM* pMenu, POINT* pptAnchor);
 BOOLEAN T_NAV_GROUP_bMenuWindowHandleKeys(POPUP_WINDOW* pWin, MSG_KEY_CHANGE* pMsg);
-
-// --- the search windows (their least versions) -------------------------------------------------
-void T_NAV_GROUP_vSearchByName(U32 u32Arg);
-void T_NAV_GROUP_vSearchByDistance(U32 u32Arg);
-void T_NAV_GROUP_vSearchByDate(U32 u32Arg);
-void T_NAV_GROUP_vSearchByIcon(U32 u32Arg);
-void T_NAV_GROUP_vSearchByIconCategory(U32 u32Arg);
 
 // --- edit windows and menus: test seams ------------------------------------------------------
 // The open popup (null for none).

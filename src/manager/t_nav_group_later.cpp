@@ -1,6 +1,5 @@
-// Least versions of the manager's operations that the menus reach before
-// they are built: the search windows. Each does only what is said; its
-// owner completes it in place.
+// What the keys asked of an operation, recorded for the tests that follow
+// the keys (T_NAV_GROUP_sTakeRequestForTest).
 #include <atomic>
 
 #include "kernel/l_sema.h"
@@ -28,10 +27,3 @@ T_NAV_GROUP_REQUEST T_NAV_GROUP_sTakeRequestForTest(void) {
   r.u16Item = nav_group::s_u16RequestItem.load();
   return r;
 }
-
-// The search windows: refused until they are built.
-void T_NAV_GROUP_vSearchByName(U32) { vBadClick(); }
-void T_NAV_GROUP_vSearchByDistance(U32) { vBadClick(); }
-void T_NAV_GROUP_vSearchByDate(U32) { vBadClick(); }
-void T_NAV_GROUP_vSearchByIcon(U32) { vBadClick(); }
-void T_NAV_GROUP_vSearchByIconCategory(U32) { vBadClick(); }

@@ -4,6 +4,9 @@
 // category), listed flat in search mode; jumping to a result's place,
 // deleting one, and leaving the search.
 //
+// The five search windows are form windows whose "Enter" runs the search
+// (their update and save below).
+//
 // The walk goes depth first in the groups' order and ends on damaged data:
 // each group is walked once (a group inside itself is not entered again), a
 // body met twice in one chain ends that chain, route points are read at
@@ -12,15 +15,22 @@
 // under RES_NAV_DATA.
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "core/u_convert.h"
 #include "graphics/u_wstring.h"
+#include "kernel/l_utils.h"
 #include "instruments/t_info.h"
 #include "lang/lang.h"
 #include "lang/language.h"
 #include "manager/t_nav_group_priv.h"
 #include "nav/t_nav.h"
 #include "nav/t_nav_alarm.h"
+#include "nav/u_nav.h"
 #include "navdata/t_nav_group_data.h"
 
 namespace nav_group {
@@ -343,6 +353,234 @@ void T_NAV_GROUP_vExitSearch(void) {
   T_NAV_GROUP_bEnterGroup(T_NAV_GROUP_DATA_nGetRootGroup(), kNone);
   s_u16HighlightIndex = kNone;
   s_SearchbyFlag = SEARCHBY_NAME;
+}
+
+// --- the search windows -----------------------------------------------------------------------
+
+namespace nav_group {
+namespace {
+
+constexpr S32 kSearchWidth = 410;
+constexpr S32 kSearchHeight = 148;
+constexpr S32 kSearchDistanceHeight = 202;
+constexpr U32 kFieldBytes = 72;  // a text row: 31 wide characters and the end
+constexpr unsigned kKorean = 23, kChineseTraditional = 25;
+
+SEARCHBYMODE s_SearchWindowRec{};
+POPUP_EDIT_WINDOW s_SearchWindow{};
+char s_acSearchText[kFieldBytes];
+char s_acSearchMin[kFieldBytes];
+char s_acSearchMax[kFieldBytes];
+char s_acSearchIcon[2];
+char s_acSearchCategory[2];
+
+#define SEARCH_ROW(label, type, len, buf, mask, pct, list, n) \
+  { label, -1, type, len, buf, mask, pct, FALSE, nullptr, list, n, FALSE }
+#define ENTER_ROW \
+  { Enter, -1, EDIT_TYPE_SAVE, 1, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE }
+#define END_ROW \
+  { nullptr, -1, EDIT_TYPE_INVALID, 0, nullptr, nullptr, 0, FALSE, nullptr, nullptr, 0, FALSE }
+EDIT_FIELD s_SearchNameFields[] = {
+    SEARCH_ROW(Name, EDIT_TYPE_CHAR, 11, s_acSearchText, "CCCCCCCCCCC", 0, nullptr, 0), ENTER_ROW, END_ROW};
+EDIT_FIELD s_SearchDateFields[] = {
+    SEARCH_ROW(Date, EDIT_TYPE_CHAR, 8, s_acSearchText, "99 99 99", 0, nullptr, 0), ENTER_ROW, END_ROW};
+EDIT_FIELD s_SearchDistanceFields[] = {
+    SEARCH_ROW(Dist_Min_nm, EDIT_TYPE_CHAR, 31, s_acSearchMin, "00000000", 55, nullptr, 0),
+    SEARCH_ROW(Dist_Max_nm, EDIT_TYPE_CHAR, 31, s_acSearchMax, "00000000", 55, nullptr, 0), ENTER_ROW,
+    END_ROW};
+EDIT_FIELD s_SearchIconFields[] = {
+    SEARCH_ROW(Icon, EDIT_TYPE_ICON, 1, s_acSearchIcon, nullptr, 0, nullptr, 0), ENTER_ROW, END_ROW};
+EDIT_FIELD s_SearchCategoryFields[] = {SEARCH_ROW(Category, EDIT_TYPE_STRING_LIST, 1, s_acSearchCategory,
+                                                  nullptr, 0, s_StringListIconCategory, ICONCATEGORY_COUNT),
+                                       ENTER_ROW, END_ROW};
+#undef SEARCH_ROW
+#undef ENTER_ROW
+#undef END_ROW
+
+U32 u32Setting(FOURCHARID id, U32 u32Default) {
+  U32 u = u32Default;
+  if (!H_DATABASE_bFetchU32(id, &u, nullptr, nullptr)) u = u32Default;
+  return u;
+}
+
+// The default waypoint icon ("SWDI") when it is stored and valid.
+bool bDefaultIcon(U8* pu8Icon) {
+  U32 u32Icon = 0;
+  BOOLEAN bValid = FALSE;
+  if (!H_DATABASE_bFetchU32(DBID_SWDI, &u32Icon, &bValid, nullptr) || !bValid || u32Icon >= 83) return false;
+  *pu8Icon = static_cast<U8>(u32Icon);
+  return true;
+}
+
+void vOpenSearch(SEARCHBY_MENU_MODE e, const char* const* pTitle, S32 nHeight, EDIT_FIELD* pFields) {
+  s_SearchbyFlag = e;
+  s_SearchWindowRec = SEARCHBYMODE{};
+  vOpenEditWindow(&s_SearchWindow, pTitle, kSearchWidth, nHeight, pFields, nullptr, T_NAV_GROUP_bUpdateSearch,
+                  T_NAV_GROUP_vSearchData, &s_SearchWindowRec, static_cast<U16>(e));
+  s_pPopupWindow = &s_SearchWindow.parent;
+  vRedraw();
+}
+
+// A field's text as single bytes.
+void vNarrowField(char* pOut, U32 nOut, const char* pField) {
+  U_WSTRING_vUnicode2Ascii(pOut, pField, nOut, FALSE);
+  pOut[nOut - 1] = 0;
+}
+
+}  // namespace
+}  // namespace nav_group
+
+void T_NAV_GROUP_vSearchByName(U32) {
+  Hold hold;
+  std::memset(s_acSearchText, 0, sizeof s_acSearchText);
+  EDIT_FIELD& f = s_SearchNameFields[0];
+  if (!U_WSTRING_bIsUnicodeLanguage()) {
+    f.type = EDIT_TYPE_CHAR;
+    f.string_len = 11;
+    f.candidate_mask = "CCCCCCCCCCC";
+  } else {
+    const unsigned u = static_cast<unsigned>(nCurrentLanguage());
+    const bool bMixed = u >= kKorean && u <= kChineseTraditional;
+    f.type = bMixed ? EDIT_TYPE_MIXED_CHAR : EDIT_TYPE_CHAR_U;
+    f.string_len = 5;
+    f.candidate_mask = bMixed ? "MUUUUU" : "UUUUU";
+  }
+  vOpenSearch(SEARCHBY_NAME, Search_By_Name, kSearchHeight, s_SearchNameFields);
+}
+
+void T_NAV_GROUP_vSearchByDate(U32) {
+  Hold hold;
+  std::memset(s_acSearchText, 0, sizeof s_acSearchText);
+  char acDate[T_INFO_VALUE_BUFFER] = {};
+  T_INFO_vFormatTimeAscii(static_cast<time_t>(u32Setting(DBID_IDTM, 0)), FALSE, FALSE, nullptr, acDate,
+                          nullptr, FALSE);
+  vTextCopy(s_acSearchText, sizeof s_acSearchText, kEmptyText);
+  vAppendNarrow(s_acSearchText, sizeof s_acSearchText, acDate);
+  EDIT_FIELD& f = s_SearchDateFields[0];
+  f.string_len = static_cast<U16>(std::min<size_t>(std::strlen(acDate), 31));
+  switch (u32Setting(DBID_SIDF, 0xFFFFFFFF)) {
+    case F_MMDDYY:
+      f.name = Date_MMDDYY;
+      break;
+    case F_DDMMYY:
+      f.name = Date_DDMMYY;
+      break;
+    case F_YYMMDD:
+      f.name = Date_YYMMDD;
+      break;
+    default:
+      f.name = Date;
+      break;
+  }
+  vOpenSearch(SEARCHBY_DATE, Search_By_Date, kSearchHeight, s_SearchDateFields);
+}
+
+void T_NAV_GROUP_vSearchByDistance(U32) {
+  Hold hold;
+  for (char* p : {s_acSearchMin, s_acSearchMax}) {
+    vTextCopy(p, kFieldBytes, kEmptyText);
+    vAppendNarrow(p, kFieldBytes, "0       ");
+  }
+  const U32 u32Units = u32Setting(DBID_SUDS, U_NAUT_MILES);
+  s_SearchDistanceFields[0].name = u32Units == U_STAT_MILES ? Dist_Min_sm
+                                   : u32Units == U_KM       ? Dist_Min_km
+                                                            : Dist_Min_nm;
+  s_SearchDistanceFields[1].name = u32Units == U_STAT_MILES ? Dist_Max_sm
+                                   : u32Units == U_KM       ? Dist_Max_km
+                                                            : Dist_Max_nm;
+  vOpenSearch(SEARCHBY_DISTANCE, Search_By_Distance, kSearchDistanceHeight, s_SearchDistanceFields);
+}
+
+void T_NAV_GROUP_vSearchByIcon(U32) {
+  Hold hold;
+  U8 u8Icon = 0;
+  if (!bDefaultIcon(&u8Icon)) {
+    BOOLEAN bIce = FALSE;
+    u8Icon = H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr) && bIce ? 82 : 0;
+  }
+  s_acSearchIcon[0] = static_cast<char>(u8Icon);
+  vOpenSearch(SEARCHBY_ICON, Search_By_Icon, kSearchHeight, s_SearchIconFields);
+}
+
+void T_NAV_GROUP_vSearchByIconCategory(U32) {
+  Hold hold;
+  U8 u8Icon = 0;
+  if (bDefaultIcon(&u8Icon))
+    s_s16SearchByIconCategorySelection = static_cast<S16>(T_NAV_GROUP_u32IconCategoryOf(u8Icon));
+  s_acSearchCategory[0] = static_cast<char>(s_s16SearchByIconCategorySelection);
+  vOpenSearch(SEARCHBY_ICON_CATEGORY, Search_By_Icon_Category, kSearchHeight, s_SearchCategoryFields);
+}
+
+BOOLEAN T_NAV_GROUP_bUpdateSearch(POPUP_EDIT_WINDOW* pEditWin) {
+  Hold hold;
+  if (pEditWin == nullptr || pEditWin->pData == nullptr) return TRUE;
+  auto* pRec = static_cast<SEARCHBYMODE*>(pEditWin->pData);
+  const EDIT_FIELD* pFields = pEditWin->pEditFields;
+  switch (s_SearchbyFlag) {
+    case SEARCHBY_NAME: {
+      char ac[kFieldBytes];
+      vTextCopy(ac, sizeof ac, pFields[0].value_string);
+      // Trailing spaces cut.
+      const U32 u32Unit = U_WSTRING_bIsUnicodeLanguage() ? 2 : 1;
+      U32 n = U_WSTRING_u32w_strlen(ac, FALSE);
+      while (n >= u32Unit && ac[n - 1] == ' ' && (u32Unit == 1 || ac[n - 2] == 0)) {
+        std::memset(ac + n - u32Unit, 0, u32Unit);
+        n -= u32Unit;
+      }
+      vTextCopy(pRec->sName, sizeof pRec->sName, ac);
+      break;
+    }
+    case SEARCHBY_DATE: {
+      char ac[kFieldBytes];
+      vNarrowField(ac, sizeof ac, pFields[0].value_string);
+      if (u32Setting(DBID_SIDF, F_MMDDYY) == F_MMDDYY) {
+        int nMonth = 0, nDay = 0, nYear = 0;
+        std::sscanf(ac, "%d/%d/%d", &nMonth, &nDay, &nYear);
+        if (nMonth < 1 || nMonth > 12) {
+          vBadClick();
+          vBadClick();
+        }
+        const int nYearFull = nYear + 2000;
+        const bool bLeap = (nYearFull % 4 == 0 && nYearFull % 100 != 0) || nYearFull % 400 == 0;
+        int nDays = 28;
+        if (nMonth == 1 || nMonth == 3 || nMonth == 5 || nMonth == 7 || nMonth == 8 || nMonth == 10 ||
+            nMonth == 12) {
+          nDays = 31;
+        } else if (nMonth == 4 || nMonth == 6 || nMonth == 9 || nMonth == 11) {
+          nDays = 30;
+        } else if (nMonth == 2 && bLeap) {
+          nDays = 29;
+        }
+        if (nDay < 1 || nDay > nDays) vBadClick();
+      }
+      vTextCopy(pRec->sDateTime, sizeof pRec->sDateTime, pFields[0].value_string);
+      break;
+    }
+    case SEARCHBY_DISTANCE: {
+      char acMin[kFieldBytes], acMax[kFieldBytes];
+      vNarrowField(acMin, sizeof acMin, pFields[0].value_string);
+      vNarrowField(acMax, sizeof acMax, pFields[1].value_string);
+      double dFactor = 1.0;
+      const U32 u32Units = u32Setting(DBID_SUDS, U_NAUT_MILES);
+      if (u32Units == U_STAT_MILES) dFactor = 0.868976;
+      if (u32Units == U_KM) dFactor = 0.539957;
+      pRec->fDistanceMin = std::strtol(acMin, nullptr, 10) * dFactor;
+      pRec->fDistanceMax = std::strtol(acMax, nullptr, 10) * dFactor;
+      log_me("[%d]%s: fDistanceMin(nm) %f, fDistanceMax(nm) %f\n", __LINE__, __func__, pRec->fDistanceMin,
+             pRec->fDistanceMax);
+      break;
+    }
+    case SEARCHBY_ICON:
+      pRec->u8Icon = static_cast<U8>(pFields[0].value_string[0]);
+      break;
+    case SEARCHBY_ICON_CATEGORY:
+      pRec->u8IconCategory = static_cast<U8>(pFields[0].value_string[0]);
+      s_SearchbyIconCategoryFlag = static_cast<ICONCATEGORY_MENU>(pRec->u8IconCategory);
+      break;
+    default:
+      break;
+  }
+  return TRUE;
 }
 
 // --- test seam ---------------------------------------------------------------------------------

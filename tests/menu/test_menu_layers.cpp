@@ -438,7 +438,7 @@ LANGUAGE_TEXT_TABLE Level3 = {LANG_UNTRANSLATED("Level three")};
 LANGUAGE_TEXT_TABLE Deep = {LANG_UNTRANSLATED("A sub-menu title long enough to pass its 385 px")};
 
 // Opens the first item of the highlighted row's sub-menu: right on it.
-void Enter() { MenuTask::SideAndRelease(CURSOR_EAST); }
+void EnterKey() { MenuTask::SideAndRelease(CURSOR_EAST); }
 
 U32 BoldWidth(const char* z) {
   return G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, reinterpret_cast<const U8*>(z));
@@ -460,7 +460,7 @@ void LeadTo(LANGUAGE_TEXT pName) {
 void OpenSubMenu() {
   MenuTask::OpenMain();
   MenuTask::Cursor(CURSOR_SOUTH);
-  Enter();
+  EnterKey();
   ASSERT_EQ(MenuTask::Cmnu(), MAIN_SUB_MENU);
 }
 
@@ -504,7 +504,7 @@ TEST_F(MenuLayers, AWidenedSubMenuIsFlushRightOnlyAtTheThirdLevel) {
     OpenMain();
     for (const char* p = c.zPath; *p != 0; ++p) {
       if (*p == 'S') Cursor(CURSOR_SOUTH);
-      if (*p == 'E') Enter();
+      if (*p == 'E') EnterKey();
     }
     ASSERT_EQ(Cmnu(), U32(c.eKind));
     Screen s;
