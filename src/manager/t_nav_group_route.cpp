@@ -199,17 +199,22 @@ void vDrawLeg(BITMAP* p, const ROW& row, S32 xRight, S32 y) {
   UNIT_TYPE eUnits = H_DATABASE_CurrentUnits(D_DISTANCE);
   char acValue[64] = {};
   T_INFO_vFormatDistance(row.dLength, &eUnits, acValue);
-  char acText[96];
-  vNarrow(acText, sizeof acText, acValue);
-  vTextAppend(acText, sizeof acText, H_DATABASE_pcUnitsString(eUnits, static_cast<U32>(nCurrentLanguage())));
-  putRight(p, kAccent, xRight - 80, y, pRegular(), acText);
+  char acLength[96];
+  vNarrow(acLength, sizeof acLength, acValue);
+  vTextAppend(acLength, sizeof acLength,
+              H_DATABASE_pcUnitsString(eUnits, static_cast<U32>(nCurrentLanguage())));
   char acBearing[16];
   std::snprintf(acBearing, sizeof acBearing, "%03.0f", row.dBearing);
+  char acText[96];
   vNarrow(acText, sizeof acText, acBearing);
-  vTextAppend(
-      acText, sizeof acText,
-      H_DATABASE_pcUnitsString(H_DATABASE_CurrentUnits(D_HEADING), static_cast<U32>(nCurrentLanguage())));
+  const UNIT_TYPE eHeading = H_DATABASE_CurrentUnits(D_HEADING);
+  vTextAppend(acText, sizeof acText,
+              H_DATABASE_pcUnitsString(eHeading, static_cast<U32>(nCurrentLanguage())));
   putRight(p, kAccent, xRight - 23, y, pRegular(), acText);
+  // The length ends 80 pixels in, or before a wider bearing (a magnetic
+  // unit's text).
+  const S32 xBearing = xRight - 23 - textWidth(pRegular(), acText);
+  putRight(p, kAccent, std::min(xRight - 80, xBearing - 10), y, pRegular(), acLength);
 }
 
 // The footer below the window: the count, "Created:" with the time, and

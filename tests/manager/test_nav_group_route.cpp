@@ -8,52 +8,15 @@
 #include <string>
 
 #include "manager_fixture.h"
+#include "rhumb.h"
 #include "support/png_dump.h"
 
 using namespace mgrtest;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-// A rhumb line on the International ellipsoid (a 6378388 m, f 1/297):
-// its bearing in degrees true and its length in metres.
-struct RHUMB {
-  double dBearing, dMetres;
-};
-RHUMB Rhumb(double dLat1, double dLon1, double dLat2, double dLon2) {
-  const double a = 6378388.0, f = 1.0 / 297.0, e2 = f * (2.0 - f), e = std::sqrt(e2);
-  const double p1 = dLat1 * kPi / 180.0, p2 = dLat2 * kPi / 180.0;
-  auto psi = [&](double p) {
-    return std::log(std::tan(kPi / 4 + p / 2) *
-                    std::pow((1 - e * std::sin(p)) / (1 + e * std::sin(p)), e / 2));
-  };
-  // The meridian arc from the equator, by Simpson's rule.
-  auto arc = [&](double p) {
-    const int n = 2000;
-    const double h = p / n;
-    double s = 0;
-    for (int i = 0; i <= n; ++i) {
-      const double w = (i == 0 || i == n) ? 1 : (i % 2 != 0 ? 4 : 2);
-      s += w / std::pow(1 - e2 * std::sin(i * h) * std::sin(i * h), 1.5);
-    }
-    return a * (1 - e2) * s * h / 3;
-  };
-  const double dLambda = (dLon2 - dLon1) * kPi / 180.0;
-  double dBearing = std::atan2(dLambda, psi(p2) - psi(p1)) * 180.0 / kPi;
-  if (dBearing < 0) dBearing += 360.0;
-  const double dMetres =
-      std::fabs(p2 - p1) > 1e-9
-          ? std::fabs((arc(p2) - arc(p1)) / std::cos(dBearing * kPi / 180.0))
-          : std::fabs(dLambda) * a * std::cos(p1) / std::sqrt(1 - e2 * std::sin(p1) * std::sin(p1));
-  return RHUMB{dBearing, dMetres};
-}
-
 class ManagerRoute : public Manager {
  protected:
-  struct DEG {
-    double dLat, dLon;
-  };
   std::vector<DEG> m_deg;
   std::vector<U16> m_points;
   U16 m_route = 0xFFFF, m_group = 0xFFFF;
@@ -61,22 +24,7 @@ class ManagerRoute : public Manager {
   // Route RT001 of eight waypoints near 34 degrees north; its second leg
   // runs at 5 degrees true.
   void eightWaypoints() {
-    const double e2 = (1.0 / 297.0) * (2.0 - 1.0 / 297.0), e = std::sqrt(e2);
-    auto psi = [&](double dLat) {
-      const double p = dLat * kPi / 180.0;
-      return std::log(std::tan(kPi / 4 + p / 2) *
-                      std::pow((1 - e * std::sin(p)) / (1 + e * std::sin(p)), e / 2));
-    };
-    DEG d{34.0, -118.0};
-    const DEG kSteps[] = {{-0.04, 0.06}, {0.05, 0.0},    {0.03, -0.03}, {0.1, 0.0},
-                          {0.0, 0.05},   {-0.02, -0.01}, {0.07, 0.02}};
-    m_deg.push_back(d);
-    for (size_t i = 0; i < std::size(kSteps); ++i) {
-      DEG n{d.dLat + kSteps[i].dLat, d.dLon + kSteps[i].dLon};
-      if (i == 1) n.dLon = d.dLon + std::tan(5.0 * kPi / 180.0) * (psi(n.dLat) - psi(d.dLat)) * 180.0 / kPi;
-      m_deg.push_back(n);
-      d = n;
-    }
+    m_deg = EightWaypoints();
     for (size_t i = 0; i < m_deg.size(); ++i) {
       m_points.push_back(SUPPORT_NAV_u16Waypoint(("P" + std::to_string(i + 1)).c_str(),
                                                  Mercator(m_deg[i].dLat, m_deg[i].dLon), 3));
@@ -313,6 +261,33 @@ TEST_F(ManagerRoute, Reorder) {
   // EAST places it: route editing goes on.
   EXPECT_TRUE(pad(CURSOR_EAST));
   EXPECT_EQ(view().eMode, MODE_EDIT_ROUTE);
+}
+
+// "Reorder" from a waypoint's menu while browsing keeps the route as it
+// was: a swap, then EXIT and "Exit and Discard?" answered yes, and the
+// store's route is in its old order again.
+TEST_F(ManagerRoute, ReorderWhileBrowsingIsDiscardedToTheOldOrder) {
+  const U16 w1 = waypoint("W1", 0, 0), w2 = waypoint("W2", 500, 0), w3 = waypoint("W3", 1000, 0);
+  const U16 r = route("R", {w1, w2, w3});
+  groupOf("G", root(), {r});
+  open();
+  ASSERT_TRUE(T_NAV_GROUP_bEnterRoute(r, w3));
+  T_NAV_GROUP_vSetStateForTest(STATE_ITEM_LIST, MODE_BROWSE);
+  ASSERT_TRUE(T_NAV_GROUP_bEnterRoute(r, w3));
+  run(T_NAV_GROUP_vRouteEditReorder);
+  ASSERT_EQ(view().eMode, MODE_REORDER_WAYPOINT_IN_ROUTE);
+  EXPECT_TRUE(pad(CURSOR_NORTH));
+  EXPECT_TRUE(pad(CURSOR_NORTH));
+  ASSERT_EQ(std::vector<U16>(rt(r).anWaypoint, rt(r).anWaypoint + 3), (std::vector<U16>{w3, w1, w2}));
+  const U32 u32Boxes = boxes();
+  EXPECT_TRUE(press(KEY_EXIT));
+  EXPECT_TRUE(press(KEY_EXIT));
+  const T_MESSAGEBOX_BOX_VIEW b = box(u32Boxes);
+  EXPECT_STREQ(b.acStatement, "Exit and Discard?");
+  T_NAV_GROUP_vNavConfYes();
+  EXPECT_EQ(std::vector<U16>(rt(r).anWaypoint, rt(r).anWaypoint + 3), (std::vector<U16>{w1, w2, w3}));
+  EXPECT_EQ(view().eMode, MODE_BROWSE);
+  EXPECT_EQ(list(), (std::vector<U16>{w1, w2, w3}));
 }
 
 // "Delete" from the route edit: the highlighted row's point goes (a

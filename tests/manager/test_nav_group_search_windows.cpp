@@ -55,7 +55,12 @@ TEST_F(ManagerSearchWindows, EachWindowOpens) {
   u32(DBID_SIDF, 0);
   const ROW rows_[] = {
       {T_NAV_GROUP_vSearchByName, "Search By Name", 148, {"Name", "Enter"}, EDIT_TYPE_CHAR, SEARCHBY_NAME},
-      {T_NAV_GROUP_vSearchByDate, "Search By Date", 148, {"mm/dd/yy", "Enter"}, EDIT_TYPE_CHAR, SEARCHBY_DATE},
+      {T_NAV_GROUP_vSearchByDate,
+       "Search By Date",
+       148,
+       {"mm/dd/yy", "Enter"},
+       EDIT_TYPE_CHAR,
+       SEARCHBY_DATE},
       {T_NAV_GROUP_vSearchByDistance,
        "Search By Distance",
        202,
