@@ -213,9 +213,10 @@ TEST_F(ManagerRoute, PointsBeyondTheWaypointsAreMissing) {
   EXPECT_TRUE(press(KEY_EXIT));
 }
 
-// "Reorder": refused with the note on the travelled route; a route of one
-// waypoint only clicks; NORTH on the second waypoint swaps it with the
-// first in the store and keeps it highlighted in row 0.
+// "Reorder" and "Add/Remove": refused with the note on the travelled
+// route; "Reorder" on a route of one waypoint only clicks; NORTH on the
+// second waypoint swaps it with the first in the store and keeps it
+// highlighted in row 0.
 TEST_F(ManagerRoute, Reorder) {
   const U16 w1 = waypoint("W1", 0, 0), w2 = waypoint("W2", 500, 0), w3 = waypoint("W3", 1000, 0);
   const U16 r = route("R", {w1, w2, w3});
@@ -229,6 +230,12 @@ TEST_F(ManagerRoute, Reorder) {
   open();
   ASSERT_TRUE(T_NAV_GROUP_bEnterRoute(r, w2));
   run(T_NAV_GROUP_vRouteEditReorder);
+  EXPECT_EQ(Clicks(), kBad);
+  EXPECT_EQ(notes(), std::vector<std::string>{"The selected data is in use and cannot be edited"});
+  EXPECT_EQ(view().eMode, MODE_BROWSE);
+  // "Add/Remove" on it likewise.
+  showAt(g, r);
+  run(T_NAV_GROUP_vAddRemoveRoute);
   EXPECT_EQ(Clicks(), kBad);
   EXPECT_EQ(notes(), std::vector<std::string>{"The selected data is in use and cannot be edited"});
   EXPECT_EQ(view().eMode, MODE_BROWSE);
