@@ -187,11 +187,13 @@ TEST(HighwayUnit, BirdsEyeViewOfTheRunningUnit) {
         check(SUPPORT_bWaitUntil(
                   [&] {
                     fix();
-                    return fetched(DBID_IBCX) == 496;
+                    // The model is published one value after another: all
+                    // three are waited for, not the first alone.
+                    return fetched(DBID_IBCX) == 496 && fetched(DBID_IBCY) == 455 &&
+                           fetched(DBID_IBPM) == 180224;
                   },
                   kWaitMs),
-              "the centre right of the column");
-        check(fetched(DBID_IBCY) == 455 && fetched(DBID_IBPM) == 180224, "the model beside the column");
+              "the model right of the column");
         if (SUPPORT_nUnitCheckFailures() != 0 && s.image.nWidth == 800) {
           PNGDUMP_bWrite((std::string(SH_BINARY_DIR) + "/highway_unit_actual.png").c_str(), 800, 480,
                          s.image.au16Pixels.data(), 800, false);
