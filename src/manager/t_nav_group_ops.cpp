@@ -326,6 +326,24 @@ void vPasteMove(U16 u16Dest, bool bDestNotShared) {
   if (bAdded) T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
 }
 
+// A waypoint the travelled route uses is not deleted: the error and a bad
+// click. TRUE when refused.
+bool bUsedByTheTravelledRoute(U16 u16Waypoint) {
+  if (!T_NAV_bWaypointUsedInRoute(u16Waypoint, T_NAV_pGetCurrentRoute())) return false;
+  T_NAV_vSetNavUIError(Cannot_delete_used_waypoint);
+  vBadClick();
+  return true;
+}
+
+// A route being travelled is not deleted: the note and a bad click. TRUE
+// when refused.
+bool bTravelled(U16 u16Route) {
+  if (!T_NAV_bIsRouteActive(u32Index(u16Route))) return false;
+  T_NAV_vSetNavUINote(Route_Del_Canceled_By_Nav, nullptr, FALSE);
+  vBadClick();
+  return true;
+}
+
 }  // namespace
 
 // --- copies into a partition ---------------------------------------------------------------
@@ -505,11 +523,7 @@ void T_NAV_GROUP_vDeleteWaypointEX(void) {
   Hold hold;
   const U16 u16Id = u16Highlighted();
   if (eKind(u16Id) != NAV_ID_WAYPOINT) return;
-  if (T_NAV_bWaypointUsedInRoute(u16Id, T_NAV_pGetCurrentRoute())) {
-    T_NAV_vSetNavUIError(Cannot_delete_used_waypoint);
-    vBadClick();
-    return;
-  }
+  if (bUsedByTheTravelledRoute(u16Id)) return;
   vConfirm(T_NAV_GROUP_vDeleteWaypoint, Delete_Waypoint);
 }
 
@@ -545,11 +559,7 @@ void T_NAV_GROUP_vDeleteAllInstancesWaypoint(void) {
   Hold hold;
   const U16 u16Id = u16Highlighted();
   if (eKind(u16Id) != NAV_ID_WAYPOINT) return;
-  if (T_NAV_bWaypointUsedInRoute(u16Id, T_NAV_pGetCurrentRoute())) {
-    T_NAV_vSetNavUIError(Cannot_delete_used_waypoint);
-    vBadClick();
-    return;
-  }
+  if (bUsedByTheTravelledRoute(u16Id)) return;
   vConfirmDirect(T_NAV_GROUP_vDeleteAllInstancesWaypointMsgConfirm, nullptr, Delete_All_Waypoint_Instances);
   vGoodClick();
 }
@@ -574,11 +584,7 @@ void T_NAV_GROUP_vDeleteAllInstancesRouteMsgConfirm(void) {
   Hold hold;
   const U16 u16Id = u16Highlighted();
   if (eKind(u16Id) != NAV_ID_ROUTE) return;
-  if (T_NAV_bIsRouteActive(u32Index(u16Id))) {
-    T_NAV_vSetNavUINote(Route_Del_Canceled_By_Nav, nullptr, FALSE);
-    vBadClick();
-    return;
-  }
+  if (bTravelled(u16Id)) return;
   T_NAV_GROUP_vDeleteAllInstancesFromGroup(root(), u16Id);
   T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
   vReenter(kNone);
@@ -605,11 +611,7 @@ void T_NAV_GROUP_vDeleteRoute(void) {
   Hold hold;
   const U16 u16Id = u16Highlighted();
   if (eKind(u16Id) != NAV_ID_ROUTE) return;
-  if (T_NAV_bIsRouteActive(u32Index(u16Id))) {
-    T_NAV_vSetNavUINote(Route_Del_Canceled_By_Nav, nullptr, FALSE);
-    vBadClick();
-    return;
-  }
+  if (bTravelled(u16Id)) return;
   T_NAV_GROUP_DATA_bRemoveLink(s_u16CurrentGroupID, u16Id);
   T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
   vReenter(kNone);
