@@ -157,6 +157,30 @@ class Manager : public ::testing::Test {
     EXPECT_LT(u16Slot, 50);
     return static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Slot);
   }
+  // The man-overboard waypoint at the test's point, linked into the root;
+  // its slot.
+  static U16 mobInRoot() {
+    WAYPOINT m{};
+    m.u8Status = T_NAV_SLOT_MOB;
+    m.u8Icon = 30;
+    m.pt = Mercator(kLat, kLon);
+    std::memcpy(m.sName, "MOB", 3);
+    const U16 u16Mob = T_NAV_nAddWaypoint(&m, TRUE);
+    link(root(), u16Mob);
+    return u16Mob;
+  }
+  // The not-shared group "PRIVATE", linked into the root; its id.
+  static U16 privateGroupInRoot() {
+    GROUP_HEADER h{};
+    h.u8Status = T_NAV_SLOT_GROUP_HEADER;
+    h.bWpNotShared = TRUE;
+    h.u32DateTime = 1700000000;
+    h.u16ParentIndex = h.u16FirstBodyIndex = 0xFFFF;
+    std::memcpy(h.sName, "PRIVATE", 7);
+    const U16 u16Group = T_NAV_GROUP_DATA_nNewGroup(&h);
+    link(root(), u16Group);
+    return u16Group;
+  }
   // A group made of the named waypoints (linked in order); its id.
   static U16 groupOf(const char* zName, U16 u16Parent, std::vector<U16> items) {
     const U16 g = group(zName, u16Parent);

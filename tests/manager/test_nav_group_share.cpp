@@ -23,21 +23,8 @@ class ManagerShare : public Manager {
     x = waypoint("X", 200, 0);
     a = groupOf("A", root(), {w, x});
     b = groupOf("B", root(), {w});
-    WAYPOINT m{};
-    m.u8Status = T_NAV_SLOT_MOB;
-    m.u8Icon = 30;
-    m.pt = Mercator(kLat, kLon);
-    std::memcpy(m.sName, "MOB", 3);
-    mob = T_NAV_nAddWaypoint(&m, TRUE);
-    link(root(), mob);
-    GROUP_HEADER h{};
-    h.u8Status = T_NAV_SLOT_GROUP_HEADER;
-    h.bWpNotShared = TRUE;
-    h.u32DateTime = 1700000000;
-    h.u16ParentIndex = h.u16FirstBodyIndex = 0xFFFF;
-    std::memcpy(h.sName, "PRIVATE", 7);
-    priv = T_NAV_GROUP_DATA_nNewGroup(&h);
-    link(root(), priv);
+    mob = mobInRoot();
+    priv = privateGroupInRoot();
     open();
     notes();
   }
