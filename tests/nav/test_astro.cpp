@@ -730,10 +730,14 @@ TEST_F(Astro, TimeArithmetic) {
   EXPECT_EQ(t.tv_sec, 946684800L);
   ASSERT_TRUE(GTIME_bMakeDate(&t, 2000, 1, 1, FALSE));
   EXPECT_EQ(t.tv_sec, 946684800L - 13 * 3600 - 1800);
-  const time_t before = time(nullptr);
+  // Bounded by the same clock: time() reads a coarser one that may still
+  // show the last second just after the tick.
+  timespec before{}, after{};
+  clock_gettime(CLOCK_REALTIME, &before);
   ASSERT_TRUE(GTIME_bGetTime(&t));
-  EXPECT_GE(t.tv_sec, before);
-  EXPECT_LE(t.tv_sec, time(nullptr));
+  clock_gettime(CLOCK_REALTIME, &after);
+  EXPECT_GE(t.tv_sec, before.tv_sec);
+  EXPECT_LE(t.tv_sec, after.tv_sec);
 }
 
 std::vector<std::string>* s_pCommands = nullptr;
