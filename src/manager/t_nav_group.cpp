@@ -900,7 +900,11 @@ BOOLEAN T_NAV_GROUP_bHandleKeys(MSG_KEY_CHANGE* pMsg) {
 }
 
 void T_NAV_GROUP_vHandleNewData(const MESSAGE_NEW_DATA*) {
-  ++s_u32NewData;
+  // Counted once the notice is handled and the hold released, so that a
+  // test waiting for it sees the list re-entered on the new item.
+  struct Counted {
+    ~Counted() { ++s_u32NewData; }
+  } counted;
   Hold hold;
   if (s_pPopupAlarmWindow != nullptr && s_pPopupAlarmWindow->pExitHandleFunc != nullptr) {
     s_pPopupAlarmWindow->pExitHandleFunc();

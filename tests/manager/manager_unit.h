@@ -7,15 +7,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <span>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 #include "core/h_database.h"
 #include "core/u_shutdown.h"
@@ -243,7 +247,24 @@ inline void RunUnitOn(const SUPPORT_ScratchRoot& root, bool bLay,
         const TREE t = bLay ? Store() : TREE{};
         SUPPORT_Keypad keypad(sRoot);
         check(keypad.bOpen(), "keypad open");
+        // The receiver goes on sending its fix as a real one does, twice a
+        // second: without it the chart raises "No GPS Receiver Connected"
+        // some seconds in, and that alarm takes the next key.
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool bStop = false;
+        std::thread receiver([&] {
+          std::unique_lock<std::mutex> lock(mutex);
+          while (!cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return bStop; }))
+            line.send(BoatFix());
+        });
         if (SUPPORT_nUnitCheckFailures() == 0) body(keypad, t);
+        {
+          std::lock_guard<std::mutex> lock(mutex);
+          bStop = true;
+        }
+        cv.notify_all();
+        receiver.join();
         return SUPPORT_nUnitCheckFailures();
       },
       [] {
