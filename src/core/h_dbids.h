@@ -541,6 +541,7 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(IVMG, "velocity made good")                                            \
   X(STLD, "trip log distance")                                             \
   X(SIPF, "position format (NAV_FORMAT_ENUM)")                             \
+  X(SNWS, "waypoint sort order of the selection lists")                    \
   X(SITF, "clock format: 4 the 24-hour clock")                             \
   X(SIDF, "date order")                                                    \
   X(SNCM, "continuous navigation mode")                                    \

@@ -75,6 +75,9 @@ struct ORDER_PAIR {
 };
 constexpr ORDER_PAIR s_lockOrder[] = {
     {RES_MENU, RES_NAV_DATA},
+    // Menu actions open the navigation edit screens under the menu's lock;
+    // the screens read the store and the AIS pool under their own.
+    {RES_MENU, RES_NAV_EDIT},
     {RES_NAV_EDIT, RES_NAV_DATA},
     {RES_NAV_DATA, RES_AIS_DATA},
     {RES_NAV_DATA, RES_STATIC_TRACK},

@@ -1,23 +1,135 @@
-// The edit and selection screens of the navigation task.
+// The navigation edit frame: the one open edit or selection screen, its
+// registrations, the dispatch of keys and drawing to it, the screens'
+// shared drawing; and the name-entry alphabets, waypoint types and name
+// drawing that the edit screens and the chart share.
 #include "manager/t_nav_edit.h"
 
-#include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "core/h_database.h"
+#include "core/h_dbids.h"
+#include "graphics/color.h"
+#include "graphics/g_box.h"
+#include "graphics/g_icon.h"
+#include "graphics/g_line.h"
+#include "graphics/g_pixel.h"
 #include "graphics/g_string.h"
+#include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
-#include "lang/language.h"
+#include "kernel/l_mutex.h"
+#include "kernel/l_sema.h"
+#include "kernel/lsvc.h"
+#include "lang/lang.h"
+#include "manager/t_nav_edit_priv.h"
+#include "ui/layer_id.h"
+#include "ui/t_menu.h"
+#include "ui/t_messagebox.h"
+#include "ui/t_view.h"
 
 namespace {
 
-// The languages whose names may begin with a waypoint type code.
+using nav_edit::AFTER;
+
+// --- constants ----------------------------------------------------------------------
+
+constexpr unsigned kJapanese = 22;
 constexpr unsigned kKorean = 23;
 constexpr unsigned kChineseSimplified = 24;
 constexpr unsigned kChineseTraditional = 25;
+constexpr unsigned kEnglishWide = 24;  // the entry whose alphabet is the wide English letters
 constexpr U16 kFirstType = 0xFDD0;
 constexpr U16 kLastType = 0xFDED;
+constexpr U16 kFirstEscape = 0xFDD0;
+constexpr U16 kLastEscape = 0xFDFF;
 constexpr U32 kNoTypeWidth = 2;
-constexpr U32 kNarrowBytes = 20;
+constexpr U32 kNarrowBytes = 20;  // the 8-bit form a name is drawn from
+constexpr U32 kNameBytes = 64;    // room for any stored name widened
+constexpr U32 kKeysButCursor = 0xFFEF;
+constexpr U32 kKeysGivenBack = 0xFFFE;
+
+// Title box.
+constexpr S32 kReadoutColumn = 160;
+constexpr S32 kTitleY17 = 423;
+constexpr S32 kTitleY14 = 425;
+constexpr U32 kTitleMargin = 38;
+constexpr U32 kTitleMinBox = 384;
+constexpr U32 kTitleWideText = 344;
+constexpr S32 kTitleBoxY = 410;
+constexpr U32 kTitleBoxHeight = 50;
+
+// --- the frame's state --------------------------------------------------------------
+
+// The open screen. Written under RES_NAV_EDIT by the set-ups and the key
+// actions, and without it by the confirmation answers, which must not take
+// it: hence atomic, and a close is one exchange.
+std::atomic<U32> s_eNavEditState{NAV_EDIT_NONE};
+std::atomic<U32> s_eNavEditStateSaved{NAV_EDIT_NONE};
+// Guarded by RES_NAV_EDIT.
+LANGUAGE_TEXT s_pNavEditTitle = nullptr;
+
+// A screen built later: draws and consumes nothing yet.
+BOOLEAN s_bNoKeys(MSG_KEY_CHANGE*, AFTER*) { return FALSE; }
+
+struct SCREEN {
+  nav_edit::RENDER_FN pfnRender;  // null: nothing drawn
+  nav_edit::KEYS_FN pfnKeys;
+};
+// One row per state, in state order.
+constexpr SCREEN s_aScreens[NAV_EDIT_STATE_COUNT] = {
+    {nullptr, s_bNoKeys},                                                    // none (not dispatched)
+    {nullptr, s_bNoKeys},                                                    // select a track
+    {nullptr, s_bNoKeys},                                                    // current track's look
+    {nullptr, s_bNoKeys},                                                    // edit a track
+    {nullptr, s_bNoKeys},                                                    // track defaults
+    {nav_edit::vSelectWaypointRender, nav_edit::bSelectWaypointHandleKeys},  // select a waypoint
+    {nullptr, s_bNoKeys},                                                    // edit a waypoint
+    {nullptr, s_bNoKeys},                                                    // select a route
+    {nullptr, s_bNoKeys},                                                    // edit a route
+    {nullptr, s_bNoKeys},                                                    // route information
+    {nullptr, s_bNoKeys},                                                    // AIS limits
+    {nullptr, s_bNoKeys},  // AIS targets (its own layer function)
+    {nav_edit::vSelectTWRPointRender, nav_edit::bSelectTwrPointHandleKeys},        // select a point
+    {nav_edit::vSelectTWRPointRender, nav_edit::bSelectTwrPointActionHandleKeys},  // the point's actions
+};
+
+// --- waypoint types -------------------------------------------------------------------
+
+constexpr CHINESE_WPT_TYPE s_ChineseWaypoint[T_NAV_EDIT_TYPE_COUNT + 1] = {
+    {Wypt_Airport, 0xFDD0},
+    {Wypt_Anchor, 0xFDD1},
+    {Wypt_Base_Marine_Culture, 0xFDD2},
+    {Wypt_Beverage, 0xFDD3},
+    {Wypt_Boat_Ramp, 0xFDD4},
+    {Wypt_Buoy, 0xFDD5},
+    {Wypt_Camp, 0xFDD6},
+    {Wypt_Circle, 0xFDD7},
+    {Wypt_Danger, 0xFDD8},
+    {Wypt_Diamond, 0xFDD9},
+    {Wypt_Drilling_Platform, 0xFDDA},
+    {Wypt_Duck, 0xFDDB},
+    {Wypt_Fish, 0xFDDC},
+    {Wypt_Flag, 0xFDDD},
+    {Wypt_Gas, 0xFDDE},
+    {Wypt_Home, 0xFDDF},
+    {Wypt_Hydrologic_Station, 0xFDE0},
+    {Wypt_Medical, 0xFDE1},
+    {Wypt_Moor, 0xFDE2},
+    {Wypt_Pattern, 0xFDE3},
+    {Wypt_Phone, 0xFDE4},
+    {Wypt_Pier, 0xFDE5},
+    {Wypt_Restaurant, 0xFDE6},
+    {Wypt_Rocks, 0xFDE7},
+    {Wypt_Shower, 0xFDE8},
+    {Wypt_Slip, 0xFDE9},
+    {Wypt_Timber, 0xFDEA},
+    {Wypt_Water, 0xFDEB},
+    {Wypt_Weeds, 0xFDEC},
+    {Wypt_Wreck, 0xFDED},
+    {nullptr, T_NAV_EDIT_NO_TYPE},
+};
+
+// --- small helpers ----------------------------------------------------------------------
 
 bool typedLanguage() {
   const unsigned n = nCurrentLanguage();
@@ -26,40 +138,312 @@ bool typedLanguage() {
 
 U16 firstWide(const U8* p) { return static_cast<U16>(p[0] << 8 | p[1]); }
 
-// The English alphabet of text entry, the same code points wide.
-constexpr char kEnglishAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 -/+";
-constexpr U32 kAlphabetLength = sizeof kEnglishAlphabet - 1;
-constexpr CHINESE_WPT_TYPE kNoType{nullptr, 0xFDFF};
+U8 fold(char c) {
+  const U8 u = static_cast<U8>(c);
+  return (u >= 'A' && u <= 'Z') ? static_cast<U8>(u - 'A' + 'a') : u;
+}
 
-U16 stepAlphabet(U16 u16Char, U32 u32Step) {
-  const char* pEnd = kEnglishAlphabet + kAlphabetLength;
-  const char* pAt = u16Char < 0x80 ? std::find(kEnglishAlphabet, pEnd, static_cast<char>(u16Char)) : pEnd;
-  if (pAt == pEnd || u16Char == 0) return static_cast<U8>(kEnglishAlphabet[0]);
-  const U32 i = static_cast<U32>(pAt - kEnglishAlphabet);
-  return static_cast<U8>(kEnglishAlphabet[(i + u32Step) % kAlphabetLength]);
+// The wide alphabet of a language as units, up to its zero pair.
+struct WIDE_ALPHABET {
+  const U8* p;  // big-endian pairs
+  U32 n;        // characters
+  U16 at(U32 i) const { return firstWide(p + 2 * i); }
+};
+WIDE_ALPHABET wideAlphabet(U32 nLang) {
+  // While English is shown the wide English letters are stepped, whatever
+  // the caller names; an unknown language steps them too.
+  if (nCurrentLanguage() == LANGUAGE_ENGLISH || nLang >= static_cast<U32>(NUMBER_OF_LANGUAGES) ||
+      nLang < static_cast<U32>(FIRST_WIDE_LANGUAGE)) {
+    nLang = kEnglishWide;
+  }
+  WIDE_ALPHABET a{reinterpret_cast<const U8*>(Alphabet[nLang]), 0};
+  while (a.p[2 * a.n] != 0 || a.p[2 * a.n + 1] != 0) ++a.n;
+  return a;
+}
+
+const char* narrowAlphabet(U32 nLang) {
+  return Alphabet[nLang < static_cast<U32>(FIRST_WIDE_LANGUAGE) ? nLang : U32{LANGUAGE_ENGLISH}];
 }
 
 }  // namespace
 
-const CHINESE_WPT_TYPE* T_NAV_EDIT_sGetChineseWyptType(U8) { return &kNoType; }
+// --- shared with the screens ----------------------------------------------------------
 
-U16 T_NAV_u16NextWCharInAlphabet(U32, U16 u16Char) { return stepAlphabet(u16Char, 1); }
+namespace nav_edit {
 
-U16 T_NAV_u16PrevWCharInAlphabet(U32, U16 u16Char) { return stepAlphabet(u16Char, kAlphabetLength - 1); }
+void vGood() { L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
+void vBad() { L_SEMA_Signal(SEMA_KEYCLICK_BAD); }
+void vMoveClick(const MSG_KEY_CHANGE* pKey) {
+  if (pKey->count == 1) vGood();
+}
 
-// There is no target list yet: nothing holds a highlight to move.
-void T_NAV_vDeleteTargetListIndex(U32, U32) {}
+COLOR colour(U32 n) { return gCOLOR_pcolColorTable[n]; }
+const FONT_DEF* pRegular17() {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
+}
+const FONT_DEF* pBold17() {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+}
+const char* zText(LANGUAGE_TEXT p, U32 nLang) {
+  if (p == nullptr) return "\0";
+  return p[nLang < static_cast<U32>(NUMBER_OF_LANGUAGES) ? nLang : U32{LANGUAGE_ENGLISH}];
+}
+U32 u32Width(const FONT_DEF* pFont, const char* z) {
+  return G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(z));
+}
+void vText(BITMAP* pBitmap, COLOR c, S32 x, S32 y, const FONT_DEF* pFont, const char* z) {
+  POINT a{x, y};
+  G_STRING_vPut(pBitmap, c, &a, pFont, reinterpret_cast<const U8*>(z));
+}
 
-BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE*) { return FALSE; }
+LANGUAGE_TEXT pTitle() { return s_pNavEditTitle; }
+NAV_EDIT_STATE eSavedState() { return static_cast<NAV_EDIT_STATE>(s_eNavEditStateSaved.load()); }
+void vSetSavedState(NAV_EDIT_STATE eState) { s_eNavEditStateSaved.store(eState); }
+void vSetState(NAV_EDIT_STATE eState) { s_eNavEditState.store(eState); }
 
-void T_NAV_EDIT_vReset(U32) {}
+void vOpen(NAV_EDIT_STATE eState, LANGUAGE_TEXT pTitle) {
+  // A second registration of the layer would be ignored (the old draw
+  // function would stay) and the old key registrations would outlive the
+  // close: a screen still open goes first, without its callbacks.
+  T_NAV_EDIT_vResetState();
+  s_pNavEditTitle = pTitle;
+  U_KEYBOARD_bRegisterKeys(M_NAV, kKeysButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
+                           REGISTER_DIALOG_BOX);
+  U_KEYBOARD_bRegisterKeys(M_NAV, KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
+  U_VIEW_bRegisterLayer(T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
+                        nullptr);
+  s_eNavEditState.store(eState);
+}
+
+void vRunAfter(const AFTER& after) {
+  if (after.pConfirm != nullptr) {
+    T_MESSAGEBOX_vSetupConfMessageWithTitle(zText(after.pConfirm, nCurrentLanguage()), after.pfnNo,
+                                            after.pfnYes, TRUE, 0);
+  }
+  if (after.bRemoveMenus) T_MENU_vRemoveMenus();
+  if (after.pfnWaypoint != nullptr) after.pfnWaypoint(after.u32Slot);
+  if (after.pfnPoint != nullptr || after.pfnAction != nullptr) {
+    // The callee gets an entry that lives for the call, whatever a set-up
+    // on another thread does to the list meanwhile.
+    ST_POINT_TYPE_INDEX point = after.point;
+    if (after.pfnPoint != nullptr) after.pfnPoint(&point);
+    if (after.pfnAction != nullptr) after.pfnAction(after.u32Action, &point);
+  }
+  if (after.bGoodClick) vGood();
+  if (after.bCloseAfter) T_NAV_EDIT_vResetState();
+}
+
+}  // namespace nav_edit
+
+// --- the frame ----------------------------------------------------------------------
+
+NAV_EDIT_STATE T_NAV_EDIT_eState(void) { return static_cast<NAV_EDIT_STATE>(s_eNavEditState.load()); }
+
+BOOLEAN T_NAV_EDIT_bHandleKeys(MSG_KEY_CHANGE* pKeyChange) {
+  if (pKeyChange == nullptr) return FALSE;
+  AFTER after;
+  BOOLEAN bTaken = FALSE;
+  {
+    L_MUTEX_Guard guard(RES_NAV_EDIT);
+    const U32 eState = s_eNavEditState.load();
+    if (eState == NAV_EDIT_NONE || eState >= NAV_EDIT_STATE_COUNT) return FALSE;
+    bTaken = s_aScreens[eState].pfnKeys(pKeyChange, &after);
+  }
+  nav_edit::vRunAfter(after);
+  if (bTaken) L_SEMA_Signal(SEMA_VIEW_UPDATE);
+  return bTaken;
+}
+
+void T_NAV_EDIT_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  if (pBitmap == nullptr) return;
+  L_MUTEX_Guard guard(RES_NAV_EDIT);
+  const U32 eState = s_eNavEditState.load();
+  if (eState >= NAV_EDIT_STATE_COUNT || s_aScreens[eState].pfnRender == nullptr) return;
+  s_aScreens[eState].pfnRender(pBitmap);
+}
+
+void T_NAV_EDIT_vResetState(void) {
+  if (s_eNavEditState.exchange(NAV_EDIT_NONE) == NAV_EDIT_NONE) return;
+  U_KEYBOARD_bUnregisterKeys(M_NAV, kKeysGivenBack);
+  U_VIEW_bUnRegisterLayer(NAV_EDIT_LAYER);
+}
+
+void T_NAV_EDIT_vResetState_PointAction(void) {
+  U32 eExpected = NAV_EDIT_SELECT_TWR_POINT_ACTION;
+  s_eNavEditState.compare_exchange_strong(eExpected, s_eNavEditStateSaved.load());
+  s_eNavEditStateSaved.store(NAV_EDIT_NONE);
+}
+
+void T_NAV_EDIT_vReset(U32 u32Priority) {
+  L_MUTEX_Guard guard(RES_NAV_EDIT);
+  T_NAV_EDIT_vResetState();
+  H_DATABASE_bUpdateEverythingU32(DBID_SNWS, NAV_WPT_SORT_BY_NAME, u32Priority, D_UNKNOWN, nullptr,
+                                  DB_NEVER_STALE);
+}
+
+// --- shared drawing ---------------------------------------------------------------------
+
+void T_NAV_vDrawTitleBox(BITMAP* pBitmap, LANGUAGE_TEXT pTitle, U32 nLang) {
+  T_NAV_vDrawTitleBoxString(pBitmap, reinterpret_cast<const U8*>(nav_edit::zText(pTitle, nLang)));
+}
+
+void T_NAV_vDrawTitleBoxString(BITMAP* pBitmap, const U8* sTitle) {
+  if (pBitmap == nullptr || sTitle == nullptr) return;
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  const S32 W = pBitmap->pixels_wide;
+  const FONT_DEF* pFont = bWide ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
+  U32 u32Text = G_STRING_u32GetWidth(pFont, sTitle);
+  S32 yText = kTitleY17;
+  if (static_cast<S64>(u32Text) >= static_cast<S64>(W) - static_cast<S64>(kTitleMargin)) {
+    pFont = bWide ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+    u32Text = G_STRING_u32GetWidth(pFont, sTitle);
+    yText = kTitleY14;
+  }
+  U32 u32Box = 0;
+  if (static_cast<S64>(u32Text) + kTitleMargin < static_cast<S64>(W)) {
+    u32Box = u32Text > kTitleWideText ? u32Text + kTitleMargin + 1 : kTitleMinBox;
+  } else {
+    u32Box = W >= static_cast<S32>(kTitleMinBox) ? static_cast<U32>(W) : kTitleMinBox;
+  }
+  const S32 xBox = (W - static_cast<S32>(u32Box) - kReadoutColumn) / 2 + kReadoutColumn;
+  const POINT box{xBox, kTitleBoxY};
+  G_BOX_vDraw(pBitmap, nav_edit::colour(32), &box, u32Box, kTitleBoxHeight);
+  const POINT inner{xBox + 1, kTitleBoxY + 1};
+  G_BOX_vDrawFilled(pBitmap, nav_edit::colour(238), &inner, u32Box - 2, kTitleBoxHeight - 2);
+  POINT text{(W - static_cast<S32>(u32Text) - kReadoutColumn) / 2 + kReadoutColumn, yText};
+  G_STRING_vPut(pBitmap, nav_edit::colour(35), &text, pFont, sTitle);
+}
+
+void T_NAV_vDrawScrollTab(BITMAP* pBitmap, POINT* pAnchor, U32 u32Width, BOOLEAN bUp, BOOLEAN bDown) {
+  if (pBitmap == nullptr || pAnchor == nullptr || (!bUp && !bDown)) return;
+  const POINT end{pAnchor->x + static_cast<S32>(u32Width), pAnchor->y};
+  G_LINE_vDraw(pBitmap, nav_edit::colour(236), pAnchor, &end);
+  const ICON* pIcon = (bUp && bDown) ? &CV_Tarsel_Footer_Both
+                      : bUp          ? &CV_Tarsel_Footer_Up
+                                     : &CV_Tarsel_Footer_Down;
+  const POINT at{pAnchor->x + (static_cast<S32>(u32Width) - static_cast<S32>(G_ICON_u32GetWidth(pIcon))) / 2,
+                 pAnchor->y - static_cast<S32>(G_ICON_u32GetHeight(pIcon))};
+  G_ICON_vPut(pBitmap, pIcon, &at);
+}
+
+void T_NAV_EDIT_vDrawBoldBox(BITMAP* pBitmap, COLOR color, POINT anchor, U32 u32Width, U32 u32Height,
+                             U32 u32LineWidth) {
+  if (pBitmap == nullptr) return;
+  for (U32 i = 0; i < u32LineWidth && 2 * i < u32Width && 2 * i < u32Height; ++i) {
+    const POINT at{anchor.x + static_cast<S32>(i), anchor.y + static_cast<S32>(i)};
+    G_BOX_vDraw(pBitmap, color, &at, u32Width - 2 * i, u32Height - 2 * i);
+  }
+}
+
+void T_NAV_vDrawMoreDownTab(BITMAP* pBitmap, POINT* pAnchor, BOOLEAN bUp, BOOLEAN bDown) {
+  if (pBitmap == nullptr || pAnchor == nullptr) return;
+  const S32 x = pAnchor->x;
+  const S32 y = pAnchor->y;
+  const POINT outer{x - 1, y - 1};
+  G_BOX_vDrawRoundedFilled(pBitmap, nav_edit::colour(128), &outer, 61, 17, 3);
+  G_PIXEL_vPut(pBitmap, x + 59, y + 14, nav_edit::colour(128));
+  const POINT panel{x, y};
+  G_BOX_vDrawRoundedFilled(pBitmap, nav_edit::colour(131), &panel, 59, 19, 3);
+  const POINT inner{x + 2, y + 2};
+  G_BOX_vDrawRoundedFilled(pBitmap, nav_edit::colour(129), &inner, 55, 15, 2);
+  for (S32 i = 0; i < 6; ++i) {
+    if (bUp) {
+      const POINT a{x + 5 + 2 * i, y + 5 + i};
+      const POINT b{x + 27 - 2 * i, y + 5 + i};
+      G_LINE_vDraw(pBitmap, nav_edit::colour(130), &a, &b);
+    }
+    if (bDown) {
+      const POINT a{x + 31 + 2 * i, y + 10 - i};
+      const POINT b{x + 53 - 2 * i, y + 10 - i};
+      G_LINE_vDraw(pBitmap, nav_edit::colour(130), &a, &b);
+    }
+  }
+}
+
+// --- letters ------------------------------------------------------------------------------
+
+U16 T_NAV_u16NextWCharInAlphabet(U32 nLang, U16 cThis) {
+  const WIDE_ALPHABET a = wideAlphabet(nLang);
+  if (a.n == 0) return cThis;
+  for (U32 i = 0; i + 1 < a.n; ++i) {
+    if (a.at(i) == cThis) return a.at(i + 1);
+  }
+  return a.at(0);
+}
+
+U16 T_NAV_u16PrevWCharInAlphabet(U32 nLang, U16 cThis) {
+  const WIDE_ALPHABET a = wideAlphabet(nLang);
+  if (a.n == 0) return cThis;
+  for (U32 i = 1; i < a.n; ++i) {
+    if (a.at(i) == cThis) return a.at(i - 1);
+  }
+  return a.at(a.n - 1);
+}
+
+char T_NAV_cNextCharInAlphabet(U32 nLang, char cThis) {
+  const char* z = narrowAlphabet(nLang);
+  const char* p = cThis != 0 ? std::strchr(z, cThis) : nullptr;
+  if (p == nullptr || p[1] == 0) return z[0];
+  return p[1];
+}
+
+char T_NAV_cPrevCharInAlphabet(U32 nLang, char cThis) {
+  const char* z = narrowAlphabet(nLang);
+  const size_t n = std::strlen(z);
+  const char* p = cThis != 0 ? std::strchr(z, cThis) : nullptr;
+  if (n == 0) return cThis;
+  if (p == nullptr || p == z) return z[n - 1];
+  return p[-1];
+}
+
+// --- waypoint types -----------------------------------------------------------------------
+
+U8 T_NAV_EDIT_u8GetChineseWyptIndex(U16 u16Id) {
+  U8 i = 0;
+  for (; s_ChineseWaypoint[i].sName != nullptr; ++i) {
+    if (s_ChineseWaypoint[i].u16Id == u16Id) return i;
+  }
+  return i;
+}
+
+U16 T_NAV_EDIT_u16NextChineseWaypoint(U16 u16Id) {
+  const U8 i = T_NAV_EDIT_u8GetChineseWyptIndex(u16Id);
+  if (i >= T_NAV_EDIT_TYPE_COUNT) return s_ChineseWaypoint[0].u16Id;
+  return s_ChineseWaypoint[i + 1].u16Id;
+}
+
+U16 T_NAV_EDIT_u16PrevChineseWaypoint(U16 u16Id) {
+  if (u16Id == s_ChineseWaypoint[0].u16Id) return T_NAV_EDIT_NO_TYPE;
+  const U8 i = T_NAV_EDIT_u8GetChineseWyptIndex(u16Id);
+  if (i >= T_NAV_EDIT_TYPE_COUNT) return s_ChineseWaypoint[T_NAV_EDIT_TYPE_COUNT - 1].u16Id;
+  return s_ChineseWaypoint[i - 1].u16Id;
+}
+
+const CHINESE_WPT_TYPE* T_NAV_EDIT_sGetChineseWyptType(U8 index) {
+  // The edit windows pass the low byte of a code plus 48, which for 0xFDFF
+  // lies far past the table: the end entry (no name) stands for it.
+  return &s_ChineseWaypoint[index <= T_NAV_EDIT_TYPE_COUNT ? index : T_NAV_EDIT_TYPE_COUNT];
+}
+
+void T_NAV_EDIT_vPutChineseWypt(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                                U16 u16WayPointId) {
+  if (pAnchor == nullptr) return;
+  const U8 i = T_NAV_EDIT_u8GetChineseWyptIndex(u16WayPointId);
+  if (i >= T_NAV_EDIT_TYPE_COUNT) {
+    pAnchor->x += static_cast<S32>(kNoTypeWidth);
+    return;
+  }
+  G_STRING_vPut(pDest, colorFont, pAnchor, pFont,
+                reinterpret_cast<const U8*>(nav_edit::zText(s_ChineseWaypoint[i].sName, nCurrentLanguage())));
+}
 
 U32 T_NAV_EDIT_u32GetWidthChineseWypt(const FONT_DEF* pFont, U16 u16WayPointId) {
-  if (u16WayPointId < kFirstType || u16WayPointId > kLastType) return kNoTypeWidth;
-  // The string drawing shows a leading type code as the type's name.
-  const U8 aCode[4] = {static_cast<U8>(u16WayPointId >> 8), static_cast<U8>(u16WayPointId & 0xFF), 0, 0};
-  return G_STRING_u32GetWidth(pFont, aCode);
+  const U8 i = T_NAV_EDIT_u8GetChineseWyptIndex(u16WayPointId);
+  if (i >= T_NAV_EDIT_TYPE_COUNT) return kNoTypeWidth;
+  return nav_edit::u32Width(pFont, nav_edit::zText(s_ChineseWaypoint[i].sName, nCurrentLanguage()));
 }
+
+// --- names ----------------------------------------------------------------------------------
 
 U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const U8* pString) {
   if (pString == nullptr) return 0;
@@ -78,21 +462,50 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAn
                                       const U8* pString) {
   if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
   pAnchor->y += 3;
-  auto* pName = const_cast<char*>(reinterpret_cast<const char*>(pString));
-  U_WSTRING_vReplaceNarrowWithWide(pName);
+  // The caller's buffer may be a stored 12-byte name: a narrow name is
+  // widened in a copy, never in place.
+  char acName[kNameBytes + 2] = {};
+  U_WSTRING_vAscii2Unicode(acName, reinterpret_cast<const char*>(pString), kNameBytes, FALSE);
   if (pAnchor->x < pDest->s32ClipLeft || pAnchor->x > pDest->s32ClipRight ||
       pAnchor->y < pDest->s32ClipBottom || pAnchor->y > pDest->s32ClipTop) {
     return;
   }
   if (U_WSTRING_bIsUnicodeLanguage()) {
-    const U32 u32Width = T_NAV_EDIT_u32GetWidthChineseWypt(pFont, firstWide(pString));
+    const U8* p = reinterpret_cast<const U8*>(acName);
+    // Japanese shows names without their type.
+    if (nCurrentLanguage() == kJapanese && firstWide(p) >= kFirstEscape && firstWide(p) <= kLastEscape)
+      p += 2;
+    const U32 u32Width = T_NAV_EDIT_u32GetWidthChineseWypt(pFont, firstWide(p));
     if (pAnchor->x + static_cast<S64>(u32Width) > pDest->s32ClipRight) return;
-    G_STRING_vPut(pDest, colorFont, pAnchor, pFont, pString);
+    G_STRING_vPut(pDest, colorFont, pAnchor, pFont, p);
     return;
   }
   const U32 u32Width = G_STRING_u32GetWidth(pFont, pString);
   if (pAnchor->x + static_cast<S64>(u32Width) > pDest->s32ClipRight) return;
   char sNarrow[kNarrowBytes + 2] = {};
-  U_WSTRING_vUnicode2Ascii(sNarrow, pName, kNarrowBytes, FALSE);
+  U_WSTRING_vUnicode2Ascii(sNarrow, acName, kNarrowBytes, TRUE);
   G_STRING_vPut(pDest, colorFont, pAnchor, pFont, reinterpret_cast<const U8*>(sNarrow));
 }
+
+// --- compares -------------------------------------------------------------------------------
+
+S32 T_NAV_EDIT_s32StrcmpIgnoreCase(const char* s1, const char* s2) {
+  return T_NAV_EDIT_s32StrncmpIgnoreCase(s1, s2, 0xFFFFFFFFu);
+}
+
+S32 T_NAV_EDIT_s32StrncmpIgnoreCase(const char* s1, const char* s2, U32 u32Length) {
+  if (s1 == nullptr) s1 = "";
+  if (s2 == nullptr) s2 = "";
+  const U32 n = u32Length == 0 ? 1 : u32Length;
+  for (U32 i = 0; i < n; ++i) {
+    const U8 a = fold(s1[i]);
+    const U8 b = fold(s2[i]);
+    if (a > b) return 1;
+    if (a < b) return -1;
+    if (a == 0) return 0;
+  }
+  return 0;
+}
+
+// There is no target list yet: nothing holds a highlight to move.
+void T_NAV_vDeleteTargetListIndex(U32, U32) {}

@@ -582,9 +582,9 @@ void vDrawRow(BITMAP* pBitmap, const POPUP_EDIT_WINDOW* p, const EDIT_FIELD& f, 
         const CHINESE_WPT_TYPE* pType =
             T_NAV_EDIT_sGetChineseWyptType(static_cast<U8>((u16First & 0xFF) + 48));
         S32 xRest = x;
-        if (pType != nullptr && pType->strName != nullptr) {
-          text(pBitmap, kText, x, y, pRegular(), zText(pType->strName));
-          xRest += textWidth(pRegular(), zText(pType->strName));
+        if (pType != nullptr && pType->sName != nullptr) {
+          text(pBitmap, kText, x, y, pRegular(), zText(pType->sName));
+          xRest += textWidth(pRegular(), zText(pType->sName));
         }
         text(pBitmap, kText, xRest, y, pRegular(), f.value_string + 2);
         break;

@@ -1,6 +1,7 @@
 // What the navigation engine asks of the manager: default route names,
 // the links of a waypoint deleted from the chart, and the edit, mark-icon, selection and settings
-// windows, which record what they are asked until the windows come.
+// windows, which record what they are asked until the windows come, and
+// the record of the select lists' calls.
 #include <atomic>
 #include <bitset>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "manager/t_nav_edit.h"
+#include "manager/t_nav_edit_priv.h"
 #include "manager/t_nav_group.h"
 #include "nav/t_nav.h"
 #include "navdata/t_nav_group_data.h"
@@ -160,26 +162,21 @@ void T_NAV_GROUP_vClearNavCalls(void) {
 
 // --- the edit screens --------------------------------------------------------------
 
-BOOLEAN T_NAV_EDIT_bSelectWaypointSetup(T_NAV_EDIT_SELECT_WAYPOINT_FN pfnSelect, const char*,
-                                        const char* pTitle, BOOLEAN) {
-  if (!T_NAV_bWaypointsExist()) return FALSE;
+// What the select lists were asked when they opened.
+void nav_edit::vNoteSelectWaypoint(T_NAV_EDIT_SELECT_WAYPOINT_FN pfn, const char* zTitle) {
   s_vEdit([&](T_NAV_EDIT_CALLS& c) {
     ++c.u32SelectWaypoint;
-    c.pfnWaypoint = pfnSelect;
-    c.pWaypointTitle = pTitle;
+    c.pfnWaypoint = pfn;
+    c.pWaypointTitle = zTitle;
   });
-  return TRUE;
 }
 
-BOOLEAN T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_EDIT_SELECT_POINT_FN pfnSelect, const char*, const char* pTitle,
-                                        BOOLEAN, BOOLEAN, BOOLEAN) {
-  if (!T_NAV_bWaypointsExist()) return FALSE;
+void nav_edit::vNoteSelectPoint(T_NAV_EDIT_SELECT_POINT_FN pfn, const char* zTitle) {
   s_vEdit([&](T_NAV_EDIT_CALLS& c) {
     ++c.u32SelectPoint;
-    c.pfnPoint = pfnSelect;
-    c.pPointTitle = pTitle;
+    c.pfnPoint = pfn;
+    c.pPointTitle = zTitle;
   });
-  return TRUE;
 }
 
 void T_NAV_EDIT_vTrackDefaultsSetup(void) {

@@ -538,8 +538,8 @@ void T_NAV_vCursorToWaypoint(U32 nIndex) {
 }
 
 void T_NAV_vSelectWaypointToCursorTo(void) {
-  if (T_NAV_EDIT_bSelectWaypointSetup(T_NAV_vCursorToWaypoint, nullptr,
-                                      s_zText(Select_Waypoint_To_Move_Cursor_To), TRUE)) {
+  if (T_NAV_EDIT_bSelectWaypointSetup(T_NAV_vCursorToWaypoint, nullptr, Select_Waypoint_To_Move_Cursor_To,
+                                      TRUE)) {
     s_vClick(TRUE);
   } else {
     T_NAV_vSetNavUIError(No_Saved_Waypoints_Available);

@@ -629,8 +629,7 @@ void T_NAV_vHandleGoTo_NavData(void) {
     return;
   }
   if (T_NAV_bWaypointsExist()) {
-    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr, s_zText(Select_Point_To_Go_To), TRUE, TRUE,
-                                    TRUE);
+    T_NAV_EDIT_bSelectTWRPointSetup(T_NAV_vGoToPoint, nullptr, Select_Point_To_Go_To, TRUE, TRUE, TRUE);
     s_vClick(TRUE);
   } else {
     T_NAV_vSetNavUIError(No_Saved_Waypoints_Available);

@@ -1,0 +1,79 @@
+// What the edit frame and its screens share inside the manager: the
+// screen table's function types, the work a key action leaves for after
+// the frame's lock, and the frame's calls that the set-ups make.
+#pragma once
+
+#include "graphics/g_fonts.h"
+#include "graphics/g_types.h"
+#include "lang/language.h"
+#include "manager/t_nav_edit.h"
+#include "ui/t_messagebox.h"
+
+namespace nav_edit {
+
+// Work a key action cannot do under RES_NAV_EDIT (a confirmation box takes
+// RES_MESSAGEBOX_CONF, closing the menus RES_MENU, and the callbacks may
+// take either); the dispatch runs it, in this order, once it has released
+// the lock.
+struct AFTER {
+  LANGUAGE_TEXT pConfirm = nullptr;  // a question to queue, with its answers
+  MESSAGEBOX_CHOICE pfnNo = nullptr;
+  MESSAGEBOX_CHOICE pfnYes = nullptr;
+  bool bRemoveMenus = false;  // close every menu first
+  T_NAV_EDIT_SELECT_WAYPOINT_FN pfnWaypoint = nullptr;
+  U32 u32Slot = 0;
+  T_NAV_EDIT_SELECT_POINT_FN pfnPoint = nullptr;
+  T_NAV_EDIT_POINT_ACTION_FN pfnAction = nullptr;
+  U32 u32Action = 0;
+  ST_POINT_TYPE_INDEX point{};  // a copy of the chosen entry
+  bool bGoodClick = false;      // a choice without a callback
+  bool bCloseAfter = false;     // then close whatever screen is still open
+};
+
+typedef void (*RENDER_FN)(BITMAP* pBitmap);
+typedef BOOLEAN (*KEYS_FN)(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+
+// Runs what a key action left (no lock held).
+void vRunAfter(const AFTER& after);
+
+// The set-up rule's last steps, under RES_NAV_EDIT: a screen still open is
+// closed first (no callbacks), then the title and state are set and the
+// keys and NAV_EDIT_LAYER registered.
+void vOpen(NAV_EDIT_STATE eState, LANGUAGE_TEXT pTitle);
+// The open screen's title.
+LANGUAGE_TEXT pTitle();
+// The state the point-action popup returns to.
+NAV_EDIT_STATE eSavedState();
+void vSetSavedState(NAV_EDIT_STATE eState);
+void vSetState(NAV_EDIT_STATE eState);
+
+// Clicks.
+void vGood();
+void vBad();
+// The good click of a move: only on the first event of a held key.
+void vMoveClick(const MSG_KEY_CHANGE* pKey);
+
+// Colour slot n of the palette.
+COLOR colour(U32 n);
+// The 17-pixel texts of the language: regular and bold.
+const FONT_DEF* pRegular17();
+const FONT_DEF* pBold17();
+// The text of a table in language nLang (empty for none).
+const char* zText(LANGUAGE_TEXT p, U32 nLang);
+// The width of a text in the current string form.
+U32 u32Width(const FONT_DEF* pFont, const char* z);
+// Draws a text at (x, y).
+void vText(BITMAP* pBitmap, COLOR c, S32 x, S32 y, const FONT_DEF* pFont, const char* z);
+
+// The select lists' drawing and keys (t_nav_edit_select.cpp).
+void vSelectWaypointRender(BITMAP* pBitmap);
+void vSelectTWRPointRender(BITMAP* pBitmap);
+BOOLEAN bSelectWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+BOOLEAN bSelectTwrPointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+BOOLEAN bSelectTwrPointActionHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+
+// The set-ups' record of their calls (t_nav_group_nav.cpp).
+void vNoteSelectWaypoint(T_NAV_EDIT_SELECT_WAYPOINT_FN pfn, const char* zTitle);
+void vNoteSelectPoint(T_NAV_EDIT_SELECT_POINT_FN pfn, const char* zTitle);
+
+}  // namespace nav_edit
