@@ -187,6 +187,7 @@ struct T_NAV_EDIT_LIST_VIEW {
   U32 eSortBy;            // order
   U32 ePosFormat;         // "SIPF" at the set-up
   U32 nLang;              // language of the set-up
+  LANGUAGE_TEXT pHeader;  // the title shown
   U32 u32Width;           // box width of the last drawing
   S32 s32Left;            // its left edge x0
   S32 s32Bottom;          // its bottom edge B

@@ -41,7 +41,7 @@ using nav_edit::colour;
 
 constexpr S32 kScreenWidth = 800;
 constexpr S32 kTop = 479;
-constexpr S32 kRows = 6;         // rows on screen, the sort row among them
+constexpr S32 kRows = 6;  // rows on screen, the sort row among them
 constexpr S32 kRowHeight = 40;
 constexpr S32 kBottomPlain = 185;  // box bottom without scroll arrows
 constexpr S32 kBottomAtTop = 161;  // with arrows, the sort row shown
@@ -56,7 +56,7 @@ constexpr U32 kSelectorArrows = 64;
 constexpr U32 kPopupHeight = 82;
 constexpr U32 kMaxPoints = 3100;  // what the store may list: every slot and every route
 constexpr U32 kMaxSlots = 3000;
-constexpr U32 kNameBytes = 96;    // a row's text, widened, with a suffix
+constexpr U32 kNameBytes = 96;  // a row's text, widened, with a suffix
 
 // --- the records ------------------------------------------------------------------------
 
@@ -142,7 +142,8 @@ ST_POINT_TYPE_INDEX unpack(U64 u) {
 // --- the sort row's choices -------------------------------------------------------------
 
 constexpr U32 kOrders = 7;
-const LANGUAGE_TEXT aSortByChoices[kOrders] = {Name, Time, Distance, Sort_Waypoints, Sort_Staymarks, Sort_Routes, Sort_Pathels};
+const LANGUAGE_TEXT aSortByChoices[kOrders] = {Name,           Time,        Distance,    Sort_Waypoints,
+                                               Sort_Staymarks, Sort_Routes, Sort_Pathels};
 constexpr U32 aSortByValues[kOrders] = {0, 1, 2, 3, 4, 5, 6};
 constexpr U32 kWaypointOrders = 3;
 constexpr U32 kPointOrders = 6;
@@ -184,8 +185,8 @@ void fillWaypoints(NAV_WPT_SORT_ORDER eOrder, U32* pnCount) {
   T_NAV_vGetSortedWaypoints(eOrder, pnCount, s_au16SortedIndexes, TRUE, s_WptSel.bNetworked);
 }
 void fillPoints(NAV_WPT_SORT_ORDER eOrder, U32* pnCount) {
-  T_NAV_vGetSortedPointsList(eOrder, pnCount, s_aRerservedBuffer2.data(), TRUE, s_TwrPointSel.bNetworked, FALSE,
-                             FALSE);
+  T_NAV_vGetSortedPointsList(eOrder, pnCount, s_aRerservedBuffer2.data(), TRUE, s_TwrPointSel.bNetworked,
+                             FALSE, FALSE);
 }
 
 // --- row texts (under RES_NAV_DATA) -------------------------------------------------------
@@ -208,7 +209,9 @@ void pointName(const ST_POINT_TYPE_INDEX& e, char* pOut, U32 u32Size) {
 
 // --- drawing ---------------------------------------------------------------------------------
 
-bool arrows(S32 nTop, U32 nCount) { return nTop != -1 || static_cast<S64>(nTop) + kRows < static_cast<S64>(nCount); }
+bool arrows(S32 nTop, U32 nCount) {
+  return nTop != -1 || static_cast<S64>(nTop) + kRows < static_cast<S64>(nCount);
+}
 
 S32 bottomEdge(S32 nTop, U32 nCount) {
   if (!arrows(nTop, nCount)) return kBottomPlain;
@@ -227,7 +230,9 @@ void hline(BITMAP* b, U32 u32Slot, S32 x0, S32 x1, S32 y) {
   G_LINE_vDraw(b, colour(u32Slot), &a, &e);
 }
 
-void boldFrame(BITMAP* b, S32 x, S32 y, U32 w, U32 h) { T_NAV_EDIT_vDrawBoldBox(b, colour(241), POINT{x, y}, w, h, 3); }
+void boldFrame(BITMAP* b, S32 x, S32 y, U32 w, U32 h) {
+  T_NAV_EDIT_vDrawBoldBox(b, colour(241), POINT{x, y}, w, h, 3);
+}
 
 struct LIST_SHAPE {
   S32 nPosition, nTop;
@@ -265,8 +270,8 @@ void drawFrame(BITMAP* b, const LIST_SHAPE& s, S32 x0, U32 W, S32 B) {
                                                            nav_edit::zText(aSortByChoices[i], s.nLang)));
       }
       const U32 S = u32Widest + kSelectorArrows;
-      const M_SELECTION_BOX_PARAMETERS params{0,       aSortByChoices, nullptr, aSortByValues,
-                                              static_cast<U8>(s.eSortBy), s.nOffered};
+      const M_SELECTION_BOX_PARAMETERS params{
+          0, aSortByChoices, nullptr, aSortByValues, static_cast<U8>(s.eSortBy), s.nOffered};
       U_MENU_vDrawControlSelectionBox(b, POINT{x0 + (static_cast<S32>(W) - static_cast<S32>(S)) / 2, 390},
                                       static_cast<U8>(s.eSortBy), &params, S, kSelectorHeight, colour(35));
       boldFrame(b, x0 + 1, 387, W - 2, kSortRowHeight);
@@ -296,7 +301,9 @@ void drawFrame(BITMAP* b, const LIST_SHAPE& s, S32 x0, U32 W, S32 B) {
   if (arrows(s.nTop, s.nCount)) {
     const bool bAbove = s.nTop != -1;
     const bool bBelow = static_cast<S64>(s.nTop) + kRows < static_cast<S64>(s.nCount);
-    const ICON* pIcon = bAbove && bBelow ? &CV_Tarsel_Footer_Both : bAbove ? &CV_Tarsel_Footer_Up : &CV_Tarsel_Footer_Down;
+    const ICON* pIcon = bAbove && bBelow ? &CV_Tarsel_Footer_Both
+                        : bAbove         ? &CV_Tarsel_Footer_Up
+                                         : &CV_Tarsel_Footer_Down;
     const POINT at{x0 + (static_cast<S32>(W) - static_cast<S32>(G_ICON_u32GetWidth(pIcon))) / 2,
                    B + 1 + (24 - static_cast<S32>(G_ICON_u32GetHeight(pIcon))) / 2};
     G_ICON_vPut(b, pIcon, &at);
@@ -306,7 +313,7 @@ void drawFrame(BITMAP* b, const LIST_SHAPE& s, S32 x0, U32 W, S32 B) {
 // Appends a narrow text to a text in the current string form.
 void append(char* z, U32 u32Size, const char* zNarrow) {
   if (U_WSTRING_bIsUnicodeLanguage()) {
-    const U32 u32Used = U_WSTRING_u32w_strlen(z, TRUE) * 2;
+    const U32 u32Used = U_WSTRING_u32w_strlen(z, TRUE);
     if (u32Used + 2 >= u32Size) return;
     U_WSTRING_vAscii2Unicode(z + u32Used, zNarrow, u32Size - u32Used - 2, TRUE);
   } else {
@@ -315,7 +322,7 @@ void append(char* z, U32 u32Size, const char* zNarrow) {
 }
 void appendText(char* z, U32 u32Size, const char* zText) {
   if (U_WSTRING_bIsUnicodeLanguage()) {
-    const U32 u32Used = U_WSTRING_u32w_strlen(z, TRUE) * 2;
+    const U32 u32Used = U_WSTRING_u32w_strlen(z, TRUE);
     if (u32Used + 2 >= u32Size) return;
     U_WSTRING_vw_strncpy(z + u32Used, zText, u32Size - u32Used - 2, TRUE);
   } else {
@@ -393,7 +400,8 @@ void drawPointAction(BITMAP* b) {
                     nav_edit::u32Width(nav_edit::pRegular17(), nav_edit::zText(Staymark, nLang))}) +
           22 + G_ICON_u32GetWidth(&CV_Tarsel_Action_Arrow);
   w = std::max(w, T_MENU_u32GetMinMenuWidth());
-  if (x + static_cast<S64>(w) - 1 > b->s32ClipRight) w = static_cast<U32>(std::max(b->s32ClipRight - x + 1, 4));
+  if (x + static_cast<S64>(w) - 1 > b->s32ClipRight)
+    w = static_cast<U32>(std::max(b->s32ClipRight - x + 1, 4));
   const POINT box{x, y};
   G_BOX_vDraw(b, colour(32), &box, w, kPopupHeight);
   const POINT inside{x + 1, y + 1};
@@ -581,13 +589,16 @@ void vSelectWaypointRender(BITMAP* b) {
   const S32 x0 = X + (kScreenWidth - static_cast<S32>(W - 1) - X) / 2 - 1;
   const S32 B = bottomEdge(s.nTop, s.nCount);
   s_wptLaid = LAID{W, x0, B};
-  drawFrame(b, LIST_SHAPE{s.nPosition, s.nTop, s.nCount, s.eSortBy, kWaypointOrders, s.nLang, header(pTitle(), false)},
-            x0, W, B);
+  drawFrame(
+      b,
+      LIST_SHAPE{s.nPosition, s.nTop, s.nCount, s.eSortBy, kWaypointOrders, s.nLang, header(pTitle(), false)},
+      x0, W, B);
   for (S32 i = nFirst; i <= nLast; ++i) {
     vText(b, colour(35), x0 + 11, rowBottom(s.nTop, i) + 13, pRegular17(), aacNames[i - nFirst]);
   }
   if (s.nPosition >= 0 && static_cast<U32>(s.nPosition) < s.nCount) {
-    const WAYPOINT& wp = T_NAV_TWR_pWaypointArray()[std::min<U32>(s.au16SortedIndexes[s.nPosition], kMaxSlots - 1)];
+    const WAYPOINT& wp =
+        T_NAV_TWR_pWaypointArray()[std::min<U32>(s.au16SortedIndexes[s.nPosition], kMaxSlots - 1)];
     drawDetail(b, x0, W, B, wp.u32DateTime, wp.pt, s.ePosFormat, s.nLang);
   }
 }
@@ -611,8 +622,9 @@ void vSelectTWRPointRender(BITMAP* b) {
   const S32 x0 = X + (kScreenWidth - static_cast<S32>(W) - X) / 2 - 1;
   const S32 B = bottomEdge(s.nTop, s.nCount);
   s_twrLaid = LAID{W, x0, B};
-  drawFrame(b, LIST_SHAPE{s.nPosition, s.nTop, s.nCount, s.eSortBy, kPointOrders, s.nLang, header(pTitle(), true)},
-            x0, W, B);
+  drawFrame(
+      b, LIST_SHAPE{s.nPosition, s.nTop, s.nCount, s.eSortBy, kPointOrders, s.nLang, header(pTitle(), true)},
+      x0, W, B);
   for (S32 i = nFirst; i <= nLast; ++i) {
     vText(b, colour(35), x0 + 11, rowBottom(s.nTop, i) + 13, pRegular17(), aacNames[i - nFirst]);
   }
@@ -791,16 +803,38 @@ T_NAV_EDIT_LIST_VIEW T_NAV_EDIT_sListForTest(BOOLEAN bPoint) {
   v.eState = T_NAV_EDIT_eState();
   if (bPoint) {
     const TWR_SEL& s = s_TwrPointSel;
-    v = {v.eState, s.nPosition, s.nTop, s.nCount, s.eSortBy, s.ePosFormat, s.nLang,
-         s_twrLaid.u32Width, s_twrLaid.s32Left, s_twrLaid.s32Bottom, {}, {}};
+    v = {v.eState,
+         s.nPosition,
+         s.nTop,
+         s.nCount,
+         s.eSortBy,
+         s.ePosFormat,
+         s.nLang,
+         header(nav_edit::pTitle(), true),
+         s_twrLaid.u32Width,
+         s_twrLaid.s32Left,
+         s_twrLaid.s32Bottom,
+         {},
+         {}};
     for (U32 i = 0; i < 8 && i < s.nCount; ++i) {
       v.au16Entry[i] = s.atSortedList[i].nIndex;
       v.au8Type[i] = s.atSortedList[i].nType;
     }
   } else {
     const WPT_SEL& s = s_WptSel;
-    v = {v.eState, s.nPosition, s.nTop, s.nCount, s.eSortBy, s.ePosFormat, s.nLang,
-         s_wptLaid.u32Width, s_wptLaid.s32Left, s_wptLaid.s32Bottom, {}, {}};
+    v = {v.eState,
+         s.nPosition,
+         s.nTop,
+         s.nCount,
+         s.eSortBy,
+         s.ePosFormat,
+         s.nLang,
+         header(nav_edit::pTitle(), false),
+         s_wptLaid.u32Width,
+         s_wptLaid.s32Left,
+         s_wptLaid.s32Bottom,
+         {},
+         {}};
     for (U32 i = 0; i < 8 && i < s.nCount; ++i) v.au16Entry[i] = s.au16SortedIndexes[i];
   }
   return v;

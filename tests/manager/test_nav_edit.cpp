@@ -12,6 +12,7 @@
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
 #include "manager_fixture.h"
+#include "support/png_dump.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
 
@@ -193,10 +194,8 @@ TEST_F(NavEdit, KeysTheFrameLeavesToTheOthers) {
     U32 u32Key;
   };
   const Case cases[] = {
-      {"EXIT with nothing open", false, KEY_EXIT},
-      {"the cursor with nothing open", false, KEY_CURSOR},
-      {"MENU on an open list", true, 4},
-      {"VIEW on an open list", true, 2},
+      {"EXIT with nothing open", false, KEY_EXIT}, {"the cursor with nothing open", false, KEY_CURSOR},
+      {"MENU on an open list", true, 4},           {"VIEW on an open list", true, 2},
       {"MARK on an open list", true, 128},
   };
   for (const Case& c : cases) {
@@ -268,8 +267,8 @@ TEST_F(NavEdit, TheTitleBoxSwitchesToTheSmallerFontWhenTooWide) {
   EXPECT_EQ(boxLeft("Go To"), (800 - 384 - 160) / 2 + 160);
   // Wider than 344 pixels: the box follows the text.
   const std::string sMid(22, 'W');
-  const U32 u32Mid = G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr,
-                                          reinterpret_cast<const U8*>(sMid.c_str()));
+  const U32 u32Mid =
+      G_STRING_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, reinterpret_cast<const U8*>(sMid.c_str()));
   ASSERT_GT(u32Mid, 344u);
   ASSERT_LT(u32Mid + 38, 800u);
   EXPECT_EQ(boxLeft(sMid.c_str()), (800 - static_cast<S32>(u32Mid + 39) - 160) / 2 + 160);
@@ -387,11 +386,8 @@ TEST_F(NavEdit, WaypointTypeCodes) {
     U16 u16Next, u16Prev;
   };
   const Case cases[] = {
-      {0xFDD0, 0, 0xFDD1, 0xFDFF},
-      {0xFDD1, 1, 0xFDD2, 0xFDD0},
-      {0xFDED, 29, 0xFDFF, 0xFDEC},
-      {0xFDFF, 30, 0xFDD0, 0xFDED},
-      {'A', 30, 0xFDD0, 0xFDED},
+      {0xFDD0, 0, 0xFDD1, 0xFDFF},  {0xFDD1, 1, 0xFDD2, 0xFDD0}, {0xFDED, 29, 0xFDFF, 0xFDEC},
+      {0xFDFF, 30, 0xFDD0, 0xFDED}, {'A', 30, 0xFDD0, 0xFDED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.u16Code);
@@ -473,7 +469,8 @@ TEST_F(NavEdit, NameDrawingClipsJapaneseSkipsTheTypeAndNeverWritesTheCallersName
   char acStored[12];
   std::memcpy(acStored, "ABCDEFGHIJK", 12);
   b = POINT{100, 100};
-  T_NAV_EDIT_vRenderWyptRteTrkName(&m_bitmap, slotColour(35), &b, pWide, reinterpret_cast<const U8*>(acStored));
+  T_NAV_EDIT_vRenderWyptRteTrkName(&m_bitmap, slotColour(35), &b, pWide,
+                                   reinterpret_cast<const U8*>(acStored));
   EXPECT_EQ(std::string(acStored, 11), "ABCDEFGHIJK");
   EXPECT_EQ(acStored[11], 0);
 }
@@ -485,9 +482,8 @@ TEST_F(NavEdit, CaseFoldingCompares) {
     S32 s32Expected;
   };
   const Case cases[] = {
-      {"Dock", "dock", 0, 0},       {"b", "A", 0, 1},          {"ab", "abc", 0, -1},
-      {"ABCx", "abcy", 3, 0},       {"ABCx", "abcy", 4, -1},   {"a", "B", 0, -1},
-      {"\xC4", "\xE4", 0, -1},      // only A-Z fold
+      {"Dock", "dock", 0, 0},  {"b", "A", 0, 1},  {"ab", "abc", 0, -1},    {"ABCx", "abcy", 3, 0},
+      {"ABCx", "abcy", 4, -1}, {"a", "B", 0, -1}, {"\xC4", "\xE4", 0, -1},  // only A-Z fold
       {"", "", 0, 0},
   };
   for (const Case& c : cases) {
@@ -504,6 +500,29 @@ TEST_F(NavEdit, CaseFoldingCompares) {
 }
 
 // --- the lists ---------------------------------------------------------------------------------------
+
+TEST_F(NavEdit, TitlesWithAShorterHeader) {
+  three();
+  struct Case {
+    LANGUAGE_TEXT pTitle, pWaypointHeader, pPointHeader;
+  };
+  const Case cases[] = {
+      {Select_Waypoint_To_Move_Cursor_To, Cursor_To, Select_Waypoint_To_Move_Cursor_To},
+      {Select_Point_To_Move_Cursor_To, Select_Point_To_Move_Cursor_To, Cursor_To},
+      {Select_Waypoint_to_Go_To, GoTo_, GoTo_},
+      {Select_Point_To_Go_To, Select_Point_To_Go_To, GoTo_},
+      {Select_Waypoint_to_Target, Target, Target},
+      {Select_Chart_Location_To_Move_Cursor_To, Select_Chart_Location_To_Move_Cursor_To,
+       Select_Chart_Location_To_Move_Cursor_To},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pTitle[0]);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(HearWaypoint, nullptr, c.pTitle, TRUE));
+    EXPECT_EQ(list(false).pHeader, c.pWaypointHeader);
+    ASSERT_TRUE(T_NAV_EDIT_bSelectTWRPointSetup(HearPoint, nullptr, c.pTitle, TRUE, TRUE, TRUE));
+    EXPECT_EQ(list(true).pHeader, c.pPointHeader);
+  }
+}
 
 TEST_F(NavEdit, TheWaypointListsOrders) {
   const THREE t = three();
@@ -584,7 +603,8 @@ TEST_F(NavEdit, ThePointListsSixOrdersWithTheManOverboardPointFirst) {
     ASSERT_EQ(v.nCount, c.entries.size());
     for (size_t k = 0; k < c.entries.size(); ++k) {
       EXPECT_EQ(v.au8Type[k], c.entries[k].first) << k;
-      EXPECT_EQ(v.au16Entry[k], c.entries[k].second) << k << " of " << ::testing::PrintToString(entries(true));
+      EXPECT_EQ(v.au16Entry[k], c.entries[k].second)
+          << k << " of " << ::testing::PrintToString(entries(true));
     }
   }
   // By time and by distance too the man-overboard point leads.
@@ -747,6 +767,9 @@ TEST_F(NavEdit, ListsDrawAtTheirPlacesNarrowAndWide) {
       EXPECT_EQ(at(v.s32Left + 1, 346), slotColour(241)) << "the highlighted row's frame";
       EXPECT_EQ(at(v.s32Left, 185 - 135), slotColour(32)) << "the detail box";
       EXPECT_EQ(at(v.s32Left + 5, 185 - 100), slotColour(239));
+      const std::string sPath = std::string(SH_BINARY_DIR) + "/nav_edit_" + (bPoint ? "point" : "waypoint") +
+                                (u32Language == LANGUAGE_ENGLISH ? "_narrow.png" : "_wide.png");
+      EXPECT_TRUE(PNGDUMP_bWriteBitmap(sPath.c_str(), &m_bitmap)) << sPath;
     }
   }
   // The stored names stay narrow: the lists widened copies.
