@@ -79,19 +79,22 @@ bool Valid(FOURCHARID id) {
 }
 
 // A pixel of the screenshot, y upwards.
-COLOR Px(const PNGDUMP_IMAGE& image, S32 x, S32 y) { return image.au16Pixels[size_t(479 - y) * 800 + size_t(x)]; }
+COLOR Px(const PNGDUMP_IMAGE& image, S32 x, S32 y) {
+  return image.au16Pixels[size_t(479 - y) * 800 + size_t(x)];
+}
 COLOR Slot(U32 n) { return gCOLOR_pcolColorTable[n]; }
 
 // The list drawn at its left edge x0 with the bottom edge B = 185 (no
 // scroll marks): the title strip, the sort row's bold frame, three row
 // lines.
 void Probe(const PNGDUMP_IMAGE& image, const T_NAV_EDIT_LIST_VIEW& v, S32 x0) {
-  check(v.s32Left == x0 && v.s32Bottom == 185, "x0 " + std::to_string(v.s32Left) + " not " + std::to_string(x0) +
-                                                   ", B " + std::to_string(v.s32Bottom));
+  check(v.s32Left == x0 && v.s32Bottom == 185, "x0 " + std::to_string(v.s32Left) + " not " +
+                                                   std::to_string(x0) + ", B " + std::to_string(v.s32Bottom));
   check(Px(image, x0 + 5, 460) == Slot(239), "the title strip");
   check(Px(image, x0, 300) == Slot(32), "the frame");
   check(Px(image, x0 + 1, 387) == Slot(241), "the sort row's bold frame");
-  for (S32 y : {346, 306, 266}) check(Px(image, x0 + 20, y) == Slot(236), "a row line at " + std::to_string(y));
+  for (S32 y : {346, 306, 266})
+    check(Px(image, x0 + 20, y) == Slot(236), "a row line at " + std::to_string(y));
 }
 
 // RIGHT, DOWN ... on the open list: a good click, and what it does.
@@ -121,7 +124,8 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
         check(c.openXPress(), "the X-press menu");
         check(c.downTo(GoTo_) && c.tap(DKEY_CURSOR_RIGHT, [] { return SUPPORT_MENU_bMenuIs(FLOATING_MENU); }),
               "\"Go To\" chosen");
-        check(c.downTo(Nav_Data) && c.tap(DKEY_CURSOR_RIGHT, [] { return State() == NAV_EDIT_SELECT_TWR_POINT; }),
+        check(c.downTo(Nav_Data) &&
+                  c.tap(DKEY_CURSOR_RIGHT, [] { return State() == NAV_EDIT_SELECT_TWR_POINT; }),
               "\"Nav Data\" chosen");
         T_NAV_EDIT_LIST_VIEW v = List(true);
         check(v.pHeader == GoTo_ && v.eSortBy == NAV_WPT_SORT_BY_NAME && v.nCount == 3 && v.nPosition == -1,
@@ -132,7 +136,8 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
         Probe(image, v, 265);
 
         // RIGHT, RIGHT: by time, then by distance, CHARLIE first.
-        check(Key(c, DKEY_CURSOR_RIGHT, [] { return List(true).eSortBy == NAV_WPT_SORT_BY_TIME; }), "by time");
+        check(Key(c, DKEY_CURSOR_RIGHT, [] { return List(true).eSortBy == NAV_WPT_SORT_BY_TIME; }),
+              "by time");
         check(List(true).au16Entry[0] == 5, "BRAVO first by time:" + Entries(true));
         check(Key(c, DKEY_CURSOR_RIGHT, [] { return List(true).eSortBy == NAV_WPT_SORT_BY_DISTANCE; }),
               "by distance");
@@ -181,9 +186,10 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
           return active() && s32(DBID_ICLT) == charlie.y && s32(DBID_ICLN) == charlie.x &&
                  u32(DBID_ICWP) == kCharlie;
         }),
-              "the cursor on CHARLIE: active " + std::to_string(active()) + " " + std::to_string(s32(DBID_ICLT)) +
-                  "/" + std::to_string(charlie.y) + " " + std::to_string(s32(DBID_ICLN)) + "/" +
-                  std::to_string(charlie.x) + " waypoint " + std::to_string(u32(DBID_ICWP)));
+              "the cursor on CHARLIE: active " + std::to_string(active()) + " " +
+                  std::to_string(s32(DBID_ICLT)) + "/" + std::to_string(charlie.y) + " " +
+                  std::to_string(s32(DBID_ICLN)) + "/" + std::to_string(charlie.x) + " waypoint " +
+                  std::to_string(u32(DBID_ICWP)));
         if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
 
         // POWER held until the unit ends (status 10); the key clock moves a
@@ -194,18 +200,20 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
           return SUPPORT_bWaitUntil([u32Scans] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs);
         };
         if (!c.pad().bPress(DKEY_POWER) ||
-            !SUPPORT_bWaitUntil([] { return H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE; }, kWaitMs) || !bScanned())
+            !SUPPORT_bWaitUntil([] { return H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE; }, kWaitMs) ||
+            !bScanned())
           return 90;
         DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs)) return 91;
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs))
+          return 91;
         for (int i = 0; i < 2; ++i) {
           if (!bScanned()) return 92;
           DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
         }
         // The unit goes down and saves its settings, then waits for the
         // release.
-        if (!SUPPORT_bWaitUntil(
-                [&] { return DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_SNWS) == 2; }, kWaitMs))
+        if (!SUPPORT_bWaitUntil([&] { return DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_SNWS) == 2; },
+                                kWaitMs))
           return 93;
         c.pad().bRelease(DKEY_POWER);
         L_SEMA_WaitTicks(SEMA_VORREL_FIRST_RX, kWaitMs);  // the unit ends the process meanwhile
@@ -215,7 +223,8 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
         SUPPORT_MENU_vHoldClock();
         LayOut();
         // The custom user mode lists "Cursor to Waypoint".
-        SUPPORT_vWriteStore({{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SNCS, 17}, {DBID_SDBO, 0}, {DBID_SUSR, 2}});
+        SUPPORT_vWriteStore(
+            {{DBID_SENU, 1234}, {DBID_SQCD, TRUE}, {DBID_SNCS, 17}, {DBID_SDBO, 0}, {DBID_SUSR, 2}});
       },
       STATE_NORMAL_RUN);
   ASSERT_TRUE(result.bExited) << SUPPORT_sOutputTail(result);
