@@ -744,6 +744,53 @@ TEST_F(NavEdit, ThePointActionPopup) {
   T_MESSAGEBOX_vResetConfState();
 }
 
+TEST_F(NavEdit, TheDetailBoxDropsTheSecondsWhenTimeAndDateDoNotFit) {
+  u32(DBID_SITF, 0);  // the 12-hour clock
+  u32(DBID_SIDF, 0);
+  const U16 a1 = waypoint("A1");
+  const U16 a2 = waypoint("A2");
+  wp(a1).u32DateTime = 1600000020;  // the same minute, 7 seconds apart
+  wp(a2).u32DateTime = 1600000027;
+  wp(a2).pt = wp(a1).pt;
+  // The time line of the highlighted row's detail box: equal for both rows
+  // when the seconds are dropped.
+  auto timeLine = [&](S32 nRow) {
+    openPoints();
+    for (S32 i = 0; i <= nRow; ++i) down();
+    G_BMP_vSet(&m_bitmap, kPaper);
+    render();
+  };
+  auto sameLine = [&] {
+    timeLine(0);
+    const T_NAV_EDIT_LIST_VIEW v = list(true);
+    std::vector<COLOR> first;
+    for (S32 y = v.s32Bottom - 96; y < v.s32Bottom - 70; ++y) {
+      for (S32 x = v.s32Left; x < v.s32Left + static_cast<S32>(v.u32Width); ++x) first.push_back(at(x, y));
+    }
+    timeLine(1);
+    std::vector<COLOR> second;
+    for (S32 y = v.s32Bottom - 96; y < v.s32Bottom - 70; ++y) {
+      for (S32 x = v.s32Left; x < v.s32Left + static_cast<S32>(v.u32Width); ++x) second.push_back(at(x, y));
+    }
+    return std::pair{first == second, v.u32Width};
+  };
+  for (U32 u32Language : {static_cast<U32>(LANGUAGE_ENGLISH), static_cast<U32>(LANGUAGE_KOREAN)}) {
+    SCOPED_TRACE(u32Language);
+    setLanguage(u32Language);
+    const auto [bSame, u32Width] = sameLine();
+    EXPECT_TRUE(bSame) << "a box " << u32Width << " wide shows no seconds";
+  }
+  // A long route name widens the box: the seconds come back.
+  route("WWWWWWWWWWWWWWWWWWW", {a1, a2});
+  for (U32 u32Language : {static_cast<U32>(LANGUAGE_ENGLISH), static_cast<U32>(LANGUAGE_KOREAN)}) {
+    SCOPED_TRACE(u32Language);
+    setLanguage(u32Language);
+    const auto [bSame, u32Width] = sameLine();
+    EXPECT_FALSE(bSame) << "a box " << u32Width << " wide shows the seconds";
+    EXPECT_GT(u32Width, 300u);
+  }
+}
+
 TEST_F(NavEdit, ListsDrawAtTheirPlacesNarrowAndWide) {
   three();
   for (U32 u32Language : {static_cast<U32>(LANGUAGE_ENGLISH), static_cast<U32>(LANGUAGE_KOREAN)}) {

@@ -80,7 +80,8 @@ TEST_F(NavEditThreads, SetUpsKeysAndDrawingAtOnce) {
   // The frame is whole afterwards: a list opens, and a choice closes it and
   // is handed over once.
   const int nBefore = s_nChosen.load();
-  ASSERT_TRUE(T_NAV_EDIT_bSelectWaypointSetup(CountWaypoint, nullptr, Select_Waypoint_To_Move_Cursor_To, TRUE));
+  ASSERT_TRUE(
+      T_NAV_EDIT_bSelectWaypointSetup(CountWaypoint, nullptr, Select_Waypoint_To_Move_Cursor_To, TRUE));
   for (CURSOR_POSITION c : {CURSOR_SOUTH, CURSOR_EAST}) {
     MSG_KEY_CHANGE m = Key(KEY_CURSOR, c);
     EXPECT_TRUE(T_NAV_EDIT_bHandleKeys(&m));
