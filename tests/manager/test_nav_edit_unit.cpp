@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "kernel/l_sema.h"
+#include "kernel/l_task.h"
 #include "lang/lang_texts.h"
 #include "manager/t_nav_edit.h"
 #include "nav/chart_unit.h"
@@ -97,10 +98,13 @@ void Probe(const PNGDUMP_IMAGE& image, const T_NAV_EDIT_LIST_VIEW& v, S32 x0) {
     check(Px(image, x0 + 20, y) == Slot(236), "a row line at " + std::to_string(y));
 }
 
-// RIGHT, DOWN ... on the open list: a good click, and what it does.
-bool Key(CHART& c, DKEY key, const std::function<bool()>& bDone) {
-  L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0);
-  return c.tap(key, bDone);
+// RIGHT, DOWN ... on the open list: what it does, and its click.
+bool Key(CHART& c, DKEY key, const std::function<bool()>& bDone, SEMA click = SEMA_KEYCLICK_GOOD) {
+  while (L_SEMA_WaitTicks(SEMA_KEYCLICK_GOOD, 0) == lsSUCCESS) {
+  }
+  while (L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 0) == lsSUCCESS) {
+  }
+  return c.tap(key, bDone) && L_SEMA_WaitTicks(click, kWaitMs) == lsSUCCESS;
 }
 
 TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
@@ -143,6 +147,10 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
               "by distance");
         check(List(true).au16Entry[0] == kCharlie, "CHARLIE first by distance:" + Entries(true));
         check(u32(DBID_SNWS) == 2, "\"SNWS\" 2");
+        check(Key(
+                  c, DKEY_CURSOR_UP, [] { return true; }, SEMA_KEYCLICK_BAD),
+              "nothing above the sort row");
+        check(List(true).nPosition == -1, "the sort row still highlighted");
 
         // DOWN: the detail box under the list.
         check(Key(c, DKEY_CURSOR_DOWN, [] { return List(true).nPosition == 0; }), "CHARLIE highlighted");
@@ -221,6 +229,8 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
       },
       [] {
         SUPPORT_MENU_vHoldClock();
+        // The test takes the clicks instead of the tone task.
+        task_disabled[TONETASK - 1] = TRUE;
         LayOut();
         // The custom user mode lists "Cursor to Waypoint".
         SUPPORT_vWriteStore(
