@@ -524,6 +524,37 @@ TEST_F(NavEdit, TitlesWithAShorterHeader) {
   }
 }
 
+TEST_F(NavEdit, ThePointListHoldsEveryWaypointAndEveryRoute) {
+  // Both partitions of the slots filled, and 50 routes besides: more
+  // entries than there are waypoint slots.
+  for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+    WAYPOINT w{};
+    w.u8Status = T_NAV_SLOT_WAYPOINT;
+    w.bWpNotShared = i % 2;
+    w.u32DateTime = 1700000000;
+    w.pt = POINT{static_cast<S32>(i) * 100, 0};
+    std::snprintf(w.sName, sizeof w.sName, "P%04u", i);
+    T_NAV_nAddWaypoint(&w, TRUE);
+  }
+  U32 nRoutes = 0;
+  for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+    ROUTE rt{};
+    rt.nCount = 2;
+    rt.bRtNotShared = r % 2;
+    rt.u32DateTime = 1700000000;
+    rt.anWaypoint[1] = 2;
+    std::snprintf(rt.sName, sizeof rt.sName, "R%02u", r);
+    nRoutes += T_NAV_nAddRoute(&rt) != 0xFFFF;
+  }
+  EXPECT_GT(nRoutes, 40u);
+  EXPECT_FALSE(openPoints() == FALSE);
+  const T_NAV_EDIT_LIST_VIEW v = list(true);
+  EXPECT_GT(v.nCount, T_NAV_MAX_WAYPOINTS);
+  for (U32 i = 0; i < v.nCount + 2; ++i) down();
+  render();
+  EXPECT_EQ(list(true).nPosition, static_cast<S32>(v.nCount) - 1);
+}
+
 TEST_F(NavEdit, TheWaypointListsOrders) {
   const THREE t = three();
   EXPECT_FALSE(T_NAV_EDIT_bSelectWaypointSetup(HearWaypoint, nullptr, Cursor_To, TRUE) == FALSE);
@@ -792,7 +823,7 @@ TEST_F(NavEdit, TheDetailBoxDropsTheSecondsWhenTimeAndDateDoNotFit) {
 }
 
 TEST_F(NavEdit, ListsDrawAtTheirPlacesNarrowAndWide) {
-  three();
+  const THREE t = three();
   for (U32 u32Language : {static_cast<U32>(LANGUAGE_ENGLISH), static_cast<U32>(LANGUAGE_KOREAN)}) {
     SCOPED_TRACE(u32Language);
     setLanguage(u32Language);
@@ -820,7 +851,8 @@ TEST_F(NavEdit, ListsDrawAtTheirPlacesNarrowAndWide) {
     }
   }
   // The stored names stay narrow: the lists widened copies.
-  for (U16 u = 0; u < 3; ++u) EXPECT_NE(wp(u).sName[0], 0) << u;
+  for (U16 u : {t.alfa, t.bravo, t.charlie})
+    EXPECT_STREQ(wp(u).sName, u == t.alfa ? "ALFA" : u == t.bravo ? "BRAVO" : "CHARLIE");
 }
 
 }  // namespace
