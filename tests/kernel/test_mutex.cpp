@@ -214,6 +214,11 @@ TEST_F(Mutex, DocumentedOrderIsAccepted) {
   for (RESOURCE res : {RES_NAV_EDIT, RES_NAV_DATA, RES_STATIC_TRACK, RES_AIS_DATA, RES_NAV_DATA, RES_MENU}) {
     EXPECT_GE(L_MUTEX_Unlock(res), -lsMUTEX_NESTED);
   }
+  // The menu's actions open the edit screens, which read the store and
+  // the AIS pool: RES_MENU, RES_NAV_EDIT, then RES_NAV_DATA, RES_AIS_DATA.
+  for (RESOURCE res : {RES_MENU, RES_NAV_EDIT, RES_NAV_DATA, RES_AIS_DATA})
+    EXPECT_EQ(L_MUTEX_LockWait(res), 0);
+  for (RESOURCE res : {RES_AIS_DATA, RES_NAV_DATA, RES_NAV_EDIT, RES_MENU}) EXPECT_EQ(L_MUTEX_Unlock(res), 0);
   EXPECT_EQ(L_MUTEX_LockWait(RES_TSU), 0);
   EXPECT_EQ(L_MUTEX_LockWait(RES_ACC_200), 0);
   EXPECT_EQ(L_MUTEX_LockWait(RES_FISHID), 0);
@@ -241,7 +246,8 @@ TEST_F(Mutex, InversionEndsTheProcessLoudly) {
       {RES_ACC_455_R, RES_DATABASE},    {RES_ACC_SHORT_TRANMIT, RES_DATABASE},
       {RES_FISHID, RES_ACC_200},        {RES_FISHID, RES_TSU},
       {RES_PINGLIST, RES_S_INFO},       {RES_HISTORY, RES_S_INFO},
-      {RES_ACC_455_L, RES_S_INFO},
+      {RES_ACC_455_L, RES_S_INFO},      {RES_NAV_EDIT, RES_MENU},
+      {RES_NAV_DATA, RES_NAV_EDIT},
   };
   for (const Case& c : cases) {
     EXPECT_DEATH(
