@@ -10,15 +10,15 @@ namespace {
 
 // One key of the key layer.
 struct H_KEY_STATE {
-  KEY_STATE state;         // KEY_UP or KEY_DOWN (0 before the first scan)
-  CURSOR_POSITION cursor;  // the cursor key's direction; CURSOR_UP otherwise
-  CURSOR_MODE c_mode;      // as the owner asked
-  BOOLEAN changed;         // an event waits to be fetched
-  BOOLEAN repeat;          // as the owner asked
-  BOOLEAN accelerate;      // as the owner asked
-  S32 count_down;          // ms to the next repeat; 0: no repeat armed
-  U32 acceleration_count;  // the repeat count handed out with each event
-  TICKS elapsed;           // stamp of the last repeat measurement
+  std::atomic<KEY_STATE> state{};  // KEY_UP or KEY_DOWN (0 before the first scan); read by any thread
+  CURSOR_POSITION cursor;          // the cursor key's direction; CURSOR_UP otherwise
+  CURSOR_MODE c_mode;              // as the owner asked
+  BOOLEAN changed;                 // an event waits to be fetched
+  BOOLEAN repeat;                  // as the owner asked
+  BOOLEAN accelerate;              // as the owner asked
+  S32 count_down;                  // ms to the next repeat; 0: no repeat armed
+  U32 acceleration_count;          // the repeat count handed out with each event
+  TICKS elapsed;                   // stamp of the last repeat measurement
 };
 
 // A direction of the cursor pad and how many keys make it.
