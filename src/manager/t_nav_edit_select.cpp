@@ -466,6 +466,45 @@ S32 nextPointOrder(U32 eOrder, bool bRight) {
   return eOrder == NAV_WPT_SORT_BY_NAME ? -1 : static_cast<S32>(eOrder - 1);
 }
 
+// What the keys both lists share did with a key.
+enum class LIST_KEY { TAKEN, NOT_TAKEN, ROW_CHOSEN };
+
+// The keys both lists share: EXIT closes, the pad moves the highlight,
+// LEFT and RIGHT on the sort row step the order ("SNWS") and refill the
+// list, LEFT on a row is a bad click. ROW_CHOSEN: RIGHT on a row.
+template <typename SEL>
+LIST_KEY eListKey(SEL& s, const MSG_KEY_CHANGE* pKey, S32 (*pfnNextOrder)(U32, bool),
+                  void (*pfnFill)(NAV_WPT_SORT_ORDER, U32*)) {
+  if (pKey->key == KEY_EXIT) {
+    T_NAV_EDIT_vResetState();
+    nav_edit::vGood();
+    return LIST_KEY::TAKEN;
+  }
+  if (pKey->key != KEY_CURSOR) return LIST_KEY::NOT_TAKEN;
+  if (move(&s.nPosition, &s.nTop, s.nCount, pKey)) return LIST_KEY::TAKEN;
+  const bool bRight = pKey->cursor == CURSOR_EAST;
+  if (!bRight && pKey->cursor != CURSOR_WEST) return LIST_KEY::TAKEN;
+  if (s.nPosition == -1) {
+    const S32 nOrder = pfnNextOrder(s.eSortBy, bRight);
+    if (nOrder < 0) {
+      nav_edit::vBad();
+      return LIST_KEY::TAKEN;
+    }
+    H_DATABASE_bUpdateValueU32(DBID_SNWS, static_cast<U32>(nOrder), P_NORMAL);
+    s.eSortBy = static_cast<NAV_WPT_SORT_ORDER>(nOrder);
+    pfnFill(s.eSortBy, &s.nCount);
+    s.nPosition = -1;
+    s.nTop = -1;
+    nav_edit::vGood();
+    return LIST_KEY::TAKEN;
+  }
+  if (!bRight || static_cast<U32>(s.nPosition) >= s.nCount) {
+    nav_edit::vBad();
+    return LIST_KEY::TAKEN;
+  }
+  return LIST_KEY::ROW_CHOSEN;
+}
+
 }  // namespace
 
 // --- set-ups ---------------------------------------------------------------------------------
@@ -639,32 +678,13 @@ void vSelectTWRPointRender(BITMAP* b) {
 
 BOOLEAN bSelectWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   WPT_SEL& s = s_WptSel;
-  if (pKey->key == KEY_EXIT) {
-    T_NAV_EDIT_vResetState();
-    vGood();
-    return TRUE;
-  }
-  if (pKey->key != KEY_CURSOR) return FALSE;
-  if (move(&s.nPosition, &s.nTop, s.nCount, pKey)) return TRUE;
-  const bool bRight = pKey->cursor == CURSOR_EAST;
-  if (!bRight && pKey->cursor != CURSOR_WEST) return TRUE;
-  if (s.nPosition == -1) {
-    const S32 nOrder = nextWaypointOrder(s.eSortBy, bRight);
-    if (nOrder < 0) {
-      vBad();
+  switch (eListKey(s, pKey, nextWaypointOrder, fillWaypoints)) {
+    case LIST_KEY::NOT_TAKEN:
+      return FALSE;
+    case LIST_KEY::TAKEN:
       return TRUE;
-    }
-    H_DATABASE_bUpdateValueU32(DBID_SNWS, static_cast<U32>(nOrder), P_NORMAL);
-    s.eSortBy = static_cast<NAV_WPT_SORT_ORDER>(nOrder);
-    fillWaypoints(s.eSortBy, &s.nCount);
-    s.nPosition = -1;
-    s.nTop = -1;
-    vGood();
-    return TRUE;
-  }
-  if (!bRight || static_cast<U32>(s.nPosition) >= s.nCount) {
-    vBad();
-    return TRUE;
+    case LIST_KEY::ROW_CHOSEN:
+      break;
   }
   const U32 u32Slot = s.au16SortedIndexes[s.nPosition];
   if (s.pConfirmation != nullptr) {
@@ -686,32 +706,13 @@ BOOLEAN bSelectWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
 
 BOOLEAN bSelectTwrPointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   TWR_SEL& s = s_TwrPointSel;
-  if (pKey->key == KEY_EXIT) {
-    T_NAV_EDIT_vResetState();
-    vGood();
-    return TRUE;
-  }
-  if (pKey->key != KEY_CURSOR) return FALSE;
-  if (move(&s.nPosition, &s.nTop, s.nCount, pKey)) return TRUE;
-  const bool bRight = pKey->cursor == CURSOR_EAST;
-  if (!bRight && pKey->cursor != CURSOR_WEST) return TRUE;
-  if (s.nPosition == -1) {
-    const S32 nOrder = nextPointOrder(s.eSortBy, bRight);
-    if (nOrder < 0) {
-      vBad();
+  switch (eListKey(s, pKey, nextPointOrder, fillPoints)) {
+    case LIST_KEY::NOT_TAKEN:
+      return FALSE;
+    case LIST_KEY::TAKEN:
       return TRUE;
-    }
-    H_DATABASE_bUpdateValueU32(DBID_SNWS, static_cast<U32>(nOrder), P_NORMAL);
-    s.eSortBy = static_cast<NAV_WPT_SORT_ORDER>(nOrder);
-    fillPoints(s.eSortBy, &s.nCount);
-    s.nPosition = -1;
-    s.nTop = -1;
-    vGood();
-    return TRUE;
-  }
-  if (!bRight || static_cast<U32>(s.nPosition) >= s.nCount) {
-    vBad();
-    return TRUE;
+    case LIST_KEY::ROW_CHOSEN:
+      break;
   }
   const ST_POINT_TYPE_INDEX& e = s.atSortedList[s.nPosition];
   if (s.pConfirmation != nullptr) {
