@@ -50,7 +50,7 @@ struct UNIT_STATUS {
   U32 u32OfflineCount;
   U32 u32NoDriverCount;
 };
-UNIT_STATUS s_unit_status[T_ACC_UNIT_SLOTS] = {};
+UNIT_STATUS s_unit_status[T_ACC_UNIT_SLOTS] = {};  // unitStatus: s_listLock
 
 // The fixed rows; in the wide languages only the first three.
 struct FIXED_ROW {
@@ -79,21 +79,41 @@ bool s_bShutDown = false;
   U_RESET_vReset(FALSE, FALSE);
 }
 
-bool s_bWide() { return nCurrentLanguage() >= unsigned(FIRST_WIDE_LANGUAGE); }
+bool s_bWideLanguage(unsigned nLanguage) { return nLanguage >= unsigned(FIRST_WIDE_LANGUAGE); }
 
-const char* s_zText(LANGUAGE_TEXT pTable) {
-  const unsigned n = nCurrentLanguage();
-  return pTable[n < unsigned(NUMBER_OF_LANGUAGES) ? n : 0];
+// A name in the given language (English for a number out of range).
+// An announced entry's table without a text for the language reads empty
+// (two zero bytes: empty in either form).
+const char* s_zText(LANGUAGE_TEXT pTable, unsigned nLanguage) {
+  static const char kEmpty[2] = {0, 0};
+  const char* z = pTable[nLanguage < unsigned(NUMBER_OF_LANGUAGES) ? nLanguage : 0];
+  return z != nullptr ? z : kEmpty;
 }
 
-// Name order in the current language: wide texts as wide strings, others
-// by their first 30 characters with the first raised to upper case.
-int s_nCompare(LANGUAGE_TEXT a, LANGUAGE_TEXT b) {
-  if (s_bWide()) return U_WSTRING_s32w_strncmp(s_zText(a), s_zText(b), 0xFFFF);
+// Wide texts unit by unit (16 bits, high byte first) up to the zero unit of
+// the shorter one.
+int s_nCompareWide(const char* zA, const char* zB) {
+  const auto* a = reinterpret_cast<const unsigned char*>(zA);
+  const auto* b = reinterpret_cast<const unsigned char*>(zB);
+  for (size_t i = 0;; i += 2) {
+    const int nA = a[i] << 8 | a[i + 1];
+    const int nB = b[i] << 8 | b[i + 1];
+    if (nA != nB) return nA - nB;
+    if (nA == 0) return 0;
+  }
+}
+
+// Name order in the language the list is built for, read once per build: a
+// text is compared in that language's form whatever the language entry
+// holds meanwhile (a narrow name walked as wide text would be read past its
+// end). Wide texts as wide strings; others by their first 30 characters with
+// the first raised to upper case.
+int s_nCompare(LANGUAGE_TEXT a, LANGUAGE_TEXT b, unsigned nLanguage) {
+  if (s_bWideLanguage(nLanguage)) return s_nCompareWide(s_zText(a, nLanguage), s_zText(b, nLanguage));
   char acA[31] = {};
   char acB[31] = {};
-  std::strncpy(acA, s_zText(a), 30);
-  std::strncpy(acB, s_zText(b), 30);
+  std::strncpy(acA, s_zText(a, nLanguage), 30);
+  std::strncpy(acB, s_zText(b, nLanguage), 30);
   acA[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(acA[0])));
   acB[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(acB[0])));
   return std::strcmp(acA, acB);
@@ -101,12 +121,13 @@ int s_nCompare(LANGUAGE_TEXT a, LANGUAGE_TEXT b) {
 
 // Links the node before the first node whose name compares greater; false
 // (nothing linked) when the list holds its name already.
-bool s_bInsert(SUPPORTED_ACCESSORY** ppHead, SUPPORTED_ACCESSORY* pNode) {
+bool s_bInsert(SUPPORTED_ACCESSORY** ppHead, SUPPORTED_ACCESSORY* pNode, unsigned nLanguage) {
   for (const SUPPORTED_ACCESSORY* p = *ppHead; p != nullptr; p = p->next) {
-    if (s_nCompare(p->pAccessoryName, pNode->pAccessoryName) == 0) return false;
+    if (s_nCompare(p->pAccessoryName, pNode->pAccessoryName, nLanguage) == 0) return false;
   }
   SUPPORTED_ACCESSORY** pp = ppHead;
-  while (*pp != nullptr && s_nCompare((*pp)->pAccessoryName, pNode->pAccessoryName) <= 0) pp = &(*pp)->next;
+  while (*pp != nullptr && s_nCompare((*pp)->pAccessoryName, pNode->pAccessoryName, nLanguage) <= 0)
+    pp = &(*pp)->next;
   pNode->next = *pp;
   *pp = pNode;
   return true;
@@ -146,13 +167,12 @@ U8 s_u8UnitOf(FOURCHARID id) {
 // A fresh fixed list replaces the one shown; the old nodes go once no
 // drawing can hold them.
 void T_ACC_vInitSupportedAccessories() {
-  // The wide comparison follows the language the entry now holds.
-  U_WSTRING_vUpdateCurrentLanguage();
+  const unsigned nLanguage = nCurrentLanguage();
   SUPPORTED_ACCESSORY* pNew = nullptr;
-  const size_t nRows = s_bWide() ? kWideRows : std::size(sArrayAccessory);
+  const size_t nRows = s_bWideLanguage(nLanguage) ? kWideRows : std::size(sArrayAccessory);
   for (size_t i = 0; i < nRows; ++i) {
     SUPPORTED_ACCESSORY* p = s_pNewNode(sArrayAccessory[i].pName, sArrayAccessory[i].id, 0);
-    if (!s_bInsert(&pNew, p)) delete p;
+    if (!s_bInsert(&pNew, p, nLanguage)) delete p;
   }
   SUPPORTED_ACCESSORY* pOld = nullptr;
   {
@@ -165,6 +185,7 @@ void T_ACC_vInitSupportedAccessories() {
 
 // Every accessory announced by an 'X' entry joins the list in name order.
 void T_ACC_vFindAllSupportedAccessories() {
+  const unsigned nLanguage = nCurrentLanguage();
   MULTI_FETCH_CONTROL_STRUCTURE control{};
   control.cMatch = 'X';
   while (H_DATABASE_bFetchNextBeginningWith(&control)) {
@@ -172,7 +193,7 @@ void T_ACC_vFindAllSupportedAccessories() {
     bool bLinked = false;
     if (p->pAccessoryName != nullptr) {
       const std::lock_guard<std::mutex> lock(s_listLock);
-      bLinked = s_bInsert(&s_SupportedAccessoryList, p);
+      bLinked = s_bInsert(&s_SupportedAccessoryList, p, nLanguage);
     }
     if (!bLinked) delete p;
   }
@@ -269,13 +290,36 @@ S32 s_s32Width(const FONT_DEF* pFont, const char* zText) {
   return static_cast<S32>(G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(zText)));
 }
 
+// A text to draw, copied in the form of its language (at most 60 wide or
+// 120 narrow characters) and ended by four zero bytes, so that it ends in
+// either form: the text functions read the form the menu task sets, which
+// may change while a drawing is under way.
+struct DRAW_TEXT {
+  char ac[128];
+  DRAW_TEXT(const char* z, bool bWideForm) : ac{} {
+    size_t n = 0;
+    if (bWideForm) {
+      while (n + 1 < sizeof(ac) - 4 && (z[n] != 0 || z[n + 1] != 0)) n += 2;
+    } else {
+      while (n < sizeof(ac) - 4 && z[n] != 0) ++n;
+    }
+    std::memcpy(ac, z, n);
+  }
+};
+
 void s_vText(BITMAP* pBitmap, U32 u32Slot, S32 x, S32 y, const FONT_DEF* pFont, const char* zText) {
   POINT anchor{x, y};
   G_STRING_vPut(pBitmap, s_slot(u32Slot), &anchor, pFont, reinterpret_cast<const U8*>(zText));
 }
 
 void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
-  const bool bWide = s_bWide();
+  // The text functions draw in the form the menu task last set for the
+  // language; texts are taken in the language the entry holds. While the two
+  // disagree (a change under way) the view shows its panels only, rather
+  // than texts in the wrong form; the next drawing follows.
+  const unsigned nLanguage = nCurrentLanguage();
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() == TRUE;
+  const bool bTexts = bWide == s_bWideLanguage(nLanguage);
   const FONT_DEF* pTitleFont = bWide ? arialuni_size19_font_def_ptr : myriad_pro_bold_size19_font_def_ptr;
   const FONT_DEF* pNameFont = bWide ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;
   const FONT_DEF* pStateFont = bWide ? arialuni_size17_font_def_ptr : myriad_pro_bold_size17_font_def_ptr;
@@ -284,19 +328,27 @@ void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   const S32 x0 = static_cast<S32>(T_INFO_u32XOrigin());
   s_vPanel(pBitmap, x0, 0, 799, 439, 237, 236, 238);
   s_vPanel(pBitmap, x0, 440, 799, 479, 238, 236, 239);
-  const char* zTitle = s_zText(Accessory_Test_View);
-  s_vText(pBitmap, 35, x0 + (800 - x0 - s_s32Width(pTitleFont, zTitle)) / 2, 452, pTitleFont, zTitle);
+  if (bTexts) {
+    const DRAW_TEXT title(s_zText(Accessory_Test_View, nLanguage), bWide);
+    s_vText(pBitmap, 35, x0 + (800 - x0 - s_s32Width(pTitleFont, title.ac)) / 2, 452, pTitleFont, title.ac);
+  }
 
   BOOLEAN bIce = FALSE;
   H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr);
   const std::lock_guard<std::mutex> lock(s_listLock);
   T_ACC_vUpdateConnectionStatus(s_SupportedAccessoryList);
+  if (!bTexts) return;
   S32 y = 411;
   for (const SUPPORTED_ACCESSORY* p = s_SupportedAccessoryList; p != nullptr; p = p->next) {
     // The wireless remote has no place on an ice unit.
     if (bIce && (p->FourCharId == ID_IBTR || p->FourCharId == ID_IBTD || p->FourCharId == ID_IBTT)) continue;
-    const char* zName = s_zText(p->pAccessoryName);
-    const char* zState = s_zText(p->bConnected ? Accessory_Connected : Accessory_Unconnected);
+    // Rows past the bottom of the panel would not be seen.
+    if (y < 0) break;
+    const DRAW_TEXT name(s_zText(p->pAccessoryName, nLanguage), bWide);
+    const DRAW_TEXT state(s_zText(p->bConnected ? Accessory_Connected : Accessory_Unconnected, nLanguage),
+                          bWide);
+    const char* zName = name.ac;
+    const char* zState = state.ac;
     const S32 xName = x0 + 12;
     const S32 xState = 788 - s_s32Width(pStateFont, zState);
     s_vText(pBitmap, 35, xName, y, pNameFont, zName);
@@ -311,8 +363,10 @@ void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
 
 void s_vRunSystem() {
   if (s_u32State() == STATE_DIAGNOSTIC) {
+    // Saved at the first release only: a later one would save the run's own
+    // TRUE and the shutdown would leave the view switched on.
+    if (!s_bDiagnosticMode) H_DATABASE_bFetchBoolean(DBID_SVAC, &s_bSavedViewSwitch, nullptr, nullptr);
     s_bDiagnosticMode = true;
-    H_DATABASE_bFetchBoolean(DBID_SVAC, &s_bSavedViewSwitch, nullptr, nullptr);
     H_DATABASE_bUpdateValueBoolean(DBID_SVAC, TRUE, P_NORMAL);
   }
   T_ACC_vFindAllSupportedAccessories();
@@ -355,6 +409,12 @@ SUPPORTED_ACCESSORY* T_ACC_pGetAccoryList(void) {
 void T_ACC_vUpdateAccessoryStatus(void) {
   const std::lock_guard<std::mutex> lock(s_listLock);
   T_ACC_vUpdateConnectionStatus(s_SupportedAccessoryList);
+}
+
+void T_ACC_vSetUnitStatus(U32 u32Unit, UNIT_CONNECT eStatus) {
+  if (u32Unit >= T_ACC_UNIT_SLOTS) return;
+  const std::lock_guard<std::mutex> lock(s_listLock);
+  s_unit_status[u32Unit].unitStatus = eStatus;
 }
 
 void T_ACC_vMain(void) {

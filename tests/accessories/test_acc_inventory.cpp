@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "core/h_memory.h"
 #include "core/state.h"
 #include "graphics/g_truetype.h"
+#include "graphics/u_wstring.h"
 #include "kernel/l_mbox.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
@@ -66,6 +69,14 @@ class AccessoryInventory : public ::testing::Test {
     H_DATABASE_bUpdateEverythingFloat(id, f, P_NORMAL, D_UNKNOWN, nullptr, 3);
   }
 
+  // Rows as "name:state" in English, for readable failures.
+  static std::vector<std::string> names(const ROWS& v) {
+    std::vector<std::string> out;
+    for (const auto& [pName, bConnected] : v)
+      out.push_back(std::string(pName[0]) + (bConnected ? ":1" : ":0"));
+    return out;
+  }
+
   // The rows with their state after an update, in list order.
   static ROWS rows() {
     T_ACC_vUpdateAccessoryStatus();
@@ -104,124 +115,138 @@ TEST_F(AccessoryInventory, FixedRowsInNameOrderAndTheView) {
   EXPECT_TRUE(bReadouts);
 }
 
-// The connection rules, one step after another on the same list: each step
-// writes entries, then the rows it names must read as given.
-TEST_F(AccessoryInventory, ConnectionRules) {
+// The connection rules, the announced accessories, the language notices and
+// the reset, one step after another on the same task: each step acts, then
+// the whole list must read as given, in order, with each row's state.
+TEST_F(AccessoryInventory, ConnectionRulesAnnouncedRowsLanguageAndReset) {
+  const LANGUAGE_TEXT G = Accessory_GPS, H = Accessory_GPS_Heading_Sensor, R = Accessory_Remote,
+                      D = Accessory_Remote_Dongle, S = Speed, T = Temperature;
+  const LANGUAGE_TEXT A = Anchor, U7 = Depth_Sounder, U45 = Far_Unit;
   struct Step {
     const char* zWhat;
-    void (*pfWrite)();
-    std::vector<std::pair<LANGUAGE_TEXT, BOOLEAN>> rows;  // rows that must stand so
-    LANGUAGE_TEXT pAbsent;                                // a row that must not stand
+    std::function<void()> act;
+    ROWS rows;
   };
   const Step steps[] = {
-      {"a temperature heard", [] { writeFloat(DBID_ITMP, 18.5f); }, {{Temperature, TRUE}}, nullptr},
-      {"a stale reading", [] { DB_SUPPORT_vAdvance(10); }, {{Temperature, FALSE}}, nullptr},
-      {"water speed", [] { writeFloat(DBID_ISTW, 3.5f); }, {{Speed, TRUE}}, nullptr},
-      {"a still paddle wheel keeps the state", [] { writeFloat(DBID_ISTW, 0.0f); }, {{Speed, TRUE}}, nullptr},
-      {"a stale speed", [] { DB_SUPPORT_vAdvance(10); }, {{Speed, FALSE}}, nullptr},
-      {"a still paddle wheel after that", [] { writeFloat(DBID_ISTW, 0.0f); }, {{Speed, FALSE}}, nullptr},
-      {"a position fix", [] { write(DBID_IPFI, 1); }, {{Accessory_GPS, TRUE}}, nullptr},
-      {"a heading sensor",
-       [] { write(DBID_GPSC, 5); },
-       {{Accessory_GPS_Heading_Sensor, TRUE}},
-       Accessory_GPS},
-      {"the sensor gone, no fix",
+      {"nothing heard", [] {}, {{G, 0}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"a temperature heard", [] { writeFloat(DBID_ITMP, 18.5f); }, {{G, 0}, {R, 0}, {D, 0}, {S, 0}, {T, 1}}},
+      {"the reading gone stale (not valid)",
+       [] { DB_SUPPORT_vAdvance(10); },
+       {{G, 0}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"water speed", [] { writeFloat(DBID_ISTW, 3.5f); }, {{G, 0}, {R, 0}, {D, 0}, {S, 1}, {T, 0}}},
+      {"a still paddle wheel keeps the state",
+       [] { writeFloat(DBID_ISTW, 0.0f); },
+       {{G, 0}, {R, 0}, {D, 0}, {S, 1}, {T, 0}}},
+      {"the speed gone stale", [] { DB_SUPPORT_vAdvance(10); }, {{G, 0}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"a still paddle wheel after that",
+       [] { writeFloat(DBID_ISTW, 0.0f); },
+       {{G, 0}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"a position fix", [] { write(DBID_IPFI, 1); }, {{G, 1}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"a heading sensor", [] { write(DBID_GPSC, 5); }, {{H, 1}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"the sensor gone with no fix",
        [] {
          write(DBID_GPSC, 0);
          write(DBID_IPFI, 0);
        },
-       {{Accessory_GPS_Heading_Sensor, FALSE}},
-       Accessory_GPS},
-      {"a fix again", [] { write(DBID_IPFI, 2); }, {{Accessory_GPS, TRUE}}, Accessory_GPS_Heading_Sensor},
-      {"the remote, not its dongle",
+       {{H, 0}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"a fix again", [] { write(DBID_IPFI, 2); }, {{G, 1}, {R, 0}, {D, 0}, {S, 0}, {T, 0}}},
+      {"the remote, not its receiver",
        [] {
          write(ID_IBTR, 1);
          write(ID_IBTD, 0);
        },
-       {{Accessory_Remote, TRUE}, {Accessory_Remote_Dongle, FALSE}},
-       nullptr},
+       {{G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      // "XX07" is unit 7, "XXA1" a plain entry (heard), "XX45" a unit past
+      // the table, "XX08" has no text and stays out.
+      {"accessories announced at the release",
+       [] {
+         write(H_DBIDS_Id("XX07"), 1, Depth_Sounder);
+         write(H_DBIDS_Id("XXA1"), 1, Anchor);
+         write(H_DBIDS_Id("XX45"), 1, Far_Unit);
+         write(H_DBIDS_Id("XX08"), 1);
+         write(DBID_CCST, STATE_NORMAL_RUN);
+         EXPECT_TRUE(mail(CMD_ID_RUN_SYSTEM));
+       },
+       {{A, 1}, {U7, 0}, {U45, 0}, {G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      {"unit 7 on line on the bus, 45 ignored",
+       [] {
+         T_ACC_vSetUnitStatus(7, CONNECT_ONLINE);
+         T_ACC_vSetUnitStatus(45, CONNECT_ONLINE);
+       },
+       {{A, 1}, {U7, 1}, {U45, 0}, {G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      {"unit 7 a gateway",
+       [] { T_ACC_vSetUnitStatus(7, CONNECT_GATEWAY); },
+       {{A, 1}, {U7, 1}, {U45, 0}, {G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      {"unit 7 off line",
+       [] { T_ACC_vSetUnitStatus(7, CONNECT_OFFLINE); },
+       {{A, 1}, {U7, 0}, {U45, 0}, {G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      {"the point-of-sale state: every unit",
+       [] { write(DBID_CCST, STATE_POINT_OF_SALE); },
+       {{A, 1}, {U7, 1}, {U45, 1}, {G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      {"the simulation state",
+       [] { write(DBID_CCST, STATE_SIMULATION); },
+       {{A, 1}, {U7, 0}, {U45, 0}, {G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      // Wide order: "GPS" and "Temperature" stay English (units below
+      // 0x80), the speed's name is in kanji.
+      {"a wide language: the three sensors in its order, the announced dropped",
+       [] {
+         write(DBID_SLNG, LANGUAGE_JAPANESE);
+         EXPECT_TRUE(mail(CMD_ID_INVALID_ID));
+       },
+       {{G, 1}, {T, 0}, {S, 0}}},
+      {"English again: the fixed rows alone",
+       [] {
+         write(DBID_SLNG, LANGUAGE_ENGLISH);
+         EXPECT_TRUE(mail(CMD_ID_INVALID_ID));
+       },
+       {{G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
+      {"a reset: fixed and announced rows",
+       [] { EXPECT_TRUE(mail(CMD_ID_RESET_POS)); },
+       {{A, 1}, {U7, 0}, {U45, 0}, {G, 1}, {R, 1}, {D, 0}, {S, 0}, {T, 0}}},
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.zWhat);
-    s.pfWrite();
-    const ROWS now = rows();
-    for (const auto& row : s.rows) {
-      bool bFound = false;
-      for (const auto& r : now) {
-        if (r.first != row.first) continue;
-        bFound = true;
-        EXPECT_EQ(r.second, row.second);
-      }
-      EXPECT_TRUE(bFound) << row.first[0];
-    }
-    for (const auto& r : now) EXPECT_NE(r.first, s.pAbsent);
+    s.act();
+    EXPECT_EQ(names(rows()), names(s.rows));
   }
-}
-
-// Accessories announced by 'X' entries join at the release in name order:
-// the unit number from the third and fourth characters ("XX07": 7, "XXA1"
-// none), a unit connected only in the point-of-sale state, one
-// numbered past the unit table (45) too; an entry without a text stays out.
-// A language notice rebuilds the fixed rows alone (three in a wide
-// language); a reset brings both back.
-TEST_F(AccessoryInventory, AnnouncedAccessoriesLanguageAndReset) {
-  write(H_DBIDS_Id("XX07"), 1, Depth_Sounder);
-  write(H_DBIDS_Id("XXA1"), 1, Anchor);
-  write(H_DBIDS_Id("XX45"), 1, Far_Unit);
-  write(H_DBIDS_Id("XX08"), 1);
-  write(DBID_CCST, STATE_NORMAL_RUN);
-  ASSERT_TRUE(mail(CMD_ID_RUN_SYSTEM));
-  std::vector<LANGUAGE_TEXT> names;
-  const SUPPORTED_ACCESSORY* p = T_ACC_pGetAccoryList();
-  for (; p != nullptr; p = p->next) names.push_back(p->pAccessoryName);
-  EXPECT_EQ(names,
-            (std::vector<LANGUAGE_TEXT>{Anchor, Depth_Sounder, Far_Unit, Accessory_GPS, Accessory_Remote,
-                                        Accessory_Remote_Dongle, Speed, Temperature}));
-  const struct {
-    U32 u32State;
-    BOOLEAN bUnits;
-  } cases[] = {{STATE_NORMAL_RUN, FALSE}, {STATE_POINT_OF_SALE, TRUE}, {STATE_SIMULATION, FALSE}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "state " << c.u32State);
-    write(DBID_CCST, c.u32State);
-    for (const auto& [pName, bConnected] : rows()) {
-      if (pName == Depth_Sounder || pName == Far_Unit) {
-        EXPECT_EQ(bConnected, c.bUnits) << pName[0];
-      }
-      // "XXA1" has no unit number: a plain entry, heard.
-      if (pName == Anchor) {
-        EXPECT_EQ(bConnected, TRUE);
-      }
-    }
-  }
-  for (p = T_ACC_pGetAccoryList(); p != nullptr; p = p->next) {
+  // The units' numbers as read from the IDs.
+  for (const SUPPORTED_ACCESSORY* p = T_ACC_pGetAccoryList(); p != nullptr; p = p->next) {
     if (p->pAccessoryName == Depth_Sounder) {
       EXPECT_EQ(p->unitID, 7);
+    }
+    if (p->pAccessoryName == Far_Unit) {
+      EXPECT_EQ(p->unitID, 45);
     }
     if (p->pAccessoryName == Anchor) {
       EXPECT_EQ(p->unitID, 0);
     }
   }
-
-  // A wide language: the three sensors alone, the announced ones dropped.
-  write(DBID_SLNG, LANGUAGE_JAPANESE);
-  ASSERT_TRUE(mail(CMD_ID_INVALID_ID));
-  ROWS wide = rows();
-  ASSERT_EQ(wide.size(), 3u);
-  for (const auto& r : wide) {
-    EXPECT_TRUE(r.first == Temperature || r.first == Speed || r.first == Accessory_GPS) << r.first[0];
-  }
-  // English again: the five fixed rows, still without the announced ones.
-  write(DBID_SLNG, LANGUAGE_ENGLISH);
-  ASSERT_TRUE(mail(CMD_ID_INVALID_ID));
-  EXPECT_EQ(rows().size(), 5u);
-  // A reset: both.
-  ASSERT_TRUE(mail(CMD_ID_RESET_POS));
-  EXPECT_EQ(rows().size(), 8u);
 }
 
-// ThreadSanitizer: the view drawn (the list walked, its rows updated) while
-// language notices replace the list.
+// In the diagnostic state the release switches the view on and the shutdown
+// back to what it held, however often the release came; after the shutdown
+// neither a language notice nor a release changes the list.
+TEST_F(AccessoryInventory, DiagnosticRunSwitchesTheViewOnAndShutdownRestoresIt) {
+  write(DBID_CCST, STATE_DIAGNOSTIC);
+  ASSERT_TRUE(mail(CMD_ID_RUN_SYSTEM));
+  BOOLEAN bOn = FALSE;
+  EXPECT_TRUE(H_DATABASE_bFetchBoolean(DBID_SVAC, &bOn, nullptr, nullptr));
+  EXPECT_EQ(bOn, TRUE);
+  ASSERT_TRUE(mail(CMD_ID_RUN_SYSTEM));
+  ASSERT_TRUE(mail(CMD_ID_SHUTDOWN));
+  EXPECT_TRUE(H_DATABASE_bFetchBoolean(DBID_SVAC, &bOn, nullptr, nullptr));
+  EXPECT_EQ(bOn, FALSE);
+  write(H_DBIDS_Id("XX07"), 1, Depth_Sounder);
+  write(DBID_SLNG, LANGUAGE_JAPANESE);
+  ASSERT_TRUE(mail(CMD_ID_RUN_SYSTEM));
+  EXPECT_EQ(rows().size(), 5u);
+}
+
+// The view drawn (the list walked, its rows updated) while language notices
+// and resets replace the list and, as the menu task does, the text
+// functions' form follows the language a moment later: sound under
+// ThreadSanitizer, and under AddressSanitizer no narrow name is drawn as a
+// wide text in the moment the two disagree.
 TEST_F(AccessoryInventory, DrawnWhileTheLanguageChanges) {
   DRAW_FUNCTION* pfnDraw = nullptr;
   while (MSGHEADER* p = L_MBOX_Receive(M_VIEW)) {
@@ -232,19 +257,33 @@ TEST_F(AccessoryInventory, DrawnWhileTheLanguageChanges) {
   }
   ASSERT_NE(pfnDraw, nullptr);
   ASSERT_TRUE(G_TRUETYPE_bInit());
+  write(H_DBIDS_Id("XX07"), 1, Depth_Sounder);
+  ASSERT_TRUE(mail(CMD_ID_RUN_SYSTEM));
   SUPPORT_SCREEN screen;
   WINDOW_SPECIFICATION window{};
   std::atomic<bool> bStop{false};
+  std::atomic<int> nDrawn{0};
   std::thread drawer([&] {
-    while (!bStop.load()) pfnDraw(&screen.bmp, &window);
+    while (!bStop.load()) {
+      pfnDraw(&screen.bmp, &window);
+      nDrawn.fetch_add(1);
+    }
   });
+  const U32 languages[] = {LANGUAGE_GERMAN, LANGUAGE_JAPANESE, LANGUAGE_ENGLISH, LANGUAGE_KOREAN};
   for (int i = 0; i < 40; ++i) {
-    write(DBID_SLNG, i % 2 == 0 ? LANGUAGE_GERMAN : LANGUAGE_ENGLISH);
-    ASSERT_TRUE(mail(CMD_ID_INVALID_ID));
+    write(DBID_SLNG, languages[i % 4]);
+    ASSERT_TRUE(mail(i % 3 == 0 ? CMD_ID_RESET_POS : CMD_ID_INVALID_ID));
+    U_WSTRING_vUpdateCurrentLanguage();
   }
+  // The drawer has drawn at least once after the last change.
+  const int nNow = nDrawn.load();
+  EXPECT_TRUE(SUPPORT_bWaitUntil([&] { return nDrawn.load() > nNow + 1; }, 5000));
   bStop.store(true);
   drawer.join();
-  EXPECT_EQ(rows().size(), 5u);
+  write(DBID_SLNG, LANGUAGE_ENGLISH);
+  U_WSTRING_vUpdateCurrentLanguage();
+  ASSERT_TRUE(mail(CMD_ID_RESET_POS));
+  EXPECT_EQ(rows().size(), 6u);
 }
 
 }  // namespace
