@@ -83,7 +83,7 @@ constexpr SCREEN s_aScreens[NAV_EDIT_STATE_COUNT] = {
     {nullptr, s_bNoKeys},                                                    // edit a track
     {nullptr, s_bNoKeys},                                                    // track defaults
     {nav_edit::vSelectWaypointRender, nav_edit::bSelectWaypointHandleKeys},  // select a waypoint
-    {nullptr, s_bNoKeys},                                                    // edit a waypoint
+    {nav_edit::vEditWaypointRender, nav_edit::bEditWaypointHandleKeys},      // edit a waypoint
     {nullptr, s_bNoKeys},                                                    // select a route
     {nullptr, s_bNoKeys},                                                    // edit a route
     {nullptr, s_bNoKeys},                                                    // route information

@@ -153,6 +153,25 @@ void T_NAV_vSWCancel(void);
 void T_NAV_vSelectTWRPoint(void);
 void T_NAV_vSelectTWRPointAction(void);
 
+// --- the waypoint and route edit screens ----------------------------------------------
+// Nothing in the unit opens them.
+
+typedef void (*T_NAV_EDIT_INDEX_FN)(U32 u32Index);
+// Room for a position text in either string form.
+constexpr U32 T_NAV_EDIT_POSITION_BYTES = 40;
+// The most characters a name being edited holds (a route's 8-bit name).
+constexpr U32 T_NAV_EDIT_NAME_CHARS = 19;
+
+// The waypoint edit screen on stored slot nIndex: name, latitude,
+// longitude (in "SIPF" and the datum "SDTM"), icon and Save. The slot goes
+// to pSave after a save, to pCancel after a cancel (either may be null),
+// once the screen has closed.
+void T_NAV_EDIT_vEditWaypointSetup(U32 nIndex, T_NAV_EDIT_INDEX_FN pSave, T_NAV_EDIT_INDEX_FN pCancel,
+                                   LANGUAGE_TEXT pTitle);
+// The answers of its "Save Changes?" box (message-box task).
+void T_NAV_vEWSave(void);
+void T_NAV_vEWCancel(void);
+
 // --- the other screens' set-ups ------------------------------------------------------
 // The saved-track defaults, current-track appearance and AIS limits
 // screens.
@@ -198,4 +217,20 @@ struct T_NAV_EDIT_LIST_VIEW {
 T_NAV_EDIT_LIST_VIEW T_NAV_EDIT_sListForTest(BOOLEAN bPoint);
 // Sets the point-action popup's state (nothing in the system enters it):
 // the list's saved state, the popup's callback and question.
+// A copy of the waypoint edit screen's record (Waypoint as copied at the
+// set-up; the name as edited in au16Name).
+struct T_NAV_EDIT_WAYPOINT_VIEW {
+  U32 eState;     // focused row (odd) or value being edited (even)
+  S32 nPosition;  // cursor: byte offset
+  U32 nIndex;     // slot
+  WAYPOINT Waypoint;
+  U16 au16Name[T_NAV_EDIT_NAME_CHARS + 1];  // working characters
+  char sLat[T_NAV_EDIT_POSITION_BYTES];
+  char sLon[T_NAV_EDIT_POSITION_BYTES];
+  BOOLEAN bLatDirty, bLonDirty, bDirty;
+};
+T_NAV_EDIT_WAYPOINT_VIEW T_NAV_EDIT_sWaypointForTest(void);
+// Replaces the latitude (or longitude) text being edited by u32Bytes of z
+// (a position text the keys could not make: full-width digits, no parse).
+void T_NAV_EDIT_vSetWaypointTextForTest(BOOLEAN bLatitude, const char* z, U32 u32Bytes);
 void T_NAV_EDIT_vEnterPointActionForTest(T_NAV_EDIT_POINT_ACTION_FN pfnSelect, LANGUAGE_TEXT pConfirm);

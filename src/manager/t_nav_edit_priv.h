@@ -72,6 +72,35 @@ BOOLEAN bSelectWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
 BOOLEAN bSelectTwrPointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
 BOOLEAN bSelectTwrPointActionHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
 
+// A name being edited: 16-bit working characters, ended by 0, stepped over
+// the 8-bit or wide alphabet of the screen's language and given back in the
+// store's form for that language (t_nav_edit_waypoint.cpp).
+struct NAME {
+  U16 au16[T_NAV_EDIT_NAME_CHARS + 1] = {};
+};
+U32 nNameLength(const NAME& name);
+// From a stored name field of u32Bytes (8-bit or wide text) and back: wide
+// in the wide languages ((u32Bytes - 2) / 2 characters at most), else 8-bit.
+void vNameFromStore(NAME* pName, const char* p, U32 u32Bytes, U32 nLang);
+void vNameToStore(const NAME& name, U32 nLang, char* p, U32 u32Bytes);
+// The next or previous character at index i (in Korean and Chinese, with
+// bTypeLead, the first one steps through the waypoint types).
+void vNameStep(NAME* pName, S32 i, U32 nLang, bool bUp, bool bTypeLead);
+// The cursor one right of i: a new place gets a blank. Its new index.
+S32 nNameRight(NAME* pName, S32 i);
+// The cursor one left of i, a blank that ends the name removed: its new
+// index, -1 from the first character.
+S32 nNameLeft(NAME* pName, S32 i);
+// The blanks at the end removed; a name of blanks becomes empty.
+void vNameTrim(NAME* pName);
+// Characters drawn one by one from (x, y); the one at iCursor in a frame.
+void vDrawEditChars(BITMAP* pBitmap, S32 x, S32 y, const U16* p, U32 n, S32 iCursor, bool bTypeLead,
+                    const FONT_DEF* pFont);
+
+// The waypoint edit screen (t_nav_edit_waypoint.cpp).
+void vEditWaypointRender(BITMAP* pBitmap);
+BOOLEAN bEditWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+
 // The set-ups' record of their calls (t_nav_group_nav.cpp).
 void vNoteSelectWaypoint(T_NAV_EDIT_SELECT_WAYPOINT_FN pfn, const char* zTitle);
 void vNoteSelectPoint(T_NAV_EDIT_SELECT_POINT_FN pfn, const char* zTitle);
