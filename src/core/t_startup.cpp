@@ -702,7 +702,11 @@ void s_vStartupKey(const MSG_KEY_CHANGE* pKey) {
       if (eState != STATE_NORMAL_RUN && u32Now < T_STARTUP_EXIT_CLOCK_MS) {
         U32 u32Wait = T_STARTUP_EXIT_CLOCK_MS - u32Now;
         if (u32Wait > T_STARTUP_EXIT_WAIT_MAX_MS) u32Wait = T_STARTUP_EXIT_WAIT_MAX_MS;
-        log_me("[%d]%s: EXIT: %u ms to wait", __LINE__, __func__, static_cast<unsigned>(u32Wait));
+        // The clock read is logged too: the log's own time stamps start with
+        // the process, the kernel's clock later, so only this reading tells
+        // what the wait was measured against.
+        log_me("[%d]%s: EXIT: %u ms to wait at %u ms", __LINE__, __func__, static_cast<unsigned>(u32Wait),
+               static_cast<unsigned>(u32Now));
         L_CLOCK_Sleep(u32Wait);
       }
       s_vStartSystem();

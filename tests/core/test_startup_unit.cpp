@@ -309,14 +309,17 @@ TEST(StartupMenu, ExitEarlyOutsideNormalRunWaitsForTheSixthSecond) {
     EXPECT_GE(dRelease, 6.0) << r.sOutput;
     return;
   }
-  unsigned uWait = 0;
-  std::sscanf(r.sOutput.c_str() + nExit, "EXIT: %u ms to wait", &uWait);
+  unsigned uWait = 0, uClock = 0;
+  ASSERT_EQ(std::sscanf(r.sOutput.c_str() + nExit, "EXIT: %u ms to wait at %u ms", &uWait, &uClock), 2)
+      << r.sOutput;
   const double dExit = dTraceTime(r.sOutput, "EXIT: ");
   EXPECT_GT(uWait, 0u);
-  EXPECT_LE(uWait, T_STARTUP_EXIT_WAIT_MAX_MS);
-  // Until the kernel's clock reads 6 s, never more than 3 s.
+  // Until the kernel's clock reads 6 s, never more than 3 s. The kernel's
+  // clock starts after the log's, so the wait is checked against the
+  // reading the unit logged, not the log's time stamp.
+  EXPECT_LT(uClock, T_STARTUP_EXIT_CLOCK_MS);
+  EXPECT_EQ(uWait, std::min(T_STARTUP_EXIT_CLOCK_MS - uClock, T_STARTUP_EXIT_WAIT_MAX_MS));
   EXPECT_GE(dRelease - dExit, uWait / 1000.0 - 0.01);
-  EXPECT_NEAR(dExit + uWait / 1000.0, std::min(6.0, dExit + 3.0), 0.05);
 }
 
 // --- factory defaults and the quick set-up ----------------------------------------------
