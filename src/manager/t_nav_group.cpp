@@ -754,6 +754,13 @@ bool bIsOrBelow(U16 u16Group, U16 u16Top) {
   return false;
 }
 
+void vOpenDialog() {
+  vTakeKeysAndLayerFor(T_NAV_GROUP_vWaypointSettingsRender);
+  s_InputState.store(STATE_ITEM_LIST);
+  s_GroupMgrMode = MODE_WAYPOINTSETTINGS;
+  vGoodClick();
+}
+
 void vGoodClick() { L_SEMA_Signal(SEMA_KEYCLICK_GOOD); }
 void vBadClick() {
   s_u32BadClicks.fetch_add(1);
@@ -1241,18 +1248,6 @@ void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount) {
   if (pIds != nullptr) std::copy_n(pIds, n, s_u16SelectedIDs);
   s_u16SelectedCount = 0;
   s_u16SelectedForExportCount = static_cast<U16>(n);
-}
-
-void T_NAV_GROUP_vWaypointSettings_Setup(void) {
-  {
-    Hold hold;
-    vTakeKeysAndLayerFor(T_NAV_GROUP_vWaypointSettingsRender);
-    s_InputState.store(STATE_ITEM_LIST);
-    s_GroupMgrMode = MODE_WAYPOINTSETTINGS;
-  }
-  vGoodClick();
-  T_NAV_GROUP_vEditWaypointSettingsDiag();
-  vRedraw();
 }
 
 // --- test seams ------------------------------------------------------------------------------------

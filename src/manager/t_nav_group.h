@@ -299,10 +299,6 @@ typedef struct {
 // the record with their count and forgets them; returns the record.
 SELECT_EXPORT_DATA* T_NAV_GROUP_vExportSelectedDataItems(SELECT_EXPORT_DATA* ExportNavData);
 
-// The menu action "Waypoint Settings": the settings window comes with the
-// edit windows; until then nothing.
-void T_NAV_GROUP_vWaypointSettings_Setup(void);
-
 // --- directories ------------------------------------------------------------------------
 
 // Lists a group, highlighting the child when listed (0xFFFF: none); TRUE.
@@ -822,9 +818,10 @@ BOOLEAN T_NAV_GROUP_bTextEntryForTest(void);
 void T_NAV_GROUP_vSetTextEntryForTest(BOOLEAN bOn);
 
 // --- what the navigation engine asks of the manager --------------------------
-// The default route name, the links of a deleted waypoint, and the edit
-// and mark-icon windows (these last record what they were asked until the
-// windows come; tests read T_NAV_GROUP_sNavCalls).
+// The default route name, the links of a deleted waypoint, and the dialogs
+// opened without the manager's screen: the edit windows of one waypoint or
+// route, the settings dialog and the mark-icon pickers (each opening is
+// also recorded; tests read T_NAV_GROUP_sNavCalls).
 
 // The next free route's default name, "RT%03d" of its slot plus one
 // ("RT%02d" widened in the wide-text languages), in the module's buffer;
@@ -834,14 +831,39 @@ char* T_NAV_GROUP_pGetDefaultRouteName(void);
 // its sub-groups and the routes it holds (a waypoint from their points).
 // Nothing when the group id is not a group's or the item is a group.
 void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 groupID, U16 itemID);
-// The edit windows of a waypoint and of a route; a waypoint that the
-// route being travelled uses is refused (bad click, FALSE).
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index);
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32 u32Index);
-// The icon choice of a mark at the cursor or the boat, of a mark at the
-// boat: a bad click without a position for the mark.
+// Each dialog below opens over every view with the manager's keys (mailbox
+// 16, rank REGISTER_DIALOG_BOX) and layer NAV_GROUP_MAIN_LAYER, the
+// manager's input state STATE_ITEM_LIST in MODE_WAYPOINTSETTINGS, and gives
+// the good click; it closes through T_NAV_GROUP_vExitDialog. They run in the
+// caller's thread (menu task or navigation task) and take RES_NAV_DATA.
+//
+// The main-menu action "Waypoint Settings": the default icon ("SWDI") and
+// whether a mark asks for its icon ("STOS").
+void T_NAV_GROUP_vWaypointSettings_Setup(void);
+// "Edit Waypoint" for the waypoint slot nIndex. A waypoint of the route
+// being travelled gives the note "The selected data is in use and cannot
+// be edited", and an index naming no waypoint nothing: both a bad click and
+// FALSE. TRUE when the window opened.
+BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U16 nIndex);
+// "Edit Route" for the route index u16Index (0-49; the route's item id
+// 0x8800 | index is taken too); the route being travelled opens as well.
+// An index naming no route in use opens nothing (bad click).
+void T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U16 u16Index);
+// The icon picker "New Waypoint Icon" for a mark at the cursor (the boat
+// when the cursor is not active), and for a mark at the boat. The position
+// is taken as the picker opens; Save (or the mark key) makes the mark there
+// with the chosen icon. No position to mark: a bad click, nothing opens.
 void T_NAV_GROUP_vSelectWaypointIconForMark(void);
 void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void);
+// Clears the navigation task's busy notice when it is on and the item is
+// one of the rows the manager's list shows. Nothing calls it.
+void T_NAV_vCheckShowItemExist(U16 Item_in);
+// TRUE while the manager shows anything (its input state is not
+// STATE_SLEEP). Nothing calls it.
+BOOLEAN T_NAV_GROUP_vWindowExist(void);
+// "Created: " with the time (seconds, AM/PM) and the date of the time
+// stamp, in the language's text width, in the module's buffer (64 bytes).
+char* T_NAV_GROUP_sGetCreateTimeText(U32 u32DateTime);
 
 struct T_NAV_GROUP_NAV_CALLS {
   U32 u32EditWaypoint;  // waypoint edit windows opened

@@ -1,7 +1,6 @@
 // What the navigation engine asks of the manager: default route names,
-// the links of a waypoint deleted from the chart, and the edit, mark-icon, selection and settings
-// windows, which record what they are asked until the windows come, and
-// the record of the select lists' calls.
+// the links of a waypoint deleted from the chart, the record of the
+// dialogs it opens (t_nav_group_dialog.cpp) and of the select lists' calls.
 #include <atomic>
 #include <bitset>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include "manager/t_nav_edit.h"
 #include "manager/t_nav_edit_priv.h"
 #include "manager/t_nav_group.h"
+#include "manager/t_nav_group_priv.h"
 #include "nav/t_nav.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_twr.h"
@@ -38,20 +38,6 @@ template <typename F>
 void s_vEdit(F f) {
   std::lock_guard<std::mutex> lock(s_callsMutex);
   f(s_editCalls);
-}
-
-void s_vMarkIcon(BOOLEAN bVessel, U32 T_NAV_GROUP_NAV_CALLS::*pu32Counter) {
-  POINT pt{};
-  if (!T_NAV_vGetPosBeforeMark(&pt, bVessel)) {
-    // T_NAV_vGetPosBeforeMark gave its message; the click is the window's.
-    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-    return;
-  }
-  s_vGroup([&](T_NAV_GROUP_NAV_CALLS& c) {
-    ++(c.*pu32Counter);
-    c.ptMark = pt;
-  });
-  L_SEMA_Signal(SEMA_KEYCLICK_GOOD);
 }
 
 // The groups one removal has walked, under RES_NAV_DATA: a group met again
@@ -121,34 +107,27 @@ void T_NAV_GROUP_vDeleteAllInstancesFromGroup(U16 groupID, U16 itemID) {
   T_NAV_vActivateUpdateHideStatus();
 }
 
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(U32 u32Index) {
-  BOOLEAN bUsed = FALSE;
-  {
-    L_MUTEX_Guard guard(RES_NAV_DATA);
-    bUsed = T_NAV_bWaypointUsedInRoute(u32Index, T_NAV_pGetCurrentRoute());
-  }
-  if (bUsed) {
-    L_SEMA_Signal(SEMA_KEYCLICK_BAD);
-    return FALSE;
-  }
+// --- the dialogs opened from outside, recorded --------------------------------------
+
+void nav_group::vNoteEditWaypoint(U16 u16Index) {
   s_vGroup([&](T_NAV_GROUP_NAV_CALLS& c) {
     ++c.u32EditWaypoint;
-    c.u32LastEditWaypoint = u32Index;
+    c.u32LastEditWaypoint = u16Index;
   });
-  return TRUE;
 }
 
-BOOLEAN T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(U32 u32Index) {
+void nav_group::vNoteEditRoute(U16 u16Index) {
   s_vGroup([&](T_NAV_GROUP_NAV_CALLS& c) {
     ++c.u32EditRoute;
-    c.u32LastEditRoute = u32Index;
+    c.u32LastEditRoute = u16Index;
   });
-  return TRUE;
 }
 
-void T_NAV_GROUP_vSelectWaypointIconForMark(void) { s_vMarkIcon(FALSE, &T_NAV_GROUP_NAV_CALLS::u32MarkIcon); }
-void T_NAV_GROUP_vSelectWaypointIconForVesselMark(void) {
-  s_vMarkIcon(TRUE, &T_NAV_GROUP_NAV_CALLS::u32VesselMarkIcon);
+void nav_group::vNoteMarkIcon(bool bVessel, const POINT& ptMark) {
+  s_vGroup([&](T_NAV_GROUP_NAV_CALLS& c) {
+    ++(bVessel ? c.u32VesselMarkIcon : c.u32MarkIcon);
+    c.ptMark = ptMark;
+  });
 }
 
 T_NAV_GROUP_NAV_CALLS T_NAV_GROUP_sNavCalls(void) {

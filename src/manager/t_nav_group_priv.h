@@ -237,6 +237,21 @@ void vOpenEditWindow(POPUP_EDIT_WINDOW* pWin, const char* const* pTitle, S32 nWi
                      EDIT_FIELD* pFields, char** ppFooter, EDIT_UPDATE_FUNCTION* pfnUpdate,
                      EDIT_SAVE_FUNCTION* pfnSave, void* pData, U16 u16Index);
 
+// The position texts of the waypoint as its edit window opened: an update
+// that finds them unchanged keeps the stored position exactly.
+extern char s_strOriginWpLat[32];
+extern char s_strOriginWpLon[32];
+
+// --- the dialogs opened without the screen (t_nav_group_dialog.cpp) ----------------------------
+// Their common opening (under the hold): the keys of mailbox 16 and the
+// layer drawn by T_NAV_GROUP_vWaypointSettingsRender, STATE_ITEM_LIST in
+// MODE_WAYPOINTSETTINGS, the good click.
+void vOpenDialog();
+// Each opening recorded for the tests (t_nav_group_nav.cpp).
+void vNoteEditWaypoint(U16 u16Index);
+void vNoteEditRoute(U16 u16Index);
+void vNoteMarkIcon(bool bVessel, const POINT& ptMark);
+
 // --- the action menus (t_nav_group_menu.cpp) ---------------------------------------------------
 // TRUE for the actions after which the group tree is collected from the
 // root (the tree changes wholesale).

@@ -42,6 +42,8 @@ U16 s_u16RouteIndexBackupForEdit = kNone;
 U16 s_u16RouteIndexBackupForDelete = kNone;
 U16 s_u16NewAddedItemParentGroupID = kNone;
 U16 s_u16GroupIndexBackupForDelete = kNone;
+char s_strOriginWpLat[32];
+char s_strOriginWpLon[32];
 
 void vClearEditMarkers() {
   s_u16RouteIndexBackupForEdit = kNone;
@@ -77,9 +79,6 @@ char s_acName[kTextBytes];
 char s_acLat[kTextBytes];
 char s_acLon[kTextBytes];
 char s_acCategory[2], s_acIcon[2], s_acVisible[2], s_acStyle[2], s_acColor[2];
-char s_strOriginWpLat[32];
-char s_strOriginWpLon[32];
-
 char s_acCreatedLine[96];
 char s_acPointsLine[64];
 char* s_apFooterCreated[2] = {s_acCreatedLine, nullptr};

@@ -144,7 +144,7 @@ BOOLEAN s_aDisplayRoutesMenu[kSlots] = {FALSE, FALSE, FALSE, FALSE, FALSE};
 // --- waypoints, target and grid -------------------------------------------------------
 
 void s_vEditWaypoint(FOURCHARID id) {
-  if (T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(s_u32Waypoint(id))) s_vClick(TRUE);
+  if (T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(static_cast<U16>(s_u32Waypoint(id)))) s_vClick(TRUE);
 }
 
 void s_vDeleteWaypoint(FOURCHARID id) {
@@ -187,7 +187,7 @@ void s_vClearTargetOrGrid(FOURCHARID id, LANGUAGE_TEXT pItem) {
 // --- routes under the cursor -----------------------------------------------------------
 
 void s_vEditCursoredRoute(U32 k) {
-  T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(static_cast<U32>(s_s32Fetch(s_aSlotIds[k], -1)));
+  T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(static_cast<U16>(s_s32Fetch(s_aSlotIds[k], -1)));
 }
 
 // --- the current track ---------------------------------------------------------------
@@ -446,7 +446,7 @@ void T_NAV_vStaymarkLastWaypoint(void) {}
 void T_NAV_vCircleLastWaypoint(void) {}
 
 void T_NAV_vEditLastSavedRoute(void) {
-  T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(static_cast<U32>(s_s32Fetch(DBID_CLRT, -1)));
+  T_NAV_GROUP_bVerifyAndEditSpecifiedRoute_Setup(static_cast<U16>(s_s32Fetch(DBID_CLRT, -1)));
 }
 
 void T_NAV_vDeleteLastSavedRoute(void) {
