@@ -179,7 +179,10 @@ TEST(ManagerDialogUnit, ChartEditOpensTheWaypointUnlessTheRouteTravelledUsesIt) 
 
         // HUB in the route being travelled: the note and a bad click.
         check(T_NAV_bWaypointToCurrentRoute(u16Hub) != FALSE, "a route to HUB travelled");
-        check(c.closeMenus(), "the route's note gone");
+        // Its note comes through the alarm task when it will: gone (timed
+        // out or dismissed) before the next key.
+        check(c.until([] { return T_NAV_ALARM_sState().nUINoteCount == 0; }) && c.closeMenus(),
+              "the route's note gone");
         DrainClicks();
         check(ChooseEdit(c,
                          [] {
