@@ -198,14 +198,19 @@ FT_UInt GlyphIndex(const TextRun& run, U32 code) {
   return FTC_CMapCache_Lookup(s_cmap_cache, run.info->scaler.face_id, run.nCharmap, code);
 }
 
+// The characters drawn that the face had no glyph for, and the last one.
+std::atomic<U32> s_u32MissingGlyphs{0};
+std::atomic<U32> s_u32LastMissing{0};
+
 // Walks the text as measuring and drawing both do: spaces add half the size
-// index and break kerning, characters without a glyph are skipped, kerning is
+// index and break kerning, characters without a glyph are skipped (and
+// counted when bDrawing), kerning is
 // unfitted and rounded toward minus infinity, and each glyph advances by its
 // bitmap width plus a gap of floor(size / 64) + 1. onGlyph(x, glyph) sees
 // every glyph at its pen position and may stop the walk by returning false.
 // Returns the pen position at the end (or where the walk stopped).
 template <class OnGlyph>
-S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph) {
+S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, bool bDrawing = false) {
   const U32 step = run.bWide ? 2 : 1;
   FT_UInt previous = 0;
   for (U32 i = 0; i + step <= n; i += step) {
@@ -217,6 +222,10 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph) {
     }
     FT_UInt gi = GlyphIndex(run, code);
     if (gi == 0) {
+      if (bDrawing) {
+        s_u32LastMissing.store(code, std::memory_order_relaxed);
+        s_u32MissingGlyphs.fetch_add(1, std::memory_order_relaxed);
+      }
       previous = 0;
       continue;
     }
@@ -291,29 +300,32 @@ void PutText(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, c
 
   const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
   const S32 baseline = pAnchor->y;
-  x = WalkText(run, reinterpret_cast<const U8*>(pText), n, x, [&](S32 gx, const Glyph& g) {
-    // Coordinate sums in 64 bits: an anchor near the limits of S32 must
-    // fall outside the bitmap, not wrap into it.
-    const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
-    if (y0 + g.height >= pBmp->pixels_high || y0 < 0) return false;
-    // Columns stay inside the bitmap whatever the kerning did to the pen.
-    S32 j0 = std::max(0, -gx);
-    S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
-    for (S32 r = 0; r < g.height; ++r) {
-      const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
-      G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
-      for (S32 j = j0; j < j1; ++j) {
-        U32 a = cov[j];
-        if (a == 0) continue;
-        if (a == 255) {
-          row[j] = colorText;
-          continue;
+  x = WalkText(
+      run, reinterpret_cast<const U8*>(pText), n, x,
+      [&](S32 gx, const Glyph& g) {
+        // Coordinate sums in 64 bits: an anchor near the limits of S32 must
+        // fall outside the bitmap, not wrap into it.
+        const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
+        if (y0 + g.height >= pBmp->pixels_high || y0 < 0) return false;
+        // Columns stay inside the bitmap whatever the kerning did to the pen.
+        S32 j0 = std::max(0, -gx);
+        S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
+        for (S32 r = 0; r < g.height; ++r) {
+          const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
+          G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
+          for (S32 j = j0; j < j1; ++j) {
+            U32 a = cov[j];
+            if (a == 0) continue;
+            if (a == 255) {
+              row[j] = colorText;
+              continue;
+            }
+            row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
+          }
         }
-        row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
-      }
-    }
-    return true;
-  });
+        return true;
+      },
+      true);
   if (bMove) pAnchor->x = x;
 }
 
@@ -601,3 +613,8 @@ COLOR G_TRUETYPE_GetBlendedColor(U8 u8Alpha, U8 u8Alphabak, COLOR colorBak, COLO
 
 void G_TRUETYPE_vLock() { L_MUTEX_LockWait(RES_TRUETYPE_FONT); }
 void G_TRUETYPE_vUnlock() { L_MUTEX_Unlock(RES_TRUETYPE_FONT); }
+
+U32 G_TRUETYPE_u32MissingGlyphs(U32* pu32LastCode) {
+  if (pu32LastCode != nullptr) *pu32LastCode = s_u32LastMissing.load(std::memory_order_relaxed);
+  return s_u32MissingGlyphs.load(std::memory_order_relaxed);
+}

@@ -65,6 +65,12 @@ void G_TRUETYPE_M_vPutRotated(BITMAP* pBmp, const char* pText, POINT* pptAnchor,
 // Each field: (a * text + (255 - a) * old) / 255.
 COLOR G_TRUETYPE_GetBlendedColor(U8 u8Alpha, U8 u8Alphabak, COLOR colorBak, COLOR colorText);
 
+// How many characters the drawing of texts has skipped since the start for
+// want of a glyph in the face (in the current font set or the Unicode face),
+// and in *pu32LastCode (when given) the code of the last one: a text whose
+// characters its language's face cannot show.
+U32 G_TRUETYPE_u32MissingGlyphs(U32* pu32LastCode);
+
 // RES_TRUETYPE_FONT, for callers that measure and draw as one step.
 void G_TRUETYPE_vLock();
 void G_TRUETYPE_vUnlock();
