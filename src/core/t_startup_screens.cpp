@@ -208,7 +208,12 @@ void T_STARTUP_vDisplaySplashScreen(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTE
   G_IMAGE32_vPut(pBitmap, reinterpret_cast<const IMAGE32*>(&Startup_Model_Picture), &model);
 
   S32 s32HintTop = 30;
-  if (g_startup.bDisplayFullSplashScreen.load()) {
+  // The texts are drawn only once the text form in force (wide or 8-bit) is
+  // the stored language's: the store is loaded before the menu task switches
+  // the form, and a wide text read as 8-bit would show stray characters.
+  const bool bFormReady = (nCurrentLanguage() >= static_cast<unsigned>(FIRST_WIDE_LANGUAGE)) ==
+                          (U_WSTRING_bIsUnicodeLanguage() == TRUE);
+  if (g_startup.bDisplayFullSplashScreen.load() && bFormReady) {
     char acHint[TEXT_BYTES];
     s_vCopyText(acHint, sizeof acHint, s_zText(Press_MENU_for_Startup_Options));
     POINT anchor = {0, 30};

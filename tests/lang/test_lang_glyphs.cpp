@@ -10,6 +10,7 @@
 #include "core/h_database.h"
 #include "core/h_dbids.h"
 #include "core/h_memory.h"
+#include "core/model.h"
 #include "core/t_startup.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
@@ -126,6 +127,31 @@ TEST(LangGlyphCount, ADrawnCharacterWithoutAGlyphIsCounted) {
   pFont = G_TRUETYPE_pGetFont(17, 0);
   draw("Depth 10");
   EXPECT_EQ(G_TRUETYPE_u32MissingGlyphs(nullptr), u32Before + 1);
+}
+
+// The splash draws its hint only once the text form in force is the stored
+// language's: between the store's loading and the menu task's switch to wide
+// text, a wide hint read as 8-bit text would show stray characters.
+TEST(LangGlyphCount, TheSplashWaitsForItsLanguagesTextForm) {
+  ASSERT_TRUE(lang_check::bSetLanguage(LANGUAGE_ENGLISH));
+  H_DATABASE_bUpdateValueU32(DBID_SMDL, MODEL_DEFAULT, P_HIGHEST);
+  SUPPORT_SCREEN english;
+  T_STARTUP_vDisplaySplashScreen(&english.bmp, nullptr);
+
+  // The stored language wide, the form still 8-bit: the picture alone.
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, LANGUAGE_CHINESE_TRADITIONAL, P_HIGHEST);
+  const U32 u32Before = G_TRUETYPE_u32MissingGlyphs(nullptr);
+  SUPPORT_SCREEN early;
+  T_STARTUP_vDisplaySplashScreen(&early.bmp, nullptr);
+  EXPECT_EQ(G_TRUETYPE_u32MissingGlyphs(nullptr), u32Before);
+  EXPECT_NE(early.pixels, english.pixels) << "no English hint either";
+
+  // The form switched: the hint in the language, every glyph found.
+  ASSERT_TRUE(lang_check::bSetLanguage(LANGUAGE_CHINESE_TRADITIONAL));
+  SUPPORT_SCREEN ready;
+  T_STARTUP_vDisplaySplashScreen(&ready.bmp, nullptr);
+  EXPECT_EQ(G_TRUETYPE_u32MissingGlyphs(nullptr), u32Before);
+  EXPECT_NE(ready.pixels, early.pixels) << "the hint is drawn";
 }
 
 class LangGlyphs : public ::testing::TestWithParam<unsigned> {};
