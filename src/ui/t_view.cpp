@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <mutex>
 #include <cctype>
 #include <cstring>
 
@@ -248,11 +249,25 @@ LAYER_ITEM* s_pNextSelectable(LAYER_ITEM* pFrom, bool bDemo, bool bAlso66) {
   return nullptr;
 }
 
+// Every write of "CVEW" through this module, and the refresh's reading of
+// it before it chooses the next view, hold this lock: a choice is written
+// only while "CVEW" still holds what the refresh read, so a view the keys
+// (or a set-view call) wrote meanwhile is never overwritten. Taken before
+// RES_VIEW_LIST, never while holding it.
+std::mutex s_viewWriteLock;
+void (*s_pfnChoiceHook)() = nullptr;  // tests: between the read and the write
+
+// The caller holds s_viewWriteLock.
+void s_vWriteView(S32 layer) {
+  log_me("[%d]%s: update CVEW to %d", __LINE__, "T_VIEWKEY_vSetBackgroundLayer", static_cast<int>(layer));
+  H_DATABASE_bUpdateValueS32(DBID_CVEW, layer, P_NORMAL);
+}
+
 // The set-view step shared with the view-key task: the view task learns of
 // the change only through its own "CVEW" notice.
 void s_vSetView(S32 layer) {
-  log_me("[%d]%s: update CVEW to %d", __LINE__, "T_VIEWKEY_vSetBackgroundLayer", static_cast<int>(layer));
-  H_DATABASE_bUpdateValueS32(DBID_CVEW, layer, P_NORMAL);
+  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  s_vWriteView(layer);
 }
 
 // X0 of the split geometry: the readout column's width while the readouts
@@ -913,7 +928,10 @@ BOOLEAN T_VIEW_bViewUpdateCancelled(void) { return s_bViewUpdateCancelled.load()
 
 S32 T_VIEW_s32RefreshesSinceLastRequest(void) { return s_s32RefreshesSinceLastRequest.exchange(0); }
 
-void T_VIEW_vSetNextBackgroundLayer(void) {
+namespace {
+
+// The shown view after the current one (the first after the end), or none.
+S32 s_s32NextView() {
   U32 u32State = 0;
   H_DATABASE_bFetchU32(DBID_CCST, &u32State, nullptr, nullptr);
   const bool bDemo = u32State == STATE_POINT_OF_SALE && !MODEL_bIceModel();
@@ -927,9 +945,19 @@ void T_VIEW_vSetNextBackgroundLayer(void) {
     if (pFound == nullptr) pFound = s_pNextSelectable(s_playerHeadPointer, bDemo, false);
     if (pFound != nullptr) s32Next = pFound->layer;
   }
-  log_me("[%d]%s: call T_VIEWKEY_vSetBackgroundLayer(%d)", __LINE__, __func__, static_cast<int>(s32Next));
-  s_vSetView(s32Next);
+  log_me("[%d]%s: call T_VIEWKEY_vSetBackgroundLayer(%d)", __LINE__, "T_VIEW_vSetNextBackgroundLayer",
+         static_cast<int>(s32Next));
+  return s32Next;
 }
+
+}  // namespace
+
+void T_VIEW_vSetNextBackgroundLayer(void) {
+  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  s_vWriteView(s_s32NextView());
+}
+
+void T_VIEW_vSetChoiceHook(void (*pfnHook)(void)) { s_pfnChoiceHook = pfnHook; }
 
 void T_VIEW_vSetBackgroundLayer(LAYER_ID layer) {
   s_vSetView(layer);
@@ -1020,7 +1048,14 @@ void T_VIEW_vComposeScreen(BITMAP* pBitmap) {
     // overlays only, this time. A shown view already written into "CVEW"
     // (the view keys' or the saved one at the start) whose notice has not
     // been taken yet is the choice: it is not replaced by the next one.
-    if (!s_bChosenViewPending()) T_VIEW_vSetNextBackgroundLayer();
+    {
+      const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+      if (!s_bChosenViewPending()) {
+        const S32 s32Next = s_s32NextView();
+        if (s_pfnChoiceHook != nullptr) s_pfnChoiceHook();
+        s_vWriteView(s32Next);
+      }
+    }
     pView = s_pFindShownView(s_callbackWindow.currentLayer);
     if (s_callbackWindow.currentLayer == NO_VIEW_PRIORITY) pView = nullptr;
   }

@@ -142,6 +142,10 @@ S32 T_VIEW_s32RefreshesSinceLastRequest(void);
 // (writes "CVEW"; -2 when there is none). In the point-of-sale state on a
 // model without ice views the ice views are passed over.
 void T_VIEW_vSetNextBackgroundLayer(void);
+// Tests: called by a refresh that found no current view, after it read
+// "CVEW" and chose the next view, before it writes its choice (while the
+// view writes are held); nullptr for none.
+void T_VIEW_vSetChoiceHook(void (*pfnHook)(void));
 // Makes the view current and abandons the refresh in progress.
 void T_VIEW_vSetBackgroundLayer(LAYER_ID layer);
 // The set-view step alone: traces and writes the view into "CVEW" at

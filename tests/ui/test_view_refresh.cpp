@@ -6,6 +6,9 @@
 #include "kernel/l_sema.h"
 #include "test_view_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace viewtest {
 namespace {
 
@@ -73,6 +76,44 @@ TEST_F(Refresh, SwitchedOffViewGivesWayForThisRefreshToBackgroundAndOverlays) {
   EXPECT_EQ(calls[0].u32User, 0x6666u);
   EXPECT_EQ(calls[0].eCurrent, SONAR_VIEW_PRIORITY);
   EXPECT_EQ(calls[1].u32User, 0x2222u);
+}
+
+// The keys' thread writes a view while the refresh that met a switched-off
+// view has read "CVEW" and chosen the next view but not yet written it: the
+// keys' view stands, the choice does not overwrite it. The hook lets the
+// keys' write finish first when nothing holds it back, and otherwise goes on
+// after a bounded wait.
+std::atomic<int> g_nChoices{0};
+std::atomic<bool> g_bKeysWrote{false};
+std::thread* g_pKeys = nullptr;
+
+TEST_F(Refresh, AViewTheKeysWriteWhileTheRefreshChoosesIsNotOverwritten) {
+  const FOURCHARID kShowSonar = H_DBIDS_Id("XSON");
+  H_DATABASE_bUpdateEverythingU32(kShowSonar, 0, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  ASSERT_TRUE(Register(Fill, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0x1111, kShowSonar));
+  ASSERT_TRUE(Register(Fill, CHART_VIEW_PRIORITY, USED_BY_NONE, 0x2222));
+  ASSERT_TRUE(Register(Fill, BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0x3333));
+  ShowView(CHART_VIEW_PRIORITY);
+  T_VIEW_vSetChoiceHook([] {
+    if (g_nChoices.fetch_add(1) != 0) return;
+    g_pKeys = new std::thread([] {
+      T_VIEW_vSetView(BIRDS_EYE_VIEW_PRIORITY);
+      g_bKeysWrote.store(true);
+    });
+    SUPPORT_bWaitUntil([] { return g_bKeysWrote.load(); }, 1000);
+  });
+  // The switched-off view: the refresh chooses the chart view.
+  H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return g_bKeysWrote.load(); }, kWaitMs));
+  g_pKeys->join();
+  delete g_pKeys;
+  T_VIEW_vSetChoiceHook(nullptr);
+  EXPECT_EQ(g_nChoices.load(), 1);
+  EXPECT_EQ(U_VIEW_eCurrentView(), BIRDS_EYE_VIEW_PRIORITY);
+  Barrier();
+  RefreshShown();
+  EXPECT_EQ(Shown(400, 240), 0x3333);
+  EXPECT_EQ(U_VIEW_eCurrentView(), BIRDS_EYE_VIEW_PRIORITY);
 }
 
 TEST_F(Refresh, UnregisteringTheCurrentViewMakesTheNextCurrent) {
