@@ -125,6 +125,9 @@ constexpr ORDER_PAIR s_lockOrder[] = {
     {RES_SONAR_SHARE, RES_TRANSDUCER},
     {RES_S_INFO, RES_TRANSDUCER},
     {RES_TRANSDUCER, RES_DATABASE},
+    // The remote's confirmation box is drawn and cleared under its lock,
+    // which asks the menu for the value shown and closes its centred menu.
+    {RES_BT_REMOTE, RES_MENU},
 };
 
 // Pairs never held together, in either order: the column store and the
