@@ -536,8 +536,10 @@ void s_vRegisterLayer(MSG_REGISTER_LAYER* pReq) {
   pReq->flag = bAccepted ? TRUE : FALSE;
 }
 
-void s_vUnregisterLayer(MSG_UNREGISTER_LAYER* pReq) {
-  L_MUTEX_Guard guard(RES_VIEW_LIST);
+S32 s_s32NextView();
+
+// Takes the node or pane out of the list (the caller holds RES_VIEW_LIST).
+void s_vRemoveFromList(MSG_UNREGISTER_LAYER* pReq) {
   LAYER_ITEM* pPrevious = nullptr;
   LAYER_ITEM* pNode = s_playerHeadPointer;
   while (pNode != nullptr && pNode->layer != pReq->layer) {
@@ -574,7 +576,23 @@ void s_vUnregisterLayer(MSG_UNREGISTER_LAYER* pReq) {
     H_MEMORY_vFree(pRemoved);
   }
   pReq->flag = pRemoved != nullptr ? TRUE : FALSE;
-  if (pReq->layer == s_callbackWindow.currentLayer) T_VIEW_vSetNextBackgroundLayer();
+}
+
+void s_vUnregisterLayer(MSG_UNREGISTER_LAYER* pReq) {
+  {
+    L_MUTEX_Guard guard(RES_VIEW_LIST);
+    s_vRemoveFromList(pReq);
+  }
+  if (pReq->layer != s_callbackWindow.currentLayer) return;
+  // The view shown goes: the next one follows, unless "CVEW" already names
+  // another view (the keys' or a set-view call's) whose notice is still on
+  // its way; that choice stands. Chosen after the list's lock is given back,
+  // in the order every view write takes the locks.
+  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  S32 s32Written = NO_VIEW_PRIORITY;
+  H_DATABASE_bFetchS32(DBID_CVEW, &s32Written, nullptr, nullptr);
+  if (s32Written != pReq->layer && s32Written != NO_VIEW_PRIORITY) return;
+  s_vWriteView(s_s32NextView());
 }
 
 // --- the simulation banner ---------------------------------------------------------------

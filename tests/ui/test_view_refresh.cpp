@@ -130,6 +130,31 @@ TEST_F(Refresh, UnregisteringTheCurrentViewMakesTheNextCurrent) {
   EXPECT_EQ(U_VIEW_eCurrentView(), BIRDS_EYE_VIEW_PRIORITY);
 }
 
+// The current view goes while a view the user chose is already in "CVEW"
+// and its notice waits behind the removal: the choice stands. The list's
+// lock holds the view task at the removal until the choice is written.
+TEST_F(Refresh, AViewChosenWhileTheCurrentOneGoesIsNotOverwritten) {
+  ASSERT_TRUE(Register(Fill, SONAR_VIEW_PRIORITY, USED_BY_NONE, 0x1111));
+  ASSERT_TRUE(Register(Fill, CHART_VIEW_PRIORITY, USED_BY_NONE, 0x2222));
+  ASSERT_TRUE(Register(Fill, BIRDS_EYE_VIEW_PRIORITY, USED_BY_NONE, 0x3333));
+  ShowView(SONAR_VIEW_PRIORITY);
+  auto* p = static_cast<MSG_UNREGISTER_LAYER*>(H_MEMORY_pvCalloc(1, sizeof(MSG_UNREGISTER_LAYER)));
+  p->header.Cmd = CMD_ID_UNREGISTER_LAYER;
+  p->layer = SONAR_VIEW_PRIORITY;
+  p->eLocation = SPLIT_FULL_WINDOW;
+  {
+    L_MUTEX_Guard guard(RES_VIEW_LIST);
+    ASSERT_EQ(L_MBOX_Send(M_VIEW, &p->header.msghdr, NORMAL_PRIORITY, kAckSema), 0);
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, BIRDS_EYE_VIEW_PRIORITY, P_NORMAL);
+  }
+  ASSERT_EQ(L_SEMA_WaitTicks(kAckSema, kWaitMs), 0);
+  EXPECT_TRUE(p->flag);
+  H_MEMORY_vFree(p);
+  Barrier();
+  EXPECT_EQ(U_VIEW_eCurrentView(), BIRDS_EYE_VIEW_PRIORITY);
+  EXPECT_TRUE(WaitShown(400, 240, 0x3333));
+}
+
 TEST_F(Refresh, NextViewPassesOverTheIceViewsInTheDemoOnly) {
   for (LAYER_ID view :
        {SONAR_2D_PLUS_FLASHER_ICE_PRIORITY, SONAR_2D_ZOOM_PLUS_FLASHER_ICE_PRIORITY,
