@@ -13,23 +13,10 @@ lit part of the moon at the four main phases, drawn with a double rim (dark
 and light) so that they stand on any picture. Every icon whose position is
 given by its centre has an even width, so that it centres exactly."""
 
-import os
+from svg_source import DARK, INK, WHITE, svg, write_sources
 
-INK = "#3A2A06"
-WHITE = "#FFFFFF"
-DARK = "#15181C"
-AMBER = """<linearGradient id="amber" x1="0" y1="0" x2="0" y2="1">
-      <stop offset="0" stop-color="#FFD878"/><stop offset="1" stop-color="#F29E00"/></linearGradient>"""
 MOON_LIT = "#F3EFD9"
 MOON_DARK = "#2B303A"
-
-
-def svg(w, h, comment, body, shadow=True):
-    out = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-           f'  <!-- {comment} -->\n  <defs>{AMBER}</defs>\n')
-    if shadow:
-        out += f'  <g transform="translate(0.8 1)" opacity="0.45">{body.replace("url(#amber)", "#000")}</g>\n'
-    return out + f"  {body}\n</svg>\n"
 
 
 def crosshair(c, ring, inner, outer):
@@ -142,10 +129,7 @@ NO_SHADOW = {"Cursor_icon", "WhiteCursor_icon"} | {n for n in ICONS if "Moon" in
 
 
 def main():
-    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "svg")
-    for name, (w, h, comment, body) in ICONS.items():
-        with open(os.path.join(here, name + ".svg"), "w", encoding="utf-8") as f:
-            f.write(svg(w, h, comment, body, shadow=name not in NO_SHADOW))
+    write_sources(ICONS, NO_SHADOW)
 
 
 if __name__ == "__main__":

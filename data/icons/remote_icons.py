@@ -11,23 +11,10 @@ keys the user can find. The battery symbol is the rim of a battery with its
 terminal, white over a dark outline and open inside: the gauge's level
 column shows through it."""
 
-import os
+from svg_source import DARK, INK, WHITE, svg, write_sources
 
-INK = "#3A2A06"
-WHITE = "#FFFFFF"
-DARK = "#15181C"
 BODY = "#2B303A"
 KEY = "#4A5261"
-AMBER = """<linearGradient id="amber" x1="0" y1="0" x2="0" y2="1">
-      <stop offset="0" stop-color="#FFD878"/><stop offset="1" stop-color="#F29E00"/></linearGradient>"""
-
-
-def svg(w, h, comment, body, shadow=True):
-    out = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-           f'  <!-- {comment} -->\n  <defs>{AMBER}</defs>\n')
-    if shadow:
-        out += f'  <g transform="translate(0.8 1)" opacity="0.45">{body.replace("url(#amber)", "#000")}</g>\n'
-    return out + f"  {body}\n</svg>\n"
 
 
 def key(x, y, w, h, glyph, fill=KEY):
@@ -74,10 +61,7 @@ NO_SHADOW = {"Remote_Battery_Symbol"}
 
 
 def main():
-    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "svg")
-    for name, (w, h, comment, body) in ICONS.items():
-        with open(os.path.join(here, name + ".svg"), "w", encoding="utf-8") as f:
-            f.write(svg(w, h, comment, body, shadow=name not in NO_SHADOW))
+    write_sources(ICONS, NO_SHADOW)
 
 
 if __name__ == "__main__":

@@ -13,20 +13,9 @@ n, the others dark."""
 
 import os
 
-INK = "#3A2A06"
-WHITE = "#FFFFFF"
-DARK = "#15181C"
+from svg_source import DARK, INK, WHITE, svg
+
 STEP_OFF = "#4A4F57"
-AMBER = """<linearGradient id="amber" x1="0" y1="0" x2="0" y2="1">
-      <stop offset="0" stop-color="#FFD878"/><stop offset="1" stop-color="#F29E00"/></linearGradient>"""
-
-
-def svg(w, h, comment, body, shadow=True):
-    out = (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">\n'
-           f'  <!-- {comment} -->\n  <defs>{AMBER}</defs>\n')
-    if shadow:
-        out += f'  <g transform="translate(0.8 1)" opacity="0.45">{body.replace("url(#amber)", "#000")}</g>\n'
-    return out + f"  {body}\n</svg>\n"
 
 
 def padlock():
