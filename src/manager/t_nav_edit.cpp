@@ -21,7 +21,9 @@
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
+#include "manager/t_nav_edit_ais.h"
 #include "manager/t_nav_edit_priv.h"
+#include "manager/t_nav_edit_track.h"
 #include "ui/layer_id.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
@@ -77,18 +79,18 @@ struct SCREEN {
 };
 // One row per state, in state order.
 constexpr SCREEN s_aScreens[NAV_EDIT_STATE_COUNT] = {
-    {nullptr, s_bNoKeys},                                                    // none (not dispatched)
-    {nullptr, s_bNoKeys},                                                    // select a track
-    {nullptr, s_bNoKeys},                                                    // current track's look
-    {nullptr, s_bNoKeys},                                                    // edit a track
-    {nullptr, s_bNoKeys},                                                    // track defaults
+    {nullptr, s_bNoKeys},                                              // none (not dispatched)
+    {nav_edit::vSelectTrackRender, nav_edit::bSelectTrackHandleKeys},  // select a track
+    {nav_edit::vCurrentTrackAppearanceRender, nav_edit::bCurrentTrackAppearanceHandleKeys},  // current track
+    {nav_edit::vEditTrackRender, nav_edit::bEditTrackHandleKeys},                            // edit a track
+    {nav_edit::vTrackDefaultsRender, nav_edit::bTrackDefaultsHandleKeys},                    // track defaults
     {nav_edit::vSelectWaypointRender, nav_edit::bSelectWaypointHandleKeys},  // select a waypoint
     {nav_edit::vEditWaypointRender, nav_edit::bEditWaypointHandleKeys},      // edit a waypoint
     {nullptr, s_bNoKeys},                                                    // select a route
     {nullptr, s_bNoKeys},                                                    // edit a route
     {nullptr, s_bNoKeys},                                                    // route information
-    {nullptr, s_bNoKeys},                                                    // AIS limits
-    {nullptr, s_bNoKeys},  // AIS targets (its own layer function)
+    {nav_edit::vAisLimitsRender, nav_edit::bEditAisCPALimitsHandleKeys},     // AIS limits
+    {nullptr, nav_edit::bEditAisListHandleKeys},  // AIS targets (its own layer function)
     {nav_edit::vSelectTWRPointRender, nav_edit::bSelectTwrPointHandleKeys},        // select a point
     {nav_edit::vSelectTWRPointRender, nav_edit::bSelectTwrPointActionHandleKeys},  // the point's actions
 };
@@ -201,7 +203,7 @@ NAV_EDIT_STATE eSavedState() { return static_cast<NAV_EDIT_STATE>(s_eNavEditStat
 void vSetSavedState(NAV_EDIT_STATE eState) { s_eNavEditStateSaved.store(eState); }
 void vSetState(NAV_EDIT_STATE eState) { s_eNavEditState.store(eState); }
 
-void vOpen(NAV_EDIT_STATE eState, LANGUAGE_TEXT pTitle) {
+void vOpen(NAV_EDIT_STATE eState, LANGUAGE_TEXT pTitle, DRAW_FUNCTION* pfnDraw) {
   // A second registration of the layer would be ignored (the old draw
   // function would stay) and the old key registrations would outlive the
   // close: a screen still open goes first, without its callbacks.
@@ -210,8 +212,7 @@ void vOpen(NAV_EDIT_STATE eState, LANGUAGE_TEXT pTitle) {
   U_KEYBOARD_bRegisterKeys(M_NAV, kKeysButCursor, KEY_DOWN, FALSE, FALSE, NOT_CURSOR_KEY,
                            REGISTER_DIALOG_BOX);
   U_KEYBOARD_bRegisterKeys(M_NAV, KEY_CURSOR, KEY_DOWN, TRUE, TRUE, CURSOR_4, REGISTER_DIALOG_BOX);
-  U_VIEW_bRegisterLayer(T_NAV_EDIT_vRender, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr,
-                        nullptr);
+  U_VIEW_bRegisterLayer(pfnDraw, NAV_EDIT_LAYER, USED_BY_ALL, 0, 0, TRUE, nullptr, nullptr, nullptr);
   s_eNavEditState.store(eState);
 }
 
@@ -506,6 +507,3 @@ S32 T_NAV_EDIT_s32StrncmpIgnoreCase(const char* s1, const char* s2, U32 u32Lengt
   }
   return 0;
 }
-
-// There is no target list yet: nothing holds a highlight to move.
-void T_NAV_vDeleteTargetListIndex(U32, U32) {}

@@ -38,8 +38,9 @@ void vRunAfter(const AFTER& after);
 
 // The set-up rule's last steps, under RES_NAV_EDIT: a screen still open is
 // closed first (no callbacks), then the title and state are set and the
-// keys and NAV_EDIT_LAYER registered.
-void vOpen(NAV_EDIT_STATE eState, LANGUAGE_TEXT pTitle);
+// keys and NAV_EDIT_LAYER registered (with the frame's draw function, or
+// the screen's own).
+void vOpen(NAV_EDIT_STATE eState, LANGUAGE_TEXT pTitle, DRAW_FUNCTION* pfnDraw = T_NAV_EDIT_vRender);
 // The open screen's title.
 LANGUAGE_TEXT pTitle();
 // The state the point-action popup returns to.
@@ -104,5 +105,7 @@ BOOLEAN bEditWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
 // The set-ups' record of their calls (t_nav_group_nav.cpp).
 void vNoteSelectWaypoint(T_NAV_EDIT_SELECT_WAYPOINT_FN pfn, const char* zTitle);
 void vNoteSelectPoint(T_NAV_EDIT_SELECT_POINT_FN pfn, const char* zTitle);
+// Counts a screen opened by its set-up.
+void vNoteCall(U32 T_NAV_EDIT_CALLS::*pu32Counter);
 
 }  // namespace nav_edit

@@ -158,29 +158,8 @@ void nav_edit::vNoteSelectPoint(T_NAV_EDIT_SELECT_POINT_FN pfn, const char* zTit
   });
 }
 
-void T_NAV_EDIT_vTrackDefaultsSetup(void) {
-  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32TrackDefaults; });
-}
-void T_NAV_EDIT_vCurrentTrackAppearanceSetup(void) {
-  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32TrackAppearance; });
-}
-void T_NAV_EDIT_vAisLimitsSetUp(void) {
-  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32AisLimits; });
-}
-
-BOOLEAN T_NAV_vAisTargetListSetup(void) {
-  BOOLEAN bAis = FALSE;
-  if (!H_DATABASE_bFetchBoolean(DBID_SAIS, &bAis, nullptr, nullptr) || !bAis) return FALSE;
-  bool bTarget = false;
-  {
-    L_MUTEX_Guard edit(RES_NAV_EDIT);
-    L_MUTEX_Guard ais(RES_AIS_DATA);
-    ais_DeviceInfo* pTarget = nullptr;
-    bTarget = T_NMEA_bScanAisPoints(0, &pTarget) != FALSE;
-  }
-  if (!bTarget) return FALSE;
-  s_vEdit([](T_NAV_EDIT_CALLS& c) { ++c.u32AisTargetList; });
-  return TRUE;
+void nav_edit::vNoteCall(U32 T_NAV_EDIT_CALLS::*pu32Counter) {
+  s_vEdit([&](T_NAV_EDIT_CALLS& c) { ++(c.*pu32Counter); });
 }
 
 T_NAV_EDIT_CALLS T_NAV_EDIT_sCalls(void) {

@@ -1,5 +1,7 @@
 #include "support/ais_targets.h"
 
+#include <cstring>
+
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea_ais.h"
@@ -24,4 +26,31 @@ void AIS_TEST_vSetTargets(const AIS_TEST_TARGET* pTargets, U32 nCount) {
     d.bAisAlarmActive = t.bAlarm ? 1 : 0;
   }
   pPool->NumOfTargets = nCount < AIS_MAX_TARGETS ? nCount : AIS_MAX_TARGETS;
+}
+
+void AIS_TEST_vSetDetails(U32 nIndex, const char* zName, bool bPositionValid, bool bSpeedValid) {
+  L_MUTEX_Guard guard(RES_AIS_DATA);
+  ais_DeviceInfo* p = nullptr;
+  if (!T_NMEA_bScanAisPoints(static_cast<S32>(nIndex), &p)) return;
+  std::memset(p->aisInfo.Name, 0, sizeof p->aisInfo.Name);
+  if (zName != nullptr)
+    std::strncpy(reinterpret_cast<char*>(p->aisInfo.Name), zName, sizeof p->aisInfo.Name - 1);
+  p->aisInfo.validityFlag[NAME_FLAG_INDEX] = zName != nullptr ? 1 : 0;
+  p->aisInfo.validityFlag[SHIPPOS_FLAG_INDEX] = bPositionValid ? 1 : 0;
+  p->aisInfo.validityFlag[SOG_FLAG_INDEX] = bSpeedValid ? 1 : 0;
+}
+
+U32 AIS_TEST_u32TimeOutScan() {
+  L_MUTEX_Guard edit(RES_NAV_EDIT);
+  L_MUTEX_Guard ais(RES_AIS_DATA);
+  U32 n = 0;
+  ais_DeviceInfo* p = nullptr;
+  for (S32 i = 0; T_NMEA_bScanAisPoints(i, &p);) {
+    if (T_NMEA_bAisCheckTimeout(p, static_cast<UINT>(i))) {
+      ++n;
+      continue;
+    }
+    ++i;
+  }
+  return n;
 }
