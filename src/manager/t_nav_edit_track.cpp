@@ -63,9 +63,8 @@ struct TRK_EDIT {
   TRK_EDIT_STATE eState = TRK_EDIT_NONE;
   S32 nPosition = 0;  // name editing: byte offset of the character, in steps of 2
   U32 nIndex = 0;
-  // The name being edited: 16-bit characters (an 8-bit name widened byte
-  // by byte), nine at most and a 0.
-  U16 au16Name[kNameChars + 1] = {};
+  // The name being edited, nine characters at most.
+  nav_edit::NAME Name;
   U16 u16Count = 0;
   U32 u32DateTime = 0;
   U32 nLang = 0;
@@ -203,61 +202,23 @@ void T_NAV_vEDTColorDown() {
 
 // --- the name ----------------------------------------------------------------------------
 
-bool wideLanguage(U32 nLang) { return nLang >= static_cast<U32>(FIRST_WIDE_LANGUAGE); }
-
-U32 nameLength(const U16* p) {
-  U32 n = 0;
-  while (n < kNameChars && p[n] != 0) ++n;
-  return n;
-}
-
-// The store's form of the language (8-bit, or big-endian pairs) into 16-bit
-// working characters.
-void nameFromStore(const char* z, U32 nLang, U16* pOut) {
-  std::fill(pOut, pOut + kNameChars + 1, U16{0});
-  const auto* p = reinterpret_cast<const U8*>(z);
-  for (U32 i = 0; i < kNameChars; ++i) {
-    const U16 c = wideLanguage(nLang) ? static_cast<U16>(p[2 * i] << 8 | p[2 * i + 1]) : U16{p[i]};
-    if (c == 0) break;
-    pOut[i] = c;
-  }
-}
-// And back: 20 bytes, terminated.
-void nameToStore(const U16* pName, U32 nLang, char* pOut) {
-  std::memset(pOut, 0, kNameBytes);
-  const U32 n = nameLength(pName);
-  for (U32 i = 0; i < n; ++i) {
-    if (wideLanguage(nLang)) {
-      pOut[2 * i] = static_cast<char>(pName[i] >> 8);
-      pOut[2 * i + 1] = static_cast<char>(pName[i] & 0xFF);
-    } else {
-      pOut[i] = static_cast<char>(pName[i] & 0xFF);
-    }
-  }
-}
-
-U16 nextChar(U32 nLang, U16 c) {
-  if (wideLanguage(nLang)) return T_NAV_u16NextWCharInAlphabet(nLang, c);
-  // A character the 8-bit alphabet cannot hold counts as not in it.
-  return static_cast<U8>(T_NAV_cNextCharInAlphabet(nLang, c > 0xFF ? '\0' : static_cast<char>(c)));
-}
-U16 prevChar(U32 nLang, U16 c) {
-  if (wideLanguage(nLang)) return T_NAV_u16PrevWCharInAlphabet(nLang, c);
-  return static_cast<U8>(T_NAV_cPrevCharInAlphabet(nLang, c > 0xFF ? '\0' : static_cast<char>(c)));
+// The store's form of the language into working characters, cut to the
+// nine the screen edits.
+void nameFromStore(const char* z, U32 nLang, nav_edit::NAME* pName) {
+  nav_edit::vNameFromStore(pName, z, kNameBytes, nLang);
+  std::fill(std::begin(pName->au16) + kNameChars, std::end(pName->au16), U16{0});
 }
 
 U32 cursorChar() { return static_cast<U32>(s_TrkEdit.nPosition / 2); }
 
 void T_NAV_vETNameUp() {
   TRK_EDIT& t = s_TrkEdit;
-  U16& c = t.au16Name[cursorChar()];
-  c = nextChar(t.nLang, c);
+  nav_edit::vNameStep(&t.Name, static_cast<S32>(cursorChar()), t.nLang, true, false);
   t.bDirty = TRUE;
 }
 void T_NAV_vETNameDown() {
   TRK_EDIT& t = s_TrkEdit;
-  U16& c = t.au16Name[cursorChar()];
-  c = prevChar(t.nLang, c);
+  nav_edit::vNameStep(&t.Name, static_cast<S32>(cursorChar()), t.nLang, false, false);
   t.bDirty = TRUE;
 }
 void T_NAV_vETNameRight() {
@@ -267,21 +228,16 @@ void T_NAV_vETNameRight() {
     t.eState = TRK_EDIT_VISIBILITY;
     return;
   }
-  t.nPosition += 2;
-  if (t.au16Name[cursorChar()] == 0) {
-    t.au16Name[cursorChar()] = ' ';
-    t.au16Name[cursorChar() + 1] = 0;
-  }
+  t.nPosition = 2 * nav_edit::nNameRight(&t.Name, static_cast<S32>(cursorChar()));
 }
 void T_NAV_vETNameLeft() {
   TRK_EDIT& t = s_TrkEdit;
-  const U32 i = cursorChar();
-  if ((t.au16Name[i] == ' ' || t.au16Name[i] == 0x3000) && t.au16Name[i + 1] == 0) t.au16Name[i] = 0;
-  if (i == 0) {
+  const S32 i = nav_edit::nNameLeft(&t.Name, static_cast<S32>(cursorChar()));
+  if (i < 0) {
     t.eState = TRK_EDIT_NAME;
     return;
   }
-  t.nPosition -= 2;
+  t.nPosition = 2 * i;
 }
 
 // --- saving ---------------------------------------------------------------------------------
@@ -303,7 +259,7 @@ void writeDefaults(const TRK_EDIT& t) {
 // The name always; the rest when changed. The store takes RES_NAV_DATA.
 void writeTrack(const TRK_EDIT& t) {
   char acName[kNameBytes + 2] = {};
-  nameToStore(t.au16Name, t.nLang, acName);
+  nav_edit::vNameToStore(t.Name, t.nLang, acName, kNameBytes);
   T_NAV_vRenameTrack(t.nIndex, acName);
   if (t.bVisibleDirty) T_NAV_vSetTrackVisibility(t.nIndex, t.bVisible);
   if (t.bStyleDirty) T_NAV_bSetTrackStyle(t.nIndex, t.u32Style);
@@ -808,30 +764,11 @@ void drawEdit(BITMAP* b) {
   const FONT_DEF* pFont = nav_edit::pRegular17();
   valueBox(b, 390, 352, 275, e == TRK_EDIT_NAME_VALUE);
   if (e == TRK_EDIT_NAME_VALUE) {
-    const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
-    S32 x = 395;
-    const U32 n = std::max(nameLength(t.au16Name), cursorChar() + 1);
-    for (U32 i = 0; i < n && i < kNameChars; ++i) {
-      char ac[4] = {};
-      const U16 c = t.au16Name[i] != 0 ? t.au16Name[i] : U16{' '};
-      if (bWide) {
-        ac[0] = static_cast<char>(c >> 8);
-        ac[1] = static_cast<char>(c & 0xFF);
-      } else {
-        ac[0] = static_cast<char>(c & 0xFF);
-      }
-      const S32 w = width(pFont, ac);
-      if (i == cursorChar()) {
-        const POINT fr{x - 2, 352 + 2};
-        G_BOX_vDrawRounded(b, colour(130), &fr, static_cast<U32>(w + 5), 29, 3);
-        x += 3;
-      }
-      nav_edit::vText(b, colour(131), x, 357, pFont, ac);
-      x += w + (i == cursorChar() ? 3 : 0);
-    }
+    nav_edit::vDrawEditChars(b, 395, 357, t.Name.au16, nav_edit::nNameLength(t.Name),
+                             static_cast<S32>(cursorChar()), false, pFont);
   } else {
     char acName[kNameBytes + 2] = {};
-    nameToStore(t.au16Name, nLang, acName);
+    nav_edit::vNameToStore(t.Name, nLang, acName, kNameBytes);
     POINT at{395, 357 - 3};
     T_NAV_EDIT_vRenderWyptRteTrkName(b, colour(131), &at, pFont, reinterpret_cast<const U8*>(acName));
   }
@@ -924,7 +861,7 @@ void T_NAV_EDIT_vEditTrackSetup(U32 nIndex, T_NAV_EDIT_TRACK_FN pfnSave, T_NAV_E
   t.nLang = nCurrentLanguage();
   char acName[kNameBytes + 2] = {};
   T_NAV_vCopyTrackInfo(nIndex, acName, kNameBytes, &t.u16Count, &t.u32DateTime);
-  nameFromStore(acName, t.nLang, t.au16Name);
+  nameFromStore(acName, t.nLang, &t.Name);
   t.pSave = pfnSave;
   t.pCancel = pfnCancel;
   t.bVisible = T_NAV_bGetTrackVisibility(nIndex);
@@ -1064,7 +1001,7 @@ T_NAV_EDIT_TRACK_VIEW T_NAV_EDIT_sTrackForTest(void) {
   v.eState = t.eState;
   v.nPosition = t.nPosition;
   v.nIndex = t.nIndex;
-  std::copy(t.au16Name, t.au16Name + kNameChars + 1, v.au16Name);
+  std::copy(t.Name.au16, t.Name.au16 + kNameChars + 1, v.au16Name);
   v.nLang = t.nLang;
   v.bDirty = t.bDirty;
   v.bVisible = t.bVisible;

@@ -574,6 +574,14 @@ TEST_F(TrackScreens, EditTrackNameNarrowAndWide) {
     }
     EXPECT_EQ(u16Count, 2);
   }
+  // A longer 8-bit name (one received over the PC link) opens cut to the
+  // nine characters the screen edits.
+  setLanguage(LANGUAGE_ENGLISH);
+  T_NAV_vDeleteAllTracksWaypointsRoutes(TRUE);
+  const U32 u32Slot = track("ABCDEFGHIJKL", {{0, 0}, {100, 100}}) & 0x3F;
+  T_NAV_EDIT_vEditTrackSetup(u32Slot, nullptr, nullptr, Current_Track);
+  EXPECT_EQ(trk().au16Name[8], 'I');
+  EXPECT_EQ(trk().au16Name[9], 0);
 }
 
 }  // namespace
