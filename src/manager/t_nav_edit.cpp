@@ -86,9 +86,9 @@ constexpr SCREEN s_aScreens[NAV_EDIT_STATE_COUNT] = {
     {nav_edit::vTrackDefaultsRender, nav_edit::bTrackDefaultsHandleKeys},                    // track defaults
     {nav_edit::vSelectWaypointRender, nav_edit::bSelectWaypointHandleKeys},  // select a waypoint
     {nav_edit::vEditWaypointRender, nav_edit::bEditWaypointHandleKeys},      // edit a waypoint
-    {nullptr, s_bNoKeys},                                                    // select a route
-    {nullptr, s_bNoKeys},                                                    // edit a route
-    {nullptr, s_bNoKeys},                                                    // route information
+    {nav_edit::vSelectRouteRender, nav_edit::bSelectRouteHandleKeys},        // select a route
+    {nav_edit::vEditRouteRender, nav_edit::bEditRouteHandleKeys},            // edit a route
+    {nav_edit::vRouteInfoRender, nav_edit::bRouteInfoHandleKeys},            // route information
     {nav_edit::vAisLimitsRender, nav_edit::bEditAisCPALimitsHandleKeys},     // AIS limits
     {nullptr, nav_edit::bEditAisListHandleKeys},  // AIS targets (its own layer function)
     {nav_edit::vSelectTWRPointRender, nav_edit::bSelectTwrPointHandleKeys},        // select a point
@@ -230,6 +230,7 @@ void vRunAfter(const AFTER& after) {
     if (after.pfnPoint != nullptr) after.pfnPoint(&point);
     if (after.pfnAction != nullptr) after.pfnAction(after.u32Action, &point);
   }
+  if (after.pfnRoute != nullptr) after.pfnRoute(after.u32Route, after.bReverse);
   if (after.bGoodClick) vGood();
   if (after.bCloseAfter) T_NAV_EDIT_vResetState();
 }

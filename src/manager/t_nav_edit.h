@@ -172,6 +172,30 @@ void T_NAV_EDIT_vEditWaypointSetup(U32 nIndex, T_NAV_EDIT_INDEX_FN pSave, T_NAV_
 void T_NAV_vEWSave(void);
 void T_NAV_vEWCancel(void);
 
+// The select-route list of the routes in use by name, with a direction
+// row first when bAskDirection: FALSE, and nothing opens, when no route is
+// in use. The route and the direction go to pSelect after the list has
+// closed, once pConfirmation (when given) was answered yes.
+typedef void (*T_NAV_EDIT_SELECT_ROUTE_FN)(U32 u32Index, BOOLEAN bReverse);
+BOOLEAN T_NAV_EDIT_bSelectRouteSetup(BOOLEAN bAskDirection, T_NAV_EDIT_SELECT_ROUTE_FN pSelect,
+                                     LANGUAGE_TEXT pConfirmation, LANGUAGE_TEXT pTitle);
+// The edit-route screen on route nIndex: its name (four characters) and
+// its waypoints, appended from the list of all waypoints in the order
+// "SNWS" holds, moved and deleted; stored only by a save of at least two
+// waypoints. The index goes to pSave or pCancel once the screen has closed.
+void T_NAV_EDIT_vEditRouteSetup(U32 nIndex, T_NAV_EDIT_INDEX_FN pSave, T_NAV_EDIT_INDEX_FN pCancel,
+                                LANGUAGE_TEXT pTitle);
+// The route-information screen: route nIndex's legs, worked out once, and
+// the leg from the boat to its first waypoint at every drawing.
+void T_NAV_EDIT_vRouteInfoSetup(U32 nIndex, LANGUAGE_TEXT pTitle);
+// The answers of the route screens' boxes (message-box task). "No" to
+// discarding an incomplete route keeps the screen as it is.
+void T_NAV_vSRSelect(void);
+void T_NAV_vSRCancel(void);
+void T_NAV_vERSave(void);
+void T_NAV_vERCancel(void);
+void T_NAV_vERKeep(void);
+
 // --- the other screens' set-ups ------------------------------------------------------
 // The saved-track defaults, current-track appearance and AIS limits
 // screens.
@@ -233,4 +257,22 @@ T_NAV_EDIT_WAYPOINT_VIEW T_NAV_EDIT_sWaypointForTest(void);
 // Replaces the latitude (or longitude) text being edited by u32Bytes of z
 // (a position text the keys could not make: full-width digits, no parse).
 void T_NAV_EDIT_vSetWaypointTextForTest(BOOLEAN bLatitude, const char* z, U32 u32Bytes);
+// A copy of the route screens' records.
+struct T_NAV_EDIT_ROUTE_VIEW {
+  S32 nSelPosition, nSelTop;  // select list: highlight (-1 the direction row), top
+  U32 nSelCount;
+  BOOLEAN bReverse;
+  U32 eEditState;       // edit screen: its row, list or menu item
+  S32 nPosition, nTop;  // all waypoints (the name's offset while edited)
+  U32 nCount;
+  S32 nRtePosition, nRteTop;  // the route's waypoints
+  ROUTE Route;                // the working copy, its name as edited
+  BOOLEAN bDirty;
+  S32 nInfoTop;  // information: first row, -1 the boat's
+  ROUTE InfoRoute;
+  double afBRG[50];   // legs: bearing, degrees
+  double afDTG[50];   // metres
+  BOOLEAN abLeg[50];  // both ends of the leg exist
+};
+T_NAV_EDIT_ROUTE_VIEW T_NAV_EDIT_sRouteForTest(void);
 void T_NAV_EDIT_vEnterPointActionForTest(T_NAV_EDIT_POINT_ACTION_FN pfnSelect, LANGUAGE_TEXT pConfirm);

@@ -25,9 +25,12 @@ struct AFTER {
   T_NAV_EDIT_SELECT_POINT_FN pfnPoint = nullptr;
   T_NAV_EDIT_POINT_ACTION_FN pfnAction = nullptr;
   U32 u32Action = 0;
-  ST_POINT_TYPE_INDEX point{};  // a copy of the chosen entry
-  bool bGoodClick = false;      // a choice without a callback
-  bool bCloseAfter = false;     // then close whatever screen is still open
+  ST_POINT_TYPE_INDEX point{};                    // a copy of the chosen entry
+  T_NAV_EDIT_SELECT_ROUTE_FN pfnRoute = nullptr;  // a route chosen
+  U32 u32Route = 0;
+  BOOLEAN bReverse = FALSE;
+  bool bGoodClick = false;   // a choice without a callback
+  bool bCloseAfter = false;  // then close whatever screen is still open
 };
 
 typedef void (*RENDER_FN)(BITMAP* pBitmap);
@@ -102,6 +105,18 @@ void vDrawEditChars(BITMAP* pBitmap, S32 x, S32 y, const U16* p, U32 n, S32 iCur
 void vEditWaypointRender(BITMAP* pBitmap);
 BOOLEAN bEditWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
 
+// The route screens (t_nav_edit_route.cpp).
+void vSelectRouteRender(BITMAP* pBitmap);
+void vEditRouteRender(BITMAP* pBitmap);
+void vRouteInfoRender(BITMAP* pBitmap);
+BOOLEAN bSelectRouteHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+BOOLEAN bEditRouteHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+BOOLEAN bRouteInfoHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter);
+
+// The slots of the all-waypoints lists, shared by the select-waypoint list
+// and the edit-route screen (t_nav_edit_select.cpp).
+U16* pSortedIndexes();
+
 // The set-ups' record of their calls (t_nav_group_nav.cpp).
 void vNoteSelectWaypoint(T_NAV_EDIT_SELECT_WAYPOINT_FN pfn, const char* zTitle);
 void vNoteSelectPoint(T_NAV_EDIT_SELECT_POINT_FN pfn, const char* zTitle);
@@ -109,3 +124,9 @@ void vNoteSelectPoint(T_NAV_EDIT_SELECT_POINT_FN pfn, const char* zTitle);
 void vNoteCall(U32 T_NAV_EDIT_CALLS::*pu32Counter);
 
 }  // namespace nav_edit
+
+// The route name's key actions (the edit-route screen, under RES_NAV_EDIT).
+void T_NAV_vERNameUp(void);
+void T_NAV_vERNameDown(void);
+void T_NAV_vERNameRight(void);
+void T_NAV_vERNameLeft(void);

@@ -611,6 +611,8 @@ void T_NAV_vSelectTWRPointAction(void) {
 
 namespace nav_edit {
 
+U16* pSortedIndexes() { return s_au16SortedIndexes; }
+
 void vSelectWaypointRender(BITMAP* b) {
   const WPT_SEL& s = s_WptSel;
   const S32 X = static_cast<S32>(T_INFO_u32XOrigin());
