@@ -185,7 +185,8 @@ void drawLeg(BITMAP* b, const RTE_INFO& r, FLOAT fBRG, FLOAT fDTG, S32 y, const 
   char acText[192] = {};
   U_WSTRING_vw_strncat(acText, acValue, 0, FALSE);
   U_WSTRING_vw_strncat(acText, H_DATABASE_pcUnitsString(units, r.nLang), 0, FALSE);
-  nav_edit::vText(b, colour(131), 595 - static_cast<S32>(nav_edit::u32Width(pFont, acText)), y, pFont, acText);
+  nav_edit::vText(b, colour(131), 595 - static_cast<S32>(nav_edit::u32Width(pFont, acText)), y, pFont,
+                  acText);
   char acBearing[96] = {};
   std::snprintf(acBearing, 48, "%03.0f", fBRG);
   widen(acBearing);
@@ -727,10 +728,10 @@ void vSelectRouteRender(BITMAP* b) {
     if (i == -1) {
       vText(b, colour(131), 341, y, pFont, zText(Direction, s.nLang));
       if (bLit) {
-        const M_SELECTION_BOX_PARAMETERS params{0, aDirectionChoices, nullptr, aDirectionValues,
-                                                static_cast<U8>(s.bReverse ? 1 : 0), 2};
-        U_MENU_vDrawControlSelectionBox(b, POINT{494, y - 2}, static_cast<U8>(s.bReverse ? 1 : 0), &params, 110,
-                                        26, colour(129));
+        const M_SELECTION_BOX_PARAMETERS params{
+            0, aDirectionChoices, nullptr, aDirectionValues, static_cast<U8>(s.bReverse ? 1 : 0), 2};
+        U_MENU_vDrawControlSelectionBox(b, POINT{494, y - 2}, static_cast<U8>(s.bReverse ? 1 : 0), &params,
+                                        110, 26, colour(129));
       } else {
         rounded(b, 130, 494, y - 3, 111, 26, 2);
         const char* z = zText(s.bReverse ? Reverse : Forward, s.nLang);
@@ -1022,7 +1023,8 @@ void vRouteInfoRender(BITMAP* b) {
       continue;
     }
     drawWaypointName(b, r.Route.anWaypoint[i], 296, y - 3, pFont);
-    if (k + 1 < static_cast<S32>(kRows) && i + 1 < n && r.abLeg[i]) drawLeg(b, r, r.fBRG[i], r.fDTG[i], y - 16, pFont);
+    if (k + 1 < static_cast<S32>(kRows) && i + 1 < n && r.abLeg[i])
+      drawLeg(b, r, r.fBRG[i], r.fDTG[i], y - 16, pFont);
   }
   POINT tab{669, 110};
   T_NAV_vDrawScrollTab(b, &tab, 40, r.nRteTop > -1 ? TRUE : FALSE,

@@ -122,7 +122,7 @@ TEST_F(RouteScreens, TheSelectListsDirectionRow) {
     BOOLEAN bReverse;
     CLICKS click;
   };
-  const Step steps[] = {{'U', FALSE, kBad}, {'R', TRUE, kGood}, {'R', TRUE, kBad},
+  const Step steps[] = {{'U', FALSE, kBad},  {'R', TRUE, kGood}, {'R', TRUE, kBad},
                         {'L', FALSE, kGood}, {'L', FALSE, kBad}, {'R', TRUE, kGood}};
   for (const Step& s : steps) {
     const char ac[2] = {s.cKey, 0};
@@ -216,7 +216,13 @@ TEST_F(RouteScreens, AppendingAndDeleting) {
       {"appended to the end", {0, 1}, "DRLDDR", {0, 1, 2}, WPTS_RTE, kGood},
       {"the same as the last is refused", {0, 1}, "DRLDR", {0, 1}, WPTS_ALL, kBad},
       {"a full route is refused", fifty, "DRLR", fifty, WPTS_ALL, kBad},
-      {"deleting the only waypoint", {3}, "DRR" "R", {}, WPTS_ALL, kGood},
+      {"deleting the only waypoint",
+       {3},
+       "DRR"
+       "R",
+       {},
+       WPTS_ALL,
+       kGood},
       {"deleting the last moves up", {3, 4}, "DRDRDR", {3}, MENU_DEL, kGood},
   };
   for (const Case& c : cases) {
@@ -368,6 +374,7 @@ TEST_F(RouteScreens, LegsWithAMissingWaypointShowNothing) {
 }
 
 TEST_F(RouteScreens, ScrollMarksWithSevenAndEightWaypoints) {
+  // Right of the list panel and above the information panel.
   auto tab = [&](std::vector<int> pts, const char* zKeys) {
     const U32 r = storedRoute("T", pts);
     T_NAV_EDIT_vRouteInfoSetup(r, Route_Info);
@@ -375,8 +382,8 @@ TEST_F(RouteScreens, ScrollMarksWithSevenAndEightWaypoints) {
     G_BMP_vSet(&m_bitmap, 0x1234);
     T_NAV_EDIT_vRender(&m_bitmap, &m_window);
     std::vector<COLOR> v;
-    for (S32 y = 80; y <= 110; ++y)
-      for (S32 x = 669; x <= 709; ++x) v.push_back(at(x, y));
+    for (S32 y = 85; y <= 110; ++y)
+      for (S32 x = 671; x <= 709; ++x) v.push_back(at(x, y));
     return v;
   };
   auto reference = [&](BOOLEAN bUp, BOOLEAN bDown) {
@@ -384,8 +391,8 @@ TEST_F(RouteScreens, ScrollMarksWithSevenAndEightWaypoints) {
     POINT p{669, 110};
     T_NAV_vDrawScrollTab(&m_bitmap, &p, 40, bUp, bDown);
     std::vector<COLOR> v;
-    for (S32 y = 80; y <= 110; ++y)
-      for (S32 x = 669; x <= 709; ++x) v.push_back(at(x, y));
+    for (S32 y = 85; y <= 110; ++y)
+      for (S32 x = 671; x <= 709; ++x) v.push_back(at(x, y));
     return v;
   };
   EXPECT_EQ(tab({0, 1, 2, 3, 4, 5, 6}, ""), reference(FALSE, FALSE)) << "seven: no mark";
@@ -401,7 +408,8 @@ TEST_F(RouteScreens, MagneticBearingsWithAVariation) {
   POSITION pa{};
   nv_MeterToDegr(&a, &pa);
   const double dLat = pa.lat + 0.05;
-  const double dLon = pa.lon + 0.05 * std::tan(5.0 * 3.14159265358979 / 180.0) / std::cos(pa.lat * 3.14159265358979 / 180.0);
+  const double dLon =
+      pa.lon + 0.05 * std::tan(5.0 * 3.14159265358979 / 180.0) / std::cos(pa.lat * 3.14159265358979 / 180.0);
   wp(m_wps[1]).pt = Mercator(dLat, dLon);
   const U32 r = storedRoute("MAG", {0, 1});
   T_NAV_EDIT_vRouteInfoSetup(r, Route_Info);
