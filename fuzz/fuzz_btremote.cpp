@@ -39,11 +39,9 @@ void check(bool b) {
 }
 
 const FOURCHARID s_aKeyMap[] = {
-    H_DBIDS_Id("SK01"), H_DBIDS_Id("SK12"), H_DBIDS_Id("SK22"), H_DBIDS_Id("SK32"), H_DBIDS_Id("SK42"),
-    H_DBIDS_Id("SK52"), H_DBIDS_Id("SK62"), H_DBIDS_Id("SK72"), H_DBIDS_Id("SK13"), H_DBIDS_Id("SK23"),
-    H_DBIDS_Id("SK33"), H_DBIDS_Id("SK43"), H_DBIDS_Id("SK53"), H_DBIDS_Id("SK63"), H_DBIDS_Id("SK73"),
-    H_DBIDS_Id("SK14"), H_DBIDS_Id("SK24"), H_DBIDS_Id("SK34"), H_DBIDS_Id("SK44"), H_DBIDS_Id("SK54"),
-    H_DBIDS_Id("SK64"), H_DBIDS_Id("SK74"), H_DBIDS_Id("SIUF"), H_DBIDS_Id("YMSS"), H_DBIDS_Id("IPEN"),
+    DBID_SK01, DBID_SK12, DBID_SK22, DBID_SK32, DBID_SK42, DBID_SK52, DBID_SK62, DBID_SK72, DBID_SK13,
+    DBID_SK23, DBID_SK33, DBID_SK43, DBID_SK53, DBID_SK63, DBID_SK73, DBID_SK14, DBID_SK24, DBID_SK34,
+    DBID_SK44, DBID_SK54, DBID_SK64, DBID_SK74, DBID_SIUF, DBID_YMSS, DBID_IPEN,
 };
 const SEMA s_aTimers[] = {SEMA_TIMER_BT_BUTTON, SEMA_TIMER_BT_ACK, SEMA_TIMER_BT_HB, SEMA_TIMER_BT_CONF};
 
@@ -219,7 +217,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   T_BTREMOTE_vSetTestTimers(TRUE);
   T_BTREMOTE_vAdvanceClockForTest(0);
   if (L_TASK_Start(BTREMOTETASK) != 0) std::abort();
-  while (H_DATABASE_bFetch(H_DBIDS_Id("TBTR"), nullptr, nullptr, nullptr) == FALSE) std::this_thread::yield();
+  while (H_DATABASE_bFetch(DBID_TBTR, nullptr, nullptr, nullptr) == FALSE) std::this_thread::yield();
   return 0;
 }
 

@@ -32,8 +32,6 @@
 namespace {
 
 constexpr FOURCHARID ID_TAUX = H_DBIDS_Id("TAUX");
-constexpr FOURCHARID ID_IBTR = H_DBIDS_Id("IBTR");  // the wireless remote
-constexpr FOURCHARID ID_IBTD = H_DBIDS_Id("IBTD");  // its receiver
 constexpr FOURCHARID ID_IBTT = H_DBIDS_Id("IBTT");
 constexpr FOURCHARID ID_IRDR = H_DBIDS_Id("IRDR");
 
@@ -58,9 +56,11 @@ struct FIXED_ROW {
   FOURCHARID id;
 };
 const FIXED_ROW sArrayAccessory[] = {
-    {Temperature, DBID_ITMP},           {Speed, DBID_ISTW},
-    {Accessory_GPS, DBID_IPFI},         {Accessory_Remote, ID_IBTR},
-    {Accessory_Remote_Dongle, ID_IBTD},
+    {Temperature, DBID_ITMP},
+    {Speed, DBID_ISTW},
+    {Accessory_GPS, DBID_IPFI},
+    {Accessory_Remote, DBID_IBTR},
+    {Accessory_Remote_Dongle, DBID_IBTD},
 };
 constexpr size_t kWideRows = 3;
 
@@ -228,7 +228,7 @@ void T_ACC_vUpdateConnectionStatus(SUPPORTED_ACCESSORY* accList) {
     if (id == DBID_ISTW) {
       // A paddle wheel standing still says nothing either way.
       if (value.fVal != 0.0f) p->bConnected = TRUE;
-    } else if (id == ID_IRDR || id == ID_IBTR || id == ID_IBTD) {
+    } else if (id == ID_IRDR || id == DBID_IBTR || id == DBID_IBTD) {
       p->bConnected = value.u32Val != 0 ? TRUE : FALSE;
     } else if (id == DBID_IPFI) {
       U32 u32Compass = 0;
@@ -341,7 +341,8 @@ void T_ACC_vDrawInventoryView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
   S32 y = 411;
   for (const SUPPORTED_ACCESSORY* p = s_SupportedAccessoryList; p != nullptr; p = p->next) {
     // The wireless remote has no place on an ice unit.
-    if (bIce && (p->FourCharId == ID_IBTR || p->FourCharId == ID_IBTD || p->FourCharId == ID_IBTT)) continue;
+    if (bIce && (p->FourCharId == DBID_IBTR || p->FourCharId == DBID_IBTD || p->FourCharId == ID_IBTT))
+      continue;
     // Rows past the bottom of the panel would not be seen.
     if (y < 0) break;
     const DRAW_TEXT name(s_zText(p->pAccessoryName, nLanguage), bWide);

@@ -48,10 +48,6 @@ using namespace btremote;
 
 namespace {
 
-constexpr FOURCHARID ID_TBTR = H_DBIDS_Id("TBTR");
-constexpr FOURCHARID ID_IBTR = H_DBIDS_Id("IBTR");  // the remote is connected
-constexpr FOURCHARID ID_IBTD = H_DBIDS_Id("IBTD");  // a dongle answered
-
 constexpr U32 kHoldMs = 1000;          // a press held longer is a hold
 constexpr U32 kAckMs = 1000;           // wait for the dongle's acknowledgement
 constexpr U32 kHeartbeatMs = 15000;    // the link check's period
@@ -82,32 +78,32 @@ const REMOTE_KEY_ACTION s_KeyActionSonar2D_PlusMinus[] = {
     setting(H_DBIDS_Id("SSS2"), VISUAL_CONF_MENU, Sensitivity, nullptr, MENU_CHOICES_NONE),
     setting(H_DBIDS_Id("SSSP"), VISUAL_CONF_MENU, Chart_Speed, nullptr, MENU_CHOICES_CHART_SPEED),
     setting(H_DBIDS_Id("SSCL"), VISUAL_CONF_MENU, Surface_Clutter, Sonar, MENU_CHOICES_NONE),
-    setting(H_DBIDS_Id("SSMD"), VISUAL_CONF_MENU, Lower_Range, nullptr, MENU_CHOICES_NONE),
+    setting(DBID_SSMD, VISUAL_CONF_MENU, Lower_Range, nullptr, MENU_CHOICES_NONE),
     setting(H_DBIDS_Id("SSNF"), VISUAL_CONF_MENU, Noise_Filter, Sonar, MENU_CHOICES_NOISEFILTER),
 };
 const REMOTE_KEY_ACTION s_KeyActionSonar2D_Menu[] = {
     setting(H_DBIDS_Id("SSSV"), VISUAL_CONF_MESSAGEBOX, Display_Frequency_2D, Sonar, MENU_CHOICES_NONE),
     setting(H_DBIDS_Id("SSRW"), VISUAL_CONF_MESSAGEBOX, RTS_Window, Sonar, MENU_CHOICES_NONE),
     setting(H_DBIDS_Id("STVG"), VISUAL_CONF_MESSAGEBOX, Flickvane_2D, Sonar, MENU_CHOICES_NONE),
-    setting(ID_SSEN, VISUAL_CONF_MESSAGEBOX, Sonar, nullptr, MENU_CHOICES_BOOLEAN),
-    setting(ID_SSPL, VISUAL_CONF_MESSAGEBOX, Sonar_Colors, nullptr, MENU_CHOICES_NONE),
+    setting(DBID_SSEN, VISUAL_CONF_MESSAGEBOX, Sonar, nullptr, MENU_CHOICES_BOOLEAN),
+    setting(DBID_SSPL, VISUAL_CONF_MESSAGEBOX, Sonar_Colors, nullptr, MENU_CHOICES_NONE),
     setting(H_DBIDS_Id("SSFI"), VISUAL_CONF_MESSAGEBOX, Fish_ID_Plus, Sonar, MENU_CHOICES_NONE),
 };
 const REMOTE_KEY_ACTION s_KeyActionChartNav_PlusMinus[] = {
     function(T_BTREMOTE_vChartZoom, Zoom, Chart_Tab),
-    setting(H_DBIDS_Id("SNCR"), VISUAL_CONF_MENU, Casting_Rings, Nav, MENU_CHOICES_NONE),
+    setting(DBID_SNCR, VISUAL_CONF_MENU, Casting_Rings, Nav, MENU_CHOICES_NONE),
     setting(H_DBIDS_Id("SCSD"), VISUAL_CONF_MENU, Shaded_Depth, Chart_Tab, MENU_CHOICES_NONE),
 };
 const REMOTE_KEY_ACTION s_KeyActionChartNav_Menu[] = {
     setting(H_DBIDS_Id("SCDL"), VISUAL_CONF_MESSAGEBOX, Chart_Detail_Level, Chart_Tab, MENU_CHOICES_NONE),
-    setting(H_DBIDS_Id("SCOR"), VISUAL_CONF_MESSAGEBOX, Chart_Orientation, Chart_Tab, MENU_CHOICES_NONE),
-    setting(H_DBIDS_Id("SNWP"), VISUAL_CONF_MESSAGEBOX, Waypoint_Proximity_Flags, Nav,
+    setting(DBID_SCOR, VISUAL_CONF_MESSAGEBOX, Chart_Orientation, Chart_Tab, MENU_CHOICES_NONE),
+    setting(DBID_SNWP, VISUAL_CONF_MESSAGEBOX, Waypoint_Proximity_Flags, Nav,
             MENU_CHOICES_WPT_PROXIMITY_FLAG),
 };
 const REMOTE_KEY_ACTION s_KeyAction_MarkHold[] = {
     function(T_BTREMOTE_vPowerOff, Power_Off, nullptr),
     function(T_BTREMOTE_vMOB, MOB, nullptr),
-    setting(ID_SSEN, VISUAL_CONF_MESSAGEBOX, Sonar, nullptr, MENU_CHOICES_BOOLEAN),
+    setting(DBID_SSEN, VISUAL_CONF_MESSAGEBOX, Sonar, nullptr, MENU_CHOICES_BOOLEAN),
 };
 
 struct ACTION_TABLE {
@@ -140,15 +136,14 @@ struct KEY_MAP_SETTING {
 };
 // In the order they are written at start and at factory defaults.
 constexpr KEY_MAP_SETTING s_KeyMapSettings[] = {
-    {H_DBIDS_Id("SK01"), 0}, {H_DBIDS_Id("SK12"), 0}, {H_DBIDS_Id("SK22"), 0}, {H_DBIDS_Id("SK32"), 0},
-    {H_DBIDS_Id("SK42"), 0}, {H_DBIDS_Id("SK52"), 0}, {H_DBIDS_Id("SK62"), 0}, {H_DBIDS_Id("SK72"), 0},
-    {H_DBIDS_Id("SK13"), 0}, {H_DBIDS_Id("SK23"), 1}, {H_DBIDS_Id("SK33"), 0}, {H_DBIDS_Id("SK43"), 0},
-    {H_DBIDS_Id("SK53"), 0}, {H_DBIDS_Id("SK63"), 0}, {H_DBIDS_Id("SK73"), 0}, {H_DBIDS_Id("SK14"), 0},
-    {H_DBIDS_Id("SK24"), 1}, {H_DBIDS_Id("SK34"), 0}, {H_DBIDS_Id("SK44"), 0}, {H_DBIDS_Id("SK54"), 0},
-    {H_DBIDS_Id("SK64"), 0}, {H_DBIDS_Id("SK74"), 0}, {H_DBIDS_Id("SK05"), 0},
+    {DBID_SK01, 0}, {DBID_SK12, 0}, {DBID_SK22, 0}, {DBID_SK32, 0}, {DBID_SK42, 0}, {DBID_SK52, 0},
+    {DBID_SK62, 0}, {DBID_SK72, 0}, {DBID_SK13, 0}, {DBID_SK23, 1}, {DBID_SK33, 0}, {DBID_SK43, 0},
+    {DBID_SK53, 0}, {DBID_SK63, 0}, {DBID_SK73, 0}, {DBID_SK14, 0}, {DBID_SK24, 1}, {DBID_SK34, 0},
+    {DBID_SK44, 0}, {DBID_SK54, 0}, {DBID_SK64, 0}, {DBID_SK74, 0}, {DBID_SK05, 0},
 };
 // The settings whose menu boxes and key definitions are set at start.
-constexpr FOURCHARID s_MarkedAtStart[] = {ID_SK01, ID_SK12, ID_SK13, ID_SK14, ID_SK62, ID_SK63, ID_SK64};
+constexpr FOURCHARID s_MarkedAtStart[] = {DBID_SK01, DBID_SK12, DBID_SK13, DBID_SK14,
+                                          DBID_SK62, DBID_SK63, DBID_SK64};
 
 // The class of the view digit of a key-map setting (1-7).
 constexpr REMOTE_KEY_VIEW s_ClassOfDigit[] = {
@@ -272,7 +267,7 @@ void s_vWriteFlag(FOURCHARID id, U32 u32Value, U32 u32Priority) {
 
 void s_vSetConnected(BOOLEAN bConnected) {
   s_bRemoteConnected.store(bConnected);
-  s_vWriteFlag(ID_IBTR, bConnected, P_NORMAL);
+  s_vWriteFlag(DBID_IBTR, bConnected, P_NORMAL);
 }
 
 bool s_bMailboxOf(FOURCHARID id, MBOX* pMailbox) {
@@ -318,7 +313,7 @@ U32 s_u32Row(REMOTE_KEY_VIEW eView, U32 u32Column, U32 u32Value) {
 void T_BTREMOTE_vSetSelected(FOURCHARID fcid, U32 u32Value) {
   const U32 c0 = fcid & 0xFFu, c1 = (fcid >> 8) & 0xFFu, cView = (fcid >> 16) & 0xFFu, cKey = fcid >> 24;
   if (c0 != 'S' || c1 != 'K') return;
-  if (fcid == ID_SK01) {
+  if (fcid == DBID_SK01) {
     const U32 u32Row = s_u32Row(REMOTE_VIEW_SONAR_2D, kColMarkHeld, u32Value);
     for (auto& row : s_u32ViewKeyDefs) row[kColMarkHeld].store(u32Row);
     return;
@@ -345,7 +340,7 @@ void T_BTREMOTE_vSetSelected(FOURCHARID fcid, U32 u32Value) {
 // The row of the class a setting of the start list fills (for its menu box).
 U32 s_u32StartRow(FOURCHARID fcid, U32 u32Value) {
   const U32 cView = (fcid >> 16) & 0xFFu, cKey = fcid >> 24;
-  if (fcid == ID_SK01) return s_u32Row(REMOTE_VIEW_SONAR_2D, kColMarkHeld, u32Value);
+  if (fcid == DBID_SK01) return s_u32Row(REMOTE_VIEW_SONAR_2D, kColMarkHeld, u32Value);
   const REMOTE_KEY_VIEW eView = s_ClassOfDigit[cView - '0'];
   const U32 u32Column = cKey == '2' ? kColPlusMinus : cKey == '3' ? kColMenu : kColMenuHeld;
   return s_u32Row(eView, u32Column, u32Value);
@@ -361,8 +356,8 @@ void T_BTREMOTE_vSetDefaults(BOOLEAN bSetFactoryDefaults) {
     T_BTREMOTE_vSetSelected(fcid, u32Row);
   }
   s_bRemoteConnected.store(FALSE);
-  s_vWriteFlag(ID_IBTR, 0, u32Priority);
-  s_vWriteFlag(ID_IBTD, 0, u32Priority);
+  s_vWriteFlag(DBID_IBTR, 0, u32Priority);
+  s_vWriteFlag(DBID_IBTD, 0, u32Priority);
 }
 
 // --- the link -----------------------------------------------------------------------
@@ -391,12 +386,12 @@ void T_BTREMOTE_vHandleBtOpMode(S32 eBtOpMode) {
       L_SEMA_Signal(SEMA_VIEW_UPDATE);
     }
     vReleaseUnitKeys();
-    s_vWriteFlag(ID_IBTD, 1, P_NORMAL);
+    s_vWriteFlag(DBID_IBTD, 1, P_NORMAL);
   } else if (eBtOpMode >= BT_OP_MODE_FACTORY && eBtOpMode <= BT_OP_MODE_IDLE) {
     s_vSetConnected(FALSE);
-    s_vWriteFlag(ID_IBTD, 1, P_NORMAL);
+    s_vWriteFlag(DBID_IBTD, 1, P_NORMAL);
   } else {
-    s_vWriteFlag(ID_IBTD, 1, P_NORMAL);
+    s_vWriteFlag(DBID_IBTD, 1, P_NORMAL);
   }
   s_vStartLink();
   s_bDoubleKeyPress.store(FALSE);
@@ -410,8 +405,8 @@ void s_vHeartbeatTick() {
   if (u32Last == 0) return;
   if (s_u32NowSeconds() - u32Last > kLinkLostSeconds) {
     s_bRemoteConnected.store(FALSE);
-    s_vWriteFlag(ID_IBTR, 0, P_NORMAL);
-    s_vWriteFlag(ID_IBTD, 0, P_NORMAL);
+    s_vWriteFlag(DBID_IBTR, 0, P_NORMAL);
+    s_vWriteFlag(DBID_IBTD, 0, P_NORMAL);
     s_u32LastBluetoothRemoteHB.store(0);
   }
 }
@@ -505,7 +500,8 @@ void T_BTREMOTE_vKeyMenu(REMOTE_KEY_VIEW eView, U32 u32Option) {
 
 void T_BTREMOTE_vKeyMark(U32 u32Option) {
   const REMOTE_KEY_ACTION* pAction = s_pRow(table(s_KeyAction_MarkHold), u32Option);
-  s_vStepSetting(pAction, pAction->fcid == ID_SSEN ? TRUE : FALSE, pAction->eConf == VISUAL_CONF_MESSAGEBOX);
+  s_vStepSetting(pAction, pAction->fcid == DBID_SSEN ? TRUE : FALSE,
+                 pAction->eConf == VISUAL_CONF_MESSAGEBOX);
 }
 
 // --- the buttons --------------------------------------------------------------------
@@ -688,7 +684,7 @@ void s_vRemoteMessage(const GENERIC_MESSAGE* pMsg) {
 
 bool s_bKeyMapSetting(FOURCHARID fcid) {
   for (const KEY_MAP_SETTING& s : s_KeyMapSettings) {
-    if (s.id == fcid && fcid != H_DBIDS_Id("SK05")) return true;
+    if (s.id == fcid && fcid != DBID_SK05) return true;
   }
   return false;
 }
@@ -702,7 +698,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pNew) {
     vHideDataPage();
     vClearVisualConfirmation();
     s_eCurrentView.store(pNew->dbValue.s32Val);
-  } else if (fcid == ID_SIUF || fcid == ID_YMSS || fcid == ID_IPEN) {
+  } else if (fcid == DBID_SIUF || fcid == DBID_YMSS || fcid == DBID_IPEN) {
     vHandleMenuNotice(fcid, u32Value);
   }
 }
@@ -754,7 +750,7 @@ void s_vTimer(SEMA sema) {
 }
 
 void s_vStart() {
-  if (H_DATABASE_bUpdateEverythingU32(ID_TBTR, M_BT_REMOTE, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
+  if (H_DATABASE_bUpdateEverythingU32(DBID_TBTR, M_BT_REMOTE, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE)) {
     s_vFatal(__LINE__, "Somebody else registered the Bluetooth Remote Task Maibox");
   }
   H_DATABASE_bRegisterForDataWithConditions(DBID_CVEW, M_BT_REMOTE, TRUE, FALSE, FALSE);
@@ -762,9 +758,9 @@ void s_vStart() {
     if (s_bKeyMapSetting(s.id))
       H_DATABASE_bRegisterForDataWithConditions(s.id, M_BT_REMOTE, TRUE, FALSE, FALSE);
   }
-  H_DATABASE_bRegisterForDataWithConditions(ID_SIUF, M_BT_REMOTE, TRUE, FALSE, TRUE);
-  H_DATABASE_bRegisterForDataWithConditions(ID_YMSS, M_BT_REMOTE, TRUE, FALSE, TRUE);
-  H_DATABASE_bRegisterForDataWithConditions(ID_IPEN, M_BT_REMOTE, TRUE, FALSE, FALSE);
+  H_DATABASE_bRegisterForDataWithConditions(DBID_SIUF, M_BT_REMOTE, TRUE, FALSE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(DBID_YMSS, M_BT_REMOTE, TRUE, FALSE, TRUE);
+  H_DATABASE_bRegisterForDataWithConditions(DBID_IPEN, M_BT_REMOTE, TRUE, FALSE, FALSE);
   vReadMenuSettings();
   H_DATABASE_bFetchBoolean(DBID_SICE, &s_bInIceMode, nullptr, nullptr);
   T_BTREMOTE_vSetDefaults(FALSE);

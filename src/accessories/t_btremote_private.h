@@ -10,20 +10,6 @@
 
 namespace btremote {
 
-// The key-map settings: "SK" followed by the view digit and the key digit.
-constexpr FOURCHARID ID_SK01 = H_DBIDS_Id("SK01");
-constexpr FOURCHARID ID_SK12 = H_DBIDS_Id("SK12");
-constexpr FOURCHARID ID_SK13 = H_DBIDS_Id("SK13");
-constexpr FOURCHARID ID_SK14 = H_DBIDS_Id("SK14");
-constexpr FOURCHARID ID_SK62 = H_DBIDS_Id("SK62");
-constexpr FOURCHARID ID_SK63 = H_DBIDS_Id("SK63");
-constexpr FOURCHARID ID_SK64 = H_DBIDS_Id("SK64");
-constexpr FOURCHARID ID_SSEN = H_DBIDS_Id("SSEN");
-constexpr FOURCHARID ID_SSPL = H_DBIDS_Id("SSPL");
-constexpr FOURCHARID ID_SIUF = H_DBIDS_Id("SIUF");
-constexpr FOURCHARID ID_YMSS = H_DBIDS_Id("YMSS");
-constexpr FOURCHARID ID_IPEN = H_DBIDS_Id("IPEN");
-
 // The confirmation box: its title (the hidden centred menu's name too) and
 // the text of the setting's current value, 47 characters and an end.
 struct CONF_MSG_BOX {

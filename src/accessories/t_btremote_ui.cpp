@@ -43,12 +43,14 @@ namespace {
 // --- the menu map and tree ------------------------------------------------------------
 
 REMOTE_MENU_MAP s_RemoteMenuMap[BT_MENU_COUNT] = {
-    {0, ID_SK12, FALSE}, {1, ID_SK12, FALSE}, {2, ID_SK12, FALSE}, {3, ID_SK12, FALSE}, {4, ID_SK12, FALSE},
-    {0, ID_SK13, FALSE}, {1, ID_SK13, FALSE}, {2, ID_SK13, FALSE}, {3, ID_SK13, FALSE}, {4, ID_SK13, FALSE},
-    {5, ID_SK13, FALSE}, {0, ID_SK14, FALSE}, {1, ID_SK14, FALSE}, {2, ID_SK14, FALSE}, {3, ID_SK14, FALSE},
-    {4, ID_SK14, FALSE}, {5, ID_SK14, FALSE}, {0, ID_SK62, FALSE}, {1, ID_SK62, FALSE}, {2, ID_SK62, FALSE},
-    {0, ID_SK63, FALSE}, {1, ID_SK63, FALSE}, {2, ID_SK63, FALSE}, {0, ID_SK64, FALSE}, {1, ID_SK64, FALSE},
-    {2, ID_SK64, FALSE}, {0, ID_SK01, FALSE}, {1, ID_SK01, FALSE}, {2, ID_SK01, FALSE},
+    {0, DBID_SK12, FALSE}, {1, DBID_SK12, FALSE}, {2, DBID_SK12, FALSE}, {3, DBID_SK12, FALSE},
+    {4, DBID_SK12, FALSE}, {0, DBID_SK13, FALSE}, {1, DBID_SK13, FALSE}, {2, DBID_SK13, FALSE},
+    {3, DBID_SK13, FALSE}, {4, DBID_SK13, FALSE}, {5, DBID_SK13, FALSE}, {0, DBID_SK14, FALSE},
+    {1, DBID_SK14, FALSE}, {2, DBID_SK14, FALSE}, {3, DBID_SK14, FALSE}, {4, DBID_SK14, FALSE},
+    {5, DBID_SK14, FALSE}, {0, DBID_SK62, FALSE}, {1, DBID_SK62, FALSE}, {2, DBID_SK62, FALSE},
+    {0, DBID_SK63, FALSE}, {1, DBID_SK63, FALSE}, {2, DBID_SK63, FALSE}, {0, DBID_SK64, FALSE},
+    {1, DBID_SK64, FALSE}, {2, DBID_SK64, FALSE}, {0, DBID_SK01, FALSE}, {1, DBID_SK01, FALSE},
+    {2, DBID_SK01, FALSE},
 };
 // The item text of each box, by map index.
 const LANGUAGE_TEXT s_apMenuItemText[BT_MENU_COUNT] = {
@@ -226,9 +228,8 @@ std::atomic<BOOLEAN> s_bDataBarDisplayOn{FALSE};
 std::atomic<U32> s_u32DataBarPage{1};
 std::atomic<BOOLEAN> s_bDataFlashOn{FALSE};
 
-const FOURCHARID s_fcidSelection[8] = {H_DBIDS_Id("BDEP"), H_DBIDS_Id("BSPD"), H_DBIDS_Id("BHDG"),
-                                       H_DBIDS_Id("BVLT"), H_DBIDS_Id("BXTE"), H_DBIDS_Id("BSPD"),
-                                       H_DBIDS_Id("BHDG"), H_DBIDS_Id("BBRG")};
+const FOURCHARID s_fcidSelection[8] = {DBID_BDEP,          DBID_BSPD, DBID_BHDG, DBID_BVLT,
+                                       H_DBIDS_Id("BXTE"), DBID_BSPD, DBID_BHDG, H_DBIDS_Id("BBRG")};
 const LANGUAGE_TEXT s_fcidTitle[8] = {Depth, Speed, Box_Course, Voltage, XTE, Speed, Box_Course, Bearing};
 
 const char* s_zText(LANGUAGE_TEXT pTable) {
@@ -257,12 +258,14 @@ void s_vRegisterLayer(DRAW_FUNCTION* pfnDraw, LAYER_ID layer) {
 }
 
 void s_vRegisterBranch(const BRANCH& b) {
-  const LANGUAGE_TEXT apName[] = {b.pName};
+  // The menu task keeps the name lists by address and reads them whenever
+  // the item opens: they are the branches' own names, never a local copy.
+  const LANGUAGE_TEXT* apName = &b.pName;
   U_MENU_bRegisterSubMenuSubMenu(b.pName, Wireless_Remote, nullptr, static_cast<MENU_PRIORITY>(b.s32Priority),
                                  apName, apName, nullptr, 1, M_BASIC);
   for (U32 s = 0; s < b.nSubs; ++s) {
     const SUBMENU& sub = b.subs[s];
-    const LANGUAGE_TEXT apSub[] = {sub.pName};
+    const LANGUAGE_TEXT* apSub = &sub.pName;
     U_MENU_bRegisterSubMenuSubMenu(sub.pName, b.pName, nullptr, static_cast<MENU_PRIORITY>(sub.s32Priority),
                                    apSub, apSub, nullptr, 1, M_BASIC);
     for (U32 i = sub.u32First; i < sub.u32First + sub.nBoxes; ++i) {
@@ -514,7 +517,7 @@ namespace btremote {
 
 void vRegisterMenus() {
   if (s_bDongleConnectedMenuSetup.load()) return;
-  const LANGUAGE_TEXT apName[] = {Wireless_Remote};
+  static const LANGUAGE_TEXT apName[] = {Wireless_Remote};
   U_MENU_bRegisterMainSubMenu(Wireless_Remote, Accessories, MENU_BTREMOTE, apName, apName, nullptr, 1,
                               M_BASIC);
   T_BTREMOTE_vSetupSonar2DMenu(TRUE);
@@ -538,23 +541,23 @@ U32 u32SelectMenuEntry(FOURCHARID fcid, U32 u32Position) {
 
 void vReadMenuSettings() {
   U32 u32Value = 0;
-  H_DATABASE_bFetchU32(ID_SIUF, &u32Value, nullptr, nullptr);
+  H_DATABASE_bFetchU32(DBID_SIUF, &u32Value, nullptr, nullptr);
   s_bSiuf = u32Value != 0 ? TRUE : FALSE;
   s_u32Ymss = 0;
-  H_DATABASE_bFetchU32(ID_YMSS, &s_u32Ymss, nullptr, nullptr);
+  H_DATABASE_bFetchU32(DBID_YMSS, &s_u32Ymss, nullptr, nullptr);
 }
 
 void vHandleMenuNotice(FOURCHARID fcid, U32 u32Value) {
   const bool bMenus = s_bDongleConnectedMenuSetup.load() != FALSE;
-  if (fcid == ID_SIUF) {
+  if (fcid == DBID_SIUF) {
     if (u32Value != 0 && !s_bSiuf) {
       s_bSiuf = TRUE;
       if (bMenus) s_vRebuildOptions();
     }
-  } else if (fcid == ID_YMSS) {
+  } else if (fcid == DBID_YMSS) {
     if (bMenus && (s_u32Ymss == 0 || u32Value == 0)) s_vRebuildOptions();
     s_u32Ymss = u32Value;
-  } else if (fcid == ID_IPEN && bMenus) {
+  } else if (fcid == DBID_IPEN && bMenus) {
     T_BTREMOTE_vSetupChartNavionicsMenu(FALSE);
     T_BTREMOTE_vSetupChartNavionicsMenu(TRUE);
     s_bChartMenuSetup.store(TRUE);

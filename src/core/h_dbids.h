@@ -549,7 +549,37 @@ constexpr FOURCHARID H_DBIDS_Id(const char (&z)[5]) {
   X(SFEF, "numbered temperature titles")                                   \
   X(SIRO, "readout column over the side-looking views")                    \
   X(INIP, "navigation in progress")                                        \
-  X(ICAC, "cursor readout shown")
+  X(ICAC, "cursor readout shown")                                          \
+  /* the wireless remote */                                                \
+  X(TBTR, "wireless remote task's mailbox")                                \
+  X(IBTR, "the wireless remote is connected")                              \
+  X(IBTD, "the wireless remote's receiver answered")                       \
+  X(SIUF, "watched by the remote: non-zero rebuilds its options menu")     \
+  X(YMSS, "watched by the remote: 0 rebuilds its options menu")            \
+  X(IPEN, "watched by the remote: a notice adds its chart key menus")      \
+  X(SK01, "remote key map: MARK held, row of the MARK-held actions")       \
+  X(SK12, "remote key map: MINUS/PLUS in the 2-D sonar views")             \
+  X(SK22, "remote key map: MINUS/PLUS in the keel-view sonar views")       \
+  X(SK32, "remote key map: MINUS/PLUS in the forward-view sonar views")    \
+  X(SK42, "remote key map: MINUS/PLUS in the 360 sonar views")             \
+  X(SK52, "remote key map: MINUS/PLUS in the chart (other) views")         \
+  X(SK62, "remote key map: MINUS/PLUS in the chart views")                 \
+  X(SK72, "remote key map: MINUS/PLUS in the radar views")                 \
+  X(SK13, "remote key map: MENU pressed in the 2-D sonar views")           \
+  X(SK23, "remote key map: MENU pressed in the keel-view sonar views")     \
+  X(SK33, "remote key map: MENU pressed in the forward-view sonar views")  \
+  X(SK43, "remote key map: MENU pressed in the 360 sonar views")           \
+  X(SK53, "remote key map: MENU pressed in the chart (other) views")       \
+  X(SK63, "remote key map: MENU pressed in the chart views")               \
+  X(SK73, "remote key map: MENU pressed in the radar views")               \
+  X(SK14, "remote key map: MENU held in the 2-D sonar views")              \
+  X(SK24, "remote key map: MENU held in the keel-view sonar views")        \
+  X(SK34, "remote key map: MENU held in the forward-view sonar views")     \
+  X(SK44, "remote key map: MENU held in the 360 sonar views")              \
+  X(SK54, "remote key map: MENU held in the chart (other) views")          \
+  X(SK64, "remote key map: MENU held in the chart views")                  \
+  X(SK74, "remote key map: MENU held in the radar views")                  \
+  X(SK05, "remote key map: reserved, no key uses it")
 
 enum : FOURCHARID {
 #define H_DBIDS_ENUM(name, what) DBID_##name = H_DBIDS_Id(#name),

@@ -34,17 +34,6 @@
 
 namespace {
 
-constexpr FOURCHARID ID_TBTR = H_DBIDS_Id("TBTR");
-constexpr FOURCHARID ID_IBTR = H_DBIDS_Id("IBTR");
-constexpr FOURCHARID ID_IBTD = H_DBIDS_Id("IBTD");
-constexpr FOURCHARID ID_SK01 = H_DBIDS_Id("SK01");
-constexpr FOURCHARID ID_SK12 = H_DBIDS_Id("SK12");
-constexpr FOURCHARID ID_SK13 = H_DBIDS_Id("SK13");
-constexpr FOURCHARID ID_SK14 = H_DBIDS_Id("SK14");
-constexpr FOURCHARID ID_SK62 = H_DBIDS_Id("SK62");
-constexpr FOURCHARID ID_SK63 = H_DBIDS_Id("SK63");
-constexpr FOURCHARID ID_SK23 = H_DBIDS_Id("SK23");
-
 // What the task mailed one of the other tasks.
 struct SENT {
   U32 cmd = 0;
@@ -158,7 +147,7 @@ class Remote : public ::testing::Test {
     U_WSTRING_vUpdateCurrentLanguage();
     ASSERT_EQ(SUPPORT_eStartTask(BTREMOTETASK, T_BTREMOTE_vMain), 0);
     ASSERT_TRUE(
-        SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(ID_TBTR, nullptr, nullptr, nullptr) != 0; }));
+        SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TBTR, nullptr, nullptr, nullptr) != 0; }));
     ASSERT_TRUE(sync());
     clear();
   }
@@ -241,12 +230,12 @@ class Remote : public ::testing::Test {
 // repeat is not timed again.
 TEST_F(Remote, AHelloStartsTheLinkAndTheRequestIsRepeatedOnceUnacknowledged) {
   start();
-  EXPECT_EQ(u32(ID_IBTD), 0u);
-  EXPECT_EQ(u32(ID_IBTR), 0u);
+  EXPECT_EQ(u32(DBID_IBTD), 0u);
+  EXPECT_EQ(u32(DBID_IBTR), 0u);
   EXPECT_FALSE(T_BTREMOTE_bTimerHeldForTest(SEMA_TIMER_BT_HB));
   ASSERT_TRUE(rx(BLUETOOTH_TYPE_HELLO));
-  EXPECT_EQ(u32(ID_IBTD), 1u);
-  EXPECT_EQ(u32(ID_IBTR), 0u);
+  EXPECT_EQ(u32(DBID_IBTD), 1u);
+  EXPECT_EQ(u32(DBID_IBTR), 0u);
   EXPECT_TRUE(T_BTREMOTE_bTimerHeldForTest(SEMA_TIMER_BT_HB));
   EXPECT_TRUE(state().bMenusRegistered);
   std::vector<SENT> tx = drain(M_NMEA);
@@ -319,18 +308,18 @@ TEST_F(Remote, TheOperatingModeSetsTheLinkEntries) {
     ASSERT_TRUE(release(REMOTE_KEY_DATA_BOX, 10));
     ASSERT_TRUE(press(REMOTE_KEY_DATA_BOX, 20));
     ASSERT_TRUE(release(REMOTE_KEY_DATA_BOX, 30));
-    ASSERT_EQ(u32(ID_IBTR), 1u);
-    write(ID_IBTD, 0);
+    ASSERT_EQ(u32(DBID_IBTR), 1u);
+    write(DBID_IBTD, 0);
     ASSERT_TRUE(opMode(c.zMode));
     EXPECT_EQ(state().eBtOpMode, c.s32Mode);
-    EXPECT_EQ(u32(ID_IBTD), 1u);
-    EXPECT_EQ(u32(ID_IBTR), c.u32Ibtr);
+    EXPECT_EQ(u32(DBID_IBTD), 1u);
+    EXPECT_EQ(u32(DBID_IBTR), c.u32Ibtr);
   }
   // The same mode again does nothing; another status type neither.
-  write(ID_IBTD, 0);
+  write(DBID_IBTD, 0);
   ASSERT_TRUE(opMode("FF"));
   ASSERT_TRUE(status(REMOTE_STATUS_TYPE_BATTERY, "05"));
-  EXPECT_EQ(u32(ID_IBTD), 0u);
+  EXPECT_EQ(u32(DBID_IBTD), 0u);
 }
 
 // The link is lost after more than 45 s of silence, at the next tick of the
@@ -342,29 +331,29 @@ TEST_F(Remote, SilenceOfFortySixSecondsLosesTheLinkAtTheNextTick) {
   ASSERT_TRUE(rx(BLUETOOTH_TYPE_HELLO));
   ASSERT_TRUE(press(REMOTE_KEY_VIEW1, 0));
   ASSERT_TRUE(release(REMOTE_KEY_VIEW1, 5));
-  ASSERT_EQ(u32(ID_IBTR), 1u);
+  ASSERT_EQ(u32(DBID_IBTR), 1u);
   DB_SUPPORT_vAdvance(3600);
   T_BTREMOTE_vAdvanceClockForTest(45);
   ASSERT_TRUE(fire(SEMA_TIMER_BT_HB));
-  EXPECT_EQ(u32(ID_IBTR), 1u);
-  EXPECT_EQ(u32(ID_IBTD), 1u);
+  EXPECT_EQ(u32(DBID_IBTR), 1u);
+  EXPECT_EQ(u32(DBID_IBTD), 1u);
   // A heartbeat keeps it.
   ASSERT_TRUE(rx(BLUETOOTH_TYPE_HB, 80));
   EXPECT_EQ(state().u32BatteryStatus, 80u);
   T_BTREMOTE_vAdvanceClockForTest(45);
   ASSERT_TRUE(fire(SEMA_TIMER_BT_HB));
-  EXPECT_EQ(u32(ID_IBTR), 1u);
+  EXPECT_EQ(u32(DBID_IBTR), 1u);
   T_BTREMOTE_vAdvanceClockForTest(1);
   ASSERT_TRUE(fire(SEMA_TIMER_BT_HB));
-  EXPECT_EQ(u32(ID_IBTR), 0u);
-  EXPECT_EQ(u32(ID_IBTD), 0u);
+  EXPECT_EQ(u32(DBID_IBTR), 0u);
+  EXPECT_EQ(u32(DBID_IBTD), 0u);
   EXPECT_EQ(state().u32LastHeartbeat, 0u);
   // The dongle's mode stands: the same mode again does not set "IBTD"; the
   // next button sets "IBTR".
   ASSERT_TRUE(opMode("06"));
-  EXPECT_EQ(u32(ID_IBTD), 0u);
+  EXPECT_EQ(u32(DBID_IBTD), 0u);
   ASSERT_TRUE(press(REMOTE_KEY_DATA_BOX, 100));
-  EXPECT_EQ(u32(ID_IBTR), 1u);
+  EXPECT_EQ(u32(DBID_IBTR), 1u);
   // Shutdown stops the check.
   ASSERT_TRUE(mailGeneric(CMD_ID_SHUTDOWN, 0, 0));
   EXPECT_FALSE(T_BTREMOTE_bTimerHeldForTest(SEMA_TIMER_BT_HB));
@@ -375,8 +364,8 @@ TEST_F(Remote, InAWideLanguageOnlyAHelloStartsTheLink) {
   write(DBID_SLNG, 22);
   start();
   ASSERT_TRUE(opMode("05"));
-  EXPECT_EQ(u32(ID_IBTR), 0u);
-  EXPECT_EQ(u32(ID_IBTD), 0u);
+  EXPECT_EQ(u32(DBID_IBTR), 0u);
+  EXPECT_EQ(u32(DBID_IBTD), 0u);
   EXPECT_FALSE(T_BTREMOTE_bTimerHeldForTest(SEMA_TIMER_BT_HB));
   EXPECT_FALSE(state().bMenusRegistered);
   ASSERT_TRUE(rx(BLUETOOTH_TYPE_HELLO));
@@ -394,7 +383,7 @@ TEST_F(Remote, AnIceUnitIgnoresEveryMessageOfTheRemote) {
   ASSERT_TRUE(rx(BLUETOOTH_TYPE_HELLO));
   ASSERT_TRUE(opMode("05"));
   ASSERT_TRUE(press(REMOTE_KEY_VIEW2, 0));
-  EXPECT_EQ(u32(ID_IBTD), 0u);
+  EXPECT_EQ(u32(DBID_IBTD), 0u);
   EXPECT_EQ(state().eBtOpMode, BT_OP_MODE_NOT_PRESENT);
   EXPECT_TRUE(drain(M_NMEA).empty());
   EXPECT_TRUE(drain(M_VIEWKEY).empty());
@@ -406,10 +395,10 @@ TEST_F(Remote, AnIceUnitIgnoresEveryMessageOfTheRemote) {
 // no table has counts as row 0 and is written back as 0; at factory
 // defaults the defaults come back.
 TEST_F(Remote, TheKeyMapStartsFromTheStoreAndAValueOutsideItsTableIsRowZero) {
-  write(ID_SK12, 1);
-  write(ID_SK13, 9);
-  write(ID_SK62, 2);
-  write(ID_SK01, 77);
+  write(DBID_SK12, 1);
+  write(DBID_SK13, 9);
+  write(DBID_SK62, 2);
+  write(DBID_SK01, 77);
   start();
   T_BTREMOTE_STATE s = state();
   EXPECT_EQ(s.au32ViewKeyDefs[REMOTE_VIEW_SONAR_2D][1], 1u);
@@ -417,9 +406,9 @@ TEST_F(Remote, TheKeyMapStartsFromTheStoreAndAValueOutsideItsTableIsRowZero) {
   EXPECT_EQ(s.au32ViewKeyDefs[REMOTE_VIEW_SONAR_2D][3], 0u);
   EXPECT_EQ(s.au32ViewKeyDefs[REMOTE_VIEW_CHART_NAV][2], 2u);
   for (int r = 0; r < REMOTE_VIEW_COUNT; ++r) EXPECT_EQ(s.au32ViewKeyDefs[r][7], 0u) << r;
-  EXPECT_EQ(u32(ID_SK13), 0u);
-  EXPECT_EQ(u32(ID_SK01), 0u);
-  EXPECT_EQ(u32(ID_SK23), 1u);
+  EXPECT_EQ(u32(DBID_SK13), 0u);
+  EXPECT_EQ(u32(DBID_SK01), 0u);
+  EXPECT_EQ(u32(DBID_SK23), 1u);
   const REMOTE_MENU_MAP* pMap = T_BTREMOTE_pMenuMap();
   EXPECT_TRUE(pMap[1].bIsSelected.load());  // "SK12" Chart Speed
   EXPECT_FALSE(pMap[0].bIsSelected.load());
@@ -428,17 +417,17 @@ TEST_F(Remote, TheKeyMapStartsFromTheStoreAndAValueOutsideItsTableIsRowZero) {
   EXPECT_TRUE(pMap[26].bIsSelected.load());  // "SK01" Power Off
 
   // A change notice fills the definitions; out of the table counts as 0.
-  ASSERT_TRUE(setting(ID_SK14, 3));
+  ASSERT_TRUE(setting(DBID_SK14, 3));
   EXPECT_EQ(state().au32ViewKeyDefs[REMOTE_VIEW_SONAR_2D][10], 3u);
-  ASSERT_TRUE(setting(ID_SK14, 6));
+  ASSERT_TRUE(setting(DBID_SK14, 6));
   EXPECT_EQ(state().au32ViewKeyDefs[REMOTE_VIEW_SONAR_2D][10], 0u);
-  ASSERT_TRUE(setting(ID_SK63, 2));
+  ASSERT_TRUE(setting(DBID_SK63, 2));
   EXPECT_EQ(state().au32ViewKeyDefs[REMOTE_VIEW_CHART_NAV][3], 2u);
 
   ASSERT_TRUE(mailGeneric(CMD_ID_RESET_POS, 0, 0));
   ASSERT_TRUE(sync());
   s = state();
-  EXPECT_EQ(u32(ID_SK12), 0u);
+  EXPECT_EQ(u32(DBID_SK12), 0u);
   EXPECT_EQ(s.au32ViewKeyDefs[REMOTE_VIEW_SONAR_2D][2], 0u);
   EXPECT_EQ(s.au32ViewKeyDefs[REMOTE_VIEW_CHART_NAV][3], 0u);
   EXPECT_TRUE(pMap[0].bIsSelected.load());
@@ -450,9 +439,9 @@ TEST_F(Remote, ChoosingACheckBoxMarksItAloneInItsGroupAndWritesTheSetting) {
   start();
   const REMOTE_MENU_MAP* pMap = T_BTREMOTE_pMenuMap();
   ASSERT_EQ(T_BTREMOTE_bSelect(14), TRUE);  // "SK14" Sonar
-  EXPECT_EQ(u32(ID_SK14), 3u);
+  EXPECT_EQ(u32(DBID_SK14), 3u);
   for (U32 i = 0; i < BT_MENU_COUNT; ++i) {
-    const bool bGroup = pMap[i].fcid == ID_SK14;
+    const bool bGroup = pMap[i].fcid == DBID_SK14;
     if (bGroup) {
       EXPECT_EQ(T_BTREMOTE_bIsSelected(i), i == 14 ? TRUE : FALSE) << i;
     }
@@ -538,7 +527,7 @@ TEST_F(RemoteKeys, MenuShortAndHeldRunTheirOwnChoices) {
       {3000, true, Sonar, true},
   };
   startIn(SONAR_VIEW_PRIORITY);
-  ASSERT_TRUE(setting(ID_SK14, 3));  // MENU held: "Sonar"
+  ASSERT_TRUE(setting(DBID_SK14, 3));  // MENU held: "Sonar"
   for (const auto& c : cases) {
     SCOPED_TRACE(c.u32ReleaseMs);
     clear();
@@ -704,7 +693,7 @@ TEST_F(RemoteKeys, MarkHeldAndTheChartZoom) {
   ASSERT_TRUE(release(REMOTE_KEY_MARK, 3000));
   EXPECT_TRUE(drain(M_KEYB).empty());
   // MOB: nothing mailed, no confirmation.
-  ASSERT_TRUE(setting(ID_SK01, 1));
+  ASSERT_TRUE(setting(DBID_SK01, 1));
   clear();
   ASSERT_TRUE(press(REMOTE_KEY_MARK, 4000));
   ASSERT_TRUE(release(REMOTE_KEY_MARK, 5500));
@@ -712,7 +701,7 @@ TEST_F(RemoteKeys, MarkHeldAndTheChartZoom) {
   EXPECT_FALSE(state().bMessageBox);
   EXPECT_FALSE(T_BTREMOTE_bTimerHeldForTest(SEMA_TIMER_BT_CONF));
   // Sonar: the remote's own on/off menu, looping, with its box and time.
-  ASSERT_TRUE(setting(ID_SK01, 2));
+  ASSERT_TRUE(setting(DBID_SK01, 2));
   clear();
   ASSERT_TRUE(press(REMOTE_KEY_MARK, 6000));
   ASSERT_TRUE(fire(SEMA_TIMER_BT_BUTTON));
@@ -791,12 +780,12 @@ TEST_F(RemoteKeys, SyncNewRemoteShowsTheDialogUntilTheDongleIsPaired) {
   ASSERT_TRUE(unitKey(KEY_CURSOR, CURSOR_NORTH));
   EXPECT_TRUE(state().bSyncMessage);
   ASSERT_TRUE(opMode("02"));
-  EXPECT_EQ(u32(ID_IBTR), 0u);
+  EXPECT_EQ(u32(DBID_IBTR), 0u);
   ASSERT_TRUE(opMode("05"));
   T_BTREMOTE_STATE s = state();
   EXPECT_FALSE(s.bSyncMessage);
   EXPECT_TRUE(s.bSyncComplete);
-  EXPECT_EQ(u32(ID_IBTR), 1u);
+  EXPECT_EQ(u32(DBID_IBTR), 1u);
   EXPECT_TRUE(T_BTREMOTE_bTimerHeldForTest(SEMA_TIMER_BT_CONF));
   ASSERT_TRUE(fire(SEMA_TIMER_BT_CONF));
   EXPECT_FALSE(state().bSyncComplete);
@@ -807,7 +796,7 @@ TEST_F(RemoteKeys, SyncNewRemoteShowsTheDialogUntilTheDongleIsPaired) {
 // menus exist.
 TEST_F(Remote, TheMenusRebuildOnTheirNotices) {
   start();
-  ASSERT_TRUE(setting(H_DBIDS_Id("IPEN"), 1));
+  ASSERT_TRUE(setting(DBID_IPEN, 1));
   EXPECT_TRUE(drain(M_MENU).empty());
   ASSERT_TRUE(rx(BLUETOOTH_TYPE_HELLO));
   clear();
@@ -822,13 +811,13 @@ TEST_F(Remote, TheMenusRebuildOnTheirNotices) {
     U32 v;
     LANGUAGE_TEXT pRebuilt;  // null: nothing rebuilt
   } cases[] = {
-      {H_DBIDS_Id("SIUF"), 0, nullptr},
-      {H_DBIDS_Id("SIUF"), 2, Options},
-      {H_DBIDS_Id("SIUF"), 3, nullptr},
-      {H_DBIDS_Id("YMSS"), 5, Options},
-      {H_DBIDS_Id("YMSS"), 6, nullptr},
-      {H_DBIDS_Id("YMSS"), 0, Options},
-      {H_DBIDS_Id("IPEN"), 2, Remote_Chart_Navionics},
+      {DBID_SIUF, 0, nullptr},
+      {DBID_SIUF, 2, Options},
+      {DBID_SIUF, 3, nullptr},
+      {DBID_YMSS, 5, Options},
+      {DBID_YMSS, 6, nullptr},
+      {DBID_YMSS, 0, Options},
+      {DBID_IPEN, 2, Remote_Chart_Navionics},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.v);
