@@ -826,6 +826,7 @@ void T_NAV_GROUP_vShutdown(void) {
 
 void T_NAV_GROUP_vExitDialog(POPUP_WINDOW*) {
   Hold hold;
+  s_bMarkFlag = FALSE;
   s_InputState.store(STATE_SLEEP);
   vGiveBackKeysAndLayer();
 }

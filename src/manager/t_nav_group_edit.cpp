@@ -176,6 +176,8 @@ bool bUpdate(POPUP_EDIT_WINDOW* p) {
 }
 
 void vClose(POPUP_EDIT_WINDOW* p) {
+  // A closed picker leaves no window that the mark key may save.
+  s_bMarkFlag = FALSE;
   if (p->parent.pDestoryFunc != nullptr) {
     Hold hold;
     p->parent.pDestoryFunc(&p->parent);
@@ -712,6 +714,9 @@ void vOpenEditWindow(POPUP_EDIT_WINDOW* pWin, const char* const* pTitle, S32 nWi
   pWin->pData = pData;
   pWin->u32Index = u16Index;
   pWin->bOutside = FALSE;
+  // Only the mark pickers make a mark on the mark key (they set the flag
+  // after this); any other window replacing one must not be saved by it.
+  s_bMarkFlag = FALSE;
   const U32 n = u32Rows(pWin);
   for (U32 i = 0; i < n; ++i) pFields[i].highlight = i == 0 ? 0 : -1;
   s_bEditMenuChange.store(FALSE);

@@ -312,6 +312,38 @@ TEST_F(ManagerDialog, EditWaypointSaveKeepsAnUnchangedPosition) {
   EXPECT_NEAR(wp(w).pt.x, ptBefore.x, 2);
 }
 
+// A changed latitude is read back in the language's text width: the
+// hemisphere letter and blank as the window showed them, then the new
+// magnitude, one byte a character or two in the wide languages.
+TEST_F(ManagerDialog, EditWaypointChangedPositionInEveryLanguage) {
+  const U16 w = waypoint("MOVE", 123.4, 56.7, 3);
+  for (U32 u32Language : {0u, 3u, 22u, 26u}) {
+    SCOPED_TRACE(u32Language);
+    setLanguage(u32Language);
+    const bool bWide = u32Language >= 22;
+    const U32 nUnit = bWide ? 2 : 1;
+    ASSERT_TRUE(T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(w));
+    char* pLat = row(4).value_string;
+    const std::string sMagnitude =
+        "45\xBA"
+        "30.000'";
+    char* pOut = pLat + 2 * nUnit;
+    for (char c : sMagnitude) {
+      if (bWide) *pOut++ = 0;
+      *pOut++ = c;
+    }
+    std::memset(pOut, 0, 2 * nUnit);
+    win()->bDirty = TRUE;
+    save();
+    EXPECT_EQ(Clicks(), kGood);
+    EXPECT_EQ(win(), nullptr);
+    EXPECT_NEAR(wp(w).pt.y, Mercator(45.5, kLon).y, 1);
+    // Back to the first latitude for the next language.
+    wp(w).pt.y = Mercator(kLat, kLon).y;
+    notes();
+  }
+}
+
 // The record takes the stored share bit at every opening: a waypoint
 // opened after one of the other partition is saved in place, not stored
 // again as a twin linked into no group.
@@ -483,6 +515,42 @@ TEST_F(ManagerDialog, IconPickersMarkWhereTheyOpened) {
   press(KEY_EXIT);
   EXPECT_EQ(win(), nullptr);
   EXPECT_EQ(waypointCount(), nBefore);
+}
+
+// The mark key saves a picker only: after a picker was left by EXIT, or
+// while another window replaced it, the mark key leaves an edited window
+// open and the stored waypoint as it was.
+TEST_F(ManagerDialog, MarkKeySavesNoWindowButAPicker) {
+  m_chart.setBoat(Mercator(kLat - 0.05, kLon));
+  const U16 w = waypoint("SAFE", 10, 20);
+  struct CASE {
+    const char* zWhat;
+    bool bExitPicker;  // EXIT closes the picker before the edit window opens
+  } cases[] = {{"picker left by EXIT", true}, {"picker replaced unclosed", false}};
+  for (const CASE& k : cases) {
+    SCOPED_TRACE(k.zWhat);
+    T_NAV_GROUP_vSelectWaypointIconForVesselMark();
+    ASSERT_NE(win(), nullptr);
+    if (k.bExitPicker) {
+      press(KEY_EXIT);
+      ASSERT_EQ(win(), nullptr);
+    }
+    Clicks();
+    const U32 nBefore = waypointCount();
+    ASSERT_TRUE(T_NAV_GROUP_bVerifyAndEditSpecifiedWaypoint_Setup(w));
+    std::strcpy(row(0).value_string, "EDITED");
+    win()->bDirty = TRUE;
+    press(128);
+    ASSERT_NE(win(), nullptr) << "the mark key closed the edit window";
+    EXPECT_EQ(name(w), "SAFE");
+    EXPECT_EQ(waypointCount(), nBefore);
+    // Closed without saving: the waypoint keeps its name.
+    T_NAV_GROUP_vEditWindowCancelAndExit();
+    EXPECT_EQ(win(), nullptr);
+    EXPECT_EQ(name(w), "SAFE");
+    Clicks();
+    notes();
+  }
 }
 
 // Without "SWDI" the picker starts on icon 0 and writes it; without a
