@@ -3573,11 +3573,13 @@ void s_vDrawMainMenuTabs(BITMAP* b) {
   if (s_activeTab < 0 || s_activeTab >= kTabs || !s_mainMenuTabs[s_activeTab].bTabActive)
     s_activeTab = kSetupTab;
   const MENU_TAB& tab = s_mainMenuTabs[s_activeTab];
-  const FONT_DEF* pReg = s_pRegular17();
+  // The chosen tab is measured with the face its title is drawn in: a
+  // title measured in the regular face ran past the tab's edge in bold.
+  const FONT_DEF* pTitleFont = s_pBold17();
   char aTitle[100];
   s_vTitle(aTitle, sizeof aTitle, tab.pTabTitle);
   const ICON* pIcon = s_pOver(tab.pTabIcon);
-  S32 T = static_cast<S32>(s_u32Width(pReg, aTitle) + s_u32IconWidth(tab.pTabIcon)) + 36;
+  S32 T = static_cast<S32>(s_u32Width(pTitleFont, aTitle) + s_u32IconWidth(tab.pTabIcon)) + 36;
   S32 inner = T - 2;
   if (T <= 184) {
     T = 185;
@@ -3628,6 +3630,7 @@ void s_vDrawMainMenuTabs(BITMAP* b) {
     s_vLine(b, 239, x + T - 1, 478, x + T - 1, 439);
     s_vFill(b, 237, x + 1, 439, inner, 39);
   }
+  const FONT_DEF* pReg = s_pRegular17();
   const S32 H = static_cast<S32>(G_FONTS_u32GetHeight(pReg));
   const S32 A = static_cast<S32>(G_FONTS_u32GetAscenderHeight(pReg));
   const S32 D = static_cast<S32>(G_FONTS_u32GetDescenderHeight(pReg));

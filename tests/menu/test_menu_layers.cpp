@@ -117,6 +117,28 @@ TEST_F(MenuLayers, TheMainMenuHangsFromTheTopWithItsTabsRowsAndSeparators) {
   EXPECT_EQ(s2.At(left + 3, 385 + 20), Slot(241));
 }
 
+// The chosen tab is as wide as its title in the bold face it is drawn in:
+// a title measured in the regular face ran past the tab's right edge.
+// (A short title keeps the 185-pixel tab, above.)
+TEST_F(MenuLayers, TheChosenTabHoldsItsTitleInTheFaceItIsDrawnIn) {
+  LANGUAGE_TEXT_TABLE Wide = {LANG_UNTRANSLATED("Accessories Accessories")};
+  ASSERT_TRUE(U_MENU_bRegisterTab(Wide, SETUP_TAB_PRIORITY, &acc_icon, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(I1, Wide, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
+  OpenMain();
+  Screen s;
+  Main(s);
+  const U32 u32Tab = G_TRUETYPE_M_u32GetWidth(Wide[0], myriad_pro_bold_size17_font_def_ptr) +
+                     G_ICON_u32GetWidth(&acc_icon) + 36;
+  ASSERT_GT(u32Tab, 185u);
+  const U32 W = T_MENU_u32GetMinMenuWidth() - 1;
+  EXPECT_EQ(W, u32Tab);
+  // No pixel of the white title at or right of the tab's right edge line.
+  const int left = -1 + (800 - int(W)) / 2;
+  for (int x = left + int(W); x < 800; ++x) {
+    for (int y = 441; y < 478; ++y) ASSERT_NE(s.At(x, y), Slot(35)) << x << "," << y;
+  }
+}
+
 TEST_F(MenuLayers, WidthsFollowTheirTitlesAndStopAtTheScreenEdge) {
   ASSERT_TRUE(U_MENU_bRegisterTab(TabA, SETUP_TAB_PRIORITY, nullptr, M_BASIC));
   ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(I1, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
