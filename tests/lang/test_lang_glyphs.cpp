@@ -18,6 +18,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "lang_check.h"
+#include "nav/u_nav.h"
 #include "platform/hs_framebuffer.h"
 #include "support/keys.h"
 #include "support/scratch_root.h"
@@ -152,6 +153,26 @@ TEST(LangGlyphCount, TheSplashWaitsForItsLanguagesTextForm) {
   T_STARTUP_vDisplaySplashScreen(&ready.bmp, nullptr);
   EXPECT_EQ(G_TRUETYPE_u32MissingGlyphs(nullptr), u32Before);
   EXPECT_NE(ready.pixels, early.pixels) << "the hint is drawn";
+}
+
+// Positions (and the cone angles) write their degrees as the byte 0xBA in
+// every 8-bit language: each language's coding reads it as the degree sign
+// and its face draws it, Cyrillic and Croatian included.
+TEST(LangGlyphCount, ThePositionsDegreeSignShowsInEveryNarrowLanguage) {
+  SUPPORT_SCREEN screen;
+  for (unsigned n = 0; n < unsigned(FIRST_WIDE_LANGUAGE); ++n) {
+    ASSERT_TRUE(lang_check::bSetLanguage(n));
+    char ac[40] = {};
+    U_NAV_vFormatPosition(D_POSITION_LAT, 44.5, ac, F_DD_MM_MMM, n, IPS_SPACE);
+    const std::u16string s = lang_check::Units(ac, n);
+    EXPECT_NE(s.find(u'\u00BA'), std::u16string::npos)
+        << lang_check::kLanguages[n] << ": " << lang_check::Utf8(s);
+    const U32 u32Before = G_TRUETYPE_u32MissingGlyphs(nullptr);
+    POINT at{10, 100};
+    G_TRUETYPE_M_vPut(&screen.bmp, ac, &at, 0xFFFF, G_TRUETYPE_pGetFont(17, 1));
+    EXPECT_EQ(G_TRUETYPE_u32MissingGlyphs(nullptr), u32Before)
+        << lang_check::kLanguages[n] << ": " << lang_check::Utf8(s);
+  }
 }
 
 class LangGlyphs : public ::testing::TestWithParam<unsigned> {};
