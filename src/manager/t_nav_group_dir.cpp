@@ -174,6 +174,20 @@ U32 u32StampBody(U16 u16Body, U32 u32Stamp) {
   return u32Was;
 }
 
+// The root group is named by the Home text of the language it was made in,
+// stored wide in a wide language. The already-wide test knows a wide text
+// only by a first unit below 0x80, of katakana or of the full-width forms: a
+// Hangul or Han Home would be widened a second time into stray Latin
+// letters. A stored name that is the current language's wide Home (as far as
+// its field holds it) is therefore taken as it stands.
+namespace {
+bool bStoredHome(const char* pRaw, U32 u32Field) {
+  const char* pHome = Home[nCurrentLanguage()];
+  const U32 u32Home = U_WSTRING_u32w_strlen(pHome, TRUE) + 2;
+  return std::memcmp(pRaw, pHome, std::min(u32Home, u32Field)) == 0;
+}
+}  // namespace
+
 void vCopyName(char* pOut, U32 nOut, const char* pName, U32 nNameBytes) {
   // The stored bytes with room for a wide end and for widening: a name may
   // fill its field without an end, and may be stored narrow in a wide
@@ -182,7 +196,7 @@ void vCopyName(char* pOut, U32 nOut, const char* pName, U32 nNameBytes) {
   char acRaw[2 * kNameMax + 2] = {};
   if (pName != nullptr) std::memcpy(acRaw, pName, std::min(nNameBytes, kNameMax));
   const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
-  if (bWide) U_WSTRING_vReplaceNarrowWithWide(acRaw);
+  if (bWide && !bStoredHome(acRaw, std::min(nNameBytes, kNameMax))) U_WSTRING_vReplaceNarrowWithWide(acRaw);
   vCopyUnits(pOut, nOut, acRaw, bWide ? sizeof acRaw : kNameMax, bWide);
 }
 

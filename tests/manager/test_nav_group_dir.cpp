@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/u_wstring.h"
+#include "lang/lang.h"
 #include "manager_fixture.h"
 
 using namespace mgrtest;
@@ -238,6 +239,29 @@ TEST_F(ManagerDir, ReceivedCountsAndNamesAreReadWithinTheirBounds) {
   EXPECT_EQ(p[17], 'X');
   EXPECT_EQ(p[18], 0);
   EXPECT_EQ(p[19], 0);
+  setLanguage(0);
+}
+
+}  // namespace
+
+namespace {
+
+// The root group made in a wide language carries that language's Home
+// text in wide form; the path and the header show it as it stands, whatever
+// script its first character is of (the already-wide test knows katakana but
+// not Hangul or Han).
+TEST_F(ManagerDir, TheRootsWideHomeIsShownAsItStandsInEveryWideLanguage) {
+  for (U32 n = FIRST_WIDE_LANGUAGE; n < NUMBER_OF_LANGUAGES; ++n) {
+    setLanguage(n);
+    char* pName = slot(root()).sHeader.sName;
+    std::memset(pName, 0, 12);
+    U_WSTRING_vw_strncpy(pName, Home[n], 12, TRUE);  // as the store names a new root
+    T_NAV_GROUP_vGenerateGroupPath(root());
+    const T_NAV_GROUP_VIEW v = view();
+    const U32 u32Bytes = U_WSTRING_u32w_strlen(Home[n], TRUE);
+    EXPECT_EQ(std::string(v.aacPath[0], u32Bytes + 2), std::string(Home[n], u32Bytes + 2))
+        << "language " << n;
+  }
   setLanguage(0);
 }
 
