@@ -214,8 +214,12 @@ POINT drawClippedPixels(GR_CONTEXT* gc, POINT a, POINT b, S32 lo, S32 hi, bool b
 void outlinedName(BITMAP* b, POINT anchor, const FONT_DEF* pFont, const char* pName, COLOR text,
                   COLOR outline) {
   static constexpr POINT kOffsets[4] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+  // At most 20 characters, in the current form: in a wide language the
+  // store has widened the name in place, and its first byte may be 0.
   char sName[64] = {};
-  std::memcpy(sName, pName, std::min<size_t>(std::strlen(pName), 20));
+  const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+  const size_t nBytes = bWide ? U_WSTRING_u32w_strlen(pName, TRUE) : std::strlen(pName);
+  std::memcpy(sName, pName, std::min<size_t>(nBytes, bWide ? 40 : 20));
   for (const POINT& o : kOffsets) {
     char sCopy[64];
     std::memcpy(sCopy, sName, sizeof sCopy);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/u_wstring.h"
 #include "support/ais_targets.h"
 #include "chart_fixture.h"
 #include "graphics/icon_data.h"
@@ -290,6 +291,39 @@ TEST(ChartOverlay, PreviewWaypointHasRoomForItsWholeName) {
 
 // The AIS cases: each target alone 150 pixels west of the boat, drawn by
 // the whole overlay.
+// In a wide language the store widens a fetched waypoint's name in place
+// (its first byte then 0): the overlay still draws the name beside the icon.
+TEST(ChartOverlay, AWaypointsNameShowsInAWideLanguage) {
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SNWD, 0);
+  Chart::u32(DBID_SPAL, PALETTE2);
+  auto rightmost = [&](const char* zName) {
+    putWaypoint(c, 0, 0, 0, 0, zName);
+    std::fill(c.buffer.begin(), c.buffer.end(), 0u);
+    NAV_VIEW_INFO info = viewInfo(c);
+    {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &info, 0x7FFFFFFF);
+    }
+    S32 nRight = 0;
+    for (S32 y = 200; y < 280; ++y) {
+      for (S32 x = 380; x < 600; ++x) {
+        if (c.at(x, y) != 0) nRight = std::max(nRight, x);
+      }
+    }
+    return nRight;
+  };
+  const S32 nIcon = rightmost("");
+  for (U32 u32Language : {0u, 22u, 23u, 24u}) {
+    Chart::u32(DBID_SLNG, u32Language);
+    U_WSTRING_vUpdateCurrentLanguage();
+    EXPECT_GT(rightmost("LK0"), nIcon + 10) << "language " << u32Language;
+  }
+  Chart::u32(DBID_SLNG, 0);
+  U_WSTRING_vUpdateCurrentLanguage();
+}
+
 TEST(ChartOverlay, AisTargets) {
   Chart c;
   clearStore();
