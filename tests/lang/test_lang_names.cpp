@@ -61,7 +61,7 @@ const NAME kNames[] = {
 // What the row of a language name shows in language n.
 std::u16string Expected(const NAME& name, unsigned n) {
   if (n >= unsigned(FIRST_WIDE_LANGUAGE)) return name.sOwnWide;
-  const bool bSpells = n == LANGUAGE_ENGLISH          ? name.bLatin1
+  const bool bSpells = n == LANGUAGE_ENGLISH         ? name.bLatin1
                        : g_eFontSet[n] == FONT_SET_2 ? name.bSet2
                                                      : name.bSet1;
   return bSpells ? name.sOwnNarrow : name.sEnglish;

@@ -1,0 +1,261 @@
+// Reference pictures of the main screens in six languages of three scripts
+// and both text forms: the unit started with "SLNG" (and "SLNS") in its
+// store, each screen opened as a user opens it, the part of the screen that
+// holds the language's texts compared with a small stored picture
+// (tests/lang/ref/<screen>_<language>.png). One table of screens, run in
+// each language.
+//
+// SH_WRITE_REFERENCES=1 writes the references instead of comparing; a person
+// looks at each new one (the texts read right, fit, and no glyph is missing).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/t_startup.h"
+#include "graphics/g_truetype.h"
+#include "graphics/u_wstring.h"
+#include "lang_check.h"
+#include "manager/manager_unit.h"
+#include "support/screen_bitmap.h"
+
+namespace {
+
+constexpr int kWaitMs = mgrunit::kWaitMs;
+
+// A part of a picture, top row first, inclusive.
+struct BOX {
+  int x0 = 800, y0 = 480, x1 = -1, y1 = -1;
+  int w() const { return x1 - x0 + 1; }
+  int h() const { return y1 - y0 + 1; }
+  bool bEmpty() const { return x1 < x0 || y1 < y0; }
+};
+
+// Every pixel that is not the background.
+BOX Drawn(const uint16_t* p, COLOR background) {
+  BOX b;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 800; ++x) {
+      if (p[size_t(y) * 800 + x] == background) continue;
+      b.x0 = std::min(b.x0, x);
+      b.x1 = std::max(b.x1, x);
+      b.y0 = std::min(b.y0, y);
+      b.y1 = std::max(b.y1, y);
+    }
+  }
+  return b;
+}
+
+std::string RefPath(const std::string& sFile) { return std::string(SH_SOURCE_DIR) + "/tests/lang/ref/" + sFile; }
+bool bWriting() { return std::getenv("SH_WRITE_REFERENCES") != nullptr; }
+
+// The box of an 800 x 480 picture (top row first) against its reference:
+// the count of differing pixels, -1 for another size or no reference. When
+// writing, the box becomes the reference.
+long Compare(const std::string& sFile, const uint16_t* pPixels, const BOX& box) {
+  const uint16_t* pTopLeft = pPixels + size_t(box.y0) * 800 + size_t(box.x0);
+  if (bWriting()) return PNGDUMP_bWrite(RefPath(sFile).c_str(), box.w(), box.h(), pTopLeft, 800, false) ? 0 : -1;
+  PNGDUMP_IMAGE ref;
+  if (!PNGDUMP_bRead(RefPath(sFile).c_str(), &ref)) return -1;
+  return PNGDUMP_nCompare(ref, box.w(), box.h(), pTopLeft, 800, false);
+}
+
+// What did not match is written beside the build for a person to look at.
+void Report(const std::string& sFile, const uint16_t* pPixels, const BOX& box, long nDiffer) {
+  const std::string sActual = std::string(SH_BINARY_DIR) + "/" + sFile;
+  if (!box.bEmpty()) {
+    PNGDUMP_bWrite(sActual.c_str(), box.w(), box.h(), pPixels + size_t(box.y0) * 800 + size_t(box.x0), 800,
+                   false);
+  }
+  std::printf("%s: %ld pixels differ from the reference (%d x %d at %d, %d); see %s\n", sFile.c_str(), nDiffer,
+              box.w(), box.h(), box.x0, box.y0, sActual.c_str());
+}
+
+// The screen shown, top row first.
+bool Shot(const std::string& sRoot, PNGDUMP_IMAGE* pImage) {
+  const std::string sPng = sRoot + "/tmp/lang_picture.png";
+  return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), pImage) &&
+         pImage->nWidth == 800 && pImage->nHeight == 480;
+}
+
+// Waits until the screen's drawn part over the plain view is the
+// reference (or, when writing, two screenshots alike, then written). The
+// box masked, when given, is painted over before: what it covers changes
+// from run to run.
+bool ScreenShows(const std::string& sRoot, const std::string& sFile, const BOX& masked = BOX{}) {
+  PNGDUMP_IMAGE image, previous;
+  BOX box;
+  long nDiffer = -1;
+  const bool bOk = SUPPORT_bWaitUntil(
+      [&] {
+        if (!Shot(sRoot, &image)) return false;
+        for (int y = masked.y0; y <= masked.y1; ++y) {
+          for (int x = masked.x0; x <= masked.x1; ++x) image.au16Pixels[size_t(y) * 800 + x] = 0;
+        }
+        box = Drawn(image.au16Pixels.data(), SUPPORT_MENU_PLAIN_VIEW_COLOUR);
+        if (box.bEmpty()) return false;
+        if (bWriting()) {
+          const bool bSettled = previous.au16Pixels == image.au16Pixels;
+          previous = image;
+          return bSettled && Compare(sFile, image.au16Pixels.data(), box) == 0;
+        }
+        nDiffer = Compare(sFile, image.au16Pixels.data(), box);
+        return nDiffer == 0;
+      },
+      kWaitMs);
+  if (!bOk) Report(sFile, image.au16Pixels.data(), box, nDiffer);
+  return bOk;
+}
+
+// --- the screens ------------------------------------------------------------------------------
+
+struct LANGUAGE_CASE {
+  unsigned nLanguage;
+  const char* zName;
+};
+
+struct CONTEXT {
+  std::string sRoot;
+  const char* zLanguage;
+  SUPPORT_Keypad* pKeypad;
+  std::string File(const char* zScreen) const { return std::string(zScreen) + "_" + zLanguage + ".png"; }
+};
+
+// The start-up menu as the start-up task draws it, its box and the hint
+// below on the black screen. (The splash shows no text once the system is
+// released.)
+bool StartUp(const CONTEXT& c) {
+  SUPPORT_SCREEN menu(0x0000);
+  T_STARTUP_vDisplayStartupMenu(&menu.bmp, nullptr);
+  const BOX box = Drawn(menu.pixels.data(), 0x0000);
+  const long nDiffer = box.bEmpty() ? -1 : Compare(c.File("startup"), menu.pixels.data(), box);
+  if (nDiffer != 0) Report(c.File("startup"), menu.pixels.data(), box, nDiffer);
+  return nDiffer == 0;
+}
+
+// The main menu on its first tab.
+bool MainMenu(const CONTEXT& c) {
+  return SUPPORT_MENU_bOpenMainMenu(*c.pKeypad) && ScreenShows(c.sRoot, c.File("main_menu")) &&
+         SUPPORT_MENU_bCloseMenus(*c.pKeypad);
+}
+
+// A dialog: Restore Defaults asks first; EXIT leaves it unanswered.
+bool Dialog(const CONTEXT& c) {
+  SUPPORT_Keypad& keypad = *c.pKeypad;
+  return SUPPORT_MENU_bOpenTab(keypad, SETUP_TAB_PRIORITY) && SUPPORT_MENU_bDownTo(keypad, Restore_Defaults) &&
+         SUPPORT_MENU_bTap(keypad, DKEY_CURSOR_RIGHT, [] { return SUPPORT_MENU_Menu().bConfirmShown == TRUE; }) &&
+         ScreenShows(c.sRoot, c.File("dialog")) &&
+         SUPPORT_MENU_bTap(keypad, DKEY_EXIT, [] { return SUPPORT_MENU_Menu().bConfirmShown == FALSE; }) &&
+         SUPPORT_MENU_bCloseMenus(keypad);
+}
+
+// The waypoint manager over the stored marks, a route and a track.
+// The marks the manager shows: four waypoints in the group LAKE, the
+// default group. (Waypoint names are stored narrow in every language.)
+void Store() {
+  const U16 root = T_NAV_GROUP_DATA_nGetRootGroup();
+  const U16 lake = SUPPORT_NAV_u16Group("LAKE", root);
+  for (int i = 0; i < 4; ++i) {
+    const U16 w =
+        mgrunit::StoreWaypoint(("LK" + std::to_string(i)).c_str(), 600.0 * (i / 2), 900.0 * (i % 2));
+    mgrunit::check(T_NAV_GROUP_DATA_bAddLink(lake, w) != FALSE, "linked");
+  }
+  mgrunit::check(T_NAV_GROUP_DATA_bSetDefaultGroup(lake) != FALSE, "LAKE the default group");
+}
+
+// The creation time of the highlighted mark is the unit's clock when the
+// test stored it: masked.
+bool Manager(const CONTEXT& c) {
+  BOX created;
+  created.x0 = 560, created.x1 = 799, created.y0 = 376, created.y1 = 432;
+  return mgrunit::OpenFromTheMenu(*c.pKeypad) && ScreenShows(c.sRoot, c.File("manager"), created);
+}
+
+struct SCREEN {
+  const char* zName;
+  std::function<bool(const CONTEXT&)> bShow;
+};
+const SCREEN kScreens[] = {
+    {"start-up menu", StartUp},
+    {"main menu", MainMenu},
+    {"dialog", Dialog},
+    {"manager", Manager},
+};
+
+int Body(const std::string& sRoot, const LANGUAGE_CASE& lc, SUPPORT_PtyPair& line) {
+  const bool bWide = lc.nLanguage >= unsigned(FIRST_WIDE_LANGUAGE);
+  mgrunit::check(SUPPORT_bWaitUntil(
+                     [&] {
+                       return nCurrentLanguage() == lc.nLanguage &&
+                              (U_WSTRING_bIsUnicodeLanguage() == TRUE) == bWide;
+                     },
+                     kWaitMs),
+                 "the unit runs in the language");
+  mgrunit::check(SUPPORT_bWaitUntil(
+                     [&] {
+                       line.send(mgrunit::BoatFix());
+                       return T_NAV_sGetActions().u32GpsRegistrations >= 1;
+                     },
+                     kWaitMs),
+                 "the receiver detected");
+  mgrunit::check(SUPPORT_MENU_bShowPlainView() && SUPPORT_MENU_bKeysReady(), "the unit ready for keys");
+  Store();
+  SUPPORT_Keypad keypad(sRoot);
+  mgrunit::check(keypad.bOpen(), "keypad open");
+  // The receiver goes on sending its fix, as a real one does: without it
+  // the chart raises its alarm of a lost receiver, which takes the next key.
+  std::mutex mutex;
+  std::condition_variable cv;
+  bool bStop = false;
+  std::thread receiver([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    while (!cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return bStop; })) line.send(mgrunit::BoatFix());
+  });
+  const CONTEXT c{sRoot, lc.zName, &keypad};
+  for (const SCREEN& s : kScreens) {
+    if (SUPPORT_nUnitCheckFailures() != 0) break;
+    mgrunit::check(s.bShow(c), std::string(s.zName) + " in " + lc.zName + " shows its reference");
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    bStop = true;
+  }
+  cv.notify_all();
+  receiver.join();
+  return SUPPORT_nUnitCheckFailures();
+}
+
+}  // namespace
+
+class LangPictures : public ::testing::TestWithParam<LANGUAGE_CASE> {};
+
+TEST_P(LangPictures, TheMainScreensShowTheirReferencePictures) {
+  const LANGUAGE_CASE lc = GetParam();
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const std::string sRoot = root.path();
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      sRoot, [&] { return Body(sRoot, lc, line); },
+      [&] {
+        SUPPORT_vWriteStartedStore(
+            {{DBID_SLNG, lc.nLanguage},
+             {H_DBIDS_Id("SLNS"), lc.nLanguage >= unsigned(FIRST_WIDE_LANGUAGE) ? 1u : 0u}});
+        SUPPORT_MENU_vHoldClock();
+        task_disabled[TONETASK - 1] = TRUE;
+      },
+      STATE_NORMAL_RUN);
+  ASSERT_TRUE(r.bExited) << SUPPORT_sOutputTail(r);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LangPictures,
+                         ::testing::Values(LANGUAGE_CASE{LANGUAGE_GERMAN, "german"},
+                                           LANGUAGE_CASE{LANGUAGE_RUSSIAN, "russian"},
+                                           LANGUAGE_CASE{LANGUAGE_GREEK, "greek"},
+                                           LANGUAGE_CASE{LANGUAGE_JAPANESE, "japanese"},
+                                           LANGUAGE_CASE{LANGUAGE_CHINESE_SIMPLIFIED, "chinese_simplified"},
+                                           LANGUAGE_CASE{LANGUAGE_KOREAN, "korean"}),
+                         [](const testing::TestParamInfo<LANGUAGE_CASE>& i) { return std::string(i.param.zName); });
