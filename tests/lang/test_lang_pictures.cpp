@@ -49,7 +49,9 @@ BOX Drawn(const uint16_t* p, COLOR background) {
   return b;
 }
 
-std::string RefPath(const std::string& sFile) { return std::string(SH_SOURCE_DIR) + "/tests/lang/ref/" + sFile; }
+std::string RefPath(const std::string& sFile) {
+  return std::string(SH_SOURCE_DIR) + "/tests/lang/ref/" + sFile;
+}
 bool bWriting() { return std::getenv("SH_WRITE_REFERENCES") != nullptr; }
 
 // The box of an 800 x 480 picture (top row first) against its reference:
@@ -57,7 +59,8 @@ bool bWriting() { return std::getenv("SH_WRITE_REFERENCES") != nullptr; }
 // writing, the box becomes the reference.
 long Compare(const std::string& sFile, const uint16_t* pPixels, const BOX& box) {
   const uint16_t* pTopLeft = pPixels + size_t(box.y0) * 800 + size_t(box.x0);
-  if (bWriting()) return PNGDUMP_bWrite(RefPath(sFile).c_str(), box.w(), box.h(), pTopLeft, 800, false) ? 0 : -1;
+  if (bWriting())
+    return PNGDUMP_bWrite(RefPath(sFile).c_str(), box.w(), box.h(), pTopLeft, 800, false) ? 0 : -1;
   PNGDUMP_IMAGE ref;
   if (!PNGDUMP_bRead(RefPath(sFile).c_str(), &ref)) return -1;
   return PNGDUMP_nCompare(ref, box.w(), box.h(), pTopLeft, 800, false);
@@ -70,8 +73,8 @@ void Report(const std::string& sFile, const uint16_t* pPixels, const BOX& box, l
     PNGDUMP_bWrite(sActual.c_str(), box.w(), box.h(), pPixels + size_t(box.y0) * 800 + size_t(box.x0), 800,
                    false);
   }
-  std::printf("%s: %ld pixels differ from the reference (%d x %d at %d, %d); see %s\n", sFile.c_str(), nDiffer,
-              box.w(), box.h(), box.x0, box.y0, sActual.c_str());
+  std::printf("%s: %ld pixels differ from the reference (%d x %d at %d, %d); see %s\n", sFile.c_str(),
+              nDiffer, box.w(), box.h(), box.x0, box.y0, sActual.c_str());
 }
 
 // The screen shown, top row first.
@@ -145,8 +148,10 @@ bool MainMenu(const CONTEXT& c) {
 // A dialog: Restore Defaults asks first; EXIT leaves it unanswered.
 bool Dialog(const CONTEXT& c) {
   SUPPORT_Keypad& keypad = *c.pKeypad;
-  return SUPPORT_MENU_bOpenTab(keypad, SETUP_TAB_PRIORITY) && SUPPORT_MENU_bDownTo(keypad, Restore_Defaults) &&
-         SUPPORT_MENU_bTap(keypad, DKEY_CURSOR_RIGHT, [] { return SUPPORT_MENU_Menu().bConfirmShown == TRUE; }) &&
+  return SUPPORT_MENU_bOpenTab(keypad, SETUP_TAB_PRIORITY) &&
+         SUPPORT_MENU_bDownTo(keypad, Restore_Defaults) &&
+         SUPPORT_MENU_bTap(keypad, DKEY_CURSOR_RIGHT,
+                           [] { return SUPPORT_MENU_Menu().bConfirmShown == TRUE; }) &&
          ScreenShows(c.sRoot, c.File("dialog")) &&
          SUPPORT_MENU_bTap(keypad, DKEY_EXIT, [] { return SUPPORT_MENU_Menu().bConfirmShown == FALSE; }) &&
          SUPPORT_MENU_bCloseMenus(keypad);
@@ -212,7 +217,8 @@ int Body(const std::string& sRoot, const LANGUAGE_CASE& lc, SUPPORT_PtyPair& lin
   bool bStop = false;
   std::thread receiver([&] {
     std::unique_lock<std::mutex> lock(mutex);
-    while (!cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return bStop; })) line.send(mgrunit::BoatFix());
+    while (!cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return bStop; }))
+      line.send(mgrunit::BoatFix());
   });
   const CONTEXT c{sRoot, lc.zName, &keypad};
   for (const SCREEN& s : kScreens) {
@@ -251,11 +257,10 @@ TEST_P(LangPictures, TheMainScreensShowTheirReferencePictures) {
   EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, LangPictures,
-                         ::testing::Values(LANGUAGE_CASE{LANGUAGE_GERMAN, "german"},
-                                           LANGUAGE_CASE{LANGUAGE_RUSSIAN, "russian"},
-                                           LANGUAGE_CASE{LANGUAGE_GREEK, "greek"},
-                                           LANGUAGE_CASE{LANGUAGE_JAPANESE, "japanese"},
-                                           LANGUAGE_CASE{LANGUAGE_CHINESE_SIMPLIFIED, "chinese_simplified"},
-                                           LANGUAGE_CASE{LANGUAGE_KOREAN, "korean"}),
-                         [](const testing::TestParamInfo<LANGUAGE_CASE>& i) { return std::string(i.param.zName); });
+INSTANTIATE_TEST_SUITE_P(
+    Languages, LangPictures,
+    ::testing::Values(LANGUAGE_CASE{LANGUAGE_GERMAN, "german"}, LANGUAGE_CASE{LANGUAGE_RUSSIAN, "russian"},
+                      LANGUAGE_CASE{LANGUAGE_GREEK, "greek"}, LANGUAGE_CASE{LANGUAGE_JAPANESE, "japanese"},
+                      LANGUAGE_CASE{LANGUAGE_CHINESE_SIMPLIFIED, "chinese_simplified"},
+                      LANGUAGE_CASE{LANGUAGE_KOREAN, "korean"}),
+    [](const testing::TestParamInfo<LANGUAGE_CASE>& i) { return std::string(i.param.zName); });
