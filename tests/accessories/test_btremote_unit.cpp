@@ -119,7 +119,8 @@ struct SCREEN {
   PNGDUMP_IMAGE image;
   // The plain view's colour where no picture was taken yet.
   COLOR At(S32 x, S32 y) const {
-    return image.au16Pixels.size() < size_t(800 * 480) ? kPlain : image.au16Pixels[size_t(479 - y) * 800 + size_t(x)];
+    return image.au16Pixels.size() < size_t(800 * 480) ? kPlain
+                                                       : image.au16Pixels[size_t(479 - y) * 800 + size_t(x)];
   }
   // The first and last row of column x, and the first and last column of
   // row y, where something other than the plain view is drawn.
@@ -150,7 +151,8 @@ bool Shot(const std::string& sRoot, const char* zName, SCREEN* pScreen, const st
   const bool b = SUPPORT_bWaitUntil(
       [&] {
         L_SEMA_Signal(SEMA_VIEW_UPDATE);
-        return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &pScreen->image) && bOk();
+        return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &pScreen->image) &&
+               bOk();
       },
       kWaitMs);
   const std::string sKept = std::string(SH_BINARY_DIR "/") + zName;
@@ -180,7 +182,8 @@ bool OpenRemoteMenu(SUPPORT_Keypad& pad, std::initializer_list<LANGUAGE_TEXT> pa
   LANGUAGE_TEXT pAt = Wireless_Remote;
   for (LANGUAGE_TEXT pNext : path) {
     const S32 s32Level = SUPPORT_MENU_Menu().s32MenuLevel;
-    if (!SUPPORT_MENU_bTap(pad, DKEY_CURSOR_RIGHT, [&] { return SUPPORT_MENU_Menu().s32MenuLevel > s32Level; }) ||
+    if (!SUPPORT_MENU_bTap(pad, DKEY_CURSOR_RIGHT,
+                           [&] { return SUPPORT_MENU_Menu().s32MenuLevel > s32Level; }) ||
         !SUPPORT_MENU_bDownTo(pad, pNext)) {
       std::printf("menu walk: %s not under %s\n", pNext[0], pAt[0]);
       return false;
@@ -288,7 +291,8 @@ TEST(RemoteUnit, LinkKeyChoicesAndButtons) {
     for (const CHOICE& c : choices) {
       check(OpenRemoteMenu(pad, {Remote_Sonar_2D, c.pSubmenu}), std::string("to ") + c.pSubmenu[0]);
       const S32 s32Level = SUPPORT_MENU_Menu().s32MenuLevel;
-      check(SUPPORT_MENU_bTap(pad, DKEY_CURSOR_RIGHT, [&] { return SUPPORT_MENU_Menu().s32MenuLevel > s32Level; }) &&
+      check(SUPPORT_MENU_bTap(pad, DKEY_CURSOR_RIGHT,
+                              [&] { return SUPPORT_MENU_Menu().s32MenuLevel > s32Level; }) &&
                 SUPPORT_MENU_bDownTo(pad, c.pBox),
             std::string("down to ") + c.pBox[0]);
       DrainClicks();
@@ -318,12 +322,14 @@ TEST(RemoteUnit, LinkKeyChoicesAndButtons) {
     check(SUPPORT_bWaitUntil([] { return State().eKey == REMOTE_KEY_NONE; }, kWaitMs), "PLUS done");
     check(T_MENU_aGetActiveMenuTitle() == Chart_Speed, "the menu up until the confirmation's time");
     check(Fire(SEMA_TIMER_BT_CONF), "the confirmation's time");
-    check(SUPPORT_bWaitUntil([] { return T_MENU_aGetActiveMenuTitle() != Chart_Speed; }, kWaitMs), "menu gone");
+    check(SUPPORT_bWaitUntil([] { return T_MENU_aGetActiveMenuTitle() != Chart_Speed; }, kWaitMs),
+          "menu gone");
     check(s32(DBID_IBTR) == 1, "IBTR 1 after a button");
 
     // MENU pressed: the display frequency stepped, its title over the new
     // value in a box 135 high at y 172, gone at the confirmation's time.
-    check(line.sentence(Button(REMOTE_KEY_MENU, 1)) && line.sentence(Button(REMOTE_KEY_MENU, 0)), "MENU tapped");
+    check(line.sentence(Button(REMOTE_KEY_MENU, 1)) && line.sentence(Button(REMOTE_KEY_MENU, 0)),
+          "MENU tapped");
     check(SUPPORT_bWaitUntil(
               [] {
                 const T_BTREMOTE_STATE st = State();
@@ -344,7 +350,8 @@ TEST(RemoteUnit, LinkKeyChoicesAndButtons) {
     check(Fire(SEMA_TIMER_BT_CONF), "the box's time");
     check(SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(INFO_BT_CONF_LAYER) == FALSE; }, kWaitMs),
           "box gone");
-    const bool bGone = Shot(sRoot, "btremote_unit_menu_box_gone.png", &s, [&] { return s.Rows(xMid).first < 0; });
+    const bool bGone =
+        Shot(sRoot, "btremote_unit_menu_box_gone.png", &s, [&] { return s.Rows(xMid).first < 0; });
     check(bGone, "nothing left of the box");
 
     // MENU held with "Sonar" chosen: the sonar switched off, which makes the
@@ -362,21 +369,25 @@ TEST(RemoteUnit, LinkKeyChoicesAndButtons) {
           "the box cleared by the new view");
 
     // MARK released within the second: a waypoint at the boat.
-    check(line.sentence(Button(REMOTE_KEY_MARK, 1)) && line.sentence(Button(REMOTE_KEY_MARK, 0)), "MARK sent");
+    check(line.sentence(Button(REMOTE_KEY_MARK, 1)) && line.sentence(Button(REMOTE_KEY_MARK, 0)),
+          "MARK sent");
     check(SUPPORT_bWaitUntil([] { return s32(DBID_CLWC) >= 0 && s32(DBID_CLWC) < 3000; }, kWaitMs),
           "a waypoint marked");
     {
       L_MUTEX_Guard guard(RES_NAV_DATA);
       const WAYPOINT* p = T_NAV_pGetWaypoint(static_cast<U32>(s32(DBID_CLWC)));
-      check(p != nullptr && std::string(p->sName, strnlen(p->sName, sizeof p->sName)) == "WP001", "named WP001");
+      check(p != nullptr && std::string(p->sName, strnlen(p->sName, sizeof p->sName)) == "WP001",
+            "named WP001");
       check(p != nullptr && p->pt.y == s32(DBID_ILAT) && p->pt.x == s32(DBID_ILON), "at the boat");
     }
 
     // VIEW2 steps on as VIEW does, VIEW1 steps back as EXIT does.
     const S32 s32View = s32(DBID_CVEW);
-    check(line.sentence(Button(REMOTE_KEY_VIEW2, 1)) && line.sentence(Button(REMOTE_KEY_VIEW2, 0)), "VIEW2 sent");
+    check(line.sentence(Button(REMOTE_KEY_VIEW2, 1)) && line.sentence(Button(REMOTE_KEY_VIEW2, 0)),
+          "VIEW2 sent");
     check(SUPPORT_bWaitUntil([&] { return s32(DBID_CVEW) != s32View; }, kWaitMs), "the next view");
-    check(line.sentence(Button(REMOTE_KEY_VIEW1, 1)) && line.sentence(Button(REMOTE_KEY_VIEW1, 0)), "VIEW1 sent");
+    check(line.sentence(Button(REMOTE_KEY_VIEW1, 1)) && line.sentence(Button(REMOTE_KEY_VIEW1, 0)),
+          "VIEW1 sent");
     check(SUPPORT_bWaitUntil([&] { return s32(DBID_CVEW) == s32View; }, kWaitMs),
           "back to view " + std::to_string(s32View) + ": " + std::to_string(s32(DBID_CVEW)));
   });
@@ -412,8 +423,8 @@ TEST(RemoteUnit, SyncDialogAndDataPage) {
       if (nRound == 2) break;
       const bool bDialog = Shot(sRoot, "btremote_unit_sync_dialog.png", &s, dialogShown);
       check(bDialog, "the dialog: rows " + std::to_string(s.Rows(400).first) + "-" +
-                         std::to_string(s.Rows(400).second) + ", columns " + std::to_string(s.Columns(240).first) +
-                         "-" + std::to_string(s.Columns(240).second));
+                         std::to_string(s.Rows(400).second) + ", columns " +
+                         std::to_string(s.Columns(240).first) + "-" + std::to_string(s.Columns(240).second));
       DrainClicks();
       check(pad.bTap(DKEY_MENU) && Clicked(SEMA_KEYCLICK_BAD), "MENU clicks bad");
       check(State().bSyncMessage != FALSE && T_VIEW_bIsLayerActive(INFO_BT_CONF_LAYER) == TRUE, "still up");
@@ -427,7 +438,8 @@ TEST(RemoteUnit, SyncDialogAndDataPage) {
     check(SUPPORT_bWaitUntil([] { return State().eBtOpMode == BT_OP_MODE_PAIRING; }, kWaitMs), "pairing");
     check(State().bSyncMessage != FALSE, "the dialog still up while pairing");
     check(line.sentence("$ZIDI101,01,05*2A"), "normal mode sent");
-    check(SUPPORT_bWaitUntil([] { return State().bSyncComplete != FALSE; }, kWaitMs), "Remote Syncing is Complete");
+    check(SUPPORT_bWaitUntil([] { return State().bSyncComplete != FALSE; }, kWaitMs),
+          "Remote Syncing is Complete");
     check(State().bSyncMessage == FALSE && s32(DBID_IBTR) == 1, "the dialog gone, IBTR 1");
     // The note, narrower than the dialog, in the middle.
     check(Shot(sRoot, "btremote_unit_sync_complete.png", &s,
