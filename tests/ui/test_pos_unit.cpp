@@ -15,6 +15,7 @@
 
 #include "core/h_database.h"
 #include "core/state.h"
+#include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "lang/language.h"
@@ -42,6 +43,7 @@ std::vector<TICKS> s_timers;
 std::vector<std::pair<S32, U32>> s_viewAndPalette;  // "CVEW" and "SSPL" at each step
 std::atomic<int> s_nViewPresses{0};
 std::atomic<bool> s_bGo{true};          // the preamble may go on
+std::mutex s_goMutex;                   // s_bGo and the timer it holds
 std::atomic<bool> s_bHoldPhoto{false};  // the first long wait is held
 
 void s_vTimer(TICKS t) {
@@ -55,12 +57,24 @@ void s_vTimer(TICKS t) {
     s_viewAndPalette.emplace_back(s32View, u32Palette);
   }
   // The photo's WAIT 8 and a pause are held long enough to look at the
-  // screen; everything else comes at once.
-  T_KEYBOARD_vStartPOSTimer((s_bHoldPhoto.load() && t == 8000) || t == 180000 ? 600000 : 1);
+  // screen; everything else comes at once. Until the test lets the script
+  // go, its timer is held instead: the script steps under the unit's lock,
+  // which the view task also takes to draw the demo's layer, so a step that
+  // waited for the test would stop the very view task the test waits for.
+  std::lock_guard<std::mutex> lock(s_goMutex);
+  const bool bHeld = !s_bGo.load() || (s_bHoldPhoto.load() && t == 8000) || t == 180000;
+  T_KEYBOARD_vStartPOSTimer(bHeld ? 600000 : 1);
+}
+
+// Lets the held script go on at once: its timer belongs to the keyboard
+// task, so the test signals the timer's semaphore; the next step re-arms it.
+void s_vGo() {
+  std::lock_guard<std::mutex> lock(s_goMutex);
+  s_bGo = true;
+  L_SEMA_Signal(SEMA_TIMER_POS);
 }
 
 void s_vKey(U32 u32Key, CURSOR_POSITION cursor) {
-  SUPPORT_bWaitUntil([] { return s_bGo.load(); }, kWaitMs);
   if (u32Key == KEY_VIEW) ++s_nViewPresses;
   T_KEYBOARD_vSendKeyToFirstOther(u32Key, cursor);
 }
@@ -171,7 +185,7 @@ TEST(PosOnTheUnit, FirstPhotoComesFromThePhotoFolder) {
       sRoot,
       [&]() -> int {
         if (!s_bRegisterSonarView()) return 2;
-        s_bGo = true;
+        s_vGo();
         if (!SUPPORT_bWaitUntil([] { return T_KEYBOARD_sPOSState().bShowImage == TRUE; }, kWaitMs)) return 3;
         PNGRGBA_IMAGE photo;
         if (!PNGRGBA_bRead((std::string(SH_SOURCE_DIR) + "/data/posphoto/png/PHOTO28.PNG").c_str(), &photo))
@@ -207,7 +221,7 @@ TEST(PosOnTheUnit, SplashAndPalettesFollow) {
       sRoot,
       [&]() -> int {
         if (!s_bRegisterSonarView()) return 2;
-        s_bGo = true;
+        s_vGo();
         // The palettes one after the other, and the splash view, as the
         // steps found them (other tasks may write the palette's default
         // before the script's first SET).
