@@ -169,7 +169,12 @@ void render(BITMAP* b) {
   const S32 H = b->pixels_high;
   const S32 X0 = left(b);
   s_s32Left = X0;
-  const S32 nCount = static_cast<S32>(T_NMEA_u32GetAisNumOfTargets());
+  S32 nCount = 0;
+  {
+    // The pool's count changes under its lock while targets time out.
+    L_MUTEX_Guard guard(RES_AIS_DATA);
+    nCount = static_cast<S32>(T_NMEA_u32GetAisNumOfTargets());
+  }
   const bool bMore = nCount > kRows;
   // Body.
   const S32 yBody = bMore ? H - 480 : H - 456;
