@@ -386,15 +386,17 @@ void T_NAV_vCheckShowItemExist(U16 Item_in) {
 
 BOOLEAN T_NAV_GROUP_vWindowExist(void) { return s_InputState.load() != STATE_SLEEP ? TRUE : FALSE; }
 
-char* T_NAV_GROUP_sGetCreateTimeText(U32 u32DateTime) {
+void nav_group::vCreatedLine(U32 u32DateTime, char* pOut, U32 nOut) {
   char acTime[64] = {}, acDate[64] = {};
   T_INFO_vFormatTime(static_cast<time_t>(u32DateTime), TRUE, TRUE, acTime, acDate, nullptr);
-  char* p = strCreateTime;
-  const U32 n = sizeof strCreateTime;
-  vTextCopy(p, n, zText(Created));
-  vAppendNarrow(p, n, ": ");
-  vTextAppend(p, n, acTime);
-  vAppendNarrow(p, n, " ");
-  vTextAppend(p, n, acDate);
+  vTextCopy(pOut, nOut, zText(Created));
+  vAppendNarrow(pOut, nOut, ": ");
+  vTextAppend(pOut, nOut, acTime);
+  vAppendNarrow(pOut, nOut, " ");
+  vTextAppend(pOut, nOut, acDate);
+}
+
+char* T_NAV_GROUP_sGetCreateTimeText(U32 u32DateTime) {
+  vCreatedLine(u32DateTime, strCreateTime, sizeof strCreateTime);
   return strCreateTime;
 }

@@ -72,6 +72,8 @@ void vTextCopy(char* pOut, U32 nOut, const char* pText);
 void vTextAppend(char* pOut, U32 nOut, const char* pText);
 // A narrow text (separators) appended, widened in a wide language.
 void vAppendNarrow(char* pOut, U32 nOut, const char* zNarrow);
+// "Created: time date" of a time stamp, in the language's form, into pOut.
+void vCreatedLine(U32 u32DateTime, char* pOut, U32 nOut);
 // A language table's text in the current language.
 const char* zText(const char* const* pTable);
 // Signals: good, bad click; a redraw.

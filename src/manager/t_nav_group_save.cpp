@@ -223,17 +223,9 @@ bool bEndsWithSpace(const char* pName, U32 nBytes) {
 }
 bool bNamesEqual(const char* a, const char* b, U32 nBytes) { return std::memcmp(a, b, nBytes) == 0; }
 
-// "Created: time date" of a time stamp.
+// "Created: time date" of a time stamp, into the footer's line.
 void vCreatedLine(U32 u32DateTime) {
-  char acTime[64] = {}, acDate[64] = {};
-  T_INFO_vFormatTime(static_cast<time_t>(u32DateTime), TRUE, TRUE, acTime, acDate, nullptr);
-  char* p = s_acCreatedLine;
-  const U32 n = sizeof s_acCreatedLine;
-  vTextCopy(p, n, zText(Created));
-  vAppendNarrow(p, n, ": ");
-  vTextAppend(p, n, acTime);
-  vAppendNarrow(p, n, " ");
-  vTextAppend(p, n, acDate);
+  nav_group::vCreatedLine(u32DateTime, s_acCreatedLine, sizeof s_acCreatedLine);
 }
 
 U32 u32Now() {
