@@ -1294,16 +1294,22 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
     const S32 nNameWidth =
         static_cast<S32>(T_NAV_EDIT_u32GetWidthWaypointName(pFont, reinterpret_cast<const U8*>(sShown)));
     if (D > 0 && D < nNameWidth + w) {
+      // The dots in the current form: a wide measure of the narrow literal
+      // would read past it.
+      char sDots[16] = {};
+      U_WSTRING_vAscii2Unicode(sDots, "...", sizeof sDots - 2, FALSE);
       const S32 nDots =
-          static_cast<S32>(G_STRING_u32GetWidth(pFont, reinterpret_cast<const uint8_t*>("...")));
+          static_cast<S32>(G_STRING_u32GetWidth(pFont, reinterpret_cast<const uint8_t*>(sDots)));
       if (D <= nDots + w) return;
       const S32 nRoom = D - w - nDots;
       char sCut[kNameBytes + 8] = {};
       S32 nTaken = 0;
       U32 i = 0;
+      // A wide name ends at its zero unit: its first byte is 0 for every
+      // character below 256.
       const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
-      while (i < kNameBytes && sName[i] != 0) {
-        const U32 nStep = bWide ? 2 : 1;
+      const U32 nStep = bWide ? 2 : 1;
+      while (i + nStep <= kNameBytes && (sName[i] != 0 || (bWide && sName[i + 1] != 0))) {
         char sOne[8] = {};
         std::memcpy(sOne, sName + i, nStep);
         const S32 nChar =
@@ -1314,7 +1320,12 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
         i += nStep;
       }
       std::memset(sShown, 0, sizeof sShown);
-      std::snprintf(sShown, sizeof sShown, "%s...", sCut);
+      if (bWide) {
+        std::memcpy(sShown, sCut, sizeof sCut);
+        U_WSTRING_vAscii2UnicodeCat(sShown, "...", sizeof sShown - kNameBytes - 8);
+      } else {
+        std::snprintf(sShown, sizeof sShown, "%s...", sCut);
+      }
     }
   }
   U32 u32Palette = 0;

@@ -292,19 +292,20 @@ TEST(ChartOverlay, PreviewWaypointHasRoomForItsWholeName) {
 // The AIS cases: each target alone 150 pixels west of the boat, drawn by
 // the whole overlay.
 // In a wide language the store widens a fetched waypoint's name in place
-// (its first byte then 0): the overlay still draws the name beside the icon.
+// (its first byte then 0): the overlay still draws the name beside the icon,
+// whole, and cut with its dots where decluttering leaves less room.
 TEST(ChartOverlay, AWaypointsNameShowsInAWideLanguage) {
   Chart c;
   clearStore();
-  Chart::u32(DBID_SNWD, 0);
   Chart::u32(DBID_SPAL, PALETTE2);
-  auto rightmost = [&](const char* zName) {
+  auto rightmost = [&](const char* zName, S32 s32Room = 0x7FFFFFFF) {
+    Chart::u32(DBID_SNWD, s32Room == 0x7FFFFFFF ? 0 : 1);
     putWaypoint(c, 0, 0, 0, 0, zName);
     std::fill(c.buffer.begin(), c.buffer.end(), 0u);
     NAV_VIEW_INFO info = viewInfo(c);
     {
       L_MUTEX_Guard guard(RES_NAV_DATA);
-      T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &info, 0x7FFFFFFF);
+      T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &info, s32Room);
     }
     S32 nRight = 0;
     for (S32 y = 200; y < 280; ++y) {
@@ -319,7 +320,12 @@ TEST(ChartOverlay, AWaypointsNameShowsInAWideLanguage) {
     Chart::u32(DBID_SLNG, u32Language);
     U_WSTRING_vUpdateCurrentLanguage();
     EXPECT_GT(rightmost("LK0"), nIcon + 10) << "language " << u32Language;
+    const S32 nWhole = rightmost("LONGNAME1");
+    const S32 nCut = rightmost("LONGNAME1", 60 * kMMPerPixel);
+    EXPECT_LT(nCut, nWhole) << "language " << u32Language;
+    EXPECT_GT(nCut, nIcon + 10) << "language " << u32Language;
   }
+  Chart::u32(DBID_SNWD, 0);
   Chart::u32(DBID_SLNG, 0);
   U_WSTRING_vUpdateCurrentLanguage();
 }
