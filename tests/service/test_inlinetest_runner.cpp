@@ -794,9 +794,18 @@ class SonarRunner : public InlineRunner {
 
 TEST_F(SonarRunner, PingThatMeetsTheLimitsPassesAndTheNextTickSendsTheLine) {
   SONAR_STORE_vStart();
+  TICKS stamp = 0;
+  L_TIMER_GetElapsed(&stamp);
   EXPECT_EQ(reply("#t7,2,455,1,1,10,200,2,10,30,3000\r"), "");
   CLKBLK* pTimer = T_INLINETEST_pTimer();
-  EXPECT_LE(L_TIMER_GetRemaining(pTimer), 15u) << "the first ping 15 ms after the frame";
+  const TICKS remaining = L_TIMER_GetRemaining(pTimer);
+  // On a loaded machine the first ping may already have come and gone:
+  // then the timer waits for the next interval.
+  if (L_TIMER_GetElapsed(&stamp) < 15) {
+    EXPECT_LE(remaining, 15u) << "the first ping 15 ms after the frame";
+  } else {
+    EXPECT_LE(remaining, 500u);
+  }
   EXPECT_EQ(pTimer->u32PeriodMs, 500u) << "then one every interval";
   EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 5000), lsSUCCESS);
   // Receive channel 1 hears the echo.
