@@ -8,6 +8,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "core/error.h"
 #include "core/h_database.h"
 #include "core/h_memory.h"
@@ -27,9 +29,10 @@
 
 namespace {
 
-KEY_STATE s_eViewKeyState = KEY_UP;       // the last VIEW edge received
-CLKBLK* s_pQuickViewMenuTimer = nullptr;  // the long press, on semaphore 273
-bool s_bFirstViewChosen = false;          // CMD_ID_RUN_SYSTEM came
+KEY_STATE s_eViewKeyState = KEY_UP;          // the last VIEW edge received
+CLKBLK* s_pQuickViewMenuTimer = nullptr;     // the long press, on semaphore 273
+bool s_bFirstViewChosen = false;             // CMD_ID_RUN_SYSTEM came
+std::atomic<bool> s_bKeysRegistered{false};  // the registration is mailed
 
 [[noreturn]] void s_vFatal(U32 u32Line, const char* zText) {
   ERROR_error(__FILE__, u32Line, zText);
@@ -63,6 +66,7 @@ void s_vFirstView() {
                                    REGISTER_EXCLUSIVE)) {
     L_CLOCK_Sleep(T_VIEWKEY_REGISTER_RETRY_MS);
   }
+  s_bKeysRegistered.store(true);
 }
 
 void s_vSaveView() {
@@ -140,6 +144,8 @@ void s_vHandle(GENERIC_MESSAGE* pMsg) {
 }
 
 }  // namespace
+
+BOOLEAN T_VIEWKEY_bKeysRegistered(void) { return s_bKeysRegistered.load() ? TRUE : FALSE; }
 
 void T_VIEWKEY_vMain(void) {
   log_me("[%d]%s: LWP ID %ld", __LINE__, __func__, static_cast<long>(::syscall(SYS_gettid)));

@@ -19,3 +19,8 @@ constexpr TICKS T_VIEWKEY_REGISTER_RETRY_MS = 1;
 
 // The task's entry; never returns.
 void T_VIEWKEY_vMain(void);
+
+// TRUE once the task has mailed its key registration to the keyboard task
+// (after the system's release): a key pressed before has no owner yet. Any
+// thread may ask.
+BOOLEAN T_VIEWKEY_bKeysRegistered(void);
