@@ -2,6 +2,7 @@
 // turn, the NVRAM task last so that its save follows everything else.
 #include "core/u_shutdown.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "core/h_database.h"
@@ -14,6 +15,8 @@
 #include "kernel/lsvc.h"
 
 namespace {
+
+std::atomic<U32> s_u32TaskWaitMs{U_SHUTDOWN_TASK_WAIT_MS};
 
 GENERIC_MESSAGE* s_pNewMessage() {
   auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
@@ -67,6 +70,10 @@ U_SHUTDOWN_ASK U_SHUTDOWN_eAskTask(MBOX mbox, GENERIC_MESSAGE* pMsg, U32 u32Wait
   return U_SHUTDOWN_TIMED_OUT;
 }
 
+void U_SHUTDOWN_vSetTaskWaitForTest(U32 u32WaitMs) {
+  s_u32TaskWaitMs.store(u32WaitMs != 0 ? u32WaitMs : U_SHUTDOWN_TASK_WAIT_MS);
+}
+
 void U_SHUTDOWN_vShutdown(FOURCHARID* pfcidNoKillList) {
   GENERIC_MESSAGE* pMsg = s_pNewMessage();
   MBOX mboxNvram = 0;
@@ -84,7 +91,7 @@ void U_SHUTDOWN_vShutdown(FOURCHARID* pfcidNoKillList) {
     if (control.id == DBID_TKBD || s_bInList(control.id, pfcidNoKillList)) continue;
     const MBOX mbox = static_cast<MBOX>(control.data.u32Val);
     pMsg->Cmd = CMD_ID_SHUTDOWN;
-    const U_SHUTDOWN_ASK e = U_SHUTDOWN_eAskTask(mbox, pMsg, U_SHUTDOWN_TASK_WAIT_MS);
+    const U_SHUTDOWN_ASK e = U_SHUTDOWN_eAskTask(mbox, pMsg, s_u32TaskWaitMs.load());
     if (e == U_SHUTDOWN_TIMED_OUT) {
       log_me("[%d]%s: mailbox %d did not acknowledge", __LINE__, __func__, static_cast<int>(mbox));
       pMsg = s_pNewMessage();  // the slow task keeps the one it was given

@@ -8,6 +8,11 @@
 // How long each task is given to acknowledge its CMD_ID_SHUTDOWN.
 constexpr TICKS U_SHUTDOWN_TASK_WAIT_MS = 500;
 
+// Tests only: the wait U_SHUTDOWN_vShutdown gives each task (0: the 500 ms
+// again), so that a test of the acknowledgements does not depend on how
+// busy the machine is.
+void U_SHUTDOWN_vSetTaskWaitForTest(U32 u32WaitMs);
+
 // Asks every task with a 'T' mailbox entry, in the database's order, to shut
 // down (CMD_ID_SHUTDOWN, acknowledged on semaphore 103), giving each at most
 // 500 ms; skips "TKBD" and the ids of the zero-ended list (none: no list).

@@ -206,11 +206,13 @@ TEST(Shutdown, RunningUnitAcknowledgesEveryAskThenTheCallerEndsTheProcess) {
     if (!SUPPORT_bWaitUntil([] { return T_NMEA_u32TicksHandled() > 0; }, 10000))
       log_me("NMEA task never ticked");
     FOURCHARID aNoKill[] = {DBID_TDSP, 0};
+    // Every task answers; how soon depends on the machine's load.
+    U_SHUTDOWN_vSetTaskWaitForTest(20000);
     U_SHUTDOWN_vShutdown(aNoKill);
     auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
     std::memset(pMsg, 0, sizeof *pMsg);
     pMsg->Cmd = CMD_ID_SHUTDOWN;
-    if (U_SHUTDOWN_eAskTask(M_DISPLAY, pMsg, U_SHUTDOWN_TASK_WAIT_MS) != U_SHUTDOWN_ACKNOWLEDGED) {
+    if (U_SHUTDOWN_eAskTask(M_DISPLAY, pMsg, 20000) != U_SHUTDOWN_ACKNOWLEDGED) {
       log_me("display task did not acknowledge");
     }
     log_me("shutdown returned");
@@ -218,11 +220,7 @@ TEST(Shutdown, RunningUnitAcknowledgesEveryAskThenTheCallerEndsTheProcess) {
   });
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 10) << r.sOutput;
-#if !defined(__SANITIZE_THREAD__)
-  // The thread sanitizer slows the tasks' own work past the 500 ms a task
-  // is given; the acknowledgements are checked in the other builds.
   EXPECT_EQ(r.sOutput.find("did not acknowledge"), std::string::npos) << r.sOutput;
-#endif
   EXPECT_NE(r.sOutput.find("shutdown returned"), std::string::npos) << r.sOutput;
   EXPECT_TRUE(std::filesystem::exists(root.path() + "/usr/varnoth/nvr_entries.dat"));
 }
