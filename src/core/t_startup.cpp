@@ -411,7 +411,7 @@ void s_vInit() {
 
   // 5: the splash.
   T_STARTUP_vRegisterSplashScreen();
-  H_DATABASE_bUpdateValueU32(DBID_CVEW, STARTUP_SPLASH_VIEW_PRIORITY, P_NORMAL);
+  T_VIEW_vWriteView(STARTUP_SPLASH_VIEW_PRIORITY, P_NORMAL);
   log_me("[%d]%s: step 5: splash registered, \"CVEW\" 1", __LINE__, __func__);
 
   // 6, 7: analogue inputs, view keys and the NVRAM task, which loads the store.
@@ -587,7 +587,7 @@ void s_vStartSystem() {
     H_DATABASE_bUpdateValueU32(DBID_SVST, TRUE, P_NORMAL);
     U_KEYBOARD_bUnregisterKeys(M_STARTUP, KEY_ALL_BUT_POWER);
     s_vRegisterStartupKeys(KEY_CHANGE, REGISTER_SYSTEM_STATUS);
-    H_DATABASE_bUpdateValueU32(DBID_CVEW, DIAGNOSTIC_SELF_TEST, P_NORMAL);
+    T_VIEW_vWriteView(DIAGNOSTIC_SELF_TEST, P_NORMAL);
     log_me("[%d]%s: step 5: system status, keys at %d, \"CVEW\" %d", __LINE__, __func__,
            REGISTER_SYSTEM_STATUS, DIAGNOSTIC_SELF_TEST);
   } else {
@@ -682,7 +682,7 @@ void s_vOpenMenu() {
     (void)erc;
     L_SEMA_SetPending(SEMA_TIMER_STARTUP);
   }
-  H_DATABASE_bUpdateValueU32(DBID_CVEW, STARTUP_MENU_VIEW_PRIORITY, P_NORMAL);
+  T_VIEW_vWriteView(STARTUP_MENU_VIEW_PRIORITY, P_NORMAL);
   g_startup.bInMenu.store(true);
   s_vRestartMenuTimer();
   L_SEMA_Signal(SEMA_VIEW_UPDATE);
@@ -772,18 +772,21 @@ void s_vSuperUserStep(CURSOR_POSITION cursor) {
   log_me("[%d]%s: super user %s", __LINE__, __func__, bOn ? "on" : "off");
 }
 
+// Every view this task shows is written as one of the view task's writes:
+// a press while a refresh is choosing the next view is written after that
+// choice instead of being overwritten by it.
 void s_vSystemStatusKey(const MSG_KEY_CHANGE* pKey) {
   if (pKey->state != KEY_DOWN) return;  // only presses act
   constexpr U32 kViews = static_cast<U32>(std::size(layerSequence));
   switch (pKey->key) {
     case KEY_VIEW:
       numSequence = (numSequence + 1) % kViews;
-      H_DATABASE_bUpdateValueU32(DBID_CVEW, layerSequence[numSequence], P_NORMAL);
+      T_VIEW_vWriteView(layerSequence[numSequence], P_NORMAL);
       s_vClick();
       break;
     case KEY_EXIT:
       numSequence = (numSequence + kViews - 1) % kViews;
-      H_DATABASE_bUpdateValueU32(DBID_CVEW, layerSequence[numSequence], P_NORMAL);
+      T_VIEW_vWriteView(layerSequence[numSequence], P_NORMAL);
       s_vClick();
       break;
     case KEY_MENU:

@@ -984,6 +984,11 @@ void T_VIEW_vSetBackgroundLayer(LAYER_ID layer) {
 
 void T_VIEW_vSetView(LAYER_ID layer) { s_vSetView(layer); }
 
+void T_VIEW_vWriteView(LAYER_ID layer, U32 u32Priority) {
+  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  H_DATABASE_bUpdateValueS32(DBID_CVEW, layer, u32Priority);
+}
+
 LAYER_ID T_VIEW_ePreviousView(LAYER_ID eCurrent) {
   L_MUTEX_Guard guard(RES_VIEW_LIST);
   auto bQualifies = [](const LAYER_ITEM* p) {

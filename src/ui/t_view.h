@@ -151,6 +151,10 @@ void T_VIEW_vSetBackgroundLayer(LAYER_ID layer);
 // The set-view step alone: traces and writes the view into "CVEW" at
 // P_NORMAL; the view task follows through its own change notice.
 void T_VIEW_vSetView(LAYER_ID layer);
+// Another task's own write of "CVEW" (no trace line), at u32Priority: held
+// back while a refresh or a removal of the shown view is choosing the next
+// view, so that it is written after that choice and stands.
+void T_VIEW_vWriteView(LAYER_ID layer, U32 u32Priority);
 // The selectable, switched-on view before eCurrent in the layer list (read
 // under RES_VIEW_LIST); when there is none before it, or eCurrent is not in
 // the list, the last such view of the list (eCurrent itself may be it);

@@ -22,13 +22,16 @@
 #include "core/u_shutdown.h"
 #include "core/version.h"
 #include "graphics/color.h"
+#include "graphics/g_box.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
+#include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "kernel/l_utils.h"
 #include "lang/language.h"
 #include "platform/hs_framebuffer.h"
 #include "support/keys.h"
+#include "support/menu_walk.h"
 #include "support/png_rgba.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
@@ -428,6 +431,69 @@ TEST(StartupScreens, SplashAndBurnInBannerOnTheFrameBuffer) {
         }).detach();
       },
       STATE_STARTUP);
+  ASSERT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << r.sOutput.substr(r.sOutput.size() > 6000 ? r.sOutput.size() - 6000 : 0);
+}
+
+// In the system-status state VIEW is pressed while a refresh that found the
+// shown view switched off is choosing the next one (the test's own view, the
+// lowest): the press is written after that choice, so "Accessory Test" is
+// the view shown, not the refresh's choice.
+constexpr LAYER_ID kOwnView = SONAR_VIEW_PRIORITY;
+std::atomic<int> g_nChoices{0};
+SUPPORT_Keypad* g_pPad = nullptr;
+
+void FillOwnView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER) {
+  const POINT anchor{0, 0};
+  G_BOX_vDrawFilled(pBitmap, 0x07E0, &anchor, 800, 480);
+}
+
+TEST(SystemStatusKeys, APressWhileTheRefreshChoosesTheNextViewStands) {
+  SUPPORT_ScratchRoot root;
+  const std::string sRoot = root.path();
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      sRoot,
+      [&]() -> int {
+        U_VIEW_bRegisterLayer(FillOwnView, kOwnView, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kOwnView) == TRUE; }, kWaitMs)) return 2;
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(DIAGNOSTIC_ACCESSORY_CATALOG) == TRUE; },
+                                kWaitMs))
+          return 3;
+        if (!SUPPORT_bWaitUntil([] { return U_VIEW_eCurrentView() == DIAGNOSTIC_SELF_TEST; }, kWaitMs))
+          return 4;
+        if (!bKeyboardBarrier()) return 5;
+        SUPPORT_Keypad pad(sRoot);
+        if (!pad.bOpen()) return 6;
+        g_pPad = &pad;
+        T_VIEW_vSetChoiceHook([] {
+          if (g_nChoices.fetch_add(1) != 0) return;
+          g_pPad->bTap(DKEY_VIEW);
+          // The press is written at once unless the choice holds it back.
+          SUPPORT_bWaitUntil([] { return bEntryIs(DBID_CVEW, DIAGNOSTIC_ACCESSORY_CATALOG); }, 2000);
+        });
+        // "System Status" switched off: the next refresh chooses the lowest
+        // shown view, the test's.
+        H_DATABASE_bUpdateValueU32(DBID_SVST, FALSE, P_NORMAL);
+        if (!SUPPORT_bWaitUntil([] { return g_nChoices.load() > 0; }, kWaitMs)) return 7;
+        // The refresh that chose has written its choice.
+        if (!SUPPORT_MENU_bBarrier(M_VIEW)) return 9;
+        // The press, held back until then, follows it.
+        const bool bShown =
+            SUPPORT_bWaitUntil([] { return bEntryIs(DBID_CVEW, DIAGNOSTIC_ACCESSORY_CATALOG); }, kWaitMs);
+        T_VIEW_vSetChoiceHook(nullptr);
+        g_pPad = nullptr;
+        if (!bShown) {
+          std::printf("\"CVEW\" %u\n", unsigned(u32Entry(DBID_CVEW)));
+          return 8;
+        }
+        return 0;
+      },
+      [] {
+        // No sonar views: the test's view is the lowest.
+        task_disabled[HISTORYTASK - 1] = TRUE;
+        task_disabled[PINGTASK - 1] = TRUE;
+      },
+      STATE_DIAGNOSTIC);
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << r.sOutput.substr(r.sOutput.size() > 6000 ? r.sOutput.size() - 6000 : 0);
 }
