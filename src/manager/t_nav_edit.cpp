@@ -179,6 +179,36 @@ void vMoveClick(const MSG_KEY_CHANGE* pKey) {
   if (pKey->count == 1) vGood();
 }
 
+LIST_KEY eListKey(const MSG_KEY_CHANGE* pKey) {
+  if (pKey->key == KEY_EXIT) {
+    T_NAV_EDIT_vResetState();
+    vGood();
+    return LIST_KEY::CLOSED;
+  }
+  return pKey->key == KEY_CURSOR ? LIST_KEY::PAD : LIST_KEY::NOT_TAKEN;
+}
+
+bool bListStep(S32* pnPosition, S32* pnTop, S32 nFirst, U32 nCount, S32 nRows, bool bUp,
+               const MSG_KEY_CHANGE* pKey) {
+  if (bUp) {
+    if (*pnPosition <= nFirst) {
+      vBad();
+      return false;
+    }
+    --*pnPosition;
+    if (*pnPosition < *pnTop) *pnTop = *pnPosition;
+  } else {
+    if (static_cast<S64>(*pnPosition) + 1 >= static_cast<S64>(nCount)) {
+      vBad();
+      return false;
+    }
+    ++*pnPosition;
+    if (*pnPosition > *pnTop + nRows - 1) ++*pnTop;
+  }
+  vMoveClick(pKey);
+  return true;
+}
+
 COLOR colour(U32 n) { return gCOLOR_pcolColorTable[n]; }
 const FONT_DEF* pRegular17() {
   return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size17_font_def_ptr : myriad_pro_size17_font_def_ptr;

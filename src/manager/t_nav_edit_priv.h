@@ -57,6 +57,18 @@ void vBad();
 // The good click of a move: only on the first event of a held key.
 void vMoveClick(const MSG_KEY_CHANGE* pKey);
 
+// The keys every list screen reads alike. CLOSED: EXIT closed the screen
+// with a good click; NOT_TAKEN: not the pad, not the screen's key; PAD: a
+// pad key, for the screen.
+enum class LIST_KEY { CLOSED, NOT_TAKEN, PAD };
+LIST_KEY eListKey(const MSG_KEY_CHANGE* pKey);
+// One step of the highlight *pnPosition over the entries nFirst..nCount-1,
+// nRows shown from *pnTop (bUp: towards nFirst); the rows follow the
+// highlight. A step past either end is a bad click and false, a step
+// taken the move click and true.
+bool bListStep(S32* pnPosition, S32* pnTop, S32 nFirst, U32 nCount, S32 nRows, bool bUp,
+               const MSG_KEY_CHANGE* pKey);
+
 // Colour slot n of the palette.
 COLOR colour(U32 n);
 // The 17-pixel texts of the language: regular and bold.
@@ -95,6 +107,12 @@ S32 nNameRight(NAME* pName, S32 i);
 // The cursor one left of i, a blank that ends the name removed: its new
 // index, -1 from the first character.
 S32 nNameLeft(NAME* pName, S32 i);
+// The cursor of a screen's name (a byte offset, in steps of 2) one
+// character right, on a name of nChars characters at most: false, with the
+// cursor back at 0, from the last one, where the screen leaves the name.
+bool bNameCursorRight(NAME* pName, S32* pnPosition, U32 nChars);
+// One character left: false, with the cursor at 0, from the first one.
+bool bNameCursorLeft(NAME* pName, S32* pnPosition);
 // The blanks at the end removed; a name of blanks becomes empty.
 void vNameTrim(NAME* pName);
 // Characters drawn one by one from (x, y); the one at iCursor in a frame.

@@ -293,27 +293,6 @@ void listsToTop() {
   e.nPosition = e.nTop = e.nRtePosition = e.nRteTop = 0;
 }
 
-// Up or down one entry of a list of n entries shown eight at a time.
-bool listMove(S32* pnPosition, S32* pnTop, U32 n, bool bUp, const MSG_KEY_CHANGE* pKey) {
-  if (bUp) {
-    if (*pnPosition <= 0) {
-      nav_edit::vBad();
-      return false;
-    }
-    --*pnPosition;
-    if (*pnPosition < *pnTop) *pnTop = *pnPosition;
-  } else {
-    if (static_cast<S64>(*pnPosition) + 1 >= static_cast<S64>(n)) {
-      nav_edit::vBad();
-      return false;
-    }
-    ++*pnPosition;
-    if (*pnPosition > *pnTop + static_cast<S32>(kRows) - 1) ++*pnTop;
-  }
-  nav_edit::vMoveClick(pKey);
-  return true;
-}
-
 void append() {
   RTE_EDIT& e = s_RteEdit;
   const U32 n = count(e.Route);
@@ -502,7 +481,7 @@ void editCursor(const MSG_KEY_CHANGE* pKey) {
       break;
     case RTE_EDIT_WPTS_ALL:
       if (bUp || bDown) {
-        listMove(&e.nPosition, &e.nTop, e.nCount, bUp, pKey);
+        nav_edit::bListStep(&e.nPosition, &e.nTop, 0, e.nCount, static_cast<S32>(kRows), bUp, pKey);
       } else if (bRight) {
         append();
       } else if (bLeft) {
@@ -512,7 +491,8 @@ void editCursor(const MSG_KEY_CHANGE* pKey) {
       break;
     case RTE_EDIT_WPTS_RTE:
       if (bUp || bDown) {
-        listMove(&e.nRtePosition, &e.nRteTop, count(e.Route), bUp, pKey);
+        nav_edit::bListStep(&e.nRtePosition, &e.nRteTop, 0, count(e.Route), static_cast<S32>(kRows), bUp,
+                            pKey);
       } else if (bRight) {
         if (count(e.Route) == 0) {
           nav_edit::vBad();
@@ -687,24 +667,14 @@ void T_NAV_vERNameDown(void) {
 void T_NAV_vERNameRight(void) {
   RTE_EDIT& e = s_RteEdit;
   // No fifth character: right from the fourth goes on to Save.
-  if (e.nPosition / 2 + 1 >= static_cast<S32>(kRouteNameChars)) {
-    nav_edit::vNameTrim(&e.Name);
-    e.nPosition = 0;
-    e.eState = RTE_EDIT_SAVE;
-    return;
-  }
-  e.nPosition = 2 * nav_edit::nNameRight(&e.Name, e.nPosition / 2);
+  if (nav_edit::bNameCursorRight(&e.Name, &e.nPosition, kRouteNameChars)) return;
+  nav_edit::vNameTrim(&e.Name);
+  e.eState = RTE_EDIT_SAVE;
 }
 
 void T_NAV_vERNameLeft(void) {
   RTE_EDIT& e = s_RteEdit;
-  const S32 i = nav_edit::nNameLeft(&e.Name, e.nPosition / 2);
-  if (i < 0) {
-    e.eState = RTE_EDIT_NAME;
-    e.nPosition = 0;
-  } else {
-    e.nPosition = 2 * i;
-  }
+  if (!nav_edit::bNameCursorLeft(&e.Name, &e.nPosition)) e.eState = RTE_EDIT_NAME;
 }
 
 // --- drawing and keys (under RES_NAV_EDIT) ----------------------------------------------------------
@@ -764,31 +734,14 @@ void vSelectRouteRender(BITMAP* b) {
 
 BOOLEAN bSelectRouteHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   RTE_SEL& s = s_RteSel;
-  if (pKey->key == KEY_EXIT) {
-    T_NAV_EDIT_vResetState();
-    vGood();
-    return TRUE;
-  }
-  if (pKey->key != KEY_CURSOR) return FALSE;
+  const LIST_KEY eKey = eListKey(pKey);
+  if (eKey != LIST_KEY::PAD) return eKey == LIST_KEY::CLOSED ? TRUE : FALSE;
   const S32 nFirst = s.bAskDirection ? -1 : 0;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
-      if (s.nPosition <= nFirst) {
-        vBad();
-      } else {
-        --s.nPosition;
-        if (s.nPosition < s.nTop) s.nTop = s.nPosition;
-        vMoveClick(pKey);
-      }
-      break;
     case CURSOR_SOUTH:
-      if (static_cast<S64>(s.nPosition) + 1 >= static_cast<S64>(s.nCount)) {
-        vBad();
-      } else {
-        ++s.nPosition;
-        if (s.nPosition > s.nTop + static_cast<S32>(kRows) - 1) ++s.nTop;
-        vMoveClick(pKey);
-      }
+      bListStep(&s.nPosition, &s.nTop, nFirst, s.nCount, static_cast<S32>(kRows),
+                pKey->cursor == CURSOR_NORTH, pKey);
       break;
     case CURSOR_EAST:
       if (s.nPosition == -1) {
@@ -1034,12 +987,8 @@ void vRouteInfoRender(BITMAP* b) {
 
 BOOLEAN bRouteInfoHandleKeys(MSG_KEY_CHANGE* pKey, AFTER*) {
   RTE_INFO& r = s_RteInfo;
-  if (pKey->key == KEY_EXIT) {
-    T_NAV_EDIT_vResetState();
-    vGood();
-    return TRUE;
-  }
-  if (pKey->key != KEY_CURSOR) return FALSE;
+  const LIST_KEY eKey = eListKey(pKey);
+  if (eKey != LIST_KEY::PAD) return eKey == LIST_KEY::CLOSED ? TRUE : FALSE;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
       if (r.nRteTop <= -1) {

@@ -425,31 +425,6 @@ void drawPointAction(BITMAP* b) {
 
 // --- keys ------------------------------------------------------------------------------------
 
-// Up and down over the rows; TRUE when the key was one of them.
-bool move(S32* pnPosition, S32* pnTop, U32 nCount, const MSG_KEY_CHANGE* pKey) {
-  if (pKey->cursor == CURSOR_NORTH) {
-    if (*pnPosition == -1) {
-      nav_edit::vBad();
-    } else {
-      --*pnPosition;
-      if (*pnPosition < *pnTop) --*pnTop;
-      nav_edit::vMoveClick(pKey);
-    }
-    return true;
-  }
-  if (pKey->cursor == CURSOR_SOUTH) {
-    if (static_cast<S64>(*pnPosition) + 1 >= static_cast<S64>(nCount)) {
-      nav_edit::vBad();
-    } else {
-      ++*pnPosition;
-      if (*pnPosition > *pnTop + kRows - 1) ++*pnTop;
-      nav_edit::vMoveClick(pKey);
-    }
-    return true;
-  }
-  return false;
-}
-
 // The new order of the waypoint list for RIGHT or LEFT, or -1 (refused).
 S32 nextWaypointOrder(U32 eOrder, bool bRight) {
   if (bRight) {
@@ -467,28 +442,33 @@ S32 nextPointOrder(U32 eOrder, bool bRight) {
 }
 
 // What the keys both lists share did with a key.
-enum class LIST_KEY { TAKEN, NOT_TAKEN, ROW_CHOSEN };
+enum class SORTED_KEY { TAKEN, NOT_TAKEN, ROW_CHOSEN };
 
 // The keys both lists share: EXIT closes, the pad moves the highlight,
 // LEFT and RIGHT on the sort row step the order ("SNWS") and refill the
 // list, LEFT on a row is a bad click. ROW_CHOSEN: RIGHT on a row.
 template <typename SEL>
-LIST_KEY eListKey(SEL& s, const MSG_KEY_CHANGE* pKey, S32 (*pfnNextOrder)(U32, bool),
-                  void (*pfnFill)(NAV_WPT_SORT_ORDER, U32*)) {
-  if (pKey->key == KEY_EXIT) {
-    T_NAV_EDIT_vResetState();
-    nav_edit::vGood();
-    return LIST_KEY::TAKEN;
+SORTED_KEY eSortedListKey(SEL& s, const MSG_KEY_CHANGE* pKey, S32 (*pfnNextOrder)(U32, bool),
+                          void (*pfnFill)(NAV_WPT_SORT_ORDER, U32*)) {
+  switch (nav_edit::eListKey(pKey)) {
+    case nav_edit::LIST_KEY::CLOSED:
+      return SORTED_KEY::TAKEN;
+    case nav_edit::LIST_KEY::NOT_TAKEN:
+      return SORTED_KEY::NOT_TAKEN;
+    case nav_edit::LIST_KEY::PAD:
+      break;
   }
-  if (pKey->key != KEY_CURSOR) return LIST_KEY::NOT_TAKEN;
-  if (move(&s.nPosition, &s.nTop, s.nCount, pKey)) return LIST_KEY::TAKEN;
+  if (pKey->cursor == CURSOR_NORTH || pKey->cursor == CURSOR_SOUTH) {
+    nav_edit::bListStep(&s.nPosition, &s.nTop, -1, s.nCount, kRows, pKey->cursor == CURSOR_NORTH, pKey);
+    return SORTED_KEY::TAKEN;
+  }
   const bool bRight = pKey->cursor == CURSOR_EAST;
-  if (!bRight && pKey->cursor != CURSOR_WEST) return LIST_KEY::TAKEN;
+  if (!bRight && pKey->cursor != CURSOR_WEST) return SORTED_KEY::TAKEN;
   if (s.nPosition == -1) {
     const S32 nOrder = pfnNextOrder(s.eSortBy, bRight);
     if (nOrder < 0) {
       nav_edit::vBad();
-      return LIST_KEY::TAKEN;
+      return SORTED_KEY::TAKEN;
     }
     H_DATABASE_bUpdateValueU32(DBID_SNWS, static_cast<U32>(nOrder), P_NORMAL);
     s.eSortBy = static_cast<NAV_WPT_SORT_ORDER>(nOrder);
@@ -496,13 +476,13 @@ LIST_KEY eListKey(SEL& s, const MSG_KEY_CHANGE* pKey, S32 (*pfnNextOrder)(U32, b
     s.nPosition = -1;
     s.nTop = -1;
     nav_edit::vGood();
-    return LIST_KEY::TAKEN;
+    return SORTED_KEY::TAKEN;
   }
   if (!bRight || static_cast<U32>(s.nPosition) >= s.nCount) {
     nav_edit::vBad();
-    return LIST_KEY::TAKEN;
+    return SORTED_KEY::TAKEN;
   }
-  return LIST_KEY::ROW_CHOSEN;
+  return SORTED_KEY::ROW_CHOSEN;
 }
 
 }  // namespace
@@ -680,12 +660,12 @@ void vSelectTWRPointRender(BITMAP* b) {
 
 BOOLEAN bSelectWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   WPT_SEL& s = s_WptSel;
-  switch (eListKey(s, pKey, nextWaypointOrder, fillWaypoints)) {
-    case LIST_KEY::NOT_TAKEN:
+  switch (eSortedListKey(s, pKey, nextWaypointOrder, fillWaypoints)) {
+    case SORTED_KEY::NOT_TAKEN:
       return FALSE;
-    case LIST_KEY::TAKEN:
+    case SORTED_KEY::TAKEN:
       return TRUE;
-    case LIST_KEY::ROW_CHOSEN:
+    case SORTED_KEY::ROW_CHOSEN:
       break;
   }
   const U32 u32Slot = s.au16SortedIndexes[s.nPosition];
@@ -708,12 +688,12 @@ BOOLEAN bSelectWaypointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
 
 BOOLEAN bSelectTwrPointHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   TWR_SEL& s = s_TwrPointSel;
-  switch (eListKey(s, pKey, nextPointOrder, fillPoints)) {
-    case LIST_KEY::NOT_TAKEN:
+  switch (eSortedListKey(s, pKey, nextPointOrder, fillPoints)) {
+    case SORTED_KEY::NOT_TAKEN:
       return FALSE;
-    case LIST_KEY::TAKEN:
+    case SORTED_KEY::TAKEN:
       return TRUE;
-    case LIST_KEY::ROW_CHOSEN:
+    case SORTED_KEY::ROW_CHOSEN:
       break;
   }
   const ST_POINT_TYPE_INDEX& e = s.atSortedList[s.nPosition];

@@ -223,21 +223,11 @@ void T_NAV_vETNameDown() {
 }
 void T_NAV_vETNameRight() {
   TRK_EDIT& t = s_TrkEdit;
-  if (cursorChar() + 1 >= kNameChars) {
-    t.nPosition = 0;
-    t.eState = TRK_EDIT_VISIBILITY;
-    return;
-  }
-  t.nPosition = 2 * nav_edit::nNameRight(&t.Name, static_cast<S32>(cursorChar()));
+  if (!nav_edit::bNameCursorRight(&t.Name, &t.nPosition, kNameChars)) t.eState = TRK_EDIT_VISIBILITY;
 }
 void T_NAV_vETNameLeft() {
   TRK_EDIT& t = s_TrkEdit;
-  const S32 i = nav_edit::nNameLeft(&t.Name, static_cast<S32>(cursorChar()));
-  if (i < 0) {
-    t.eState = TRK_EDIT_NAME;
-    return;
-  }
-  t.nPosition = 2 * i;
+  if (!nav_edit::bNameCursorLeft(&t.Name, &t.nPosition)) t.eState = TRK_EDIT_NAME;
 }
 
 // --- saving ---------------------------------------------------------------------------------
@@ -938,30 +928,12 @@ BOOLEAN bEditTrackHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) { return editK
 
 BOOLEAN bSelectTrackHandleKeys(MSG_KEY_CHANGE* pKey, AFTER* pAfter) {
   TRK_SEL& s = s_TrkSel;
-  if (pKey->key == KEY_EXIT) {
-    T_NAV_EDIT_vResetState();
-    vGood();
-    return TRUE;
-  }
-  if (pKey->key != KEY_CURSOR) return FALSE;
+  const LIST_KEY eKey = eListKey(pKey);
+  if (eKey != LIST_KEY::PAD) return eKey == LIST_KEY::CLOSED ? TRUE : FALSE;
   switch (pKey->cursor) {
     case CURSOR_NORTH:
-      if (s.nPosition <= 0) {
-        vBad();
-      } else {
-        --s.nPosition;
-        if (s.nPosition < s.nTop) --s.nTop;
-        vMoveClick(pKey);
-      }
-      break;
     case CURSOR_SOUTH:
-      if (static_cast<S64>(s.nPosition) + 1 >= static_cast<S64>(s.nCount)) {
-        vBad();
-      } else {
-        ++s.nPosition;
-        if (s.nPosition > s.nTop + kListRows - 1) ++s.nTop;
-        vMoveClick(pKey);
-      }
+      bListStep(&s.nPosition, &s.nTop, 0, s.nCount, kListRows, pKey->cursor == CURSOR_NORTH, pKey);
       break;
     case CURSOR_EAST: {
       const U32 u32Track = s.au16SortedIndexes[std::clamp<S32>(s.nPosition, 0, kMaxTracks - 1)];

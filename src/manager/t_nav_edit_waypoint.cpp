@@ -48,7 +48,7 @@ constexpr U16 kDegree = 186;
 constexpr U16 kMinute = '\'';
 constexpr U16 kFullDigit0 = 0xFF10;
 constexpr U16 kFullDigit9 = 0xFF19;
-constexpr S32 kLastNameOffset = 8;  // the fifth character
+constexpr U32 kNameChars = 5;
 constexpr U8 kMobStatus = 3;
 constexpr U8 kMobIcon = 30;
 constexpr U8 kLastSteppedIcon = 70;
@@ -299,25 +299,15 @@ BOOLEAN T_NAV_bEWNameDown(void) {
 }
 BOOLEAN T_NAV_bEWNameRight(void) {
   WPT_EDIT& e = s_WptEdit;
-  if (e.nPosition < kLastNameOffset) {
-    e.nPosition = 2 * nav_edit::nNameRight(&e.Name, e.nPosition / 2);
-    return TRUE;
-  }
+  if (nav_edit::bNameCursorRight(&e.Name, &e.nPosition, kNameChars)) return TRUE;
   // The fifth character ends the name; blanks at its end go.
   nav_edit::vNameTrim(&e.Name);
-  e.nPosition = 0;
   e.eState = isMob() ? WPT_EDIT_SAVE : WPT_EDIT_LAT;
   return TRUE;
 }
 BOOLEAN T_NAV_bEWNameLeft(void) {
   WPT_EDIT& e = s_WptEdit;
-  const S32 i = nav_edit::nNameLeft(&e.Name, e.nPosition / 2);
-  if (i < 0) {
-    e.eState = WPT_EDIT_NAME;
-    e.nPosition = 0;
-  } else {
-    e.nPosition = 2 * i;
-  }
+  if (!nav_edit::bNameCursorLeft(&e.Name, &e.nPosition)) e.eState = WPT_EDIT_NAME;
   return TRUE;
 }
 
@@ -623,6 +613,21 @@ S32 nNameLeft(NAME* pName, S32 i) {
   if (i < 0 || i >= static_cast<S32>(T_NAV_EDIT_NAME_CHARS)) return -1;
   if (nameBlank(pName->au16[i]) && pName->au16[i + 1] == 0) pName->au16[i] = 0;
   return i - 1;
+}
+
+bool bNameCursorRight(NAME* pName, S32* pnPosition, U32 nChars) {
+  if (*pnPosition / 2 + 1 >= static_cast<S32>(nChars)) {
+    *pnPosition = 0;
+    return false;
+  }
+  *pnPosition = 2 * nNameRight(pName, *pnPosition / 2);
+  return true;
+}
+
+bool bNameCursorLeft(NAME* pName, S32* pnPosition) {
+  const S32 i = nNameLeft(pName, *pnPosition / 2);
+  *pnPosition = i < 0 ? 0 : 2 * i;
+  return i >= 0;
 }
 
 void vNameTrim(NAME* pName) {
