@@ -11,7 +11,7 @@
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
-#include "manager_fixture.h"
+#include "edit_frame_fixture.h"
 #include "support/png_dump.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
@@ -100,37 +100,16 @@ void HearAction(U32 u32Action, ST_POINT_TYPE_INDEX* p) {
   s_heard.eStateAtCall = T_NAV_EDIT_eState();
 }
 
-class NavEdit : public Manager {
+class NavEdit : public EditFrame {
  protected:
   void SetUp() override {
-    Manager::SetUp();
-    T_NAV_EDIT_vResetState();
-    setLanguage(LANGUAGE_ENGLISH);
+    EditFrame::SetUp();
     SetSnws(0);
     s_heard = HEARD{};
     Registrations();
     Redrawn();
     Clicks();
   }
-  void TearDown() override {
-    T_NAV_EDIT_vResetState();
-    setLanguage(LANGUAGE_ENGLISH);
-    Manager::TearDown();
-  }
-  static void setLanguage(U32 u32Language) {
-    H_DATABASE_bUpdateEverythingU32(DBID_SLNG, u32Language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-    U_WSTRING_vUpdateCurrentLanguage();
-  }
-  // A key as the navigation task hands it to the frame.
-  static bool key(U32 u32Key, CURSOR_POSITION eCursor = CURSOR_UP, U32 u32Count = 1) {
-    MSG_KEY_CHANGE m = Key(u32Key, eCursor);
-    m.count = u32Count;
-    return T_NAV_EDIT_bHandleKeys(&m) != FALSE;
-  }
-  static bool right() { return key(KEY_CURSOR, CURSOR_EAST); }
-  static bool left() { return key(KEY_CURSOR, CURSOR_WEST); }
-  static bool down(U32 u32Count = 1) { return key(KEY_CURSOR, CURSOR_SOUTH, u32Count); }
-  static bool up(U32 u32Count = 1) { return key(KEY_CURSOR, CURSOR_NORTH, u32Count); }
 
   static BOOLEAN openWaypoints(LANGUAGE_TEXT pConfirm = nullptr) {
     return T_NAV_EDIT_bSelectWaypointSetup(HearWaypoint, pConfirm, Select_Waypoint_To_Move_Cursor_To, TRUE);

@@ -19,7 +19,7 @@
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
 #include "manager/t_nav_edit_ais.h"
-#include "manager_fixture.h"
+#include "edit_frame_fixture.h"
 #include "support/ais_targets.h"
 #include "support/db_support.h"
 #include "ui/t_menu.h"
@@ -52,21 +52,17 @@ std::vector<std::string> Writes() {
   return v;
 }
 
-class AisScreens : public Manager {
+class AisScreens : public EditFrame {
  protected:
   void SetUp() override {
-    Manager::SetUp();
-    T_NAV_EDIT_vResetState();
-    setLanguage(LANGUAGE_ENGLISH);
+    EditFrame::SetUp();
     for (FOURCHARID id : {DBID_SCPA, DBID_STCP})
       H_DATABASE_bRegisterForDataWithConditions(id, kWatcher, FALSE, FALSE, TRUE);
     drain();
   }
   void TearDown() override {
-    T_NAV_EDIT_vResetState();
-    setLanguage(LANGUAGE_ENGLISH);
     DB_SUPPORT_Drain(kWatcher);
-    Manager::TearDown();
+    EditFrame::TearDown();
   }
   void drain() {
     Writes();
@@ -75,20 +71,6 @@ class AisScreens : public Manager {
       while (MSGHEADER* p = L_MBOX_Receive(m)) H_MEMORY_vDumpMail(p);
     }
   }
-  static void setLanguage(U32 u32Language) {
-    H_DATABASE_bUpdateEverythingU32(DBID_SLNG, u32Language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-    U_WSTRING_vUpdateCurrentLanguage();
-  }
-  static bool key(U32 u32Key, CURSOR_POSITION eCursor = CURSOR_UP, U32 u32Count = 1) {
-    MSG_KEY_CHANGE m = Key(u32Key, eCursor);
-    m.count = u32Count;
-    return T_NAV_EDIT_bHandleKeys(&m) != FALSE;
-  }
-  static bool pad(CURSOR_POSITION e, U32 n = 1) { return key(KEY_CURSOR, e, n); }
-  static bool up(U32 n = 1) { return pad(CURSOR_NORTH, n); }
-  static bool down(U32 n = 1) { return pad(CURSOR_SOUTH, n); }
-  static bool right(U32 n = 1) { return pad(CURSOR_EAST, n); }
-  static bool left(U32 n = 1) { return pad(CURSOR_WEST, n); }
   static bool check() { return key(T_NAV_EDIT_KEY_CHECK); }
   static T_NAV_EDIT_AIS_VIEW lim() { return T_NAV_EDIT_sAisLimitsForTest(); }
   static T_NAV_EDIT_AIS_LIST_VIEW lst() { return T_NAV_EDIT_sAisListForTest(); }
@@ -99,13 +81,6 @@ class AisScreens : public Manager {
   }
   void render() { T_NAV_EDIT_vRender(&m_bitmap, &m_window); }
   void renderList() { T_NAV_vAisRenderTargetList(&m_bitmap, &m_window); }
-  static void answer(bool bYes, U32 u32Before) {
-    const T_MESSAGEBOX_BOX_VIEW b = box(u32Before);
-    if (nCurrentLanguage() == LANGUAGE_ENGLISH) {
-      EXPECT_STREQ(b.acStatement, "Save Changes?");
-    }
-    Manager::answer(bYes ? b.pYes : b.pNo);
-  }
   // True when the region shows the icon drawn over the fill of slot u32Fill,
   // in its columns from i0 to i1 (what the frame and texts leave of it).
   bool showsIcon(const ICON& icon, S32 x, S32 y, U32 u32Fill, S32 i0 = 0, S32 i1 = 1000) {

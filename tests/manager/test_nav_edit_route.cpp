@@ -11,7 +11,7 @@
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
-#include "manager_fixture.h"
+#include "edit_frame_fixture.h"
 #include "ui/t_messagebox.h"
 
 using namespace mgrtest;
@@ -44,13 +44,12 @@ void HearCancel(U32 u32Index) {
   s_heard.eStateAtCall = T_NAV_EDIT_eState();
 }
 
-class RouteScreens : public Manager {
+class RouteScreens : public EditFrame {
  protected:
   std::vector<U16> m_wps;
 
   void SetUp() override {
-    Manager::SetUp();
-    T_NAV_EDIT_vResetState();
+    EditFrame::SetUp();
     s_heard = HEARD{};
     // The legs are shown in the units the unit would have set.
     u32(DBID_SUDS, U_NAUT_MILES);
@@ -61,41 +60,13 @@ class RouteScreens : public Manager {
   void TearDown() override {
     T_NAV_EDIT_vResetState();
     T_MESSAGEBOX_vResetConfState();
-    Manager::TearDown();
+    EditFrame::TearDown();
   }
   // A stored route through the waypoints m_wps[i] of the list; its index.
   U32 storedRoute(const char* zName, const std::vector<int>& points) {
     std::vector<U16> v;
     for (int i : points) v.push_back(i < 0 ? 0xFFFF : m_wps[static_cast<size_t>(i)]);
     return route(zName, v) & 0x3F;
-  }
-  static bool key(U32 u32Key, CURSOR_POSITION eCursor = CURSOR_UP, U32 u32Count = 1) {
-    MSG_KEY_CHANGE m = Key(u32Key, eCursor);
-    m.count = u32Count;
-    return T_NAV_EDIT_bHandleKeys(&m) != FALSE;
-  }
-  static void press(const char* zKeys) {
-    for (const char* p = zKeys; *p != 0; ++p) {
-      switch (*p) {
-        case 'U':
-          key(KEY_CURSOR, CURSOR_NORTH);
-          break;
-        case 'R':
-          key(KEY_CURSOR, CURSOR_EAST);
-          break;
-        case 'D':
-          key(KEY_CURSOR, CURSOR_SOUTH);
-          break;
-        case 'L':
-          key(KEY_CURSOR, CURSOR_WEST);
-          break;
-        case 'X':
-          key(KEY_EXIT);
-          break;
-        default:
-          break;
-      }
-    }
   }
   static T_NAV_EDIT_ROUTE_VIEW view() { return T_NAV_EDIT_sRouteForTest(); }
   void edit(U32 u32Route) {

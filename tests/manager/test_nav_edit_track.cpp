@@ -12,7 +12,7 @@
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
 #include "manager/t_nav_edit_track.h"
-#include "manager_fixture.h"
+#include "edit_frame_fixture.h"
 #include "support/db_support.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
@@ -65,12 +65,10 @@ void Hear(U32 u32Index) {
   s_heard.eStateAtCall = T_NAV_EDIT_eState();
 }
 
-class TrackScreens : public Manager {
+class TrackScreens : public EditFrame {
  protected:
   void SetUp() override {
-    Manager::SetUp();
-    T_NAV_EDIT_vResetState();
-    setLanguage(LANGUAGE_ENGLISH);
+    EditFrame::SetUp();
     // The navigation task's defaults.
     H_DATABASE_bUpdateEverythingBoolean(DBID_SCTV, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     for (auto [id, v] : {std::pair{DBID_SNCP, 3u},
@@ -87,10 +85,8 @@ class TrackScreens : public Manager {
     drain();
   }
   void TearDown() override {
-    T_NAV_EDIT_vResetState();
-    setLanguage(LANGUAGE_ENGLISH);
     DB_SUPPORT_Drain(kWatcher);
-    Manager::TearDown();
+    EditFrame::TearDown();
   }
   void drain() {
     Writes();
@@ -99,32 +95,9 @@ class TrackScreens : public Manager {
       while (MSGHEADER* p = L_MBOX_Receive(m)) H_MEMORY_vDumpMail(p);
     }
   }
-  static void setLanguage(U32 u32Language) {
-    H_DATABASE_bUpdateEverythingU32(DBID_SLNG, u32Language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-    U_WSTRING_vUpdateCurrentLanguage();
-  }
-  static bool key(U32 u32Key, CURSOR_POSITION eCursor = CURSOR_UP, U32 u32Count = 1) {
-    MSG_KEY_CHANGE m = Key(u32Key, eCursor);
-    m.count = u32Count;
-    return T_NAV_EDIT_bHandleKeys(&m) != FALSE;
-  }
-  static bool pad(CURSOR_POSITION e, U32 u32Count = 1) { return key(KEY_CURSOR, e, u32Count); }
-  static bool up(U32 n = 1) { return pad(CURSOR_NORTH, n); }
-  static bool down(U32 n = 1) { return pad(CURSOR_SOUTH, n); }
-  static bool right(U32 n = 1) { return pad(CURSOR_EAST, n); }
-  static bool left(U32 n = 1) { return pad(CURSOR_WEST, n); }
   static bool exitKey() { return key(KEY_EXIT); }
   static T_NAV_EDIT_TRACK_VIEW trk() { return T_NAV_EDIT_sTrackForTest(); }
   void render() { T_NAV_EDIT_vRender(&m_bitmap, &m_window); }
-
-  // The newest question's answer, as the message-box task gives it.
-  static void answer(bool bYes, U32 u32Before) {
-    const T_MESSAGEBOX_BOX_VIEW b = box(u32Before);
-    if (nCurrentLanguage() == LANGUAGE_ENGLISH) {
-      EXPECT_STREQ(b.acStatement, "Save Changes?");
-    }
-    Manager::answer(bYes ? b.pYes : b.pNo);
-  }
 };
 
 // --- the current track's look and the defaults ---------------------------------------

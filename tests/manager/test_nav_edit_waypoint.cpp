@@ -11,7 +11,7 @@
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
-#include "manager_fixture.h"
+#include "edit_frame_fixture.h"
 #include "ui/t_messagebox.h"
 
 using namespace mgrtest;
@@ -63,14 +63,12 @@ std::vector<U16> Narrow(const std::string& s) {
   return v;
 }
 
-class WaypointEdit : public Manager {
+class WaypointEdit : public EditFrame {
  protected:
   U16 m_slot = 0;
 
   void SetUp() override {
-    Manager::SetUp();
-    T_NAV_EDIT_vResetState();
-    setLanguage(LANGUAGE_ENGLISH);
+    EditFrame::SetUp();
     s_heard = HEARD{};
     m_slot = waypoint("ALFA");  // 44°30.000' N 87°30.000' W
     Clicks();
@@ -78,12 +76,7 @@ class WaypointEdit : public Manager {
   void TearDown() override {
     T_NAV_EDIT_vResetState();
     T_MESSAGEBOX_vResetConfState();
-    setLanguage(LANGUAGE_ENGLISH);
-    Manager::TearDown();
-  }
-  static void setLanguage(U32 u32Language) {
-    H_DATABASE_bUpdateEverythingU32(DBID_SLNG, u32Language, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-    U_WSTRING_vUpdateCurrentLanguage();
+    EditFrame::TearDown();
   }
   void open(U16 u16Slot) {
     T_NAV_EDIT_vEditWaypointSetup(u16Slot, HearSave, HearCancel, Edit_Waypoint);
@@ -92,39 +85,7 @@ class WaypointEdit : public Manager {
     Clicks();
   }
   void open() { open(m_slot); }
-  static bool key(U32 u32Key, CURSOR_POSITION eCursor = CURSOR_UP, U32 u32Count = 1) {
-    MSG_KEY_CHANGE m = Key(u32Key, eCursor);
-    m.count = u32Count;
-    return T_NAV_EDIT_bHandleKeys(&m) != FALSE;
-  }
-  static bool up(U32 n = 1) { return key(KEY_CURSOR, CURSOR_NORTH, n); }
-  static bool right() { return key(KEY_CURSOR, CURSOR_EAST); }
-  static bool down(U32 n = 1) { return key(KEY_CURSOR, CURSOR_SOUTH, n); }
-  static bool left() { return key(KEY_CURSOR, CURSOR_WEST); }
   static bool exit() { return key(KEY_EXIT); }
-  static void press(const char* zKeys) {
-    for (const char* p = zKeys; *p != 0; ++p) {
-      switch (*p) {
-        case 'U':
-          up();
-          break;
-        case 'R':
-          right();
-          break;
-        case 'D':
-          down();
-          break;
-        case 'L':
-          left();
-          break;
-        case 'X':
-          exit();
-          break;
-        default:
-          break;
-      }
-    }
-  }
   static T_NAV_EDIT_WAYPOINT_VIEW view() { return T_NAV_EDIT_sWaypointForTest(); }
   static std::string name() {
     const T_NAV_EDIT_WAYPOINT_VIEW v = view();
