@@ -29,6 +29,7 @@
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_twr.h"
 #include "ui/layer_id.h"
+#include "ui/t_view.h"
 
 namespace nav_group {
 namespace {
@@ -156,7 +157,8 @@ void vGridAfterHold(U32 u32Waypoint) {
   vCloseScreen();
 }
 // The cursor on the waypoint, the screen closed, then the chart shown (the
-// ice-fishing chart in ice mode).
+// ice-fishing chart in ice mode), written as one of the view task's writes:
+// a refresh choosing the next view meanwhile does not overwrite it.
 void vCursorToAfterHold(U32 u32Waypoint) {
   T_NAV_vCursorToWaypoint(u32Waypoint);
   {
@@ -167,7 +169,7 @@ void vCursorToAfterHold(U32 u32Waypoint) {
   if (!H_DATABASE_bFetchS32(DBID_CVEW, &s32View, nullptr, nullptr)) return;
   BOOLEAN bIce = FALSE;
   H_DATABASE_bFetchBoolean(DBID_SICE, &bIce, nullptr, nullptr);
-  H_DATABASE_bUpdateValueS32(DBID_CVEW, bIce ? CHART_ICE_VIEW_PRIORITY : CHART_VIEW_PRIORITY, P_NORMAL);
+  T_VIEW_vWriteView(bIce ? CHART_ICE_VIEW_PRIORITY : CHART_VIEW_PRIORITY, P_NORMAL);
 }
 
 // Hands the highlighted waypoint to pfn once the hold is given up.

@@ -270,3 +270,60 @@ TEST(ManagerOpsUnit, DeleteMoveAndLockTheWholeTreeAcrossRestarts) {
   EXPECT_EQ(DB_SUPPORT_s64Stored(root.file("/usr/varnoth"), DBID_SNDG), static_cast<S64>(0xC000 | u32Lake))
       << "LAKE's copy the default group";
 }
+
+namespace {
+
+// "Cursor To" shows the chart while a refresh that met the shown view
+// switched off has read "CVEW" and is choosing the next view: the chart,
+// written after that choice, stands. The hook starts the action while the
+// choice is pending and lets its write finish first when nothing holds it
+// back, going on after a bounded wait otherwise.
+constexpr LAYER_ID kOffView = ACCESSORY_20_VIEW_PRIORITY;  // a view nobody else has
+constexpr FOURCHARID kOffViewShown = H_DBIDS_Id("XOFF");
+std::atomic<int> s_nChoices{0};
+std::atomic<bool> s_bActed{false};
+std::thread* s_pAction = nullptr;
+
+void DrawNothing(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
+S32 CurrentView() {
+  S32 s32 = NO_VIEW_PRIORITY;
+  H_DATABASE_bFetchS32(DBID_CVEW, &s32, nullptr, nullptr);
+  return s32;
+}
+
+}  // namespace
+
+TEST(ManagerOpsUnit, CursorToShowsTheChartWhileARefreshChoosesTheNextView) {
+  RunUnit([](SUPPORT_Keypad& keypad, const TREE& t) {
+    H_DATABASE_bUpdateEverythingBoolean(kOffViewShown, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    U_VIEW_bRegisterLayer(DrawNothing, kOffView, USED_BY_NONE, 0, kOffViewShown, FALSE, nullptr, nullptr,
+                          nullptr);
+    check(SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kOffView) == TRUE; }, kWaitMs),
+          "the switched-off view registered");
+    const U16 dock = t.rootItems[1];
+    check(OpenAtTheRoot(keypad) && MoveTo(keypad, dock), "DOCK highlighted");
+    if (SUPPORT_nUnitCheckFailures() != 0) return;
+    T_VIEW_vSetChoiceHook([] {
+      if (s_nChoices.fetch_add(1) != 0) return;
+      s_pAction = new std::thread([] {
+        T_NAV_GROUP_vRunMenuActionForTest(T_NAV_GROUP_vWaypointCursorTo);
+        s_bActed = true;
+      });
+      SUPPORT_bWaitUntil([] { return CurrentView() == CHART_VIEW_PRIORITY; }, 2000);
+    });
+    // The switched-off view named: the next refresh chooses another.
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, kOffView, P_NORMAL);
+    check(SUPPORT_bWaitUntil([] { return s_bActed.load(); }, kWaitMs), "\"Cursor To\" done");
+    if (s_pAction != nullptr) {
+      s_pAction->join();
+      delete s_pAction;
+      s_pAction = nullptr;
+    }
+    check(SUPPORT_MENU_bBarrier(M_VIEW), "the refresh over");
+    T_VIEW_vSetChoiceHook(nullptr);
+    check(s_nChoices.load() == 1, "one choice: " + std::to_string(s_nChoices.load()));
+    check(CurrentView() == CHART_VIEW_PRIORITY, "the chart current: " + std::to_string(CurrentView()));
+    check(!T_NAV_GROUP_bIsWPMWindowUp(), "the screen closed");
+  });
+}

@@ -72,6 +72,8 @@ bool SUPPORT_MENU_bMenuIs(U32 u32Kind) {
   return H_DATABASE_bFetchU32(DBID_CMNU, &u32, nullptr, nullptr) && u32 == u32Kind;
 }
 
+bool SUPPORT_MENU_bBarrier(MBOX mbox) { return Barrier(mbox); }
+
 bool SUPPORT_MENU_bSettled() { return Barrier(M_MENU) && Barrier(M_DISPLAY) && Barrier(M_KEYB); }
 
 bool SUPPORT_MENU_bShowPlainView() {

@@ -27,6 +27,9 @@ bool SUPPORT_MENU_bMenuIs(U32 u32Kind);
 // Everything mailed to the menu, display and keyboard tasks before has been
 // handled.
 bool SUPPORT_MENU_bSettled();
+// Everything mailed to the task's mailbox before has been handled (and, for
+// the view task, the refresh it was drawing is over).
+bool SUPPORT_MENU_bBarrier(MBOX mbox);
 
 // The colour of the plain view below, which no box uses.
 constexpr COLOR SUPPORT_MENU_PLAIN_VIEW_COLOUR = 0x1A6B;
