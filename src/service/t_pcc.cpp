@@ -47,6 +47,7 @@
 #include "service/u_xmodem.h"
 #include "ui/layer_id.h"
 #include "ui/t_keyboard.h"
+#include "ui/t_view.h"
 #include "ui/u_dialog.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -737,8 +738,9 @@ void T_PCC_vSetPCConnectMode(void) {
   H_BACKLIGHT_vChangeIntensity(DISPLAY_BACKLIGHT_LOW);
   U_VIEW_bRegisterLayer(T_PCC_vDrawScreen, PC_CONNECT_VIEW, USED_BY_NONE, 0, DBID_SVPC, TRUE, nullptr,
                         nullptr, nullptr);
-  H_DATABASE_bUpdateValueU32(DBID_CVEW, PC_CONNECT_VIEW,
-                             s_u32PreviousSystemState == STATE_PC_CONNECT ? P_TESTMODE : P_NORMAL);
+  // One of the view task's writes: a refresh choosing the next view
+  // meanwhile does not overwrite the link's screen.
+  T_VIEW_vWriteView(PC_CONNECT_VIEW, s_u32PreviousSystemState == STATE_PC_CONNECT ? P_TESTMODE : P_NORMAL);
   if (!H_DATABASE_bFetch(DBID_CGRP, nullptr, nullptr, nullptr)) {
     H_DATABASE_bUpdateValueU32(DBID_CGRP, 0, P_NORMAL);
   }

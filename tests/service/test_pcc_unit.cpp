@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/h_database.h"
+#include "core/h_dbids.h"
 #include "core/state.h"
 #include "graphics/color.h"
 #include "kernel/l_mutex.h"
@@ -33,6 +35,7 @@
 #include "service/t_pcc.h"
 #include "support/db_support.h"
 #include "support/keys.h"
+#include "support/menu_walk.h"
 #include "support/png_dump.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
@@ -40,6 +43,7 @@
 #include "support/wait_until.h"
 #include "ui/layer_id.h"
 #include "ui/t_menu.h"
+#include "ui/t_view.h"
 
 namespace {
 
@@ -156,6 +160,57 @@ int sendImage(const SUPPORT_ScratchRoot& root, const SUPPORT_PtyPair& line, cons
   if (!replied(line, kAck)) return 40;
   const pid_t pid = peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
   return peer::finish(pid) == 0 ? 0 : 41;
+}
+
+// The link takes the unit over while a refresh that met the shown view
+// switched off has read "CVEW" and is choosing the next view: the link's
+// screen, written after that choice, stands. The hook sends the line while
+// the choice is pending and lets the link's write finish first when nothing
+// holds it back, going on after a bounded wait otherwise.
+std::atomic<int> g_nChoices{0};
+const SUPPORT_PtyPair* g_pLine = nullptr;
+// Views nobody else has: one switched off, one shown, the lowest.
+constexpr LAYER_ID kOffView = ACCESSORY_20_VIEW_PRIORITY;
+constexpr LAYER_ID kShownView = ACCESSORY_19_VIEW_PRIORITY;
+
+void drawNothing(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
+TEST(PcLinkOnTheUnit, TheLinksScreenStandsWhileARefreshChoosesTheNextView) {
+  SUPPORT_ScratchRoot root;
+  SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+    if (!SUPPORT_bWaitUntil([] { return T_UART_bChannelIsOwned(2) == TRUE; }, kWaitMs)) return 20;
+    if (!channelGivenUp(line)) return 21;
+    constexpr FOURCHARID kShown = H_DBIDS_Id("XOFF");
+    H_DATABASE_bUpdateEverythingBoolean(kShown, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    U_VIEW_bRegisterLayer(drawNothing, kOffView, USED_BY_NONE, 0, kShown, FALSE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(drawNothing, kShownView, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kOffView) == TRUE; }, kWaitMs)) return 22;
+    // With no other view the refreshes make the shown one current.
+    if (!SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == kShownView; }, kWaitMs)) return 23;
+    if (!SUPPORT_MENU_bBarrier(M_VIEW)) return 24;
+    g_pLine = &line;
+    T_VIEW_vSetChoiceHook([] {
+      if (g_nChoices.fetch_add(1) != 0) return;
+      g_pLine->send("\r#V\r");
+      SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, 2000);
+    });
+    // The switched-off view named: the next refresh chooses the shown one.
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, kOffView, P_NORMAL);
+    SUPPORT_vUnitCheck(replied(line, kVersion), "version");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CCST) == STATE_PC_CONNECT; }, kWaitMs),
+                       "CCST 8");
+    SUPPORT_vUnitCheck(SUPPORT_MENU_bBarrier(M_VIEW), "the refresh over");
+    T_VIEW_vSetChoiceHook(nullptr);
+    g_pLine = nullptr;
+    SUPPORT_vUnitCheck(g_nChoices.load() == 1, "one choice");
+    // The link's write, held back until the choice was written, follows it.
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, kWaitMs),
+                       "CVEW 5");
+    return SUPPORT_nUnitCheckFailures();
+  });
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
 }
 
 TEST(PcLinkOnTheUnit, ImageForThisUnitIsHandedOver) {
