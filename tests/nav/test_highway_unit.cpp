@@ -22,6 +22,7 @@
 #include "nav/t_nav.h"
 #include "platform/hs_framebuffer.h"
 #include "support/keys.h"
+#include "support/menu_walk.h"
 #include "support/png_dump.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
@@ -131,6 +132,7 @@ TEST(HighwayUnit, BirdsEyeViewOfTheRunningUnit) {
               "the GPS detected, 5 kn");
         SUPPORT_Keypad keypad(sRoot);
         check(keypad.bOpen(), "keypad open");
+        check(SUPPORT_MENU_bViewKeysReady(), "VIEW has its owner");
         // VIEW steps through the views until the bird's-eye view shows.
         for (int i = 0; i < 20 && fetched(DBID_CVEW) != BIRDS_EYE_VIEW_PRIORITY; ++i) {
           const S32 s32Before = fetched(DBID_CVEW);

@@ -14,6 +14,7 @@
 #include "support/wait_until.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
+#include "ui/t_viewkey.h"
 #include "ui/u_menu.h"
 
 namespace {
@@ -90,6 +91,10 @@ bool SUPPORT_MENU_bKeysReady() {
          SUPPORT_bWaitUntil([] { return H_DATABASE_bFetchU32(DBID_CUSR, nullptr, nullptr, nullptr) == TRUE; },
                             kWaitMs) &&
          SUPPORT_MENU_bSettled();
+}
+
+bool SUPPORT_MENU_bViewKeysReady() {
+  return SUPPORT_bWaitUntil([] { return T_VIEWKEY_bKeysRegistered() == TRUE; }, kWaitMs) && Barrier(M_KEYB);
 }
 
 bool SUPPORT_MENU_bTap(SUPPORT_Keypad& keypad, DKEY key, const std::function<bool()>& bDone) {

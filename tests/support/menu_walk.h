@@ -39,6 +39,11 @@ bool SUPPORT_MENU_bShowPlainView();
 // The menu task holds MENU and every key owner has settled.
 bool SUPPORT_MENU_bKeysReady();
 
+// The view-key task has registered VIEW and EXIT with the keyboard task and
+// the keyboard task has taken the registration: a VIEW pressed before has
+// no owner. The first view is in "CVEW" before that.
+bool SUPPORT_MENU_bViewKeysReady();
+
 // A key tapped, what it does waited for, the key owners settled.
 bool SUPPORT_MENU_bTap(SUPPORT_Keypad& keypad, DKEY key, const std::function<bool()>& bDone);
 // The main menu opened (through the X-press menu when the view has one).

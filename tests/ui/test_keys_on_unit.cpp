@@ -33,7 +33,6 @@
 #include "ui/layer_id.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_view.h"
-#include "ui/t_viewkey.h"
 #include "ui/u_dialog.h"
 #include "ui_env.h"
 
@@ -100,10 +99,7 @@ TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
         U_VIEW_bRegisterLayer(FillGreen, kSecond, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
         if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kSecond) == TRUE; }, kWaitMs)) return 20;
         if (!SUPPORT_bWaitUntil([] { return s32Fetch(DBID_CVEW) == kFirst; }, kWaitMs)) return 21;
-        // The store may hold the first view before the view-key task takes
-        // its keys at the release: a VIEW before that has no owner.
-        if (!SUPPORT_bWaitUntil([] { return T_VIEWKEY_bKeysRegistered() == TRUE; }, kWaitMs)) return 26;
-        if (!SUPPORT_MENU_bSettled()) return 27;
+        if (!SUPPORT_MENU_bViewKeysReady()) return 26;
         SUPPORT_Keypad pad(sRoot);
         if (!pad.bOpen()) return 22;
 
