@@ -373,25 +373,10 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
 
         // POWER held until the unit ends (status 10), saving its settings.
         c.closeMenus();
-        DD_KEYBOARD_vAdvanceClock(0);
-        auto bScanned = [] {
-          const U32 u32Scans = H_KEYBOARD_u32Scans();
-          return SUPPORT_bWaitUntil([u32Scans] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs);
-        };
-        if (!c.pad().bPress(DKEY_POWER) ||
-            !SUPPORT_bWaitUntil([] { return H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE; }, kWaitMs) ||
-            !bScanned())
-          return 90;
-        DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs))
-          return 91;
-        for (int i = 0; i < 2; ++i) {
-          if (!bScanned()) return 92;
-          DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-        }
-        if (!SUPPORT_bWaitUntil([&] { return DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_STCP) == 65; },
-                                kWaitMs))
-          return 93;
+        if (const int n = c.holdPowerUntil(
+                [&] { return DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_STCP) == 65; });
+            n != 0)
+          return n;
         c.pad().bRelease(DKEY_POWER);
         L_SEMA_WaitTicks(SEMA_VORREL_FIRST_RX, kWaitMs);  // the unit ends the process meanwhile
         return 99;

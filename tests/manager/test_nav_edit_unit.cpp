@@ -200,29 +200,12 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
                   std::to_string(u32(DBID_ICWP)));
         if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
 
-        // POWER held until the unit ends (status 10); the key clock moves a
-        // phase at a time once the press has been seen.
-        DD_KEYBOARD_vAdvanceClock(0);
-        auto bScanned = [] {
-          const U32 u32Scans = H_KEYBOARD_u32Scans();
-          return SUPPORT_bWaitUntil([u32Scans] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs);
-        };
-        if (!c.pad().bPress(DKEY_POWER) ||
-            !SUPPORT_bWaitUntil([] { return H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE; }, kWaitMs) ||
-            !bScanned())
-          return 90;
-        DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs))
-          return 91;
-        for (int i = 0; i < 2; ++i) {
-          if (!bScanned()) return 92;
-          DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
-        }
-        // The unit goes down and saves its settings, then waits for the
-        // release.
-        if (!SUPPORT_bWaitUntil([&] { return DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_SNWS) == 2; },
-                                kWaitMs))
-          return 93;
+        // POWER held until the unit ends (status 10), saving its settings,
+        // then waiting for the release.
+        if (const int n = c.holdPowerUntil(
+                [&] { return DB_SUPPORT_s64Stored(sRoot + "/usr/varnoth", DBID_SNWS) == 2; });
+            n != 0)
+          return n;
         c.pad().bRelease(DKEY_POWER);
         L_SEMA_WaitTicks(SEMA_VORREL_FIRST_RX, kWaitMs);  // the unit ends the process meanwhile
         return 99;

@@ -29,6 +29,8 @@
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "ui/dd_keyboard.h"
+#include "ui/h_keyboard.h"
+#include "ui/t_keyboard.h"
 #include "ui/layer_id.h"
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
@@ -185,6 +187,28 @@ class CHART {
   }
 
   void OpenPad() { m_pPad = std::make_unique<SUPPORT_Keypad>(m_sRoot); }
+
+  // POWER held until the unit shuts down: the key clock moves a phase at a
+  // time once the press has been seen (two scans counted), until bSaved says
+  // the unit has saved what the test reads back. 0, or the step that failed
+  // (90-93). The key stays down: the unit ends the process at its release.
+  int holdPowerUntil(const std::function<bool()>& bSaved) {
+    DD_KEYBOARD_vAdvanceClock(0);
+    auto bScanned = [] {
+      const U32 u32Scans = H_KEYBOARD_u32Scans();
+      return SUPPORT_bWaitUntil([u32Scans] { return H_KEYBOARD_u32Scans() - u32Scans >= 2; }, kWaitMs);
+    };
+    if (!m_pPad->bPress(DKEY_POWER) ||
+        !SUPPORT_bWaitUntil([] { return H_KEYBOARD_bIsDown(HKEY_POWER) == TRUE; }, kWaitMs) || !bScanned())
+      return 90;
+    DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(SHUTDOWN_LAYER) == TRUE; }, kWaitMs)) return 91;
+    for (int i = 0; i < 2; ++i) {
+      if (!bScanned()) return 92;
+      DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
+    }
+    return SUPPORT_bWaitUntil(bSaved, kWaitMs) ? 0 : 93;
+  }
 
  private:
   void SendFix() const {
