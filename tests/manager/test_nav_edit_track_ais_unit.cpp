@@ -269,7 +269,13 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
 
         // The targets: VDMs on the same line from here.
         for (const SHIP& s : kShips) line.send(Reports(s));
-        check(SUPPORT_bWaitUntil([] { return T_NMEA_u32GetAisNumOfTargets() == 3; }, kWaitMs),
+        // The pool's count under the pool's lock: the NMEA task writes it.
+        check(SUPPORT_bWaitUntil(
+                  [] {
+                    L_MUTEX_Guard guard(RES_AIS_DATA);
+                    return T_NMEA_u32GetAisNumOfTargets() == 3;
+                  },
+                  kWaitMs),
               "three targets");
         // The line carries AIS now and the port takes no more fixes: the
         // fix runs out and the chart says so, once; EXIT takes it away.
