@@ -152,12 +152,7 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
       sRoot,
       [&] {
         CHART c(line, sRoot);
-        check(c.until([] { return T_NAV_bGPSDetected() != FALSE; }), "the GPS detected");
-        check(SUPPORT_MENU_bKeysReady(), "the menu task running");
-        H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
-        check(c.until([] { return s32(DBID_ICPM) == 32768; }), "the chart drawn");
-        c.OpenPad();
-        check(c.pad().bOpen(), "keypad open");
+        c.showChart();
         // A current track long enough to see beside the boat: 185 m north a
         // look.
         for (int i = 1; i <= 4; ++i) {

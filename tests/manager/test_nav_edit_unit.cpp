@@ -115,12 +115,7 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
       sRoot,
       [&] {
         CHART c(line, sRoot);
-        check(c.until([] { return T_NAV_bGPSDetected() != FALSE; }), "the GPS detected");
-        check(SUPPORT_MENU_bKeysReady(), "the menu task running");
-        H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
-        check(c.until([] { return s32(DBID_ICPM) == 32768; }), "the chart drawn");
-        c.OpenPad();
-        check(c.pad().bOpen(), "keypad open");
+        c.showChart();
         check(T_NAV_TWR_nGetWaypointCount() == 3, "the three waypoints read from their files");
         if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
 

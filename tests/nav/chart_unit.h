@@ -188,6 +188,18 @@ class CHART {
 
   void OpenPad() { m_pPad = std::make_unique<SUPPORT_Keypad>(m_sRoot); }
 
+  // The GPS detected, the menu task running, the chart shown at scale 17
+  // around the fix and the keypad open: each step a check.
+  void showChart() {
+    check(until([] { return T_NAV_bGPSDetected() != FALSE; }), "the GPS detected");
+    check(SUPPORT_MENU_bKeysReady(), "the menu task running");
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+    check(until([] { return s32(DBID_ICPM) == 32768; }), "the chart drawn at scale 17");
+    boat = POINT{s32(DBID_ILON), s32(DBID_ILAT)};
+    OpenPad();
+    check(pad().bOpen(), "keypad open");
+  }
+
   // POWER held until the unit shuts down: the key clock moves a phase at a
   // time once the press has been seen (two scans counted), until bSaved says
   // the unit has saved what the test reads back. 0, or the step that failed
@@ -237,13 +249,7 @@ inline SUPPORT_CHILD_RESULT RunOnChart(const std::function<void(CHART&)>& body) 
       sRoot,
       [&] {
         CHART c(line, sRoot);
-        check(c.until([] { return T_NAV_bGPSDetected() != FALSE; }), "the GPS detected");
-        check(SUPPORT_MENU_bKeysReady(), "the menu task running");
-        H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
-        check(c.until([] { return s32(DBID_ICPM) == 32768; }), "the chart drawn at scale 17");
-        c.boat = POINT{s32(DBID_ILON), s32(DBID_ILAT)};
-        c.OpenPad();
-        check(c.pad().bOpen(), "keypad open");
+        c.showChart();
         if (SUPPORT_nUnitCheckFailures() == 0) body(c);
         return SUPPORT_nUnitCheckFailures();
       },
