@@ -667,7 +667,11 @@ TEST(InlineTestOnTheUnit, SonarPingsFindTheBottomAndTheScreenFollowsEveryTest) {
         // 28, the one before just above.
         SUPPORT_Keypad pad(root.path());
         SUPPORT_vUnitCheck(pad.bOpen(), "keypad");
+        // The frame and the keys come by different tasks: the walk must
+        // have begun (its first prompt sent) before a key can count.
         line.send("#t1,60000\r");
+        SUPPORT_vUnitCheck(until(line, "Press VIEW Key").find("Press VIEW Key") != std::string::npos,
+                           "the walk's first prompt");
         SUPPORT_vUnitCheck(pad.bSet(DKEY_VIEW, true) && pad.bSet(DKEY_VIEW, false),
                            "VIEW pressed and released");
         SUPPORT_vUnitCheck(
