@@ -170,8 +170,8 @@ def main():
           f'<path d="M0 0.6 H3.5 Q7.4 0.6 7.4 4.5 V17.5 Q7.4 21.4 3.5 21.4 H0" {band}/>', shadow=False)
     write("PBox_End_L", 8, 22, "proximity flag, the rounded end on the left",
           f'<path d="M8 0.6 H4.5 Q0.6 0.6 0.6 4.5 V17.5 Q0.6 21.4 4.5 21.4 H8" {band}/>', shadow=False)
-    write("NupBox", 52, 24, "the north arrow's box, for the orientation label",
-          f'<rect x="0.6" y="0.6" width="50.8" height="22.8" rx="4" fill="#2B303A" fill-opacity="0.85" '
+    write("NupBox", 116, 24, "the north arrow's box, for the orientation label",
+          f'<rect x="0.6" y="0.6" width="114.8" height="22.8" rx="4" fill="#2B303A" fill-opacity="0.85" '
           f'stroke="{WHITE}" stroke-width="1.2"/>', shadow=False)
     write("NupArrow", 22, 22, "the north arrow: an amber point to the north in a white ring",
           f'<circle cx="11" cy="11" r="10" fill="#2B303A" stroke="{WHITE}" stroke-width="1.2"/>'
