@@ -18,9 +18,12 @@
 #include "core/t_startup.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
+#include "instruments/t_info.h"
 #include "lang_check.h"
 #include "manager/manager_unit.h"
 #include "support/screen_bitmap.h"
+#include "support/sonar_unit.h"
+#include "ui/dd_keyboard.h"
 
 namespace {
 
@@ -84,24 +87,38 @@ bool Shot(const std::string& sRoot, PNGDUMP_IMAGE* pImage) {
          pImage->nWidth == 800 && pImage->nHeight == 480;
 }
 
-// Waits until the screen's drawn part over the plain view is the
-// reference (or, when writing, two screenshots alike, then written). The
-// box masked, when given, is painted over before: what it covers changes
-// from run to run.
-bool ScreenShows(const std::string& sRoot, const std::string& sFile, const BOX& masked = BOX{}) {
+// The two screenshots alike in the box.
+bool bSameIn(const PNGDUMP_IMAGE& a, const PNGDUMP_IMAGE& b, const BOX& box) {
+  if (a.au16Pixels.size() != b.au16Pixels.size()) return false;
+  for (int y = box.y0; y <= box.y1; ++y) {
+    const size_t i = size_t(y) * 800 + size_t(box.x0);
+    if (!std::equal(a.au16Pixels.begin() + i, a.au16Pixels.begin() + i + box.w(), b.au16Pixels.begin() + i))
+      return false;
+  }
+  return true;
+}
+
+// Waits until the screen's part (the box cropped, or the drawn part over
+// the plain view) is the reference (or, when writing, two screenshots
+// alike, then written). The boxes masked are painted over before: what they
+// cover changes from run to run.
+bool ScreenShows(const std::string& sRoot, const std::string& sFile, const std::vector<BOX>& masked = {},
+                 const BOX& cropped = BOX{}) {
   PNGDUMP_IMAGE image, previous;
   BOX box;
   long nDiffer = -1;
   const bool bOk = SUPPORT_bWaitUntil(
       [&] {
         if (!Shot(sRoot, &image)) return false;
-        for (int y = masked.y0; y <= masked.y1; ++y) {
-          for (int x = masked.x0; x <= masked.x1; ++x) image.au16Pixels[size_t(y) * 800 + x] = 0;
+        for (const BOX& m : masked) {
+          for (int y = m.y0; y <= m.y1; ++y) {
+            for (int x = m.x0; x <= m.x1; ++x) image.au16Pixels[size_t(y) * 800 + x] = 0;
+          }
         }
-        box = Drawn(image.au16Pixels.data(), SUPPORT_MENU_PLAIN_VIEW_COLOUR);
+        box = cropped.bEmpty() ? Drawn(image.au16Pixels.data(), SUPPORT_MENU_PLAIN_VIEW_COLOUR) : cropped;
         if (box.bEmpty()) return false;
         if (bWriting()) {
-          const bool bSettled = previous.au16Pixels == image.au16Pixels;
+          const bool bSettled = bSameIn(previous, image, box);
           previous = image;
           return bSettled && Compare(sFile, image.au16Pixels.data(), box) == 0;
         }
@@ -137,6 +154,93 @@ bool StartUp(const CONTEXT& c) {
   const long nDiffer = box.bEmpty() ? -1 : Compare(c.File("startup"), menu.pixels.data(), box);
   if (nDiffer != 0) Report(c.File("startup"), menu.pixels.data(), box, nDiffer);
   return nDiffer == 0;
+}
+
+// The sonar view over the simulated water with the readout column, cropped
+// to the column: depth, temperature, position, time of day and speed, the
+// titles and units in the language. The bottom lies still at 20 m (the
+// view is taken once it was found), the fix and the stand-in's temperature
+// are fixed; the time comes from the unit's clock, so its value (not its
+// title) is masked. The picture right of the column scrolls, and the depth
+// scale and frequency label are blended over it: left out.
+bool SonarView(const CONTEXT& c) {
+  H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_ON, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(DBID_CVEW, SONAR_VIEW_PRIORITY, P_NORMAL);
+  if (!SUPPORT_bWaitUntil(
+          [] {
+            float fDepth = 0.0f;
+            BOOLEAN bFound = FALSE;
+            return T_VIEW_bIsLayerActive(SONAR_VIEW_PRIORITY) == TRUE &&
+                   T_INFO_eDataBoxOption() == DATA_BOXES_ON &&
+                   H_DATABASE_bFetchFloat(DBID_IDEP, &fDepth, &bFound, nullptr) && bFound;
+          },
+          kWaitMs)) {
+    return false;
+  }
+  BOX column, time;
+  column.x0 = 0, column.x1 = T_INFO_COLUMN_WIDTH - 1, column.y0 = 0, column.y1 = 479;
+  time.x0 = 0, time.x1 = T_INFO_COLUMN_WIDTH - 1, time.y0 = 316, time.y1 = 382;
+  return ScreenShows(c.sRoot, c.File("sonar_view"), {time}, column);
+}
+
+S32 Fetched(FOURCHARID id) {
+  S32 s = 0;
+  H_DATABASE_bFetchS32(id, &s, nullptr, nullptr);
+  return s;
+}
+
+// The chart view around the fix with the cursor moved by the pad three
+// pixels east and three north of the boat: the cursor bar's position,
+// distance and bearing, the scale and the orientation label, all fixed.
+// The key clock stands still, so that a tap never repeats.
+bool ChartView(const CONTEXT& c) {
+  SUPPORT_Keypad& keypad = *c.pKeypad;
+  H_DATABASE_bUpdateValueU32(DBID_SDBO, DATA_BOXES_OFF, P_NORMAL);
+  H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+  if (!SUPPORT_bWaitUntil(
+          [] {
+            return T_VIEW_bIsLayerActive(CHART_VIEW_PRIORITY) == TRUE &&
+                   T_INFO_eDataBoxOption() == DATA_BOXES_OFF && Fetched(DBID_ICPM) > 0;
+          },
+          kWaitMs)) {
+    return false;
+  }
+  // On their notices of the view the sonar history gives up the cursor pad
+  // and the navigation task takes it: a tap before could still move the
+  // sonar's cursor.
+  if (!SUPPORT_MENU_bBarrier(M_HISTORY) || !SUPPORT_MENU_bBarrier(M_NAV) || !SUPPORT_MENU_bBarrier(M_KEYB))
+    return false;
+  DD_KEYBOARD_vAdvanceClock(0);
+  const S32 xBoat = Fetched(DBID_ILON), yBoat = Fetched(DBID_ILAT);
+  // A pixel of the chart in mercator metres: each tap's step.
+  const S32 nPixel = (S32{1} << 20) / std::max(S32{1}, Fetched(DBID_ICPM));
+  auto bCursorAt = [&](S32 x, S32 y) {
+    BOOLEAN bActive = FALSE;
+    return H_DATABASE_bFetchBoolean(DBID_ICAC, &bActive, nullptr, nullptr) && bActive &&
+           Fetched(DBID_ICLN) == xBoat + x * nPixel && Fetched(DBID_ICLT) == yBoat + y * nPixel;
+  };
+  // The first tap shows the cursor a pixel east of the boat.
+  const struct {
+    DKEY key;
+    S32 x, y;
+  } kSteps[] = {{DKEY_CURSOR_RIGHT, 1, 0}, {DKEY_CURSOR_RIGHT, 2, 0}, {DKEY_CURSOR_RIGHT, 3, 0},
+                {DKEY_CURSOR_UP, 3, 1},    {DKEY_CURSOR_UP, 3, 2},    {DKEY_CURSOR_UP, 3, 3}};
+  for (const auto& step : kSteps) {
+    if (!keypad.bTap(step.key) || !SUPPORT_bWaitUntil([&] { return bCursorAt(step.x, step.y); }, kWaitMs)) {
+      BOOLEAN bActive = FALSE;
+      H_DATABASE_bFetchBoolean(DBID_ICAC, &bActive, nullptr, nullptr);
+      std::printf("the cursor (shown %d) at %d, %d metres from the boat, not %d, %d pixels of %d metres\n",
+                  bActive, Fetched(DBID_ICLN) - xBoat, Fetched(DBID_ICLT) - yBoat, step.x, step.y, nPixel);
+      return false;
+    }
+  }
+  BOX screen;
+  screen.x0 = 0, screen.x1 = 799, screen.y0 = 0, screen.y1 = 479;
+  BOOLEAN bActive = TRUE;
+  return ScreenShows(c.sRoot, c.File("chart_view"), {}, screen) && keypad.bTap(DKEY_EXIT) &&
+         SUPPORT_bWaitUntil(
+             [&] { return H_DATABASE_bFetchBoolean(DBID_ICAC, &bActive, nullptr, nullptr) && !bActive; },
+             kWaitMs);
 }
 
 // The main menu on its first tab.
@@ -176,18 +280,20 @@ void Store() {
 bool Manager(const CONTEXT& c) {
   BOX created;
   created.x0 = 560, created.x1 = 799, created.y0 = 376, created.y1 = 432;
-  return mgrunit::OpenFromTheMenu(*c.pKeypad) && ScreenShows(c.sRoot, c.File("manager"), created);
+  return mgrunit::OpenFromTheMenu(*c.pKeypad) && ScreenShows(c.sRoot, c.File("manager"), {created});
 }
 
+// The menus are shown over a plain view of the test's in place of the
+// sonar view, which stays the test's from then on: the unit's own views
+// come first.
 struct SCREEN {
   const char* zName;
   std::function<bool(const CONTEXT&)> bShow;
+  bool bOverPlainView;
 };
 const SCREEN kScreens[] = {
-    {"start-up menu", StartUp},
-    {"main menu", MainMenu},
-    {"dialog", Dialog},
-    {"manager", Manager},
+    {"start-up menu", StartUp, false}, {"sonar view", SonarView, false}, {"chart view", ChartView, false},
+    {"main menu", MainMenu, true},     {"dialog", Dialog, true},         {"manager", Manager, true},
 };
 
 int Body(const std::string& sRoot, const LANGUAGE_CASE& lc, SUPPORT_PtyPair& line) {
@@ -206,7 +312,7 @@ int Body(const std::string& sRoot, const LANGUAGE_CASE& lc, SUPPORT_PtyPair& lin
                      },
                      kWaitMs),
                  "the receiver detected");
-  mgrunit::check(SUPPORT_MENU_bShowPlainView() && SUPPORT_MENU_bKeysReady(), "the unit ready for keys");
+  mgrunit::check(SUPPORT_MENU_bKeysReady(), "the unit ready for keys");
   Store();
   SUPPORT_Keypad keypad(sRoot);
   mgrunit::check(keypad.bOpen(), "keypad open");
@@ -221,8 +327,14 @@ int Body(const std::string& sRoot, const LANGUAGE_CASE& lc, SUPPORT_PtyPair& lin
       line.send(mgrunit::BoatFix());
   });
   const CONTEXT c{sRoot, lc.zName, &keypad};
+  bool bPlain = false;
   for (const SCREEN& s : kScreens) {
     if (SUPPORT_nUnitCheckFailures() != 0) break;
+    if (s.bOverPlainView != bPlain) {
+      mgrunit::check(!bPlain && SUPPORT_MENU_bShowPlainView(),
+                     std::string("the plain view under the ") + s.zName);
+      bPlain = true;
+    }
     mgrunit::check(s.bShow(c), std::string(s.zName) + " in " + lc.zName + " shows its reference");
   }
   {
@@ -242,6 +354,8 @@ TEST_P(LangPictures, TheMainScreensShowTheirReferencePictures) {
   const LANGUAGE_CASE lc = GetParam();
   SUPPORT_ScratchRoot root;
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  // The unit pings water whose bottom lies still, for the depth readout.
+  SUPPORT_SONAR_vSetWater(root, SUPPORT_SONAR_WATER);
   const std::string sRoot = root.path();
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
       sRoot, [&] { return Body(sRoot, lc, line); },
