@@ -148,13 +148,13 @@ TEST(MainCommandLine, EachFlagWordSetsItsOwnFlag) {
 }
 
 TEST(MainQuit, EndsWithStatus4AtTheFirstLineAtOrAfterTheTime) {
-  // The board booted 2 s before the program: "quit_sec" 6 comes about 4 s
+  // The board booted 2 s before the program: "quit_sec" 12 comes about 10 s
   // after the start, the time the task tests below give every task of the
   // table to start.
   // The child's clock cannot run ahead of the time the whole run took here:
   // a loaded machine may start the program late, but never early.
   const auto start = std::chrono::steady_clock::now();
-  const SUPPORT_CHILD_RESULT r = s_runMain({"quit_sec", "6"}, 2000);
+  const SUPPORT_CHILD_RESULT r = s_runMain({"quit_sec", "12"}, 2000);
   const long nRunMs = static_cast<long>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
           .count());
@@ -164,7 +164,7 @@ TEST(MainQuit, EndsWithStatus4AtTheFirstLineAtOrAfterTheTime) {
   const long nQuit = s_nClockOf(r.sOutput, "quit seconds expired");
   EXPECT_GE(nStart, 2000);
   EXPECT_LE(nStart, 2000 + nRunMs);
-  EXPECT_GE(nQuit, 6000);
+  EXPECT_GE(nQuit, 12000);
   EXPECT_LE(nQuit, 2000 + nRunMs);
   EXPECT_THAT(r.sOutput, HasSubstr("task information (72 total)"));
   EXPECT_THAT(r.sOutput, HasSubstr("semaphore information (317 total)"));
@@ -187,10 +187,11 @@ TEST(MainQuit, NoLogWritesOnlyTheStartLineAndStillQuits) {
       ContainsRegex("^ +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} 72 MAINTHREAD TARSEL5_SONAR_b start\r$"));
 }
 
-// The task tests give the start four seconds: every task of the table is
-// started by then even on a loaded machine under the thread sanitizer.
+// The task tests give the start ten seconds: every task of the table is
+// started by then even on a loaded machine under the thread sanitizer (four
+// were not always enough).
 TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
-  const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "4"});
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "10"});
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 4);
   // Only the two listed tasks trace (the start-up task goes on without the
@@ -209,7 +210,7 @@ TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
 TEST(MainTasks, RemovedTasksAndNumbersOutsideTheTable) {
   // 0, 72 and 500 are ignored; removing the start-up task does not hold up
   // the later tasks.
-  const SUPPORT_CHILD_RESULT r = s_runMain({"task_rem", "0,18,72,500,16", "quit_sec", "4"});
+  const SUPPORT_CHILD_RESULT r = s_runMain({"task_rem", "0,18,72,500,16", "quit_sec", "10"});
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 4);
   EXPECT_THAT(r.sOutput, Not(HasSubstr("T_STARTUP_vMain")));
