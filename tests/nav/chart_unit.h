@@ -150,7 +150,11 @@ class CHART {
   bool closeMenus() {
     for (int i = 0; i < 8 && !(SUPPORT_MENU_bMenuIs(NO_MENU) && T_ALARM_State().u32ActiveAlarms == 0); ++i) {
       if (T_ALARM_State().u32ActiveAlarms != 0) {
-        if (!tap(DKEY_EXIT, [] { return T_ALARM_State().u32ActiveAlarms == 0; })) return false;
+        // The alarm task mails its key request before it counts the alarm:
+        // EXIT once the keyboard task has handled it, or the press goes to
+        // the keys' former owner.
+        if (!SUPPORT_MENU_bSettled() || !tap(DKEY_EXIT, [] { return T_ALARM_State().u32ActiveAlarms == 0; }))
+          return false;
         continue;
       }
       const std::string sBefore = Digest();
