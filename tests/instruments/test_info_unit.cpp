@@ -156,7 +156,7 @@ TEST(InfoUnit, TheColumnBesideTheSonarView) {
       // Box 1 alone: the temperature task, which would put its choice into
       // a box of its own, stays out.
       [] { task_disabled[WTEMPTASK - 1] = TRUE; }, STATE_NORMAL_RUN);
-  ASSERT_TRUE(first.bExited);
+  ASSERT_TRUE(first.bExited) << SUPPORT_sOutputTail(first);
   ASSERT_EQ(first.nStatus, 0) << first.sOutput.substr(
       first.sOutput.size() > 6000 ? first.sOutput.size() - 6000 : 0);
 
@@ -170,7 +170,7 @@ TEST(InfoUnit, TheColumnBesideTheSonarView) {
         return s_nFailures;
       },
       {}, STATE_NORMAL_RUN);
-  ASSERT_TRUE(second.bExited);
+  ASSERT_TRUE(second.bExited) << SUPPORT_sOutputTail(second);
   EXPECT_EQ(second.nStatus, 0) << second.sOutput.substr(
       second.sOutput.size() > 6000 ? second.sOutput.size() - 6000 : 0);
 }
@@ -263,7 +263,7 @@ TEST(InfoUnit, TheOverlayOverTheSonarView) {
         task_disabled[SPEEDTASK - 1] = TRUE;
       },
       STATE_NORMAL_RUN);
-  ASSERT_TRUE(result.bExited);
+  ASSERT_TRUE(result.bExited) << SUPPORT_sOutputTail(result);
   EXPECT_EQ(result.nStatus, 0) << result.sOutput.substr(
       result.sOutput.size() > 6000 ? result.sOutput.size() - 6000 : 0);
 }
