@@ -407,7 +407,9 @@ void s_vView(const char* zLine) {
     s_vSetError(ERR_BAD_VIEW);
     return;
   }
-  H_DATABASE_bUpdateValueS32(DBID_CVEW, view, P_NORMAL);
+  // Through the view task's view writes: a step while a refresh chooses the
+  // next view is written after that choice and stands.
+  T_VIEW_vWriteView(view, P_NORMAL);
   s_vRedraw();
 }
 
@@ -716,7 +718,7 @@ void s_vDefaultCycleStep() {
   }
   const U32 u32Step = s_u32POSScriptIndex.load() % 4;
   const POS_SCRIPT_ITEM& item = s_scriptItems[u32Step];
-  if (item.changeView != -2) H_DATABASE_bUpdateValueS32(DBID_CVEW, item.changeView, P_NORMAL);
+  if (item.changeView != -2) T_VIEW_vWriteView(item.changeView, P_NORMAL);
   if (item.changeDatabaseItem != 0) {
     H_DATABASE_bUpdateValueU32(item.changeDatabaseItem, item.changeDatabaseItemTo, P_NORMAL);
   }
@@ -984,7 +986,7 @@ void T_KEYBOARD_vProcessPOSScript(void) {
       s_vPhoto(s_aTextLine);
       break;
     case SPLASH:
-      H_DATABASE_bUpdateValueS32(DBID_CVEW, STARTUP_SPLASH_VIEW_PRIORITY, P_NORMAL);
+      T_VIEW_vWriteView(STARTUP_SPLASH_VIEW_PRIORITY, P_NORMAL);
       break;
     case EXIT_MESSAGE_BOX:
       s_vPlaceExitBox();

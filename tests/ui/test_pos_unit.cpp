@@ -23,6 +23,8 @@
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"
 #include "support/keys.h"
+#include "support/menu_walk.h"
+#include "support/own_view.h"
 #include "support/png_rgba.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
@@ -249,6 +251,108 @@ TEST(PosOnTheUnit, SplashAndPalettesFollow) {
         s_vInstallHooks();
       },
       STATE_POINT_OF_SALE);
+  ASSERT_TRUE(r.bExited) << SUPPORT_sOutputTail(r);
+  EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
+}
+
+// A VIEW step of the script while a refresh that met the shown view switched
+// off has read "CVEW" and is choosing the next view: the step's view,
+// written after that choice, stands. The script is one VIEW line, read round
+// and round; once the preamble's presses are made every step is held until
+// the test signals the demo timer's semaphore, which the choice hook does.
+namespace race {
+std::atomic<int> nPresses{0};
+std::atomic<int> nHeldSteps{0};  // timer starts held (after the preamble)
+std::atomic<int> nChoices{0};
+const std::string sScript = "VIEW Demonstration\n";
+// Views nobody else has: the one the script names, and one switched off.
+constexpr LAYER_ID kNamedView = ACCESSORY_19_VIEW_PRIORITY;
+constexpr LAYER_ID kOffView = ACCESSORY_20_VIEW_PRIORITY;
+
+S32 s32View() {
+  S32 s32 = -100;
+  H_DATABASE_bFetchS32(DBID_CVEW, &s32, nullptr, nullptr);
+  return s32;
+}
+
+void vTimer(TICKS) {
+  if (nPresses.load() < 6) {
+    T_KEYBOARD_vStartPOSTimer(1);
+    return;
+  }
+  ++nHeldSteps;
+  T_KEYBOARD_vStartPOSTimer(600000);
+}
+
+// The presses are counted only: the view-key task's own view changes stay
+// out of the way.
+void vPress(U32, CURSOR_POSITION) { ++nPresses; }
+
+void vInstallHooks() {
+  static T_KEYBOARD_POS_HOOKS hooks = *T_KEYBOARD_pUnitPOSHooks();
+  hooks.pfnStartTimer = vTimer;
+  hooks.pfnPressKey = vPress;
+  T_KEYBOARD_vSetPOSHooks(&hooks);
+  T_KEYBOARD_vSetPOSScript(reinterpret_cast<const U8*>(sScript.data()), static_cast<U32>(sScript.size()));
+}
+
+void vDrawNothing(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
+
+// A view that is listed under its control entry: named by the entry's text
+// and switched on or off by its value.
+void vRegister(LAYER_ID layer, FOURCHARID control, BOOLEAN bOn, LANGUAGE_TEXT pName) {
+  H_DATABASE_bUpdateEverythingBoolean(control, bOn, P_NORMAL, D_UNKNOWN, pName, DB_NEVER_STALE);
+  U_VIEW_bRegisterLayer(vDrawNothing, layer, USED_BY_NONE, 0, control, bOn, nullptr, nullptr, nullptr);
+}
+}  // namespace race
+
+TEST(PosOnTheUnit, AViewStepWhileARefreshChoosesTheNextViewStands) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
+      root.path(),
+      [&]() -> int {
+        // The transducer's switch at start removes and registers views:
+        // over before the race.
+        if (!SUPPORT_bSonarSwitched(kWaitMs)) return 2;
+        race::vRegister(race::kNamedView, H_DBIDS_Id("XDEM"), TRUE, Demonstration);
+        race::vRegister(race::kOffView, H_DBIDS_Id("XOFF"), FALSE, nullptr);
+        auto bListed = [] {
+          return T_VIEW_bIsLayerActive(race::kNamedView) == TRUE &&
+                 T_VIEW_bIsLayerActive(race::kOffView) == TRUE;
+        };
+        if (!SUPPORT_bWaitUntil(bListed, kWaitMs)) return 3;
+        // The script set up (its splash view registered: the first view in
+        // the list) and held before its first VIEW step.
+        if (!SUPPORT_bWaitUntil([] { return race::nHeldSteps.load() > 0; }, kWaitMs)) return 4;
+        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(STARTUP_SPLASH_VIEW_PRIORITY) == TRUE; },
+                                kWaitMs))
+          return 5;
+        // The splash shown; every notice that restarts the demo timer taken:
+        // from here on only a step starts it.
+        H_DATABASE_bUpdateValueS32(DBID_CVEW, STARTUP_SPLASH_VIEW_PRIORITY, P_NORMAL);
+        if (!SUPPORT_MENU_bBarrier(M_VIEW) || !SUPPORT_MENU_bBarrier(M_KEYB)) return 6;
+        if (race::s32View() != STARTUP_SPLASH_VIEW_PRIORITY) return 7;
+        const int nHeld = race::nHeldSteps.load();
+        // The step is let go inside the choice; its write is waited for
+        // when nothing holds it back, and the choice goes on after a bounded
+        // wait otherwise.
+        T_VIEW_vSetChoiceHook([] {
+          if (race::nChoices.fetch_add(1) != 0) return;
+          L_SEMA_Signal(SEMA_TIMER_POS);
+          SUPPORT_bWaitUntil([] { return race::s32View() == race::kNamedView; }, 2000);
+        });
+        // The switched-off view named: the next refresh chooses the splash.
+        H_DATABASE_bUpdateValueS32(DBID_CVEW, race::kOffView, P_NORMAL);
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return race::nHeldSteps.load() > nHeld; }, kWaitMs),
+                           "the VIEW step played");
+        SUPPORT_vUnitCheck(SUPPORT_MENU_bBarrier(M_VIEW), "the refresh over");
+        T_VIEW_vSetChoiceHook(nullptr);
+        SUPPORT_vUnitCheck(race::nChoices.load() == 1, "one choice");
+        SUPPORT_vUnitCheck(race::s32View() == race::kNamedView, "CVEW the script's view");
+        SUPPORT_vUnitCheck(T_KEYBOARD_sPOSState().eError == NO_ERROR, "no script error");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [] { race::vInstallHooks(); }, STATE_POINT_OF_SALE);
   ASSERT_TRUE(r.bExited) << SUPPORT_sOutputTail(r);
   EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
 }
