@@ -123,8 +123,8 @@ U32 rawValue(FOURCHARID fcid) { return RawStore().value(fcid); }
 
 // Runs the shell tool nvpoke of this build on the store directory.
 void nvpoke(const std::string& sWords) {
-  const std::string sTool = SH_BINARY_DIR "/tools/nvpoke";
-  ASSERT_TRUE(fs::exists(sTool)) << "build the nvpoke target first";
+  const std::string sTool = NVPOKE_PATH;
+  ASSERT_TRUE(fs::exists(sTool)) << sTool;
   const std::string sCommand = "VARNOTH_CWD='" + storeDir() + "' '" + sTool + "' " + sWords + " > /dev/null";
   ASSERT_EQ(std::system(sCommand.c_str()), 0) << sCommand;
 }

@@ -221,7 +221,7 @@ TEST(SonarRecordings, GeneratorWritesTheCommittedPairsByteForByte) {
   const std::string sDir = acDir;
   for (const char* zPair : {"200_83", "2D_ICE"}) {
     const std::string sCommand =
-        std::string(SH_BINARY_DIR "/tools/sonarsim_record ") + sDir + " " + zPair + " > /dev/null 2>&1";
+        std::string(SONARSIM_RECORD_PATH " ") + sDir + " " + zPair + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(sCommand.c_str()), 0) << zPair;
     for (const char* zExt : {".SON", ".IDX", ".txt"}) {
       const Bytes made = readAll(sDir + "/" + zPair + zExt);
