@@ -98,10 +98,12 @@ std::string Button(int nKey, int nState) {
   return s.substr(0, s.size() - 2);
 }
 
-// A one-shot timer of the remote task fired and handled.
+// A one-shot timer of the remote task fired and handled. The task shows the
+// pressed key before it starts the key's timer: the timer is fired once it
+// runs.
 bool Fire(SEMA sema) {
   const U32 u32Before = T_BTREMOTE_u32TimerEventsHandled();
-  return T_BTREMOTE_bFireTimerForTest(sema) != FALSE &&
+  return SUPPORT_bWaitUntil([&] { return T_BTREMOTE_bFireTimerForTest(sema) != FALSE; }, kWaitMs) &&
          SUPPORT_bWaitUntil([&] { return T_BTREMOTE_u32TimerEventsHandled() > u32Before; }, kWaitMs);
 }
 
@@ -381,11 +383,16 @@ TEST(RemoteUnit, LinkKeyChoicesAndButtons) {
       check(p != nullptr && p->pt.y == s32(DBID_ILAT) && p->pt.x == s32(DBID_ILON), "at the boat");
     }
 
-    // VIEW2 steps on as VIEW does, VIEW1 steps back as EXIT does.
+    // VIEW2 steps on as VIEW does, VIEW1 steps back as EXIT does. The view
+    // task chose the view after the sonar's, and VIEW steps on from the view
+    // the view task last took up: the keys come once the view task and the
+    // view-key task have taken the notices of that choice.
+    check(SUPPORT_MENU_bBarrier(M_VIEW) && SUPPORT_MENU_bBarrier(M_VIEWKEY), "the view tasks up to date");
     const S32 s32View = s32(DBID_CVEW);
     check(line.sentence(Button(REMOTE_KEY_VIEW2, 1)) && line.sentence(Button(REMOTE_KEY_VIEW2, 0)),
           "VIEW2 sent");
-    check(SUPPORT_bWaitUntil([&] { return s32(DBID_CVEW) != s32View; }, kWaitMs), "the next view");
+    check(SUPPORT_bWaitUntil([&] { return s32(DBID_CVEW) != s32View; }, kWaitMs),
+          "the next view after " + std::to_string(s32View));
     check(line.sentence(Button(REMOTE_KEY_VIEW1, 1)) && line.sentence(Button(REMOTE_KEY_VIEW1, 0)),
           "VIEW1 sent");
     check(SUPPORT_bWaitUntil([&] { return s32(DBID_CVEW) == s32View; }, kWaitMs),
