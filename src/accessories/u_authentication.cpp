@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "accessories/u_modularmath.h"
+#include "kernel/l_clock.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ constexpr RSA_PrivateKey s_PrivateKeys[RSA_KEY_COUNT] = {
     {65537, 2826291341u, 1275873191u},
 };
 
-time_t currentSecond() { return time(nullptr); }
+time_t currentSecond() { return L_CLOCK_tWallSeconds(); }
 
 time_t (*s_pfClock)(void) = currentSecond;
 void* (*s_pfAlloc)(size_t) = malloc;

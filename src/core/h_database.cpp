@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/h_memory.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
@@ -621,5 +622,5 @@ void H_DATABASE_vSetWallClock(H_DATABASE_WALL_CLOCK pfnNow) {
 
 time_t H_DATABASE_tNow() {
   const H_DATABASE_WALL_CLOCK pfnNow = s_pfnWallClock.load(std::memory_order_acquire);
-  return pfnNow != nullptr ? pfnNow() : time(nullptr);
+  return pfnNow != nullptr ? pfnNow() : L_CLOCK_tWallSeconds();
 }

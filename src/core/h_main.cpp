@@ -10,6 +10,7 @@
 #include "core/h_database.h"
 #include "core/linux_fs.h"
 #include "core/u_convert.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
@@ -112,7 +113,7 @@ void Main(void) {
   s_vStart(STARTTASK);
   // A start-up task disabled on the command line never sets the flag; the
   // remaining tasks then start as soon as it is known not to run.
-  while (!bStartupTaskInitialized.load() && !task_disabled[STARTTASK - 1]) usleep(1);
+  while (!bStartupTaskInitialized.load() && !task_disabled[STARTTASK - 1]) L_CLOCK_vSleepMicros(1);
   for (TASK task : s_aLateTasks) s_vStart(task);
   s_bAllTasksStarted.store(true);
 
@@ -120,7 +121,7 @@ void Main(void) {
   // own, it marks the passing time on the trace each second, which is what
   // "quit_sec" and the watchdog measure.
   for (;;) {
-    sleep(1);
+    L_CLOCK_Sleep(1000);
     log_me("[%d]%s: idle", __LINE__, __func__);
   }
 }

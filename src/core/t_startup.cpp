@@ -203,7 +203,7 @@ void s_vStartTask(TASK task) {
   const PRIORITY saved = L_TASK_GetPriority(task);
   L_TASK_SetPriority(task, kStartPriority);
   L_TASK_Start(task);
-  usleep(100);
+  L_CLOCK_vSleepMicros(100);
   L_TASK_SetPriority(task, saved);
 }
 
@@ -211,7 +211,7 @@ void s_vStartTask(TASK task) {
 // command line never does; it is not waited for.
 void s_vWaitForMailbox(TASK task, FOURCHARID id) {
   if (s_bDisabled(task)) return;
-  while (!s_bExists(id)) usleep(100);
+  while (!s_bExists(id)) L_CLOCK_vSleepMicros(100);
 }
 
 // Asks the NVRAM task to store one entry now (or, for a header entry, to
@@ -425,7 +425,7 @@ void s_vInit() {
       BOOLEAN bValid = FALSE;
       if (H_DATABASE_bFetchU32(DBID_TNVR, &u32Mbox, &bValid, nullptr) && bValid && u32Mbox != 0) break;
       if (++nTries >= kNvramTries) s_vFatal(__LINE__, "STARTUP: Where's tNVRAM");
-      usleep(100000);
+      L_CLOCK_vSleepMicros(100000);
     }
   }
   log_me("[%d]%s: step 7: waited for \"TNVR\"", __LINE__, __func__);

@@ -31,6 +31,7 @@
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
@@ -614,7 +615,7 @@ void T_ALARM_vMain(void) {
   U32 u32Tone = 0;
   while (!H_DATABASE_bFetchU32(DBID_TTON, &u32Tone, nullptr, nullptr)) {
     L_TASK_Deactivate();
-    usleep(1000);
+    L_CLOCK_vSleepMicros(1000);
     L_TASK_Activate();
   }
   s_ToneMailbox = static_cast<MBOX>(u32Tone);

@@ -11,6 +11,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "instruments/t_alarm.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -50,7 +51,7 @@ S32 s_s32Displayed = -1;   // none shown yet
 
 void s_vSleep1ms() {
   L_TASK_Deactivate();
-  usleep(1000);
+  L_CLOCK_vSleepMicros(1000);
   L_TASK_Activate();
 }
 

@@ -17,6 +17,7 @@
 #include "core/u_convert.h"
 #include "instruments/t_alarm.h"
 #include "instruments/t_info.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -99,7 +100,7 @@ TICKS s_Now() {
 
 void s_vSleep(useconds_t us) {
   L_TASK_Deactivate();
-  usleep(us);
+  L_CLOCK_vSleepMicros(us);
   L_TASK_Activate();
 }
 

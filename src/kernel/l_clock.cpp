@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "kernel/l_tclock.h"
 #include "platform/h_hostpath.h"
 
 namespace {
@@ -17,7 +18,9 @@ std::atomic<U64> s_u64TickOffsetMs{0};
 std::atomic<U64> s_u64BootOffsetMs{0};
 std::atomic<bool> s_bBootOffsetSet{false};
 
+// The machine's monotonic clock, or the test clock while it is on.
 U64 monotonicNanos() {
+  if (L_TCLOCK_bOn()) return L_TCLOCK_u64NowNanos();
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<U64>(ts.tv_sec) * NANOS_PER_SECOND + static_cast<U64>(ts.tv_nsec);
@@ -57,11 +60,10 @@ U64 bootOffsetMillis() {
 }
 
 void deadlineAfterNanos(struct timespec* pDeadline, U64 u64Nanos) {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  U64 u64Ns = static_cast<U64>(now.tv_nsec) + u64Nanos % NANOS_PER_SECOND;
-  pDeadline->tv_sec =
-      now.tv_sec + static_cast<time_t>(u64Nanos / NANOS_PER_SECOND + u64Ns / NANOS_PER_SECOND);
+  const U64 u64Now = monotonicNanos();
+  const time_t nowSec = static_cast<time_t>(u64Now / NANOS_PER_SECOND);
+  U64 u64Ns = u64Now % NANOS_PER_SECOND + u64Nanos % NANOS_PER_SECOND;
+  pDeadline->tv_sec = nowSec + static_cast<time_t>(u64Nanos / NANOS_PER_SECOND + u64Ns / NANOS_PER_SECOND);
   pDeadline->tv_nsec = static_cast<long>(u64Ns % NANOS_PER_SECOND);
 }
 }  // namespace
@@ -107,7 +109,22 @@ TICKS L_CLOCK_ScanTimerspec(const struct itimerspec* pSpec) {
 void L_CLOCK_Sleep(TICKS n) {
   struct timespec deadline;
   L_CLOCK_PrepTimeoutTicks(&deadline, n);
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
+  L_CLOCK_vSleepUntil(&deadline);
+}
+
+void L_CLOCK_vSleepMicros(U32 u32Micros) {
+  struct timespec deadline;
+  startNanos();
+  deadlineAfterNanos(&deadline, static_cast<U64>(u32Micros) * 1000ULL);
+  L_CLOCK_vSleepUntil(&deadline);
+}
+
+void L_CLOCK_vSleepUntil(const struct timespec* pDeadline) {
+  if (L_TCLOCK_bOn()) {
+    L_TCLOCK_vSleepUntil(pDeadline);
+    return;
+  }
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, pDeadline, nullptr) == EINTR) {
   }
 }
 
@@ -132,3 +149,33 @@ void L_CLOCK_vSetBootClockOffset(U64 u64Millis) {
 }
 
 void L_CLOCK_vSetTickOffset(U64 u64Millis) { s_u64TickOffsetMs.store(u64Millis, std::memory_order_relaxed); }
+
+void L_CLOCK_vNow(struct timespec* pNow) {
+  const U64 u64Now = monotonicNanos();
+  pNow->tv_sec = static_cast<time_t>(u64Now / NANOS_PER_SECOND);
+  pNow->tv_nsec = static_cast<long>(u64Now % NANOS_PER_SECOND);
+}
+
+int L_CLOCK_nPoll(struct pollfd* pFds, nfds_t nFds, int nTimeoutMs) {
+  if (!L_TCLOCK_bOn()) return poll(pFds, nFds, nTimeoutMs);
+  if (nTimeoutMs < 0) return L_TCLOCK_nPoll(pFds, nFds, nullptr);
+  struct timespec deadline;
+  L_CLOCK_PrepTimeoutTicks(&deadline, static_cast<TICKS>(nTimeoutMs));
+  return L_TCLOCK_nPoll(pFds, nFds, &deadline);
+}
+
+bool L_CLOCK_bTestClock() { return L_TCLOCK_bOn(); }
+
+void L_CLOCK_vWallNow(struct timespec* pNow) {
+  if (L_TCLOCK_bOn()) {
+    L_TCLOCK_vWallNow(pNow);
+    return;
+  }
+  clock_gettime(CLOCK_REALTIME, pNow);
+}
+
+time_t L_CLOCK_tWallSeconds() {
+  struct timespec now;
+  L_CLOCK_vWallNow(&now);
+  return now.tv_sec;
+}

@@ -6,6 +6,8 @@
 // millisecond. Nothing here blocks except L_CLOCK_Sleep.
 #pragma once
 
+#include <poll.h>
+
 #include <ctime>
 #include <sys/time.h>
 
@@ -33,6 +35,29 @@ TICKS L_CLOCK_ScanTimerspec(const struct itimerspec* pSpec);
 
 // Sleeps n milliseconds (the whole time, even when interrupted by a signal).
 void L_CLOCK_Sleep(TICKS n);
+// The same in microseconds, and up to an absolute deadline on the monotonic
+// clock (one made by the L_CLOCK_PrepTimeout calls).
+void L_CLOCK_vSleepMicros(U32 u32Micros);
+void L_CLOCK_vSleepUntil(const struct timespec* pDeadline);
+// The monotonic clock's reading as a timespec (the test clock's while it is
+// on): the time base of the deadlines above.
+void L_CLOCK_vNow(struct timespec* pNow);
+
+// As poll(), with the time-out (milliseconds, negative: none) measured on the
+// kernel's clock: a driver's wait for input. Under the test clock a thread
+// waiting here with input pending keeps the clock still.
+int L_CLOCK_nPoll(struct pollfd* pFds, nfds_t nFds, int nTimeoutMs);
+
+// The calendar clock (seconds since 1970, and as a timespec): the
+// machine's, or under the test clock the machine's at its start moved on by
+// the test clock, so that ages measured in calendar seconds (the database's
+// time stamps) pass with the unit's time.
+time_t L_CLOCK_tWallSeconds();
+void L_CLOCK_vWallNow(struct timespec* pNow);
+
+// Whether the kernel runs on the test clock (see l_tclock.h): a driver
+// whose own waits the clock cannot see takes the kernel's waits instead.
+bool L_CLOCK_bTestClock();
 
 // The board's monotonic clock, the time since the board booted: fills
 // *ptv (seconds, microseconds) when given and returns milliseconds. The count

@@ -131,7 +131,11 @@ ERC L_MBOX_Send(MBOX m, MSGHEADER* pMsg, PRIORITY priority, SEMA ack) {
     p->MboxHeadPtr = pMsg;
     const SEMA bound = p->MboxSemaphore.load();
     if (bound != 0) L_SEMA_Signal(bound);
-    pthread_cond_broadcast(&p->MboxCond);
+    if (L_TCLOCK_bOn()) {
+      L_TCLOCK_vWake(&p->MboxCond);
+    } else {
+      pthread_cond_broadcast(&p->MboxCond);
+    }
   } else if (priority < p->MboxHeadPtr->MsgPriority) {
     pMsg->MsgNext = p->MboxHeadPtr;
     p->MboxHeadPtr = pMsg;

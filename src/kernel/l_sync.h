@@ -14,6 +14,8 @@
 #include <ctime>
 #include <new>
 
+#include "kernel/l_tclock.h"
+
 // Makes a recursive guard: the thread that holds it may take it again. For
 // the records whose guard sits in a table (tasks, mailboxes).
 inline void L_SYNC_vInitRecursive(pthread_mutex_t* pMutex) {
@@ -65,12 +67,14 @@ inline long L_SYNC_lFutex(std::atomic<uint32_t>* pWord, int nOp, uint32_t u32Val
 // deadline has passed; callers look at the word again either way.
 inline bool L_SYNC_bWordWait(std::atomic<uint32_t>* pWord, uint32_t u32Expected,
                              const struct timespec* pDeadline) {
+  if (L_TCLOCK_bOn()) return L_TCLOCK_bWordWait(pWord, u32Expected, pDeadline);
   const long lResult = L_SYNC_lFutex(pWord, FUTEX_WAIT_BITSET, u32Expected, pDeadline);
   return !(lResult == -1 && errno == ETIMEDOUT);
 }
 
 // Wakes one thread sleeping on *pWord, if any.
 inline void L_SYNC_vWordWakeOne(std::atomic<uint32_t>* pWord) {
+  if (L_TCLOCK_bOn()) return L_TCLOCK_vWake(pWord);
   L_SYNC_lFutex(pWord, FUTEX_WAKE_BITSET, 1, nullptr);
 }
 
@@ -101,13 +105,28 @@ class L_SYNC_Cond {
   L_SYNC_Cond(const L_SYNC_Cond&) = delete;
   L_SYNC_Cond& operator=(const L_SYNC_Cond&) = delete;
 
-  void wait(L_SYNC_Mutex& mutex) { pthread_cond_wait(&m_cond, mutex.native()); }
+  void wait(L_SYNC_Mutex& mutex) {
+    if (L_TCLOCK_bOn()) {
+      L_TCLOCK_nCondWait(&m_cond, mutex.native(), nullptr);
+      return;
+    }
+    pthread_cond_wait(&m_cond, mutex.native());
+  }
   // false once the absolute monotonic deadline has passed.
   bool waitUntil(L_SYNC_Mutex& mutex, const struct timespec* pDeadline) {
+    if (L_TCLOCK_bOn()) return L_TCLOCK_nCondWait(&m_cond, mutex.native(), pDeadline) == 0;
     return pthread_cond_timedwait(&m_cond, mutex.native(), pDeadline) == 0;
   }
-  void signal() { pthread_cond_signal(&m_cond); }
-  void broadcast() { pthread_cond_broadcast(&m_cond); }
+  // Under the test clock every wake-up wakes all waiters: each looks again
+  // at what it waits for, as after any wake-up.
+  void signal() {
+    if (L_TCLOCK_bOn()) return L_TCLOCK_vWake(&m_cond);
+    pthread_cond_signal(&m_cond);
+  }
+  void broadcast() {
+    if (L_TCLOCK_bOn()) return L_TCLOCK_vWake(&m_cond);
+    pthread_cond_broadcast(&m_cond);
+  }
 
  private:
   pthread_cond_t m_cond;  // condition on the monotonic clock

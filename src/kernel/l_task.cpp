@@ -28,6 +28,7 @@
 
 #include "kernel/l_clock.h"
 #include "kernel/l_sync.h"
+#include "kernel/l_tclock.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 
@@ -165,6 +166,7 @@ void s_vUnmarkStack() {
 struct ThreadEnd {
   TASK_INFO* pTask;
   ~ThreadEnd() {
+    L_TCLOCK_vThreadLeaving();
     L_TASK_Deactivate();
     // An entry that returned leaves no handle behind: a later thread may get
     // the same handle, and must not be taken for this task.
@@ -177,6 +179,7 @@ struct ThreadEnd {
 
 void* s_pvKickOff(void* pArg) {
   TASK_INFO* pTask = static_cast<TASK_INFO*>(pArg);
+  L_TCLOCK_vThreadJoined();
   // Only kernel waits end a terminated task (see the top of this file).
   pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, nullptr);
   pTask->ThreadID.store(pthread_self());
@@ -259,7 +262,9 @@ ERC L_TASK_Start(TASK n) {
   pthread_mutex_lock(&s_KickOffMutex);
   s_bKickedOff = false;
   pthread_t tid;
+  L_TCLOCK_vThreadComing();
   if (pthread_create(&tid, &attr, s_pvKickOff, pTask) != 0) {
+    L_TCLOCK_vThreadNotCreated();
     pthread_mutex_unlock(&s_KickOffMutex);
     pthread_attr_destroy(&attr);
     return -lsTASK_START;
@@ -371,7 +376,11 @@ ERC L_TASK_SignalConditional(TASK n) {
   return s_eOnRecord(n, [](TASK_INFO& task) {
     pthread_mutex_lock(&task.TaskMutex);
     pthread_mutex_unlock(&task.TaskMutex);
-    pthread_cond_broadcast(&task.TaskCond);
+    if (L_TCLOCK_bOn()) {
+      L_TCLOCK_vWake(&task.TaskCond);
+    } else {
+      pthread_cond_broadcast(&task.TaskCond);
+    }
   });
 }
 
@@ -398,8 +407,9 @@ int L_TASK_nWaitCancellable(pthread_cond_t* pCond, pthread_mutex_t* pMutex,
                             const struct timespec* pDeadline) {
   EndInsideWait end;
   pthread_setcancelstate(PTHREAD_CANCEL_ENABLE, &t_nSavedCancelState);
-  const int nResult = pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
-                                           : pthread_cond_timedwait(pCond, pMutex, pDeadline);
+  const int nResult = L_TCLOCK_bOn()         ? L_TCLOCK_nCondWait(pCond, pMutex, pDeadline)
+                      : pDeadline == nullptr ? pthread_cond_wait(pCond, pMutex)
+                                             : pthread_cond_timedwait(pCond, pMutex, pDeadline);
   pthread_setcancelstate(t_nSavedCancelState, nullptr);
   end.bReturned = true;
   return nResult;

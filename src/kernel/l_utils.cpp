@@ -33,6 +33,7 @@
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/l_timer.h"
 #include "kernel/lsvc.h"
 #include "platform/h_clock.h"
@@ -463,7 +464,15 @@ struct SimpleStart {
   void* pArg;              // its argument
 };
 
+// A plain thread counts as one of the unit's for the test clock until it
+// leaves, by its return or by pthread_exit.
+struct SimpleEnd {
+  ~SimpleEnd() { L_TCLOCK_vThreadLeaving(); }
+};
+
 void* s_pvSimpleTrampoline(void* p) {
+  L_TCLOCK_vThreadJoined();
+  SimpleEnd end;
   const SimpleStart start = *static_cast<SimpleStart*>(p);
   delete static_cast<SimpleStart*>(p);
   pthread_setname_np(pthread_self(), start.zName);
@@ -485,9 +494,11 @@ pthread_t L_UTILS_threadCreateSimpleThread(const char* name, void* (*pStart)(voi
   SimpleStart* pStartInfo = new SimpleStart{{}, pStart, pArg};
   std::snprintf(pStartInfo->zName, sizeof pStartInfo->zName, "%s", zName);
   pthread_t t{};
+  L_TCLOCK_vThreadComing();
   nResult = pthread_create(&t, &attr, s_pvSimpleTrampoline, pStartInfo);
   pthread_attr_destroy(&attr);
   if (nResult != 0) {
+    L_TCLOCK_vThreadNotCreated();
     delete pStartInfo;
     log_me("pthread_create result = %d, %d, %s", nResult, errno, std::strerror(nResult));
     return pthread_t{};

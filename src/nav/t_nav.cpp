@@ -31,6 +31,7 @@
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "instruments/t_nav_infobox.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
@@ -345,7 +346,7 @@ BOOLEAN bNavAndChartTabsRegistered = FALSE;
 
 void s_vSleep(useconds_t us) {
   L_TASK_Deactivate();
-  usleep(us);
+  L_CLOCK_vSleepMicros(us);
   L_TASK_Activate();
 }
 

@@ -18,6 +18,7 @@
 #include "core/u_crc16.h"
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
@@ -260,7 +261,7 @@ U32 creationTime() {
   if (H_DATABASE_bFetchU32(DBID_IDTM, &u32Time, nullptr, nullptr) && u32Time != 0) {
     return u32Time;
   }
-  return static_cast<U32>(std::time(nullptr));
+  return static_cast<U32>(L_CLOCK_tWallSeconds());
 }
 
 // The chart scale the declutter entries are computed for.

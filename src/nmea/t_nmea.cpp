@@ -16,8 +16,10 @@
 #include "accessories/t_btremote.h"
 #include "core/error.h"
 #include "core/h_memory.h"
+#include "core/h_tick.h"
 #include "core/state.h"
 #include "instruments/t_info.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"
@@ -26,7 +28,6 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
-#include "core/h_tick.h"
 #include "nmea/t_nmea_ais.h"
 #include "nmea/t_nmea_private.h"
 #include "nmea/t_uart.h"
@@ -325,7 +326,7 @@ void s_vNewData(const MESSAGE_NEW_DATA* pNew) {
         const NMEA_PORT_INFO* pPort = s_NMEAPortInfo[eIndex];
         if (pPort == nullptr || pPort->eGPSType != GPS_TYPE_UBLOX || pPort->pSerialInfo == nullptr) continue;
         s_vSendBytes(pPort->pSerialInfo->u8Port, au8Message, sizeof au8Message);
-        usleep(10000);
+        L_CLOCK_vSleepMicros(10000);
       }
       break;
     }
@@ -947,13 +948,13 @@ void T_NMEA_vChangeBaudRate(int nBaudRate, NMEA_PORT_INFO* pPort) {
   if (bUblox && !sendAtEveryRate("$PUBX,41,1,0007,0003,%d,0*")) return;
   if (bUblox && bSirf) {
     if (!s_bSetRateNow(u8Channel, static_cast<U32>(nTarget))) return;
-    usleep(kPollUs);
+    L_CLOCK_vSleepMicros(kPollUs);
     s_vPurge(pPort->pSerialInfo);
   }
   if (bSirf && !sendAtEveryRate("$PSRF100,1,%d,8,1,0*")) return;
-  usleep(kPollUs);
+  L_CLOCK_vSleepMicros(kPollUs);
   if (!s_bSetRateNow(u8Channel, static_cast<U32>(nTarget))) return;
-  usleep(kPollUs);
+  L_CLOCK_vSleepMicros(kPollUs);
   s_vPurge(pPort->pSerialInfo);
 }
 
@@ -1042,13 +1043,13 @@ int T_NMEA_nSendToPort2(const char* zFormat, ...) {
 void T_NMEA_vWaitTransmitted(U8 u8Channel) {
   const QUEUE queue = T_UART_nGetQueue(u8Channel, TRUE);
   for (int i = 0; i < kMaxTransmitPolls && U_UART_bSerialTaskRuns(); ++i) {
-    usleep(kPollUs);
+    L_CLOCK_vSleepMicros(kPollUs);
     if (queue <= 0 || L_QUEUE_Inquire(queue) <= 0) break;
   }
-  usleep(kPollUs);
+  L_CLOCK_vSleepMicros(kPollUs);
 }
 
-void T_NMEA_vPause(U32 u32Ms) { usleep(static_cast<useconds_t>(u32Ms) * 1000); }
+void T_NMEA_vPause(U32 u32Ms) { L_CLOCK_vSleepMicros(u32Ms * 1000u); }
 
 U32 T_NMEA_u32Now(void) {
   return s_bTestClock.load() ? s_u32TestClock.load() : H_TICK_u32ReadFreeRunningTimerInMilliSeconds();

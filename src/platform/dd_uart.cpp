@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
@@ -87,7 +88,7 @@ void* DD_UART_ReadThread(void* pArg) {
   auto closed = [&] { return info.generation.load() != arg.generation; };
   while (!closed()) {
     pollfd pfd{arg.fd, POLLIN, 0};
-    int nReady = poll(&pfd, 1, READER_POLL_MS);
+    int nReady = L_CLOCK_nPoll(&pfd, 1, READER_POLL_MS);
     if (nReady < 0 && errno == EINTR) {
       continue;
     }
@@ -105,10 +106,14 @@ void* DD_UART_ReadThread(void* pArg) {
     }
     info.qbuffer[u32Put] = u8Byte;
     U32 u32Next = (u32Put + 1) % RING;
-    {
+    auto freed = [&] { return closed() || u32Next != info.getidx.load(std::memory_order_acquire); };
+    if (L_CLOCK_bTestClock()) {
+      // The test clock cannot see this condition: look again after each
+      // millisecond of the kernel's time.
+      while (!freed()) L_CLOCK_Sleep(1);
+    } else {
       std::unique_lock<std::mutex> guard(info.lock);
-      info.ringFreed.wait(guard,
-                          [&] { return closed() || u32Next != info.getidx.load(std::memory_order_acquire); });
+      info.ringFreed.wait(guard, freed);
     }
     if (closed()) {
       break;
@@ -289,5 +294,15 @@ void DD_UART_vKill(U8 u8Port) {
   std::unique_lock<std::mutex> guard(p->lock);
   p->generation.fetch_add(1);
   p->ringFreed.notify_all();
+  if (L_CLOCK_bTestClock()) {
+    // The reader's look comes on the kernel's clock, which moves only while
+    // this thread waits on it too.
+    for (int i = 0; i < 2000 && p->bReaderRunning; ++i) {
+      guard.unlock();
+      L_CLOCK_Sleep(1);
+      guard.lock();
+    }
+    return;
+  }
   p->readerEnded.wait_for(guard, std::chrono::seconds(2), [&] { return !p->bReaderRunning; });
 }

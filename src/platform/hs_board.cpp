@@ -12,6 +12,8 @@
 #include <ctime>
 #include <string_view>
 
+#include "kernel/l_clock.h"
+
 bool HS_BOARD_bIsStandIn(int fd) {
   struct stat st {};
   return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
@@ -19,7 +21,7 @@ bool HS_BOARD_bIsStandIn(int fd) {
 
 void HS_BOARD_vRecordBuzzer(int fd, const char* zEvent, bool bValue, S32 s32Value) {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  L_CLOCK_vNow(&now);
   std::array<char, 96> acLine{};
   int n;
   if (bValue) {

@@ -17,6 +17,7 @@
 #include <span>
 #include <vector>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_types.h"
 #include "platform/h_coproc.h"
 
@@ -403,10 +404,7 @@ ssize_t applyFault(HS_COPROC_FAULT eFault, size_t nBytes) {
   return static_cast<ssize_t>(std::min(nBytes, block.size()));
 }
 
-void sleepUntil(const struct timespec& tEnd) {
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &tEnd, nullptr) == EINTR) {
-  }
-}
+void sleepUntil(const struct timespec& tEnd) { L_CLOCK_vSleepUntil(&tEnd); }
 
 }  // namespace
 
@@ -424,7 +422,7 @@ void HS_COPROC_vAttach(int /*fd*/) {
   s_u32Random = RANDOM_SEED;
   s_bSteppedClock = false;
   s_dModelSeconds = 0.0;
-  clock_gettime(CLOCK_MONOTONIC, &s_tStart);
+  L_CLOCK_vNow(&s_tStart);
   s_tFree = s_tStart;
 }
 
@@ -468,7 +466,7 @@ ssize_t HS_COPROC_nRead(int fd, void* pvData, size_t nBytes) {
     // The ping starts when the previous one has ended, or now when the
     // co-processor has been idle since.
     struct timespec tNow {};
-    clock_gettime(CLOCK_MONOTONIC, &tNow);
+    L_CLOCK_vNow(&tNow);
     const struct timespec tPing = before(tNow, s_tFree) ? s_tFree : tNow;
     const long long nListenNs =
         static_cast<long long>(seq.u32Noise + seq.u32Samples) * seq.u32PeriodUs * 1000;

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/l_clock.h"
 #include "platform/h_hostpath.h"
 #include "platform/hs_board.h"
 #include "platform/hs_png.h"
@@ -94,12 +95,11 @@ void serveTrigger(int fdRead) {
 // Waits until the next frame boundary of the monotonic clock.
 void waitForFrame() {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
+  L_CLOCK_vNow(&now);
   long long ns = static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
   long long next = (ns / FRAME_NS + 1) * FRAME_NS;
   timespec until{static_cast<time_t>(next / 1'000'000'000LL), static_cast<long>(next % 1'000'000'000LL)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-  }
+  L_CLOCK_vSleepUntil(&until);
 }
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_utils.h"
 #include "platform/h_hostpath.h"
 #include "platform/hs_framebuffer.h"
@@ -35,8 +36,7 @@ void panTo(omapfb_osal_surface_t* pS, int nPage) {
   pS->varInfo.xoffset = s_u32PanOffset;
   pS->varInfo.yoffset = HEIGHT * static_cast<U32>(nPage);
   xioctl_trace(pS, FBIOPAN_DISPLAY, "FBIOPAN_DISPLAY", &pS->varInfo);
-  timespec pause{0, 200'000};
-  nanosleep(&pause, nullptr);
+  L_CLOCK_vSleepMicros(200);
   U32 u32Arg = 0;
   xioctl_trace(pS, FBIO_WAITFORVSYNC, "FBIO_WAITFORVSYNC", &u32Arg);
 }

@@ -35,6 +35,7 @@
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/u_wstring.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"
@@ -189,7 +190,7 @@ U32 s_u32SystemTicks(void) { return H_TICK_u32ReadFreeRunningTimerInSystemTicks(
 BOOLEAN s_bSystemGetChar(U16* pu16Entry, U32 u32Ticks) {
   return L_QUEUE_GetWaitTicks(Q_RECEIVE_UART2, pu16Entry, u32Ticks) == lsSUCCESS;
 }
-void s_vSystemPause(U32 u32Micros) { usleep(u32Micros); }
+void s_vSystemPause(U32 u32Micros) { L_CLOCK_vSleepMicros(u32Micros); }
 constexpr T_INLINETEST_HOOKS s_systemHooks = {s_vSystemEnd,     s_vSystemErase,   s_nSystemShell,
                                               s_u32SystemTicks, s_bSystemGetChar, s_vSystemPause};
 std::atomic<const T_INLINETEST_HOOKS*> s_pHooks{&s_systemHooks};
@@ -230,7 +231,7 @@ void s_vSetStatus(const char* zText) {
   std::snprintf(s_strStartingTest, sizeof s_strStartingTest, "%s", zText);
 }
 
-void s_vPause(U32 u32Millis) { usleep(u32Millis * 1000u); }
+void s_vPause(U32 u32Millis) { L_CLOCK_vSleepMicros(u32Millis * 1000u); }
 
 // The replies the handlers leave in the buffer.
 void s_vReply(U8* pu8Buffer, const char* zText) {

@@ -28,6 +28,7 @@
 #include "graphics/color.h"
 #include "graphics/g_bmp.h"
 #include "graphics/u_wstring.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
@@ -191,7 +192,7 @@ const char* const s_apcWarning[NUMBER_OF_LANGUAGES] = {
 };
 
 void s_vSystemEnd(int) {}
-void s_vSystemPause(U32 u32Millis) { usleep(u32Millis * 1000u); }
+void s_vSystemPause(U32 u32Millis) { L_CLOCK_vSleepMicros(u32Millis * 1000u); }
 constexpr T_PCC_HOOKS s_systemHooks = {s_vSystemEnd, s_vSystemPause};
 std::atomic<const T_PCC_HOOKS*> s_pHooks{&s_systemHooks};
 bool s_bHooked() { return s_pHooks.load() != &s_systemHooks; }

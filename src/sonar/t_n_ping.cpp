@@ -18,6 +18,7 @@
 #include "core/h_tick.h"
 #include "core/t_startup.h"
 #include "core/u_shutdown.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"
@@ -220,7 +221,7 @@ U16 s_u16DepthSearchThrottle = 0;
 // A sleep does not count as the task's running time.
 void sleepMicros(U32 u32Micros) {
   L_TASK_Deactivate();
-  usleep(u32Micros);
+  L_CLOCK_vSleepMicros(u32Micros);
   L_TASK_Activate();
 }
 

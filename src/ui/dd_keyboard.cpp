@@ -77,6 +77,10 @@ void DD_KEYBOARD_vReadDevice(int fd) {
   std::array<U8, 64 * kRecordSize> buffer{};
   size_t nHeld = 0;  // bytes of an incomplete record kept from the last read
   for (;;) {
+    // The wait for a record is the kernel's, so that a test clock sees a
+    // key that is written while every task waits.
+    struct pollfd pfd = {fd, POLLIN, 0};
+    if (L_CLOCK_nPoll(&pfd, 1, -1) < 0 && errno != EINTR) return;
     const ssize_t n = read(fd, buffer.data() + nHeld, buffer.size() - nHeld);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;

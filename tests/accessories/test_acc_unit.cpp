@@ -233,7 +233,7 @@ TEST(AccessoryUnit, TheInventoryViewChosenThroughTheKeys) {
           // The accessory is announced once every task runs, then the state
           // is written: both before the release.
           const SYSTEM_STATE eState = c.eState;
-          std::thread([eState] {
+          SUPPORT_unitThread([eState] {
             if (!SUPPORT_bWaitUntil([] { return H_MAIN_bAllTasksStarted() == TRUE; },
                                     SUPPORT_RELEASE_WAIT_MS))
               return;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -218,21 +219,11 @@ void RunRemoteUnit(SUPPORT_ScratchRoot& root, const std::function<void(LINE&, SU
         check(s32(DBID_CVEW) == SONAR_VIEW_PRIORITY, "view 21");
         SUPPORT_Keypad pad(sRoot);
         check(pad.bOpen(), "keypad open");
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool bStop = false;
-        std::thread gps([&] {
-          std::unique_lock<std::mutex> lock(mutex);
-          while (!cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return bStop; }))
-            line.send("$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n");
+        std::optional<SUPPORT_Every> gps(std::in_place, 500, [&] {
+          line.send("$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n");
         });
         if (SUPPORT_nUnitCheckFailures() == 0) body(line, pad);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          bStop = true;
-        }
-        cv.notify_all();
-        gps.join();
+        gps.reset();
         if (SUPPORT_nUnitCheckFailures() != 0) return SUPPORT_nUnitCheckFailures();
         T_KEYBOARD_vShutdown(POWER_DOWN);
         return 0;

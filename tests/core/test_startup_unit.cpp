@@ -225,7 +225,7 @@ TEST(StartupMenu, DownDownRightStartsTheSystemStatusViews) {
       },
       [&] {
         SUPPORT_vWriteStore({{DBID_SENU, kSerial}, {DBID_SQCD, TRUE}});
-        std::thread([&nKeys, sRoot] {
+        SUPPORT_unitThread([&nKeys, sRoot] {
           nKeys = 1;
           if (!bStartupKeysReady()) return;
           SUPPORT_Keypad pad(sRoot);
@@ -263,7 +263,7 @@ TEST(StartupMenu, OpensOnSimulatorWithoutTransducerAndStartsItWhenLeftAlone) {
       [&] {
         SUPPORT_vWriteStore({{DBID_SENU, kSerial}, {DBID_SQCD, TRUE}});
         opt_fake_transducer = TRUE;
-        std::thread([&bLineOne, sRoot] {
+        SUPPORT_unitThread([&bLineOne, sRoot] {
           if (!bStartupKeysReady()) return;
           SUPPORT_Keypad pad(sRoot);
           if (!pad.bOpen()) return;
@@ -294,7 +294,7 @@ TEST(StartupMenu, ExitEarlyOutsideNormalRunWaitsForTheSixthSecond) {
       [&] {
         SUPPORT_vWriteStore({{DBID_SENU, kSerial}, {DBID_SQCD, TRUE}});
         opt_fake_transducer = TRUE;
-        std::thread([sRoot] {
+        SUPPORT_unitThread([sRoot] {
           if (!bStartupKeysReady()) return;
           SUPPORT_Keypad pad(sRoot);
           if (pad.bOpen()) pad.bTap(DKEY_EXIT);
@@ -415,7 +415,7 @@ TEST(StartupScreens, SplashAndBurnInBannerOnTheFrameBuffer) {
         return SUPPORT_bWaitUntil([&] { return bSnapshot(sRoot, "burn_in", &image); }, kWaitMs) ? 0 : 3;
       },
       [&] {
-        std::thread([&nSplash, sRoot] {
+        SUPPORT_unitThread([&nSplash, sRoot] {
           nSplash = 1;
           if (!SUPPORT_bWaitUntil([] { return bStartupTaskInitialized.load() == TRUE; }, 30000)) return;
           PNGRGBA_IMAGE image;

@@ -4,11 +4,11 @@
 // 2.5 m/s.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 #include <string>
 
 #include "core/h_database.h"
+#include "kernel/l_clock.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
@@ -30,13 +30,11 @@ TEST(SpeedUnit, BoatSpeedThenWaterSpeedFromASteadyPaddleWheel) {
   const SUPPORT_CHILD_RESULT r = SUPPORT_runUnit(
       root.path(),
       [&] {
-        const auto tStart = std::chrono::steady_clock::now();
+        const U64 u64Start = L_CLOCK_qwGetTimeInMillis();
         U32 u32Written = 0;
-        // The counter follows the clock: 25 pulses a second.
+        // The counter follows the unit's clock: 25 pulses a second.
         auto wheel = [&] {
-          const auto nMs =
-              std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart)
-                  .count();
+          const U64 nMs = L_CLOCK_qwGetTimeInMillis() - u64Start;
           const U32 u32Count = static_cast<U32>(nMs * 25 / 1000);
           if (u32Count != u32Written) {
             std::ofstream(sCounter) << u32Count << "\n";
@@ -62,9 +60,9 @@ TEST(SpeedUnit, BoatSpeedThenWaterSpeedFromASteadyPaddleWheel) {
                                kWaitMs),
                            "the water speed");
         SUPPORT_vUnitCheck(!bWaterBeforeBoat, "water speed before boat speed");
-        // A second of pulses counted from a clock the test reads: near 2.5.
-        // The counter moves only when this thread runs, so a loaded machine
-        // can show a poll a stalled count; the speeds must settle there.
+        // A second of pulses counted on the unit's clock: near 2.5. The
+        // counter moves when this thread looks, at most 50 ms of that clock
+        // apart, so a poll may see a count up to a pulse behind.
         float fWater = 0.0f;
         float fBoat = 0.0f;
         const bool bSettled = SUPPORT_bWaitUntil(

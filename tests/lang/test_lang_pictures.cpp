@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -318,14 +319,7 @@ int Body(const std::string& sRoot, const LANGUAGE_CASE& lc, SUPPORT_PtyPair& lin
   mgrunit::check(keypad.bOpen(), "keypad open");
   // The receiver goes on sending its fix, as a real one does: without it
   // the chart raises its alarm of a lost receiver, which takes the next key.
-  std::mutex mutex;
-  std::condition_variable cv;
-  bool bStop = false;
-  std::thread receiver([&] {
-    std::unique_lock<std::mutex> lock(mutex);
-    while (!cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return bStop; }))
-      line.send(mgrunit::BoatFix());
-  });
+  std::optional<SUPPORT_Every> receiver(std::in_place, 500, [&] { line.send(mgrunit::BoatFix()); });
   const CONTEXT c{sRoot, lc.zName, &keypad};
   bool bPlain = false;
   for (const SCREEN& s : kScreens) {
@@ -337,12 +331,7 @@ int Body(const std::string& sRoot, const LANGUAGE_CASE& lc, SUPPORT_PtyPair& lin
     }
     mgrunit::check(s.bShow(c), std::string(s.zName) + " in " + lc.zName + " shows its reference");
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex);
-    bStop = true;
-  }
-  cv.notify_all();
-  receiver.join();
+  receiver.reset();
   return SUPPORT_nUnitCheckFailures();
 }
 

@@ -15,6 +15,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <cstdio>
 #include <cstring>
@@ -250,21 +251,9 @@ inline void RunUnitOn(const SUPPORT_ScratchRoot& root, bool bLay,
         // The receiver goes on sending its fix as a real one does, twice a
         // second: without it the chart raises "No GPS Receiver Connected"
         // some seconds in, and that alarm takes the next key.
-        std::mutex mutex;
-        std::condition_variable cv;
-        bool bStop = false;
-        std::thread receiver([&] {
-          std::unique_lock<std::mutex> lock(mutex);
-          while (!cv.wait_for(lock, std::chrono::milliseconds(500), [&] { return bStop; }))
-            line.send(BoatFix());
-        });
+        std::optional<SUPPORT_Every> receiver(std::in_place, 500, [&] { line.send(BoatFix()); });
         if (SUPPORT_nUnitCheckFailures() == 0) body(keypad, t);
-        {
-          std::lock_guard<std::mutex> lock(mutex);
-          bStop = true;
-        }
-        cv.notify_all();
-        receiver.join();
+        receiver.reset();
         return SUPPORT_nUnitCheckFailures();
       },
       [] {

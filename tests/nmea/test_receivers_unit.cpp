@@ -170,6 +170,9 @@ void runUnit(const std::function<void(const SUPPORT_PtyPair&)>& body, std::vecto
   SUPPORT_ScratchRoot root;
   s_sRoot = root.path();
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
+  // The scripted receiver answers from a thread of its own on the machine's
+  // clock, and the test waits for its answers on that clock too.
+  SUPPORT_vUnitOnMachineClock();
   const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
       root.path(),
       [&] {

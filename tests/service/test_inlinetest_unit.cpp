@@ -23,6 +23,7 @@
 #include "graphics/color.h"
 #include "graphics/g_bmp.h"
 #include "graphics/u_wstring.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
@@ -605,13 +606,13 @@ TEST(InlineTestOnTheUnit, SonarPingsFindTheBottomAndTheScreenFollowsEveryTest) {
 
         // Limits the bottom cannot meet: the verdict on the seventh tick,
         // about 3 s on, and the pings go on until 'S'.
-        const auto start = std::chrono::steady_clock::now();
+        const U64 u64Start = L_CLOCK_qwGetTimeInMillis();
         SUPPORT_vUnitCheck(frameReplies(line, "#t7,0,200,0,0,1,255,300,301,255,3000\r") == kReceived + "\r\n",
                            "test 7 again");
         const std::string sFail = until(line, "Sonar Test Fail,[0-9]+,[0-9]+,[0-9]+\r\n");
-        const auto elapsed = std::chrono::steady_clock::now() - start;
+        const U64 u64Elapsed = L_CLOCK_qwGetTimeInMillis() - u64Start;
         SUPPORT_vUnitCheck(sFail.find("Sonar Test Fail,") != std::string::npos, "the verdict line");
-        SUPPORT_vUnitCheck(elapsed >= std::chrono::milliseconds(2900), "after the seventh tick");
+        SUPPORT_vUnitCheck(u64Elapsed >= 2900, "after the seventh tick");
         const size_t nReads = HS_COPROC_nReadsServed();
         SUPPORT_vUnitCheck(
             SUPPORT_bWaitUntil([&] { return HS_COPROC_nReadsServed() >= nReads + 2; }, kWaitMs),

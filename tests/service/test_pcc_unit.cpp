@@ -84,6 +84,9 @@ bool channelGivenUp(const SUPPORT_PtyPair& line) {
 // Starts the unit in the normal state with the NMEA task's ticks in the
 // test's hands.
 SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body) {
+  // sx and rx keep the machine's time on the far end of the line, and so
+  // must the unit's transfer time-outs.
+  SUPPORT_vUnitOnMachineClock();
   return SUPPORT_runUnit(
       root.path(), body, [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
 }

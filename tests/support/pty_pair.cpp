@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "kernel/l_clock.h"
+
 SUPPORT_PtyPair::SUPPORT_PtyPair(const std::string& sLink) : m_sLink(sLink) {
   m_fdMaster = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (m_fdMaster < 0 || grantpt(m_fdMaster) != 0 || unlockpt(m_fdMaster) != 0) {
@@ -46,10 +48,28 @@ SUPPORT_PtyPair::~SUPPORT_PtyPair() {
 }
 
 bool SUPPORT_PtyPair::send(const std::string& s) const {
+  // On the test clock a full line is waited for as the unit's input is: the
+  // clock may move while the unit's tasks sleep, and the bytes go as room
+  // comes.
+  const bool bTestClock = L_CLOCK_bTestClock();
+  const int nFlags = bTestClock ? fcntl(m_fdMaster, F_GETFL) : 0;
+  if (bTestClock) fcntl(m_fdMaster, F_SETFL, nFlags | O_NONBLOCK);
+  struct RestoreFlags {
+    int fd, nFlags;
+    bool bOn;
+    ~RestoreFlags() {
+      if (bOn) fcntl(fd, F_SETFL, nFlags);
+    }
+  } restore{m_fdMaster, nFlags, bTestClock};
   size_t nDone = 0;
   while (nDone < s.size()) {
     ssize_t n = write(m_fdMaster, s.data() + nDone, s.size() - nDone);
     if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0 && bTestClock && errno == EAGAIN) {
+      pollfd pfd{m_fdMaster, POLLOUT, 0};
+      L_CLOCK_nPoll(&pfd, 1, -1);
       continue;
     }
     if (n <= 0) {
@@ -62,6 +82,21 @@ bool SUPPORT_PtyPair::send(const std::string& s) const {
 
 std::string SUPPORT_PtyPair::receive(size_t nBytes, int nMillis) const {
   std::string s;
+  if (L_CLOCK_bTestClock()) {
+    // The unit's time: the wait lets the test clock move, and ends after
+    // nMillis of it.
+    const U64 u64Limit = L_CLOCK_qwGetTimeInMillis() + static_cast<U64>(nMillis);
+    while (s.size() < nBytes) {
+      const U64 u64Now = L_CLOCK_qwGetTimeInMillis();
+      if (u64Now >= u64Limit) break;
+      pollfd pfd{m_fdMaster, POLLIN, 0};
+      if (L_CLOCK_nPoll(&pfd, 1, static_cast<int>(u64Limit - u64Now)) <= 0) continue;
+      char ac[256];
+      const ssize_t n = read(m_fdMaster, ac, std::min(sizeof ac, nBytes - s.size()));
+      if (n > 0) s.append(ac, static_cast<size_t>(n));
+    }
+    return s;
+  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(nMillis);
   while (s.size() < nBytes) {
     auto left =

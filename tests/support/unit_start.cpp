@@ -15,12 +15,18 @@
 #include "core/state.h"
 #include "core/t_nvram.h"
 #include "core/t_startup.h"
+#include "kernel/l_clock.h"
+#include "kernel/l_tclock.h"
 #include "kernel/l_utils.h"
 #include "support/wait_until.h"
 
 namespace {
 
-constexpr unsigned kChildLimitSeconds = 90;
+// A bound on the machine's clock for a child that hangs: generous, since a
+// loaded machine may run the unit's start-up slowly; it is never what a test
+// checks.
+constexpr unsigned kChildLimitSeconds = 240;
+bool s_bTestClock = true;  // the next unit runs on the test clock
 constexpr U32 kTestSerial = 1234;
 
 }  // namespace
@@ -60,6 +66,9 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
                                      const std::function<void()>& beforeMain, SYSTEM_STATE eState) {
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
+    // The unit runs on the test clock unless the test needs the machine's
+    // (a peer outside the process that keeps its own time).
+    if (s_bTestClock) L_TCLOCK_vStart();
     setenv("SONARHEAD_ROOT", sRoot.c_str(), 1);
     const std::string sStore = sRoot + "/usr/varnoth";
     setenv("VARNOTH_CWD", sStore.c_str(), 1);
@@ -68,7 +77,12 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
     if (eState != STATE_STARTUP && !std::filesystem::exists(sStore + "/nvr_statbit.dat")) {
       SUPPORT_vWriteStartedStore();
     }
-    std::thread(Main).detach();
+    // Main counts as a thread of the unit from before it starts.
+    L_TCLOCK_vThreadComing();
+    std::thread([] {
+      L_TCLOCK_vThreadJoined();
+      Main();
+    }).detach();
     if (eState != STATE_STARTUP) {
       // The start-up task follows "CCST" until it releases the system;
       // the state is written once every task runs, as the service link
@@ -94,6 +108,8 @@ namespace {
 int s_nUnitCheckFailures = 0;
 }  // namespace
 
+void SUPPORT_vUnitOnMachineClock(bool bMachineClock) { s_bTestClock = !bMachineClock; }
+
 void SUPPORT_vUnitCheck(bool bOk, const char* zWhat) {
   if (bOk) return;
   std::printf("CHECK FAILED: %s\n", zWhat);
@@ -104,4 +120,33 @@ int SUPPORT_nUnitCheckFailures() { return s_nUnitCheckFailures; }
 
 std::string SUPPORT_sOutputTail(const SUPPORT_CHILD_RESULT& result) {
   return result.sOutput.substr(result.sOutput.size() > 6000 ? result.sOutput.size() - 6000 : 0);
+}
+
+std::thread SUPPORT_unitThread(std::function<void()> body) {
+  L_TCLOCK_vThreadComing();
+  return std::thread([body = std::move(body)] {
+    L_TCLOCK_vThreadJoined();
+    struct Leave {
+      ~Leave() { L_TCLOCK_vThreadLeaving(); }
+    } leave;
+    body();
+  });
+}
+
+SUPPORT_Every::SUPPORT_Every(int nMillis, std::function<void()> fn) {
+  m_thread = SUPPORT_unitThread([this, nMillis, fn = std::move(fn)] {
+    while (!m_bStop.load()) {
+      L_CLOCK_Sleep(static_cast<TICKS>(nMillis));
+      if (!m_bStop.load()) fn();
+    }
+    m_bEnded.store(true);
+  });
+}
+
+SUPPORT_Every::~SUPPORT_Every() {
+  m_bStop.store(true);
+  // Its sleep ends on the unit's clock, which moves only while this thread
+  // waits on that clock too.
+  while (!m_bEnded.load()) L_CLOCK_Sleep(1);
+  m_thread.join();
 }

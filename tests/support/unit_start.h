@@ -4,9 +4,11 @@
 // in time).
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,6 +32,35 @@
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain = {},
                                      SYSTEM_STATE eState = STATE_SIMULATION);
+
+// The units that SUPPORT_runUnit starts run on the test clock (see
+// kernel/l_tclock.h): the unit's time-outs and periods pass as soon as every
+// thread of the unit waits, and SUPPORT_bWaitUntil's limits are the unit's
+// time. A test whose unit talks to a peer outside the process that keeps the
+// machine's time (a transfer program on a pseudo-terminal) asks for the
+// machine's clock instead, for the units it starts after the call.
+void SUPPORT_vUnitOnMachineClock(bool bMachineClock = true);
+
+// A thread of the test that acts on the unit (presses keys, writes what the
+// unit reads): on the test clock it counts as one of the unit's threads, so
+// that the unit's time moves only while it waits, as the unit's own threads
+// do. Its waits must be the kernel's or SUPPORT_bWaitUntil.
+std::thread SUPPORT_unitThread(std::function<void()> body);
+
+// Calls fn every nMillis of the unit's time on such a thread until it is
+// destroyed (a receiver that sends its fix twice a second).
+class SUPPORT_Every {
+ public:
+  SUPPORT_Every(int nMillis, std::function<void()> fn);
+  ~SUPPORT_Every();
+  SUPPORT_Every(const SUPPORT_Every&) = delete;
+  SUPPORT_Every& operator=(const SUPPORT_Every&) = delete;
+
+ private:
+  std::atomic<bool> m_bStop{false};
+  std::atomic<bool> m_bEnded{false};
+  std::thread m_thread;
+};
 
 // The checks of a unit test's body (which runs in the child): each failed
 // one is written to the child's output and counted; the body returns the

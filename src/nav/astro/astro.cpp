@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_utils.h"
 
 namespace {
@@ -584,7 +585,8 @@ BOOLEAN GTIME_bMakeDate(GTIME* pTime, int nYear, int nMonth, int nDay, BOOLEAN b
 
 BOOLEAN GTIME_bGetTime(GTIME* pTime) {
   if (pTime == nullptr) return FALSE;
-  return clock_gettime(CLOCK_REALTIME, pTime) == 0 ? TRUE : FALSE;
+  L_CLOCK_vWallNow(pTime);
+  return TRUE;
 }
 
 int GTIME_nCompareTime(GTIME* pTimeA, GTIME* pTimeB) {
