@@ -299,3 +299,22 @@ void L_MUTEX_Debug() {
            mutex.u32Word.load(std::memory_order_relaxed) != FREE ? 1 : 0);
   }
 }
+
+void L_MUTEX_Plain::lock() {
+  uint32_t u32Seen = 0;
+  if (m_u32Word.compare_exchange_strong(u32Seen, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+    return;
+  }
+  while (m_u32Word.exchange(2, std::memory_order_acquire) != 0) {
+    L_SYNC_bWordWait(&m_u32Word, 2, nullptr);
+  }
+}
+
+bool L_MUTEX_Plain::try_lock() {
+  uint32_t u32Seen = 0;
+  return m_u32Word.compare_exchange_strong(u32Seen, 1, std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+void L_MUTEX_Plain::unlock() {
+  if (m_u32Word.exchange(0, std::memory_order_release) == 2) L_SYNC_vWordWakeOne(&m_u32Word);
+}

@@ -6,6 +6,9 @@
 // blocking take and end the process loudly on an inversion.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+
 #include "kernel/l_types.h"
 
 // Creates the 117 records, all free (run first by main). The records are
@@ -46,4 +49,19 @@ class L_MUTEX_Guard {
 
  private:
   RESOURCE m_res;  // the resource held
+};
+
+// A plain lock of a module's own, beside the system's resources: no owner,
+// no nesting, no order check. A contended take sleeps in a kernel wait, so
+// that the kernel's test clock counts the taker as waiting (a plain
+// std::mutex would hold that clock still while its holder sleeps on it).
+// Usable with std::lock_guard.
+class L_MUTEX_Plain {
+ public:
+  void lock();
+  bool try_lock();
+  void unlock();
+
+ private:
+  std::atomic<uint32_t> m_u32Word{0};  // 0 free, 1 held, 2 held with sleepers
 };

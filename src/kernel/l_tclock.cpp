@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr uint64_t kNone = UINT64_MAX;           // a wait without a deadline
+constexpr uint64_t kNone = UINT64_MAX;  // a wait without a deadline
 constexpr uint64_t kNanosPerSecond = 1000000000ULL;
 // How long a sleeping wait lets pass on the machine's clock before it looks
 // for a cancellation request (the sleep itself is not a cancellation point).
@@ -33,32 +33,32 @@ constexpr long kCancelLookNanos = 50000000L;
 constexpr long kInputLookNanos = 100000L;
 
 struct Waiter {
-  const void* pKey = nullptr;            // the condition or word waited on; none for sleeps and polls
-  uint64_t u64Deadline = kNone;          // test-clock nanoseconds
-  std::atomic<uint32_t> u32Woken{0};     // 1 once woken; the waiter sleeps on it
-  int nEventFd = -1;                     // a poll's own event descriptor, written to wake it
-  const struct pollfd* pFds = nullptr;   // a poll's descriptors: input there is work to come
-  nfds_t nFds = 0;                       // their count
-  bool bUnit = false;                    // a thread of the unit
-  bool bHanded = false;                  // a wake-up was handed to it (counted)
-  uint64_t u64StepFrom = kNone;          // an observer: woken at the first quiet after a jump from then on
-  uint64_t u64StepSeen = 0;              // the jumps it had seen when it began to wait
-  Waiter* pPrev = nullptr;               // the list
+  const void* pKey = nullptr;           // the condition or word waited on; none for sleeps and polls
+  uint64_t u64Deadline = kNone;         // test-clock nanoseconds
+  std::atomic<uint32_t> u32Woken{0};    // 1 once woken; the waiter sleeps on it
+  int nEventFd = -1;                    // a poll's own event descriptor, written to wake it
+  const struct pollfd* pFds = nullptr;  // a poll's descriptors: input there is work to come
+  nfds_t nFds = 0;                      // their count
+  bool bUnit = false;                   // a thread of the unit
+  bool bHanded = false;                 // a wake-up was handed to it (counted)
+  uint64_t u64StepFrom = kNone;         // an observer: woken at the first quiet after a jump from then on
+  uint64_t u64StepSeen = 0;             // the jumps it had seen when it began to wait
+  Waiter* pPrev = nullptr;              // the list
   Waiter* pNext = nullptr;
 };
 
-std::atomic<bool> s_bOn{false};         // the clock is on
-std::atomic<uint64_t> s_u64Now{0};      // its reading
-std::atomic<uint64_t> s_u64Steps{0};    // its jumps
-uint64_t s_u64StartNanos = 0;            // its reading when it was turned on
-struct timespec s_tWallAtStart = {0, 0}; // the calendar clock then
+std::atomic<bool> s_bOn{false};                       // the clock is on
+std::atomic<uint64_t> s_u64Now{0};                    // its reading
+std::atomic<uint64_t> s_u64Steps{0};                  // its jumps
+uint64_t s_u64StartNanos = 0;                         // its reading when it was turned on
+struct timespec s_tWallAtStart = {0, 0};              // the calendar clock then
 pthread_mutex_t s_guard = PTHREAD_MUTEX_INITIALIZER;  // the list and the counts
 pthread_cond_t s_quiet = PTHREAD_COND_INITIALIZER;    // the clock's thread waits for quiet here
-Waiter* s_pFirst = nullptr;             // the waits, under s_guard
-long s_nRunning = 0;                    // threads of the unit outside the waits, under s_guard
-long s_nHanded = 0;                     // wake-ups handed, not yet taken up, under s_guard
-thread_local bool t_bUnit = false;      // this thread counts as one of the unit's
-thread_local int t_nEventFd = -1;       // this thread's event descriptor for polls
+Waiter* s_pFirst = nullptr;                           // the waits, under s_guard
+long s_nRunning = 0;                                  // threads of the unit outside the waits, under s_guard
+long s_nHanded = 0;                                   // wake-ups handed, not yet taken up, under s_guard
+thread_local bool t_bUnit = false;                    // this thread counts as one of the unit's
+thread_local int t_nEventFd = -1;                     // this thread's event descriptor for polls
 
 uint64_t machineNanos() {
   struct timespec ts;
@@ -317,7 +317,8 @@ int L_TCLOCK_nCondWait(pthread_cond_t* pCond, pthread_mutex_t* pMutex, const str
   return deadlineCome(w.u64Deadline) ? ETIMEDOUT : 0;
 }
 
-bool L_TCLOCK_bWordWait(std::atomic<uint32_t>* pWord, uint32_t u32Expected, const struct timespec* pDeadline) {
+bool L_TCLOCK_bWordWait(std::atomic<uint32_t>* pWord, uint32_t u32Expected,
+                        const struct timespec* pDeadline) {
   Waiter w;
   w.pKey = pWord;
   w.u64Deadline = toNanos(pDeadline);
@@ -400,7 +401,8 @@ void L_TCLOCK_vAwaitStep(uint64_t u64FromNanos, const struct timespec* pLimit) {
 }
 
 void L_TCLOCK_vWallNow(struct timespec* pNow) {
-  const uint64_t u64Since = L_TCLOCK_u64NowNanos() - s_u64StartNanos + static_cast<uint64_t>(s_tWallAtStart.tv_nsec);
+  const uint64_t u64Since =
+      L_TCLOCK_u64NowNanos() - s_u64StartNanos + static_cast<uint64_t>(s_tWallAtStart.tv_nsec);
   pNow->tv_sec = s_tWallAtStart.tv_sec + static_cast<time_t>(u64Since / kNanosPerSecond);
   pNow->tv_nsec = static_cast<long>(u64Since % kNanosPerSecond);
 }

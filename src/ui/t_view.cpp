@@ -254,7 +254,7 @@ LAYER_ITEM* s_pNextSelectable(LAYER_ITEM* pFrom, bool bDemo, bool bAlso66) {
 // only while "CVEW" still holds what the refresh read, so a view the keys
 // (or a set-view call) wrote meanwhile is never overwritten. Taken before
 // RES_VIEW_LIST, never while holding it.
-std::mutex s_viewWriteLock;
+L_MUTEX_Plain s_viewWriteLock;
 void (*s_pfnChoiceHook)() = nullptr;  // tests: between the read and the write
 
 // The caller holds s_viewWriteLock.
@@ -266,7 +266,7 @@ void s_vWriteView(S32 layer) {
 // The set-view step shared with the view-key task: the view task learns of
 // the change only through its own "CVEW" notice.
 void s_vSetView(S32 layer) {
-  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  const std::lock_guard<L_MUTEX_Plain> lock(s_viewWriteLock);
   s_vWriteView(layer);
 }
 
@@ -588,7 +588,7 @@ void s_vUnregisterLayer(MSG_UNREGISTER_LAYER* pReq) {
   // another view (the keys' or a set-view call's) whose notice is still on
   // its way; that choice stands. Chosen after the list's lock is given back,
   // in the order every view write takes the locks.
-  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  const std::lock_guard<L_MUTEX_Plain> lock(s_viewWriteLock);
   S32 s32Written = NO_VIEW_PRIORITY;
   H_DATABASE_bFetchS32(DBID_CVEW, &s32Written, nullptr, nullptr);
   if (s32Written != pReq->layer && s32Written != NO_VIEW_PRIORITY) return;
@@ -971,7 +971,7 @@ S32 s_s32NextView() {
 }  // namespace
 
 void T_VIEW_vSetNextBackgroundLayer(void) {
-  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  const std::lock_guard<L_MUTEX_Plain> lock(s_viewWriteLock);
   s_vWriteView(s_s32NextView());
 }
 
@@ -985,7 +985,7 @@ void T_VIEW_vSetBackgroundLayer(LAYER_ID layer) {
 void T_VIEW_vSetView(LAYER_ID layer) { s_vSetView(layer); }
 
 void T_VIEW_vWriteView(LAYER_ID layer, U32 u32Priority) {
-  const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+  const std::lock_guard<L_MUTEX_Plain> lock(s_viewWriteLock);
   H_DATABASE_bUpdateValueS32(DBID_CVEW, layer, u32Priority);
 }
 
@@ -1072,7 +1072,7 @@ void T_VIEW_vComposeScreen(BITMAP* pBitmap) {
     // (the view keys' or the saved one at the start) whose notice has not
     // been taken yet is the choice: it is not replaced by the next one.
     {
-      const std::lock_guard<std::mutex> lock(s_viewWriteLock);
+      const std::lock_guard<L_MUTEX_Plain> lock(s_viewWriteLock);
       if (!s_bChosenViewPending()) {
         const S32 s32Next = s_s32NextView();
         if (s_pfnChoiceHook != nullptr) s_pfnChoiceHook();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/h_memory.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -33,6 +34,7 @@ struct TestMessage {
 };
 
 class Mbox : public SUPPORT_KernelTest {};
+class MboxOnTestClock : public SUPPORT_KernelTestOnTestClock {};
 
 TestMessage* s_pReceive(MBOX m) { return reinterpret_cast<TestMessage*>(L_MBOX_Receive(m)); }
 
@@ -188,20 +190,20 @@ TEST_F(Mbox, ATrackedAcknowledgementLeavesTheMessageToTheSenderAtOnce) {
   }
 }
 
-TEST_F(Mbox, AcknowledgedSendTimesOutAndLeavesTheMessagePosted) {
+TEST_F(MboxOnTestClock, AcknowledgedSendTimesOutAndLeavesTheMessagePosted) {
   GENERIC_MESSAGE msg{};
-  const auto t0 = std::chrono::steady_clock::now();
+  const U64 u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_MBOX_SendWaitTicks(BOX, &msg.msghdr, NORMAL_PRIORITY, ACK, 100), -lsTIMEOUT);
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, 100U);
   EXPECT_EQ(L_MBOX_Receive(BOX), &msg.msghdr);
   EXPECT_EQ(L_MBOX_SendWaitSeconds(82, &msg.msghdr, NORMAL_PRIORITY, ACK, 1), -lsMBOX_INVALID);
   EXPECT_EQ(L_MBOX_SendWait(0, &msg.msghdr, NORMAL_PRIORITY, ACK), -lsMBOX_INVALID);
 }
 
-TEST_F(Mbox, TimedReceiveReturnsNoneAtTheDeadlineOrTheMessageAtOnce) {
-  auto t0 = std::chrono::steady_clock::now();
+TEST_F(MboxOnTestClock, TimedReceiveReturnsNoneAtTheDeadlineOrTheMessageAtOnce) {
+  U64 u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_MBOX_ReceiveWaitTicks(BOX, 100), nullptr);
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, 100U);
 
   static GENERIC_MESSAGE s_msg{};
   ASSERT_EQ(SUPPORT_eStartTask(ADCTASK,
@@ -211,9 +213,9 @@ TEST_F(Mbox, TimedReceiveReturnsNoneAtTheDeadlineOrTheMessageAtOnce) {
                                }),
             0);
   L_SEMA_Signal(READY);
-  t0 = std::chrono::steady_clock::now();
+  u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_MBOX_ReceiveWaitSeconds(BOX, 30), &s_msg.msghdr);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, 0U);
   EXPECT_EQ(s_msg.msghdr.task, ADCTASK);
 }
 

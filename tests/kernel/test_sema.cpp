@@ -8,6 +8,7 @@
 #include <latch>
 #include <thread>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
@@ -25,6 +26,7 @@ constexpr SEMA GATE = CBUGSEMA2;
 constexpr TICKS LIMIT = 5000;
 
 class Sema : public SUPPORT_KernelTest {};
+class SemaOnTestClock : public SUPPORT_KernelTestOnTestClock {};
 
 }  // namespace
 
@@ -105,10 +107,10 @@ TEST_F(Sema, TwoThreadsSignallingAtOnceGiveOneSuccessAndOneOverrun) {
   }
 }
 
-TEST_F(Sema, TimeOutConsumesNothingAndALaterSignalIsTakenAtOnce) {
-  const auto t0 = std::chrono::steady_clock::now();
+TEST_F(SemaOnTestClock, TimeOutConsumesNothingAndALaterSignalIsTakenAtOnce) {
+  const U64 u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_SEMA_WaitTicks(A, 100), -lsTIMEOUT);
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, 100U);
   EXPECT_EQ(L_SEMA_GetWaitingTaskID(A), -lsSEMA_PENDING);
   EXPECT_EQ(L_SEMA_WaitSeconds(A, 0), -lsTIMEOUT);
   L_SEMA_Signal(A);

@@ -21,10 +21,12 @@
 #include "core/u_movinand.h"
 #include "graphics/icon_data.h"
 #include "instruments/t_nav_infobox.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "manager/t_nav_group.h"
@@ -803,7 +805,15 @@ TEST_F(NavTask, ExitDeactivatesTheCursorOrRefuses) {
 
 // A cursor press moves the cursor at once; its release snaps 600 ms later
 // with the release's direction, count and state.
-TEST_F(NavTask, CursorReleaseSnapsAfterItsPause) {
+// On the test clock, so that the pause is measured on the task's own clock.
+class NavTaskOnTestClock : public NavTask {
+  void SetUp() override {
+    L_TCLOCK_vStart();
+    NavTask::SetUp();
+  }
+};
+
+TEST_F(NavTaskOnTestClock, CursorReleaseSnapsAfterItsPause) {
   Start();
   T_NAV_vClearActions();
   Key(KEY_CURSOR, KEY_DOWN, 3, CURSOR_EAST);
@@ -812,10 +822,10 @@ TEST_F(NavTask, CursorReleaseSnapsAfterItsPause) {
   EXPECT_EQ(a.eCursor, CURSOR_EAST);
   EXPECT_EQ(a.u32CursorCount, 3u);
   EXPECT_EQ(a.eCursorState, KEY_DOWN);
-  const auto t0 = std::chrono::steady_clock::now();
+  const U64 u64Start = L_CLOCK_qwGetTimeInMillis();
   Key(KEY_CURSOR, KEY_UP, 0, CURSOR_UP);
   ASSERT_TRUE(SUPPORT_bWaitUntil([] { return T_NAV_sGetActions().u32HandleCursor == 2; }, kWaitMs));
-  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(590));
+  EXPECT_GE(L_CLOCK_qwGetTimeInMillis() - u64Start, 590U);
   a = T_NAV_sGetActions();
   EXPECT_EQ(a.eCursor, CURSOR_UP);
   EXPECT_EQ(a.u32CursorCount, 0u);

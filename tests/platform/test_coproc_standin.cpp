@@ -8,6 +8,8 @@
 #include <fstream>
 #include <string>
 
+#include "kernel/l_clock.h"
+#include "kernel/l_tclock.h"
 #include "platform/h_coproc.h"
 #include "support/coproc_command.h"
 #include "support/db_support.h"
@@ -185,19 +187,27 @@ TEST_F(CoprocStandIn, SequencesRunInTurnAndNothingStaleIsServed) {
   EXPECT_EQ(gpu8NonCachedDataBlock[4], 0xAA);
 }
 
-TEST_F(CoprocStandIn, ReadWaitsForTheEchoOfTheLastSample) {
+// On the test clock, so that the pings' lengths are measured exactly.
+class CoprocStandInOnTestClock : public CoprocStandIn {
+  void SetUp() override {
+    L_TCLOCK_vStart();
+    CoprocStandIn::SetUp();
+  }
+};
+
+TEST_F(CoprocStandInOnTestClock, ReadWaitsForTheEchoOfTheLastSample) {
   water("depth 10\ndrift 0\nfish 0\n");
   H_COPROC_vInitialize();
   // 2050 samples of 26 us: each ping listens 53.3 ms; pings follow each
   // other, so two reads take at least twice that.
   ASSERT_EQ(send(SUPPORT_makeTxCommand({{.u16Samples = 2000, .u16Noise = 50}})), 247);
-  const auto tStart = std::chrono::steady_clock::now();
+  const U64 u64Start = L_CLOCK_qwGetTimeInMicros();
   ASSERT_GT(receive(), 0);
-  const auto tFirst = std::chrono::steady_clock::now();
+  const U64 u64First = L_CLOCK_qwGetTimeInMicros();
   ASSERT_GT(receive(), 0);
-  const auto tSecond = std::chrono::steady_clock::now();
-  EXPECT_GE(tFirst - tStart, std::chrono::microseconds(2050 * 26));
-  EXPECT_GE(tSecond - tStart, std::chrono::microseconds(2 * 2050 * 26));
+  const U64 u64Second = L_CLOCK_qwGetTimeInMicros();
+  EXPECT_GE(u64First - u64Start, 2050U * 26U);
+  EXPECT_GE(u64Second - u64Start, 2U * 2050U * 26U);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "kernel/l_tclock.h"
 #include "kernel/l_types.h"
 #include "kernel/l_utils.h"
 
@@ -19,4 +20,15 @@ ERC SUPPORT_eStartTask(TASK n, std::function<void()> body);
 class SUPPORT_KernelTest : public ::testing::Test {
  protected:
   void SetUp() override { L_UTILS_vInitKernel(); }
+};
+
+// The same on the test clock (kernel/l_tclock.h), turned on before the
+// kernel starts its threads: the kernel's durations are measured on it
+// exactly, whatever the machine's load.
+class SUPPORT_KernelTestOnTestClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    L_TCLOCK_vStart();
+    L_UTILS_vInitKernel();
+  }
 };
