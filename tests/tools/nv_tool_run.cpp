@@ -1,4 +1,5 @@
 #include "nv_tool_run.h"
+#include "support/threads_check.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+SUPPORT_TESTS_START_THREADS();
 
 extern char** environ;
 

@@ -5,9 +5,12 @@
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
 #include "test_view_fixture.h"
+#include "support/threads_check.h"
 
 #include <atomic>
 #include <thread>
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
 namespace {
