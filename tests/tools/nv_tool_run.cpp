@@ -1,5 +1,4 @@
 #include "nv_tool_run.h"
-#include "support/threads_check.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +14,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "support/threads_check.h"
 
 SUPPORT_TESTS_START_THREADS();
 

@@ -3,6 +3,7 @@
 #include "core/state.h"
 #include "lang/lang_texts.h"
 #include "test_view_fixture.h"
+
 #include "support/threads_check.h"
 
 SUPPORT_TESTS_START_THREADS();

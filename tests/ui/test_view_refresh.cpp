@@ -5,10 +5,11 @@
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
 #include "test_view_fixture.h"
-#include "support/threads_check.h"
 
 #include <atomic>
 #include <thread>
+
+#include "support/threads_check.h"
 
 SUPPORT_TESTS_START_THREADS();
 
