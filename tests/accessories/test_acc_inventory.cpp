@@ -23,8 +23,11 @@
 #include "support/kernel_task.h"
 #include "support/screen_bitmap.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -26,11 +26,14 @@
 #include "support/db_support.h"
 #include "support/kernel_task.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/layer_id.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

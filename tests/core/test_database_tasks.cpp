@@ -12,6 +12,9 @@
 #include "kernel/l_sema.h"
 #include "support/db_support.h"
 #include "support/kernel_task.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -18,6 +18,9 @@
 #include "platform/u_reset.h"
 #include "support/child_process.h"
 #include "support/scratch_root.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 // A scratch directory that goes when the test process ends, also after a

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -19,6 +19,9 @@
 #include "kernel/message.h"
 #include "support/child_process.h"
 #include "support/kernel_task.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 class Memory : public ::testing::Test {

@@ -17,7 +17,10 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/t_view.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "support/child_process.h"
 #include "support/kernel_task.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -24,6 +24,9 @@
 #include "support/child_process.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using testing::HasSubstr;
 

@@ -22,6 +22,9 @@
 #include "support/child_process.h"
 #include "support/db_support.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include "graphics/g_buffers.h"
 #include "graphics/g_pixel.h"
 #include "support/child_process.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

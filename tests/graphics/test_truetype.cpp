@@ -16,7 +16,10 @@
 #include "graphics/g_fonts.h"
 #include "graphics/g_truetype.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "text_env.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -23,9 +23,12 @@
 #include "alarm_fixture.h"
 #include "support/db_support.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

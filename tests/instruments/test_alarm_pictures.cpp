@@ -14,6 +14,9 @@
 #include "instruments/t_info.h"
 #include "support/png_dump.h"
 #include "support/screen_bitmap.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

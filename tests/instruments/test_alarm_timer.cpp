@@ -12,6 +12,9 @@
 #include "graphics/g_types.h"
 #include "lang/lang.h"
 #include "support/screen_bitmap.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -18,6 +18,9 @@
 #include "lang/lang.h"
 #include "support/db_support.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

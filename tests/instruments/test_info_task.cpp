@@ -18,7 +18,10 @@
 #include "lang/lang.h"
 #include "support/db_support.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/u_menu.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -15,6 +15,9 @@
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

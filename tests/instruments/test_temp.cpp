@@ -25,6 +25,9 @@
 #include "support/db_support.h"
 #include "support/python.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -25,6 +25,9 @@
 #include "kernel/lsvc.h"
 #include "support/child_process.h"
 #include "support/scratch_root.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using testing::ContainsRegex;
 using testing::HasSubstr;

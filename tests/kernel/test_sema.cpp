@@ -15,6 +15,9 @@
 #include "kernel/lsvc.h"
 #include "support/kernel_task.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include <string>
 
 #include "support/child_process.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -24,7 +24,10 @@
 #include "manager/manager_unit.h"
 #include "support/screen_bitmap.h"
 #include "support/sonar_unit.h"
+#include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

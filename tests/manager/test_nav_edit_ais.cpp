@@ -22,9 +22,12 @@
 #include "edit_frame_fixture.h"
 #include "support/ais_targets.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
 

@@ -15,6 +15,9 @@
 #include "nav/chart_unit.h"
 #include "nav/navmath.h"
 #include "navdata/t_nav_twr.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
 

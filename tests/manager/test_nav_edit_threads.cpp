@@ -11,6 +11,9 @@
 #include "manager/t_nav_edit.h"
 #include "manager_fixture.h"
 #include "ui/t_menu.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
 

@@ -31,9 +31,12 @@
 #include "nmea/ais_encoder.h"
 #include "nmea/t_nmea_ais.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_messagebox.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
 

@@ -21,8 +21,11 @@
 #include "nav/navmath.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_keyboard.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
 

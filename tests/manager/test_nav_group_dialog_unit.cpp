@@ -17,6 +17,9 @@
 #include "nav/chart_unit.h"
 #include "nav/t_nav_alarm.h"
 #include "ui/layer_id.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -13,7 +13,10 @@
 #include "manager_unit.h"
 #include "nav/t_nav_alarm.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "ui/t_messagebox.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
 

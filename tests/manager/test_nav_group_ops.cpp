@@ -13,6 +13,9 @@
 #include "ui/layer_id.h"
 #include "manager_fixture.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
 

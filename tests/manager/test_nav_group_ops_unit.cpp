@@ -16,7 +16,10 @@
 #include "nav/t_nav_alarm.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "ui/t_messagebox.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
 

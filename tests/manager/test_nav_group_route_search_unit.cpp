@@ -8,6 +8,9 @@
 
 #include "manager_unit.h"
 #include "rhumb.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
 

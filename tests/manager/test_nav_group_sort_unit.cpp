@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "manager_unit.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
 

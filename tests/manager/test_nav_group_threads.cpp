@@ -10,6 +10,9 @@
 
 #include "manager_fixture.h"
 #include "ui/t_messagebox.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
 

@@ -12,6 +12,9 @@
 
 #include "kernel/l_mutex.h"
 #include "manager_unit.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "menu_fixture.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
 

@@ -16,7 +16,10 @@
 #include "navdata/t_nav_twr.h"
 #include "support/child_process.h"
 #include "support/screen_bitmap.h"
+#include "support/threads_check.h"
 #include "ui/u_dialog.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
 

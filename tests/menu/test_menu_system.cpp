@@ -9,6 +9,9 @@
 #include "core/t_startup.h"
 #include "menu_fixture.h"
 #include "ui/t_messagebox.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
 

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "menu_fixture.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
 

@@ -20,6 +20,9 @@
 #include "nav/astro/astro.h"
 #include "support/child_process.h"
 #include "support/scratch_root.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "nav/datum.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -28,7 +28,10 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/layer_id.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -13,6 +13,9 @@
 #include "nav_fixture.h"
 #include "nmea/ais/ais_manager.h"
 #include "nmea/t_nmea_ais.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace navtest;
 

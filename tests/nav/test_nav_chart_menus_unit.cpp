@@ -19,6 +19,9 @@
 #include "nav/t_nav_alarm.h"
 #include "navdata/t_nav_group_data.h"
 #include "ui/h_keyboard.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
 

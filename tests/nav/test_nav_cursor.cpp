@@ -14,6 +14,9 @@
 #include "nav/navmath.h"
 #include "nav_fixture.h"
 #include "navdata/t_nav_group_data.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace navtest;
 

@@ -14,6 +14,9 @@
 #include "chart_unit.h"
 #include "nav/navmath.h"
 #include "ui/h_keyboard.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
 

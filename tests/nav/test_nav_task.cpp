@@ -41,9 +41,12 @@
 #include "support/nav_track.h"
 #include "support/scratch_root.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

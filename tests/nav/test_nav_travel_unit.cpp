@@ -33,9 +33,12 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/layer_id.h"
 #include "ui/t_messagebox.h"
 #include "ui/t_view.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

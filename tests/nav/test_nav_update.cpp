@@ -18,6 +18,9 @@
 #include "nmea/ais/ais_manager.h"
 #include "nmea/t_nmea_ais.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace navtest;
 

@@ -9,6 +9,9 @@
 #include "core/linux_fs.h"
 #include "nav/u_nav.h"
 #include "support/kill_harness.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 // The whole-file-system sync after a removal is the unit's affair; here it

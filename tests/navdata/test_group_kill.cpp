@@ -10,6 +10,9 @@
 #include "nav/u_nav.h"
 #include "navdata/t_nav_data.h"
 #include "support/kill_harness.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "navdata_fixture.h"
 #include "support/kill_harness.h"
 #include "support/nav_track.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

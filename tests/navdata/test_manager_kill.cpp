@@ -13,6 +13,9 @@
 #include "groups_fixture.h"
 #include "nav/t_nav.h"
 #include "support/kill_harness.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

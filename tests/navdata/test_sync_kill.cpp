@@ -10,7 +10,10 @@
 #include "navdata/t_nav_group_data_space.h"
 #include "navdata/t_nav_twr_space.h"
 #include "support/kill_harness.h"
+#include "support/threads_check.h"
 #include "sync_fixture.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

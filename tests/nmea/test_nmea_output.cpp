@@ -28,8 +28,11 @@
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "nmea_sentences.h"
 #include "nmea_task.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

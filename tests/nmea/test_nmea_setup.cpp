@@ -15,8 +15,11 @@
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "nmea_sentences.h"
 #include "nmea_task.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

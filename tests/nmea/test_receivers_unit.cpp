@@ -35,12 +35,15 @@
 #include "instruments/t_info.h"
 #include "platform/hs_framebuffer.h"
 #include "support/png_dump.h"
+#include "support/threads_check.h"
 #include "graphics/color.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 #include "ais_encoder.h"
 #include "nmea_sentences.h"
 #include "scripted_receiver.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -34,6 +34,9 @@
 #include "platform/hs_board.h"
 #include "support/child_process.h"
 #include "support/scratch_root.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -26,6 +26,9 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 extern char** environ;
 

@@ -19,7 +19,10 @@
 #include "support/db_support.h"
 #include "support/kernel_task.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "sonar_store.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -34,6 +34,9 @@
 #include "support/scratch_root.h"
 #include "support/screen_bitmap.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

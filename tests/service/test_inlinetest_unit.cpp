@@ -43,7 +43,10 @@
 #include "support/screen_bitmap.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/layer_id.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

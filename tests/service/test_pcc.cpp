@@ -27,7 +27,10 @@
 #include "support/child_process.h"
 #include "support/kernel_task.h"
 #include "support/scratch_root.h"
+#include "support/threads_check.h"
 #include "ui/u_keyboard.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

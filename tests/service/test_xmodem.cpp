@@ -9,6 +9,9 @@
 #include "scripted_line.h"
 #include "service/u_xmodem.h"
 #include "support/kernel_task.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -28,6 +28,9 @@
 #include "support/kernel_task.h"
 #include "support/scratch_root.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -18,9 +18,12 @@
 #include "lang/lang.h"
 #include "sonar_fixture.h"
 #include "support/png_dump.h"
+#include "support/threads_check.h"
 #include "sonarview/t_n_history_flasher.h"
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace t_n_history;
 

@@ -18,6 +18,9 @@
 #include "sonarview/s_transducer.h"
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -31,12 +31,15 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "transducer_rows.h"
 #include "ui/layer_id.h"
 #include "ui/t_menu.h"
 #include "ui/t_messagebox.h"
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include "core/state.h"
 #include "sonarview/s_transducer.h"
 #include "sonarview/sonar_fixture.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "sonarview/t_n_history_render.h"
 #include "support/db_support.h"
 #include "support/screen_bitmap.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include "graphics/color.h"
 #include "sonar/s_fishid.h"
 #include "sonarview/sonar_fixture.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -16,6 +16,9 @@
 #include "settings_read.h"
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -39,11 +39,14 @@
 #include "support/sonar_unit.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
 #include "ui/layer_id.h"
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

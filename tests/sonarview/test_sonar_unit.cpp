@@ -23,7 +23,10 @@
 #include "support/sonar_unit.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/t_view.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

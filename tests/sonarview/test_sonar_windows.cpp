@@ -10,6 +10,9 @@
 #include "kernel/l_clock.h"
 #include "sonar/s_depth.h"
 #include "sonarview/sonar_fixture.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

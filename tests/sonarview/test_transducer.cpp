@@ -20,8 +20,11 @@
 #include "sonarview/s_sonarmenus.h"
 #include "sonarview/s_transducer.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "transducer_rows.h"
 #include "ui/u_menu.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -32,9 +32,12 @@
 #include "support/sonar_unit.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_view.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

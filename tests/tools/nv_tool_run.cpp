@@ -15,6 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
+
 extern char** environ;
 
 namespace nvtest {

@@ -26,6 +26,7 @@
 #include "support/db_support.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
+#include "support/threads_check.h"
 #include "ui/t_display.h"
 #include "ui/u_keyboard.h"
 #include "ui/layer_id.h"
@@ -33,6 +34,8 @@
 #include "graphics/color.h"
 #include "graphics/g_truetype.h"
 #include "ui_env.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -23,8 +23,11 @@
 #include "support/keys.h"
 #include "support/scratch_root.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
 #include "ui/h_keyboard.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "support/keys.h"
 #include "support/scratch_root.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
 #include "ui/h_keyboard.h"
 #include "ui/layer_id.h"
@@ -32,6 +33,8 @@
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 #include "ui_env.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -28,6 +28,7 @@
 #include "support/scratch_root.h"
 #include "support/unit_start.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
 #include "ui/h_keyboard.h"
 #include "ui/layer_id.h"
@@ -35,6 +36,8 @@
 #include "ui/t_view.h"
 #include "ui/u_dialog.h"
 #include "ui_env.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -23,10 +23,13 @@
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "support/wait_until.h"
+#include "support/threads_check.h"
 #include "ui/t_messagebox.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 #include "ui_env.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

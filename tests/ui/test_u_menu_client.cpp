@@ -18,7 +18,10 @@
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "ui/u_menu.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

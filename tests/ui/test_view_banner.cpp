@@ -4,6 +4,10 @@
 #include "lang/lang_texts.h"
 #include "test_view_fixture.h"
 
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
+
 namespace viewtest {
 namespace {
 

@@ -9,6 +9,10 @@
 #include <atomic>
 #include <thread>
 
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
+
 namespace viewtest {
 namespace {
 

@@ -7,6 +7,9 @@
 #include "lang/lang_texts.h"
 #include "ui/gui.h"
 #include "test_view_fixture.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
 namespace {

@@ -10,8 +10,11 @@
 
 #include "lang/lang.h"
 #include "support/db_support.h"
+#include "support/threads_check.h"
 #include "test_view_fixture.h"
 #include "ui/gui.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 using namespace viewtest;
 

@@ -13,6 +13,9 @@
 #include "platform/dd_lcd.h"
 #include "test_view_fixture.h"
 #include "ui_env.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
 namespace {

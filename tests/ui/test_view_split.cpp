@@ -9,8 +9,11 @@
 #include "instruments/t_info.h"
 #include "support/kernel_task.h"
 #include "support/png_dump.h"
+#include "support/threads_check.h"
 #include "test_view_fixture.h"
 #include "ui_env.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
 namespace {

@@ -12,9 +12,12 @@
 
 #include "core/state.h"
 #include "support/child_process.h"
+#include "support/threads_check.h"
 #include "test_view_fixture.h"
 #include "ui/t_viewkey.h"
 #include "ui/u_keyboard.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 
