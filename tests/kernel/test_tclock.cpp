@@ -19,6 +19,9 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/kernel_task.h"
+#include "support/threads_check.h"
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 

@@ -2,9 +2,10 @@
 // test which created a thread although its file does not declare
 // SUPPORT_TESTS_START_THREADS().
 //
-// The kernel's two service threads do not count: every initialisation of the
-// kernel starts them ("timer", which turns expiries into semaphore signals,
-// and "signals", which waits for SIGINT and SIGTERM), and a test whose own
+// The kernel's service threads do not count: every initialisation of the
+// kernel starts two ("timer", which turns expiries into semaphore signals,
+// and "signals", which waits for SIGINT and SIGTERM), the test clock one
+// ("tclock", which moves the kernel's time), and a test whose own
 // code runs on one thread beside them is single-threaded as far as the
 // code under test goes. They are told apart by the name they carry.
 //
@@ -52,7 +53,7 @@ int serviceThreads() {
     std::ifstream comm(std::string("/proc/self/task/") + pEntry->d_name + "/comm");
     std::string sName;
     std::getline(comm, sName);
-    if (sName == "timer" || sName == "signals") ++nFound;
+    if (sName == "timer" || sName == "signals" || sName == "tclock") ++nFound;
   }
   closedir(pDir);
   return nFound;
