@@ -6,6 +6,7 @@
 // dialog, and the menus' keys, actions and placement.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -510,12 +511,27 @@ TEST_F(ManagerEdit, NamesLoseTrailingBlanksAndBlankNamesStoreNothing) {
     EXPECT_EQ(stored(wp(wps[4]).sName, 12), "AB");
     T_NAV_GROUP_vShutdown();
     open();
-    showAt(root(), lake);
-    run(T_NAV_GROUP_vEditGroup);
-    setName("   ");
-    save();
-    EXPECT_EQ(win(), nullptr);
-    EXPECT_EQ(stored(hdr(lake).sName, 12), "LAKE") << "a blank group name stores nothing";
+    // A blank name for an existing group or route: the window closes and
+    // the stored name stays.
+    struct EDIT {
+      U16 u16Id;
+      void (*pfnOpen)(U32);
+      std::function<std::string()> name;
+      const char* zKept;
+    };
+    const EDIT edits[] = {
+        {lake, T_NAV_GROUP_vEditGroup, [&] { return stored(hdr(lake).sName, 12); }, "LAKE"},
+        {r1, T_NAV_GROUP_vEditRoute, [&] { return stored(rt(r1).sName, 20); }, "RT001"},
+    };
+    for (const EDIT& e : edits) {
+      showAt(root(), e.u16Id);
+      run(e.pfnOpen);
+      setName("   ");
+      save();
+      EXPECT_EQ(win(), nullptr);
+      EXPECT_EQ(e.name(), e.zKept) << "a blank name stores nothing";
+      T_NAV_GROUP_vSwitchToBrowseMode();
+    }
     const U32 u32Groups = groups();
     run(T_NAV_GROUP_vNewGroup);
     ASSERT_NE(win(), nullptr);
@@ -524,13 +540,6 @@ TEST_F(ManagerEdit, NamesLoseTrailingBlanksAndBlankNamesStoreNothing) {
     EXPECT_EQ(win(), nullptr);
     EXPECT_EQ(groups(), u32Groups) << "a blank new group is not created";
     EXPECT_EQ(view().eMode, MODE_BROWSE);
-    showAt(root(), r1);
-    run(T_NAV_GROUP_vEditRoute);
-    setName(" ");
-    save();
-    EXPECT_EQ(win(), nullptr);
-    EXPECT_EQ(stored(rt(r1).sName, 20), "RT001") << "a blank route name stores nothing";
-    T_NAV_GROUP_vSwitchToBrowseMode();
   }
   u32(DBID_SLNG, 0);
   U_WSTRING_vUpdateCurrentLanguage();
