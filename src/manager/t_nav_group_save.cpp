@@ -616,7 +616,9 @@ void T_NAV_GROUP_vSaveGroupHeader(void* pData, U16 nIndex) {
   if (pData == nullptr) return;
   Hold hold;
   auto* pRec = static_cast<GROUP_HEADER*>(pData);
-  if (pRec->sName[0] != 0 && bEndsWithSpace(pRec->sName, sizeof pRec->sName)) {
+  // A wide blank starts with a zero byte: only the whole first character
+  // tells an empty name, which bEndsWithSpace already leaves alone.
+  if (bEndsWithSpace(pRec->sName, sizeof pRec->sName)) {
     s_u32GroupEditUndoListCount = 0;
     s_InputState.store(STATE_ITEM_LIST);
     T_NAV_GROUP_vRefreshDirectory();

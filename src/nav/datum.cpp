@@ -6,7 +6,7 @@
 namespace {
 
 // The magnetic model's coefficients, generated at build time from
-// data/wmm/WMM2015.COF: c[m][n] = g(n, m) on and above the diagonal,
+// data/wmm/WMM2025.COF: c[m][n] = g(n, m) on and above the diagonal,
 // c[n][m - 1] = h(n, m) below it, cd their yearly changes.
 #include "nav/wmm_coefficients.inc"
 

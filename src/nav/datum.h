@@ -5,7 +5,7 @@
 // Positions are stored in WGS 84 and shown and typed in the user's map
 // datum ("SDTM"); the shift is the standard Molodensky transformation with
 // a built-in table of 30 datums. The variation is the declination of the
-// World Magnetic Model 2015 (data/wmm), published as "IMGV".
+// World Magnetic Model 2025 (data/wmm), published as "IMGV".
 #pragma once
 
 #include "kernel/l_types.h"
@@ -143,7 +143,7 @@ void datum_Molodensky(DATUM_INFO* pDatum, GEODETIC_POSITION* pInput, POSITION_DE
 
 // The magnetic declination in degrees, east positive, at altitude alt (km
 // above the ellipsoid), lat and lon (degrees) and u32time (seconds since
-// 1970). The model is held at 2015.0 before its epoch and at 2020.0 after
+// 1970). The model is held at 2025.0 before its epoch and at 2030.0 after
 // its five years. Each call has its own work tables, so two tasks may call
 // it at once.
 double dMagneticVariation(double alt, double lat, double lon, U32 u32time);

@@ -22,8 +22,8 @@ def main():
     with open(src, encoding="ascii") as f:
         lines = f.read().splitlines()
     header = lines[0].split()
-    if len(header) < 2 or float(header[0]) != 2015.0:
-        sys.exit(f"{src}: expected a model of epoch 2015.0, found {lines[0]!r}")
+    if len(header) < 2 or float(header[0]) != 2025.0:
+        sys.exit(f"{src}: expected a model of epoch 2025.0, found {lines[0]!r}")
     for number, line in enumerate(lines[1:], start=2):
         if line.startswith("9999"):
             break

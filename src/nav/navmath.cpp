@@ -34,7 +34,12 @@ constexpr double kDegreesToQuadrants = 0.011111111111111112;
 constexpr S32 kMaxY = 15433199;           // every function but nv_MeterToDegr
 constexpr S32 kMaxYToDegrees = 15433198;  // nv_MeterToDegr
 constexpr S32 kMaxX = 20038300;
-constexpr S64 kCircumferenceX = 40076600;
+// One turn of x: 360 degrees of longitude at the x scale, to the metre
+// (40076594), so that longitudes 180 and -180, at x 20038297 and -20038297,
+// are one meridian. A rounder figure would put a seam of metres into every
+// leg across the 180-degree meridian.
+constexpr S64 kCircumferenceX = static_cast<S64>(360.0 * kMetresPerDegreeLon + 0.5);
+static_assert(kCircumferenceX == 40076594);
 
 // |v| <= limit, false for not-a-number.
 bool s_bWithin(double v, double limit) { return std::fabs(v) <= limit; }
@@ -213,9 +218,10 @@ U32 nv_RouteAngle(const POINT* from, const POINT* to, DOUBLE* angle) {
     }
   }
   // Differences in 64 bits: two x values of opposite signs span up to twice
-  // the half circumference.
+  // the half circumference. Beyond half a turn the other way round is the
+  // shorter one.
   S64 s64Dx = S64{to->x} - from->x;
-  if (s64Dx > kMaxX || s64Dx < -kMaxX) {
+  if (2 * s64Dx > kCircumferenceX || 2 * s64Dx < -kCircumferenceX) {
     s64Dx = s64Dx < 0 ? s64Dx + kCircumferenceX : s64Dx - kCircumferenceX;
   }
   const S64 s64Dy = S64{to->y} - from->y;

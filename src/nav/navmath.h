@@ -145,7 +145,7 @@ DOUBLE nv_Coangle(DOUBLE a);
 // Magnetic heading of a true one, and true of a magnetic one, in [0, 360).
 DOUBLE nv_MagHead(DOUBLE trueHeading, DOUBLE variation);
 DOUBLE nv_TrueHead(DOUBLE magneticHeading, DOUBLE variation);
-// A mercator x brought into [0, 40076600].
+// A mercator x brought into [0, 40076594], one turn of x.
 S32 nv_AllAround(S32 x);
 
 // --- time, fuel and units ---------------------------------------------------

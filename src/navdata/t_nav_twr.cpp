@@ -1458,11 +1458,14 @@ void reportError(U32 u32Line) { T_NAV_GROUP_DATA_vDisplayGroupNavDataError(kSour
 
 // The compaction: not-shared items move up, or when that fails shared ones
 // move down, until at least kWaypointGap slots lie between the partitions.
+// With nothing shared the shared part still starts at slot 0: not-shared
+// items at the bottom move up all the same, or no shared slot (the root
+// group's header and first body among them) could ever be taken.
 void compactWaypoints(U32 u32Locked, U32 u32RingEnd) {
   U32 u32Next = 0;
   U32 u32Ring = u32RingEnd;
   while (s_nMinLockWaypointIndex - s_nMaxShareWaypointIndex < kWaypointGap) {
-    if (s_nMaxShareWaypointIndex == -1 || u32Next >= u32Locked) return;
+    if (u32Next >= u32Locked) return;
     const U16 u16Moved = T_NAV_u16MoveWaypoint(nLockedCompTable[u32Next].u16Old);
     if (u16Moved != T_NAV_NO_ID) {
       nLockedCompTable[u32Next++].u16New = u16Moved;

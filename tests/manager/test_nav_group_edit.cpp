@@ -6,6 +6,7 @@
 // dialog, and the menus' keys, actions and placement.
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -466,27 +467,82 @@ TEST_F(ManagerEdit, RenamingANotSharedItemKeepsItsId) {
   EXPECT_TRUE(holds(u16Group, u16Wp));
 }
 
+// In the 8-bit languages and in the wide-text ones alike (a wide blank is
+// 00 20, its first byte 0): trailing blanks go, a blank waypoint name is
+// refused, and a blank group name renames nothing and creates nothing.
 TEST_F(ManagerEdit, NamesLoseTrailingBlanksAndBlankNamesStoreNothing) {
-  showAt(root(), wps[4]);
-  run(T_NAV_GROUP_vEditWaypoint);
-  setText(0, "AB  ");
-  save();
-  EXPECT_EQ(name(wps[4]), "AB");
-  run(T_NAV_GROUP_vEditWaypoint);
-  setText(0, "   ");
-  Clicks();
-  save();
-  EXPECT_EQ(Clicks().nBad, 1);
-  EXPECT_NE(win(), nullptr) << "a blank waypoint name is refused";
-  EXPECT_EQ(name(wps[4]), "AB");
-  T_NAV_GROUP_vShutdown();
-  open();
-  showAt(root(), lake);
-  run(T_NAV_GROUP_vEditGroup);
-  setText(0, "   ");
-  save();
-  EXPECT_EQ(win(), nullptr);
-  EXPECT_EQ(std::string(hdr(lake).sName, 4), "LAKE") << "a blank group name stores nothing";
+  // The row's text as the character editor leaves it in the language.
+  const auto setName = [](const char* z) {
+    if (U_WSTRING_bIsUnicodeLanguage() == FALSE) return setText(0, z);
+    const U32 n = static_cast<U32>(std::strlen(z));
+    std::memset(row(0).value_string, 0, 2 * n + 2);
+    for (U32 i = 0; i < n; ++i) row(0).value_string[2 * i + 1] = z[i];
+    win()->bDirty = TRUE;
+  };
+  // A stored name as 8-bit text: a wide one (its first byte 0) narrowed.
+  const auto stored = [](const char* p, U32 nBytes) {
+    if (p[0] != 0) return std::string(p, strnlen(p, nBytes));
+    std::string s;
+    for (U32 i = 0; i + 1 < nBytes && (p[i] != 0 || p[i + 1] != 0); i += 2) s += p[i] == 0 ? p[i + 1] : '?';
+    return s;
+  };
+  const auto groups = [] {
+    U32 n = 0;
+    for (U16 i = 0; i < 3000; ++i) n += wp(i).u8Status == T_NAV_SLOT_GROUP_HEADER ? 1 : 0;
+    return n;
+  };
+  for (U32 u32Language : {0u, 22u, 26u}) {
+    SCOPED_TRACE(u32Language);
+    u32(DBID_SLNG, u32Language);
+    U_WSTRING_vUpdateCurrentLanguage();
+    T_NAV_GROUP_vShutdown();
+    open();
+    showAt(root(), wps[4]);
+    run(T_NAV_GROUP_vEditWaypoint);
+    setName("AB  ");
+    save();
+    EXPECT_EQ(stored(wp(wps[4]).sName, 12), "AB");
+    run(T_NAV_GROUP_vEditWaypoint);
+    setName("   ");
+    Clicks();
+    save();
+    EXPECT_EQ(Clicks().nBad, 1);
+    EXPECT_NE(win(), nullptr) << "a blank waypoint name is refused";
+    EXPECT_EQ(stored(wp(wps[4]).sName, 12), "AB");
+    T_NAV_GROUP_vShutdown();
+    open();
+    // A blank name for an existing group or route: the window closes and
+    // the stored name stays.
+    struct EDIT {
+      U16 u16Id;
+      void (*pfnOpen)(U32);
+      std::function<std::string()> name;
+      const char* zKept;
+    };
+    const EDIT edits[] = {
+        {lake, T_NAV_GROUP_vEditGroup, [&] { return stored(hdr(lake).sName, 12); }, "LAKE"},
+        {r1, T_NAV_GROUP_vEditRoute, [&] { return stored(rt(r1).sName, 20); }, "RT001"},
+    };
+    for (const EDIT& e : edits) {
+      showAt(root(), e.u16Id);
+      run(e.pfnOpen);
+      setName("   ");
+      save();
+      EXPECT_EQ(win(), nullptr);
+      EXPECT_EQ(e.name(), e.zKept) << "a blank name stores nothing";
+      T_NAV_GROUP_vSwitchToBrowseMode();
+    }
+    const U32 u32Groups = groups();
+    run(T_NAV_GROUP_vNewGroup);
+    ASSERT_NE(win(), nullptr);
+    setName("  ");
+    save();
+    EXPECT_EQ(win(), nullptr);
+    EXPECT_EQ(groups(), u32Groups) << "a blank new group is not created";
+    EXPECT_EQ(view().eMode, MODE_BROWSE);
+  }
+  u32(DBID_SLNG, 0);
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 // Save As: the same name refused with its error, another waypoint's name

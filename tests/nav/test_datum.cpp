@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -141,28 +144,37 @@ TEST(DatumShift, EllipsoidRowsMatchTheDatumDeltas) {
 // Seconds since 1970 of a decimal year, as the unit counts years.
 U32 timeOf(double year) { return static_cast<U32>(std::llround((year - 1970.0) * 31556926.0)); }
 
+// The model report's published test points, read from the copy kept with
+// the tests: date, height (km), latitude, longitude, ... declination (the
+// eleventh field).
 TEST(MagneticVariation, PublishedTestValues) {
-  struct Case {
-    double year, km, lat, lon, dec;
-  };
-  const Case cases[] = {
-      {2015.0, 0, 80, 0, -3.85},   {2015.0, 0, 0, 120, 0.57},   {2015.0, 0, -80, 240, 69.81},
-      {2015.0, 100, 80, 0, -4.27}, {2015.0, 100, 0, 120, 0.56}, {2015.0, 100, -80, 240, 69.22},
-      {2017.5, 0, 80, 0, -2.75},   {2017.5, 0, 0, 120, 0.32},   {2017.5, 0, -80, 240, 69.58},
-      {2017.5, 100, 80, 0, -3.17}, {2017.5, 100, 0, 120, 0.32}, {2017.5, 100, -80, 240, 69.00},
-  };
-  for (const Case& c : cases) {
-    EXPECT_NEAR(dMagneticVariation(c.km, c.lat, c.lon, timeOf(c.year)), c.dec, 0.01)
-        << c.year << " " << c.km << " km " << c.lat << " " << c.lon;
+  std::ifstream in(SH_SOURCE_DIR "/tests/data/wmm/WMM2025_TEST_VALUES.txt");
+  ASSERT_TRUE(in.is_open());
+  int nPoints = 0;
+  for (std::string sLine; std::getline(in, sLine);) {
+    if (sLine.empty() || sLine[0] == '#') continue;
+    std::istringstream fields(sLine);
+    std::vector<double> v;
+    std::string sField;
+    while (fields >> sField) v.push_back(sField == "NaN" ? std::nan("") : std::stod(sField));
+    ASSERT_EQ(v.size(), 19u) << sLine;
+    const double year = v[0], km = v[1], lat = v[2], lon = v[3], dec = v[10];
+    EXPECT_NEAR(dMagneticVariation(km, lat, lon, timeOf(year)), dec, 0.01)
+        << year << " " << km << " km " << lat << " " << lon;
+    ++nPoints;
   }
+  EXPECT_EQ(nPoints, 12);
 }
 
+// Before the epoch the model's own field, after its five years the field
+// of the last year; the poles by their own recursion.
 TEST(MagneticVariation, HeldAtTheModelsEndsAndFiniteAtThePoles) {
-  const U32 epoch = timeOf(2015.0);
-  const U32 end = timeOf(2020.0);
+  const U32 epoch = timeOf(2025.0);
+  const U32 end = timeOf(2030.0);
   for (double lat : {-60.0, 0.0, 48.1}) {
     const double atEpoch = dMagneticVariation(0, lat, 11.5, epoch - 86400);
     EXPECT_EQ(dMagneticVariation(0, lat, 11.5, 0), atEpoch);
+    EXPECT_EQ(dMagneticVariation(0, lat, 11.5, timeOf(2020.0)), atEpoch);
     EXPECT_NEAR(dMagneticVariation(0, lat, 11.5, epoch), atEpoch, 1e-6);
     const double atEnd = dMagneticVariation(0, lat, 11.5, end);
     EXPECT_NE(atEnd, atEpoch);
@@ -173,9 +185,9 @@ TEST(MagneticVariation, HeldAtTheModelsEndsAndFiniteAtThePoles) {
   // and the limit of the declination just beside the pole.
   for (double lat : {90.0, -90.0}) {
     for (double lon : {-135.0, 0.0, 60.0}) {
-      const double atPole = dMagneticVariation(0, lat, lon, timeOf(2017.5));
+      const double atPole = dMagneticVariation(0, lat, lon, timeOf(2027.5));
       EXPECT_TRUE(std::isfinite(atPole)) << lat << " " << lon;
-      const double beside = dMagneticVariation(0, lat - std::copysign(1e-6, lat), lon, timeOf(2017.5));
+      const double beside = dMagneticVariation(0, lat - std::copysign(1e-6, lat), lon, timeOf(2027.5));
       EXPECT_NEAR(atPole, beside, 0.01) << lat << " " << lon;
     }
   }
@@ -186,7 +198,7 @@ TEST(MagneticVariation, TwoThreadsGetTheSerialResults) {
   const auto sweep = [](std::vector<double>* pOut) {
     for (int lat = -85; lat <= 85; lat += 17) {
       for (int lon = -180; lon < 180; lon += 23) {
-        pOut->push_back(dMagneticVariation(0, lat, lon, timeOf(2016.0 + (lat + 85) / 60.0)));
+        pOut->push_back(dMagneticVariation(0, lat, lon, timeOf(2026.0 + (lat + 85) / 60.0)));
       }
     }
   };

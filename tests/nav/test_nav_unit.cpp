@@ -57,12 +57,12 @@ TEST(NavUnit, PositionInTheChartDatumAndMagneticVariation) {
         line.send(kGGA);
         SUPPORT_vUnitCheck(near(DBID_ILTD, 48.11814, 1e-5), "ILTD in European 1950");
         SUPPORT_vUnitCheck(near(DBID_ILND, 11.51772, 1e-5), "ILND in European 1950");
-        // A date in 2026: the model as it stands at 2020.0.
+        // 12 March 2026 (2026.2): the 2025 model a year into its span.
         line.send(kRMC1);
         line.send(kRMC2);
         SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32(DBID_IDTM) == 1773303301u; }, kWaitMs),
                            "second RMC read");
-        SUPPORT_vUnitCheck(near(DBID_IMGV, 3.34, 0.01), "IMGV");
+        SUPPORT_vUnitCheck(near(DBID_IMGV, 4.28, 0.01), "IMGV");
         return SUPPORT_nUnitCheckFailures();
       },
       {}, STATE_NORMAL_RUN);

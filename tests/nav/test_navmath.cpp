@@ -80,6 +80,47 @@ TEST(NavMath, RhumbBearing) {
   EXPECT_EQ(0.0, a);
 }
 
+// Longitudes 180 and -180 are one meridian: a leg across it has the bearing
+// of the same leg written from the near side, and the two ends of the
+// meridian at one latitude are one point.
+TEST(NavMath, RhumbBearingAcrossTheAntimeridian) {
+  constexpr double kRad = M_PI / 180;
+  int nLegs = 0;
+  for (double lat0 : {0.0, 45.0, -60.0, 79.0}) {
+    for (double metres : {50.0, 1000.0, 20000.0}) {
+      for (double brg = 7.5; brg < 360; brg += 15) {
+        const double dLat = metres * std::cos(brg * kRad) / 111000.0;
+        const double dLon = metres * std::sin(brg * kRad) / (111323.8715697006 * std::cos(lat0 * kRad));
+        const tag_position far{lat0 + dLat, dLon > 0 ? -180 + dLon : 180 + dLon};
+        // The start on the other side of the meridian, and the same start on
+        // the far end's side.
+        const tag_position across{lat0, dLon > 0 ? 180.0 : -180.0};
+        const tag_position near{lat0, -across.lon};
+        SCOPED_TRACE(testing::Message() << lat0 << " " << metres << " m " << brg);
+        double a = -1, b = -1;
+        ASSERT_EQ(NV_OK, nv_GeoRouteAngle(&near, &far, &a));
+        ASSERT_EQ(NV_OK, nv_GeoRouteAngle(&across, &far, &b));
+        EXPECT_NEAR(a, b, 1e-9);
+        ASSERT_EQ(NV_OK, nv_GeoRouteAngle(&far, &near, &a));
+        ASSERT_EQ(NV_OK, nv_GeoRouteAngle(&far, &across, &b));
+        EXPECT_NEAR(a, b, 1e-9);
+        // The short way: the leg's own bearing, to the whole metres of its
+        // ends (a degree or so on 50 m) and the rough leg of this test.
+        EXPECT_LT(std::fabs(std::remainder(b - brg - 180, 360.0)), 2.5);
+        ++nLegs;
+      }
+    }
+  }
+  EXPECT_EQ(nLegs, 4 * 3 * 24);
+  for (double lat : {0.0, 33.3, -79.0}) {
+    const tag_position east{lat, 180.0}, west{lat, -180.0};
+    double a = -1;
+    EXPECT_EQ(NV_WARN_SAME_POINT, nv_GeoRouteAngle(&east, &west, &a)) << lat;
+    EXPECT_EQ(0.0, a);
+    EXPECT_EQ(NV_WARN_SAME_POINT, nv_GeoRouteAngle(&west, &east, &a)) << lat;
+  }
+}
+
 TEST(NavMath, RhumbDistance) {
   struct Row {
     tag_position from, to;
@@ -383,16 +424,18 @@ TEST(NavMath, AnglesAndCircles) {
   struct Around {
     S32 x, r;
   };
+  // One turn of x is 360 degrees at the x scale, to the metre.
+  constexpr S32 kTurn = 40076594;
   const Around arounds[] = {
       {0, 0},
       {100, 100},
-      {-100, 40076500},
-      {40076599, 40076599},
-      {40076600, 0},
-      {40076700, 100},
-      {80153300, 100},
-      {-40076700, 40076500},
-      {-2147483647 - 1, 40076600 - 2147483647 % 40076600 - 1},  // no magnitude in 32 bits
+      {-100, kTurn - 100},
+      {kTurn - 1, kTurn - 1},
+      {kTurn, 0},
+      {kTurn + 100, 100},
+      {2 * kTurn + 100, 100},
+      {-kTurn - 100, kTurn - 100},
+      {-2147483647 - 1, kTurn - 2147483647 % kTurn - 1},  // no magnitude in 32 bits
   };
   for (const Around& r : arounds) {
     EXPECT_EQ(r.r, nv_AllAround(r.x)) << r.x;
@@ -552,11 +595,7 @@ TEST(NavMath, RhumbLinesAgainstTheEllipsoid) {
           ASSERT_EQ(NV_OK, nv_CalcDistance(&from, &to, course, &nm));
           double diff = std::fabs(course - wantBrg);
           diff = std::min(diff, 360 - diff);
-          // The unit wraps x at 40076600 m where a full circle of longitude
-          // is 40076593.8 m: a leg across the 180-degree meridian comes out
-          // 6.2 m long in x.
-          const double seam = std::fabs(lon1 - lon0) > 180 ? std::atan(6.3 / (wantNm * 1852)) / kRad : 0;
-          EXPECT_LE(diff, (wantNm >= 10 ? 0.01 : 0.05) + seam)
+          EXPECT_LE(diff, wantNm >= 10 ? 0.01 : 0.05)
               << lat0 << " " << lon0 << " -> " << lat1 << " " << lon1 << " (" << wantNm << " nm)";
           EXPECT_NEAR(1.0, nm / wantNm, 0.006)
               << lat0 << " " << lon0 << " -> " << lat1 << " " << lon1 << " course " << course;

@@ -329,6 +329,64 @@ TEST_F(NavCollect, FlatDataConverts) {
   EXPECT_NE(T_NAV_pGetTrackHeader(t)->u16Count, 0);
 }
 
+// Not-shared waypoints at the bottom of the array with nothing shared (as
+// a received set can leave them): the set-up moves them up to make room for
+// the root's shared slots, builds the root and links them into its
+// not-shared part.
+TEST_F(NavCollect, SetUpBuildsTheRootBesideLowNotSharedWaypoints) {
+  const std::vector<std::vector<U32>> cases = {{1}, {0}, {0, 1, 2, 3, 4, 5, 6, 7, 8}, {2, 5}};
+  for (const std::vector<U32>& aLocal : cases) {
+    SCOPED_TRACE(testing::Message() << aLocal.size() << " from slot " << aLocal[0]);
+    // An empty store and folders, no default group named.
+    T_NAV_NVRAM_vErase();
+    T_NAV_NVRAM_vInit();
+    T_NAV_TWR_vResetForTest();
+    H_DATABASE_vDeleteEntry(DBID_SNDG);
+    WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+    for (U32 i : aLocal) {
+      pSlots[i] = waypoint(100 + i, true, "L");
+      T_NAV_NVRAM_vSaveWaypoint(&pSlots[i], static_cast<U16>(i), FALSE);
+    }
+    restart();
+    if (root() == 0xFFFF) {
+      ADD_FAILURE() << "no root group";
+      continue;
+    }
+    EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), root());
+    EXPECT_EQ(status(2999 | 0xC000), T_NAV_SLOT_GROUP_BODY);
+    // Every waypoint kept once, not shared, behind 0xCFFF.
+    std::vector<U32> local;
+    for (U16 b = 0xCFFF; b != 0xFFFF; b = body(b).u16NextIndex) {
+      for (U16 u : body(b).u16Item) {
+        if (u == 0xFFFF) continue;
+        ASSERT_LT(u, 3000);
+        EXPECT_TRUE(pSlots[u].bWpNotShared);
+        local.push_back(pSlots[u].u32DateTime - 100);
+      }
+    }
+    std::sort(local.begin(), local.end());
+    EXPECT_EQ(local, aLocal);
+    for (U16 b : bodies(root())) {
+      if (b == 0xCFFF) break;
+      EXPECT_EQ(std::count_if(std::begin(body(b).u16Item), std::end(body(b).u16Item),
+                              [](U16 u) { return u != 0xFFFF; }),
+                0);
+    }
+    // A shared group and waypoint find room, and the next start keeps the
+    // tree.
+    const U16 g = newGroup(7);
+    ASSERT_NE(g, 0xFFFF);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), g));
+    const U16 w = addWaypoint(50);
+    ASSERT_NE(w, 0xFFFF);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(g, w));
+    const U16 u16Root = root();
+    restart();
+    EXPECT_EQ(root(), u16Root);
+    EXPECT_EQ(links(g), std::vector<U16>{w});
+  }
+}
+
 TEST_F(NavCollect, Membership) {
   T_NAV_TWR_pWaypointArray()[5] = waypoint(90, false, "F");
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(5)) << "before the set-up";

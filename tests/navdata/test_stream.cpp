@@ -589,15 +589,24 @@ TEST_F(NavStream, OldWaypointFilesRewrittenAtStart) {
   }
 }
 
-TEST_F(NavStream, NoRootNamedWhereNoneCouldBeBuilt) {
+TEST_F(NavStream, NotSharedPointAtTheBottomGetsARootAfterTheReceive) {
   // A not-shared MOB point in slot 1 and nothing shared: the compaction
-  // leaves it there and the new root finds no slot pair. The root the
-  // receive's wipe built must not stay named.
+  // moves it up, so that the new root finds its shared slots, and the root
+  // links it in its not-shared part. No root the receive's wipe built
+  // stays named in its place.
   T_NAV_vInitTracksWaypointsRoutes();
   receiveAll(waypointItem(1, 9, "M", 0x83));
-  EXPECT_EQ(T_NAV_TWR_pWaypointArray()[1].u8Status, T_NAV_SLOT_MOB);
   const U16 u16Root = root();
-  if (u16Root != 0xFFFF) {
-    EXPECT_EQ(header(u16Root).u8Status, T_NAV_SLOT_GROUP_HEADER) << "a root names a header";
-  }
+  ASSERT_NE(u16Root, 0xFFFF);
+  EXPECT_EQ(header(u16Root).u8Status, T_NAV_SLOT_GROUP_HEADER) << "a root names a header";
+  const WAYPOINT* pSlots = T_NAV_TWR_pWaypointArray();
+  const auto pMob =
+      std::find_if(pSlots, pSlots + 3000, [](const WAYPOINT& wp) { return wp.u8Status == T_NAV_SLOT_MOB; });
+  ASSERT_NE(pMob, pSlots + 3000);
+  EXPECT_TRUE(pMob->bWpNotShared);
+  EXPECT_EQ(std::string(pMob->sName, 1), "M");
+  EXPECT_EQ(
+      std::count_if(pSlots, pSlots + 3000, [](const WAYPOINT& wp) { return wp.u8Status == T_NAV_SLOT_MOB; }),
+      1);
+  EXPECT_EQ(body(0xCFFF).u16Item[0], static_cast<U16>(pMob - pSlots));
 }
