@@ -85,12 +85,11 @@ bool channelGivenUp(const SUPPORT_PtyPair& line) {
 }
 
 // Starts the unit in the normal state with the NMEA task's ticks in the
-// test's hands. A unit whose peer is sx or rx runs on the machine's clock:
-// the peer keeps that time on the far end of the line, and so must the
-// unit's transfer time-outs.
-SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body,
-                             bool bTransferPeer = true) {
-  SUPPORT_vUnitOnMachineClock(bTransferPeer);
+// test's hands.
+SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body) {
+  // sx and rx keep the machine's time on the far end of the line, and so
+  // must the unit's transfer time-outs.
+  SUPPORT_vUnitOnMachineClock();
   return SUPPORT_runUnit(
       root.path(), body, [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
 }
@@ -185,41 +184,37 @@ void drawNothing(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 TEST(PcLinkOnTheUnit, TheLinksScreenStandsWhileARefreshChoosesTheNextView) {
   SUPPORT_ScratchRoot root;
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
-  const SUPPORT_CHILD_RESULT r = runUnit(
-      root,
-      [&]() -> int {
-        if (!SUPPORT_bWaitUntil([] { return T_UART_bChannelIsOwned(2) == TRUE; }, kWaitMs)) return 20;
-        if (!channelGivenUp(line)) return 21;
-        constexpr FOURCHARID kShown = H_DBIDS_Id("XOFF");
-        H_DATABASE_bUpdateEverythingBoolean(kShown, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-        U_VIEW_bRegisterLayer(drawNothing, kOffView, USED_BY_NONE, 0, kShown, FALSE, nullptr, nullptr,
-                              nullptr);
-        U_VIEW_bRegisterLayer(drawNothing, kShownView, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
-        if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kOffView) == TRUE; }, kWaitMs)) return 22;
-        // With no other view the refreshes make the shown one current.
-        if (!SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == kShownView; }, kWaitMs)) return 23;
-        if (!SUPPORT_MENU_bBarrier(M_VIEW)) return 24;
-        g_pLine = &line;
-        T_VIEW_vSetChoiceHook([] {
-          if (g_nChoices.fetch_add(1) != 0) return;
-          g_pLine->send("\r#V\r");
-          SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, 2000);
-        });
-        // The switched-off view named: the next refresh chooses the shown one.
-        H_DATABASE_bUpdateValueS32(DBID_CVEW, kOffView, P_NORMAL);
-        SUPPORT_vUnitCheck(replied(line, kVersion), "version");
-        SUPPORT_vUnitCheck(
-            SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CCST) == STATE_PC_CONNECT; }, kWaitMs), "CCST 8");
-        SUPPORT_vUnitCheck(SUPPORT_MENU_bBarrier(M_VIEW), "the refresh over");
-        T_VIEW_vSetChoiceHook(nullptr);
-        g_pLine = nullptr;
-        SUPPORT_vUnitCheck(g_nChoices.load() == 1, "one choice");
-        // The link's write, held back until the choice was written, follows it.
-        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, kWaitMs),
-                           "CVEW 5");
-        return SUPPORT_nUnitCheckFailures();
-      },
-      false);
+  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+    if (!SUPPORT_bWaitUntil([] { return T_UART_bChannelIsOwned(2) == TRUE; }, kWaitMs)) return 20;
+    if (!channelGivenUp(line)) return 21;
+    constexpr FOURCHARID kShown = H_DBIDS_Id("XOFF");
+    H_DATABASE_bUpdateEverythingBoolean(kShown, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    U_VIEW_bRegisterLayer(drawNothing, kOffView, USED_BY_NONE, 0, kShown, FALSE, nullptr, nullptr, nullptr);
+    U_VIEW_bRegisterLayer(drawNothing, kShownView, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
+    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kOffView) == TRUE; }, kWaitMs)) return 22;
+    // With no other view the refreshes make the shown one current.
+    if (!SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == kShownView; }, kWaitMs)) return 23;
+    if (!SUPPORT_MENU_bBarrier(M_VIEW)) return 24;
+    g_pLine = &line;
+    T_VIEW_vSetChoiceHook([] {
+      if (g_nChoices.fetch_add(1) != 0) return;
+      g_pLine->send("\r#V\r");
+      SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, 2000);
+    });
+    // The switched-off view named: the next refresh chooses the shown one.
+    H_DATABASE_bUpdateValueS32(DBID_CVEW, kOffView, P_NORMAL);
+    SUPPORT_vUnitCheck(replied(line, kVersion), "version");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CCST) == STATE_PC_CONNECT; }, kWaitMs),
+                       "CCST 8");
+    SUPPORT_vUnitCheck(SUPPORT_MENU_bBarrier(M_VIEW), "the refresh over");
+    T_VIEW_vSetChoiceHook(nullptr);
+    g_pLine = nullptr;
+    SUPPORT_vUnitCheck(g_nChoices.load() == 1, "one choice");
+    // The link's write, held back until the choice was written, follows it.
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, kWaitMs),
+                       "CVEW 5");
+    return SUPPORT_nUnitCheckFailures();
+  });
   EXPECT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << SUPPORT_sOutputTail(r);
 }
