@@ -761,24 +761,27 @@ struct NMEA_DISPATCH_ROW {
   MATCH eMatch;                // how zKey is matched
   NMEA_PARSER* pfnParse;       // the decoder, or
   NMEA_ID_PARSER* pfnParseId;  // the decoder that is given the identifier
+  bool bOnAisPort;             // also read on a port that carries AIS
 };
 
 // One row per sentence the parser recognises; anything else gets the tail
-// only.
+// only. AIS transponders and receivers send their own position and heading
+// on the line of their AIS messages: those sentences are read on an AIS
+// port too, everything else of such a port stays unread.
 constexpr NMEA_DISPATCH_ROW s_aDispatch[] = {
-    {"GGA", MATCH::TALKER, s_bParseGGA, nullptr},
-    {"RMC", MATCH::TALKER, s_bParseRMC, nullptr},
-    {"HDG", MATCH::TALKER, s_bParseHDG, nullptr},
-    {"HDT", MATCH::TALKER, s_bParseHDT, nullptr},
-    {"HDM", MATCH::TALKER, s_bParseHDM, nullptr},
-    {"ROT", MATCH::TALKER, s_bParseROT, nullptr},
-    {"GSA", MATCH::TALKER, nullptr, s_bParseGSA},
-    {"GSV", MATCH::TALKER, nullptr, s_bParseGSV},
-    {"TXT", MATCH::TALKER, nullptr, s_bParseStartupText},
-    {"PEMT", MATCH::PREFIX, nullptr, s_bParseStartupText},
-    {"PUBX", MATCH::PREFIX, nullptr, s_bParsePUBX},
-    {"PSRF", MATCH::PREFIX, nullptr, s_bParsePSRF},
-    {"ZIDI", MATCH::PREFIX, nullptr, s_bParseHeadingSensor},
+    {"GGA", MATCH::TALKER, s_bParseGGA, nullptr, true},
+    {"RMC", MATCH::TALKER, s_bParseRMC, nullptr, true},
+    {"HDG", MATCH::TALKER, s_bParseHDG, nullptr, true},
+    {"HDT", MATCH::TALKER, s_bParseHDT, nullptr, true},
+    {"HDM", MATCH::TALKER, s_bParseHDM, nullptr, true},
+    {"ROT", MATCH::TALKER, s_bParseROT, nullptr, true},
+    {"GSA", MATCH::TALKER, nullptr, s_bParseGSA, false},
+    {"GSV", MATCH::TALKER, nullptr, s_bParseGSV, false},
+    {"TXT", MATCH::TALKER, nullptr, s_bParseStartupText, false},
+    {"PEMT", MATCH::PREFIX, nullptr, s_bParseStartupText, false},
+    {"PUBX", MATCH::PREFIX, nullptr, s_bParsePUBX, false},
+    {"PSRF", MATCH::PREFIX, nullptr, s_bParsePSRF, false},
+    {"ZIDI", MATCH::PREFIX, nullptr, s_bParseHeadingSensor, false},
 };
 
 const NMEA_DISPATCH_ROW* s_pFindRow(std::string_view id) {
@@ -808,12 +811,13 @@ U8 s_u8HexValue(char c) {
   return 0xFF;
 }
 
-// Dispatches one sentence text; true when the tail is due.
-bool s_bDispatch(std::string_view id, const char* pFields, NMEA_PORT_INFO* pPort) {
+// Dispatches one sentence text of its row (none: the tail only); true when
+// the tail is due.
+bool s_bDispatch(const NMEA_DISPATCH_ROW* pRow, std::string_view id, const char* pFields,
+                 NMEA_PORT_INFO* pPort) {
   // Any sentence but a GNGSA closes a GNGSA report.
   if (id != "GNGSA") bFirstSentence = TRUE;
   Fields fields(pFields);
-  const NMEA_DISPATCH_ROW* pRow = s_pFindRow(id);
   if (pRow == nullptr) return true;
   return pRow->pfnParse != nullptr ? pRow->pfnParse(fields, pPort) : pRow->pfnParseId(fields, pPort, id);
 }
@@ -938,8 +942,10 @@ void T_NMEA_vParseSentence(const char* pSentence, NMEA_PORT_INFO* pPort) {
   const std::string_view first =
       whole.substr(0, pComma != nullptr ? static_cast<size_t>(pComma - acText) : whole.size());
   if (s_bIsAis(first) && !s_bParseAis(acText, first, pPort)) return;
-  if (pPort->bChannelIsAIS || pComma == nullptr) return;
-  if (s_bDispatch(first, pComma + 1, pPort)) T_NMEA_vGPSDetected(pPort);
+  if (pComma == nullptr) return;
+  const NMEA_DISPATCH_ROW* pRow = s_pFindRow(first);
+  if (pPort->bChannelIsAIS && (pRow == nullptr || !pRow->bOnAisPort)) return;
+  if (s_bDispatch(pRow, first, pComma + 1, pPort)) T_NMEA_vGPSDetected(pPort);
 }
 
 void T_NMEA_vParseSatelliteDetails(const char** ppSentence, int nChannel, NMEA_PORT_INFO* pPort,
