@@ -1,6 +1,7 @@
 // NMEA reception: the receive state machine that cuts a port's queue into
 // checked sentences, the parser's dispatch table, and the sentences that
 // carry position, time, speed, course and heading.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -1047,3 +1048,21 @@ void T_NMEA_vGetMagDeviation(float* pfDeviation, char* pcDirection) {
 }
 
 U32 T_NMEA_u32SentencesTaken(void) { return s_u32SentencesTaken.load(); }
+
+void T_NMEA_vResetReception(void) {
+  s_sogInternal = SOG_GROUP{};
+  s_sogExternal = SOG_GROUP{};
+  s_sogNetwork = SOG_GROUP{};
+  std::fill(std::begin(TrueHeading_5_Samples), std::end(TrueHeading_5_Samples), 0.0f);
+  Sample_Index_5 = 0;
+  fPreIncomingTrueHeading = 0.0f;
+  time_tLastTime = 0;
+  s_fMagDeviation = 0.0f;
+  s_cMagDevDirection = 0;
+  s_fMagVar = 0.0f;
+  bFirstSentence = TRUE;
+  for (SAT_FILTER& filter : s_aSatFilter) filter = SAT_FILTER{};
+  s_bAisMenuSetup = FALSE;
+  s_uAisFragments = 0;
+  s_uAisFragmentNumber = 0;
+}
