@@ -8,11 +8,13 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/l_mbox.h"
+#include "kernel/l_mutex.h"
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_uart.h"
@@ -142,6 +144,74 @@ TEST_F(XmodemLine, BlockSentAgainForALostAckArrivesOnce) {
   EXPECT_EQ(nExit, 0) << peer::readFile(file("sx.log"));
   ASSERT_EQ(s32Size, 5120);
   EXPECT_TRUE(std::string(buffer.begin(), buffer.begin() + 5000) == sData);
+}
+
+// The PC link's re-flash receive from sx on a socket pair behind a proxy
+// that loses the first sending of the second block: the unit stops waiting
+// for it after 5 s, before sx's 10-s time-out, cancels and lets the line
+// fall quiet; sx gives up at the cancel. Nothing of the transfer reaches
+// the link's commands (each line of the image would be refused "#NAK"):
+// the next line the link answers is the PC's.
+TEST_F(XmodemLine, AbortedReceiveLeavesNoBlockToTheCommands) {
+  L_MBOX_DefineSema(M_PCCOM, SEMA_MBOX_PCC);
+  H_DATABASE_bUpdateValueU32(DBID_CCST, 3, P_NORMAL);
+  ASSERT_EQ(L_TASK_Start(PCCTASK), 0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); }));
+  std::string sImage;
+  while (sImage.size() < 8192) sImage += "#Z\r";
+  peer::writeFile(file("image.bin"), sImage);
+  const std::string sAck = "#ACK\n\r";
+  ASSERT_TRUE(m_line.send("\r#B\r"));
+  ASSERT_EQ(m_line.receive(sAck.size(), 10000), sAck);
+
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  const pid_t pid = peer::start({"sx", "-k", "-t", "100", "image.bin"}, fds[1], fds[1], kPeerSeconds,
+                                m_root.path(), "sx.log");
+  close(fds[1]);
+  constexpr size_t kBlockOnWire = 1029;
+  std::atomic<bool> bStop{false};
+  std::mutex mutex;
+  std::string sFromUnit;  // guarded by mutex
+  std::thread proxy([&] {
+    size_t nFromPeer = 0;
+    while (!bStop.load()) {
+      pollfd pfd[2] = {{m_line.fd(), POLLIN, 0}, {fds[0], POLLIN, 0}};
+      if (poll(pfd, 2, 50) <= 0) continue;
+      char ac[4096];
+      if ((pfd[0].revents & POLLIN) != 0) {
+        const ssize_t n = read(m_line.fd(), ac, sizeof ac);
+        if (n > 0) {
+          std::lock_guard<std::mutex> lock(mutex);
+          sFromUnit.append(ac, static_cast<size_t>(n));
+          if (write(fds[0], ac, static_cast<size_t>(n)) < 0) break;
+        }
+      }
+      if ((pfd[1].revents & (POLLIN | POLLHUP)) != 0) {
+        const ssize_t n = read(fds[0], ac, sizeof ac);
+        if (n <= 0) break;
+        std::string sOut;
+        for (ssize_t i = 0; i < n; ++i, ++nFromPeer) {
+          if (nFromPeer < kBlockOnWire || nFromPeer >= 2 * kBlockOnWire) sOut += ac[i];
+        }
+        if (!sOut.empty() && !m_line.send(sOut)) break;
+      }
+    }
+  });
+  const int nExit = peer::finish(pid);
+  EXPECT_TRUE(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, kPeerSeconds * 1000))
+      << "the transfer has given up";
+  bStop = true;
+  proxy.join();
+  close(fds[0]);
+  EXPECT_NE(nExit, 0) << "sx was cancelled: " << peer::readFile(file("sx.log"));
+  const std::string sTest = "#1234567890\r\n";
+  ASSERT_TRUE(m_line.send("#T\r"));
+  const std::string sAfter = m_line.receive(sTest.size(), 10000);
+  std::lock_guard<std::mutex> lock(mutex);
+  EXPECT_EQ(sFromUnit.find('#'), std::string::npos) << "no reply during the transfer";
+  EXPECT_NE(sFromUnit.find(std::string(8, '\x18')), std::string::npos) << "the cancel";
+  EXPECT_EQ(sAfter, sTest) << "the PC's line is the next one answered";
 }
 
 }  // namespace
