@@ -173,25 +173,13 @@ INSTANTIATE_TEST_SUITE_P(States, NmeaStates,
                            return "State" + std::to_string(info.param.u32State);
                          });
 
-// Runs fn as task n and returns once it is done.
-void asTask(TASK n, const std::function<void()>& fn) {
-  std::atomic<bool> bDone{false};
-  ASSERT_EQ(SUPPORT_eStartTask(n,
-                               [&] {
-                                 fn();
-                                 bDone = true;
-                               }),
-            0);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return bDone.load(); }));
-}
-
 // A channel the PC link has taken carries the link's bytes alone: the
 // receiver's set-up that switching the NMEA output asks for, the heading
 // sensor's commands and the purges of a baud change all leave it alone.
 // Once the link gives the channel back the task's sentences go out again.
 TEST_F(NmeaTask, ChannelThePcLinkOwnsCarriesNothingOfTheTask) {
   start(STATE_PC_CONNECT);
-  asTask(PCCTASK, [] { U_UART_bRegisterForChannel(2, 0, -1); });
+  SUPPORT_vRunAsTask(PCCTASK, [] { U_UART_bRegisterForChannel(2, 0, -1); });
   syncSerial();
   const std::string sCommand = "#T\r";  // the PC's line, not yet read by the link
   m_line.send(sCommand);
@@ -206,7 +194,7 @@ TEST_F(NmeaTask, ChannelThePcLinkOwnsCarriesNothingOfTheTask) {
   EXPECT_EQ(m_line.baud(), 38400u);
   EXPECT_EQ(L_QUEUE_Inquire(Q_RECEIVE_UART2), S32(sCommand.size())) << "the link's input is kept";
 
-  asTask(PCCTASK, [] { U_UART_bReleaseChannel(2, TRUE); });
+  SUPPORT_vRunAsTask(PCCTASK, [] { U_UART_bReleaseChannel(2, TRUE); });
   syncSerial();
   mailNmea(CMD_ID_COMPASS_HDG_RATE, 5);
   EXPECT_EQ(m_line.receive(nmea("ZIDI153,5").size(), 5000), nmea("ZIDI153,5"));
