@@ -7,16 +7,26 @@
 // what their sentences can carry. Satellites, receivers, the heading
 // sensor, the remote's receiver (its messages are taken off mailbox 71, its
 // acknowledgements off the transmit queue) and AIS (decoded) are all
-// reached; a port turned to AIS is turned back for the next input.
+// reached.
+//
+// An input is a sequence of steps, split at each line "%%" (the bytes LF,
+// "%%", LF): every step is fed as above, and a port the step turned to AIS
+// is turned back for the next one, while the AIS targets, the entries and
+// the parser's smoothing carry on. Each input starts from nothing (no
+// entry, no target, the parser and the port as after start), so a fault
+// that needs what an earlier step left (a target, a position) replays from
+// its input alone.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <sys/stat.h>
 
 #include "core/h_database.h"
+#include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "core/state.h"
@@ -24,6 +34,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea.h"
+#include "nmea/t_nmea_ais.h"
 
 namespace {
 
@@ -64,22 +75,18 @@ void checkSatellites() {
   }
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A scratch root of its own: the clock settings go to a record there.
-  static char s_acRoot[] = "/tmp/fuzz_nmea_XXXXXX";
-  if (mkdtemp(s_acRoot) == nullptr) std::abort();
-  setenv("SONARHEAD_ROOT", s_acRoot, 1);
-  mkdir((std::string(s_acRoot) + "/tmp").c_str(), 0700);
-  L_UTILS_vInitKernel();
-  H_DATABASE_vInit();
-  s_pPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
+// Back to the state after start: no entry but the decoding switch, no
+// target, the parser and the port as new.
+void startOver() {
+  for (std::size_t i = 0; i < H_DBIDS_nRegistry; ++i) H_DATABASE_vDeleteEntry(H_DBIDS_aRegistry[i].Id);
+  T_NMEA_vSetDefaultSettings(FALSE);
   H_DATABASE_bUpdateEverythingBoolean(DBID_SAIS, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
-  return 0;
+  T_NMEA_vResetReception();
+  T_NMEA_vAisInitPool();
+  s_pPort = T_NMEA_pInitPortInfo(ID_EXTERNAL_GPS);
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+void step(const uint8_t* pData, size_t nSize) {
   T_NMEA_vSetSystemState(STATE_NORMAL_RUN);
   s_pPort->bChannelIsAIS = FALSE;
   feed(pData, nSize);
@@ -96,5 +103,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   T_NMEA_vSetSystemState(STATE_SIMULATION);
   feed(pData, nSize);
   drain();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A scratch root of its own: the clock settings go to a record there.
+  static char s_acRoot[] = "/tmp/fuzz_nmea_XXXXXX";
+  if (mkdtemp(s_acRoot) == nullptr) std::abort();
+  setenv("SONARHEAD_ROOT", s_acRoot, 1);
+  mkdir((std::string(s_acRoot) + "/tmp").c_str(), 0700);
+  L_UTILS_vInitKernel();
+  H_DATABASE_vInit();
+  // The task's clock stands still: the satellite filters' 3-s hold and the
+  // restart limiter read the same in every run of an input.
+  T_NMEA_vAdvanceClockForTest(0);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
+  startOver();
+  const std::string_view input(reinterpret_cast<const char*>(pData), nSize);
+  constexpr std::string_view kSeparator = "\n%%\n";
+  size_t nStart = 0;
+  for (;;) {
+    const size_t nEnd = input.find(kSeparator, nStart);
+    step(pData + nStart, (nEnd == std::string_view::npos ? nSize : nEnd) - nStart);
+    if (nEnd == std::string_view::npos) break;
+    nStart = nEnd + kSeparator.size();
+  }
   return 0;
 }

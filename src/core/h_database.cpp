@@ -553,6 +553,17 @@ BOOLEAN H_DATABASE_bFetchNextBeginningWith(MULTI_FETCH_CONTROL_STRUCTURE* pContr
   return FALSE;
 }
 
+U32 H_DATABASE_u32CountEntries(BOOLEAN (*pfnCounts)(FOURCHARID Id)) {
+  L_MUTEX_Guard Lock(RES_DATABASE);
+  U32 u32Count = 0;
+  for (DATABASE_LIST_NODE* pHead : s_pDataBase) {
+    for (DATABASE_LIST_NODE* p = pHead; p != nullptr; p = p->pNext) {
+      if (p->Element.bCreated && pfnCounts(p->Element.Id)) ++u32Count;
+    }
+  }
+  return u32Count;
+}
+
 void H_DATABASE_vSendAllInvalidData() {
   L_MUTEX_Guard Lock(RES_DATABASE);
   const time_t tNow = H_DATABASE_tNow();

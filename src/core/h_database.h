@@ -215,6 +215,9 @@ void H_DATABASE_vSendMailboxAllItemsBeginningWith(char cFirst, MBOX Mailbox);
 // at the end, or at once when cMatch is not 'A' to 'Z'. Takes the lock for
 // its own step only.
 BOOLEAN H_DATABASE_bFetchNextBeginningWith(MULTI_FETCH_CONTROL_STRUCTURE* pControl);
+// The number of created entries whose id pfnCounts accepts (it runs under
+// the database's lock: it must not call the database).
+U32 H_DATABASE_u32CountEntries(BOOLEAN (*pfnCounts)(FOURCHARID Id));
 // The time-out sweep: every entry whose time-out has run out since its last
 // write is marked invalid and reported once (bValid FALSE, last value).
 void H_DATABASE_vSendAllInvalidData();

@@ -595,3 +595,6 @@ struct H_DBIDS_ROW {
 
 extern const H_DBIDS_ROW H_DBIDS_aRegistry[];
 extern const std::size_t H_DBIDS_nRegistry;
+
+// TRUE when the registry holds id.
+BOOLEAN H_DBIDS_bKnown(FOURCHARID id);

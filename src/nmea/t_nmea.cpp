@@ -199,7 +199,10 @@ BOOLEAN s_bSetRateNow(U8 u8Channel, U32 u32Baud) {
   return erc == lsSUCCESS ? TRUE : FALSE;
 }
 
+// Empties the port's queues, unless another task (the PC link, the in-line
+// test) owns the channel: its queues then hold that task's exchange.
 void s_vPurge(const NMEA_SERIAL_INFO* pSerial) {
+  if (U_UART_bOwnedByOther(pSerial->u8Port)) return;
   if (pSerial->TxDataQueue != 0) L_QUEUE_Purge(pSerial->TxDataQueue);
   if (pSerial->RxDataQueue != 0) L_QUEUE_Purge(pSerial->RxDataQueue);
 }
@@ -413,7 +416,8 @@ void s_vCompassCommand(CMD_ID cmd, U32 u32Value) {
       if (u32Value < 1 || u32Value > 4) break;
       T_NMEA_nSendToPort2("$ZIDI150,%1u*", static_cast<unsigned>(u32Value));
       const NMEA_PORT_INFO* pPort = s_NMEAPortInfo[PORT_INDEX_EXTERNAL_GPS];
-      if (u32Value != 1 && pPort != nullptr && pPort->pSerialInfo != nullptr) {
+      if (u32Value != 1 && pPort != nullptr && pPort->pSerialInfo != nullptr &&
+          !U_UART_bOwnedByOther(pPort->pSerialInfo->u8Port)) {
         U16 u16Entry = 0;
         L_QUEUE_GetWaitTicks(pPort->pSerialInfo->RxDataQueue, &u16Entry, 10);
       }
@@ -932,9 +936,12 @@ void T_NMEA_vChangeBaudRate(int nBaudRate, NMEA_PORT_INFO* pPort) {
     log_me("[%d]%s: no serial task: the rate stays", __LINE__, __func__);
     return;
   }
+  const U8 u8Channel = pPort->pSerialInfo->u8Port;
+  // A channel another task has taken (the PC link) carries none of the
+  // receiver's set-up: it would land among that task's replies.
+  if (U_UART_bOwnedByOther(u8Channel)) return;
   const U32 u32State = s_u32SystemState.load();
   const int nTarget = u32State == STATE_BURN_IN || u32State == STATE_POINT_OF_SALE ? 4800 : nBaudRate;
-  const U8 u8Channel = pPort->pSerialInfo->u8Port;
   const bool bUblox = pPort->eGPSType != GPS_TYPE_NAVMAN;
   const bool bSirf = pPort->eGPSType != GPS_TYPE_UBLOX;
   auto sendAtEveryRate = [&](const char* zFormat) {

@@ -431,6 +431,12 @@ void T_NMEA_vUbxCfgGnss(BOOLEAN bGlonass, U8 (&au8Out)[T_NMEA_UBX_CFG_GNSS_SIZE]
 // task).
 U32 T_NMEA_u32SystemState(void);
 void T_NMEA_vSetSystemState(U32 u32State);
+// Forgets what reception and parsing carry from one sentence to the next:
+// speed and heading smoothing, the last clock setting, the GNGSA report, the
+// satellite filters, the AIS fragments and the AIS menus set up. Parsing
+// then goes on as after start (for fuzz targets and tests that must replay
+// an input alone).
+void T_NMEA_vResetReception(void);
 // With TRUE before the start of work, no 500-ms timer is started: the test
 // delivers each tick by signalling semaphore 81 itself.
 void T_NMEA_vSetTestTicks(BOOLEAN bTestTicks);

@@ -31,6 +31,10 @@ constexpr double kMetresPerMinutePerKnot = 30.866666666666667;
 // The same per 1024 ground metres, the scale of U_NAV_u16ScalingMMPerKm.
 constexpr double kVelocityFactor = 0.030143229166666667;
 constexpr float kStillSpeed = 0.25f;  // knots; at most this the own boat counts as still
+// Knots; a speed over ground beyond this (the fastest boats have made about
+// 275) is a broken reading, no speed: it would also overflow the integer
+// velocity of the closest approach.
+constexpr float kNoBoatSpeed = 300.0f;
 constexpr U32 kTimeoutSeconds = 960;
 
 // The own boat's heading: the heading sensor's when there is one.
@@ -44,6 +48,17 @@ bool s_bFetchHeading(float* pfHeading) {
 }
 
 float s_fKnots(float fSpeed) { return static_cast<float>(dConvertFromInternal(fSpeed, D_SPEED, U_KNOTS)); }
+
+// The own boat's speed over ground in knots; false without one, or with one
+// no boat can have (not a number, or beyond any boat's either way).
+bool s_bFetchOwnKnots(float* pfKnots) {
+  float fSpeed = 0;
+  if (!H_DATABASE_bFetchFloat(DBID_ISOG, &fSpeed, nullptr, nullptr)) return false;
+  const float fKnots = s_fKnots(fSpeed);
+  if (!(std::fabs(fKnots) <= kNoBoatSpeed)) return false;
+  *pfKnots = fKnots;
+  return true;
+}
 
 S32 s_s32Round(double d) { return static_cast<S32>(std::lround(std::fmod(d, 360.0))); }
 
@@ -130,15 +145,14 @@ void T_NMEA_vCalFuturePos(POINT* ptCurPointMM, double speed, double cog, double 
 }
 
 void T_NMEA_vAisCalculateCollisionValue() {
-  float fSpeed = 0, fHeading = 0;
+  float fKnots = 0, fHeading = 0;
   S32 s32Lat = 0, s32Lon = 0;
-  if (!H_DATABASE_bFetchFloat(DBID_ISOG, &fSpeed, nullptr, nullptr) || !s_bFetchHeading(&fHeading) ||
+  if (!s_bFetchOwnKnots(&fKnots) || !s_bFetchHeading(&fHeading) ||
       !H_DATABASE_bFetchS32(DBID_ILAT, &s32Lat, nullptr, nullptr) ||
       !H_DATABASE_bFetchS32(DBID_ILON, &s32Lon, nullptr, nullptr)) {
     return;
   }
   const POINT ptOwn{s32Lon, s32Lat};
-  const float fKnots = s_fKnots(fSpeed);
   const float fV0 = fKnots <= kStillSpeed
                         ? 0.0f
                         : static_cast<float>(fKnots * kVelocityFactor * U_NAV_u16ScalingMMPerKm(ptOwn.y));
@@ -200,12 +214,12 @@ BOOLEAN T_NMEA_bAisHasAlarm(ais_DeviceInfo* pAisInfo) {
   if (t.TCPA <= dMinutes) {
     return TRUE;
   }
-  float fSpeed = 0;
-  if (!bHeading || !H_DATABASE_bFetchFloat(DBID_ISOG, &fSpeed, nullptr, nullptr)) {
+  float fKnots = 0;
+  if (!bHeading || !s_bFetchOwnKnots(&fKnots)) {
     return FALSE;
   }
   POINT ptOwnThen{}, ptTargetThen{};
-  T_NMEA_vCalFuturePos(&ptOwn, s_fKnots(fSpeed), fHeading, dMinutes, &ptOwnThen);
+  T_NMEA_vCalFuturePos(&ptOwn, fKnots, fHeading, dMinutes, &ptOwnThen);
   T_NMEA_vCalFuturePos(&ptTarget, t.Sog, t.Cog, dMinutes, &ptTargetThen);
   const double d1 = s_dDistance(ptOwnThen, ptTargetThen);
   return (d1 > 0 && d1 <= dLimit) ? TRUE : FALSE;

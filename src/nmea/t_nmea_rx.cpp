@@ -1,6 +1,7 @@
 // NMEA reception: the receive state machine that cuts a port's queue into
 // checked sentences, the parser's dispatch table, and the sentences that
 // carry position, time, speed, course and heading.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -761,24 +762,27 @@ struct NMEA_DISPATCH_ROW {
   MATCH eMatch;                // how zKey is matched
   NMEA_PARSER* pfnParse;       // the decoder, or
   NMEA_ID_PARSER* pfnParseId;  // the decoder that is given the identifier
+  bool bOnAisPort;             // also read on a port that carries AIS
 };
 
 // One row per sentence the parser recognises; anything else gets the tail
-// only.
+// only. AIS transponders and receivers send their own position and heading
+// on the line of their AIS messages: those sentences are read on an AIS
+// port too, everything else of such a port stays unread.
 constexpr NMEA_DISPATCH_ROW s_aDispatch[] = {
-    {"GGA", MATCH::TALKER, s_bParseGGA, nullptr},
-    {"RMC", MATCH::TALKER, s_bParseRMC, nullptr},
-    {"HDG", MATCH::TALKER, s_bParseHDG, nullptr},
-    {"HDT", MATCH::TALKER, s_bParseHDT, nullptr},
-    {"HDM", MATCH::TALKER, s_bParseHDM, nullptr},
-    {"ROT", MATCH::TALKER, s_bParseROT, nullptr},
-    {"GSA", MATCH::TALKER, nullptr, s_bParseGSA},
-    {"GSV", MATCH::TALKER, nullptr, s_bParseGSV},
-    {"TXT", MATCH::TALKER, nullptr, s_bParseStartupText},
-    {"PEMT", MATCH::PREFIX, nullptr, s_bParseStartupText},
-    {"PUBX", MATCH::PREFIX, nullptr, s_bParsePUBX},
-    {"PSRF", MATCH::PREFIX, nullptr, s_bParsePSRF},
-    {"ZIDI", MATCH::PREFIX, nullptr, s_bParseHeadingSensor},
+    {"GGA", MATCH::TALKER, s_bParseGGA, nullptr, true},
+    {"RMC", MATCH::TALKER, s_bParseRMC, nullptr, true},
+    {"HDG", MATCH::TALKER, s_bParseHDG, nullptr, true},
+    {"HDT", MATCH::TALKER, s_bParseHDT, nullptr, true},
+    {"HDM", MATCH::TALKER, s_bParseHDM, nullptr, true},
+    {"ROT", MATCH::TALKER, s_bParseROT, nullptr, true},
+    {"GSA", MATCH::TALKER, nullptr, s_bParseGSA, false},
+    {"GSV", MATCH::TALKER, nullptr, s_bParseGSV, false},
+    {"TXT", MATCH::TALKER, nullptr, s_bParseStartupText, false},
+    {"PEMT", MATCH::PREFIX, nullptr, s_bParseStartupText, false},
+    {"PUBX", MATCH::PREFIX, nullptr, s_bParsePUBX, false},
+    {"PSRF", MATCH::PREFIX, nullptr, s_bParsePSRF, false},
+    {"ZIDI", MATCH::PREFIX, nullptr, s_bParseHeadingSensor, false},
 };
 
 const NMEA_DISPATCH_ROW* s_pFindRow(std::string_view id) {
@@ -808,12 +812,13 @@ U8 s_u8HexValue(char c) {
   return 0xFF;
 }
 
-// Dispatches one sentence text; true when the tail is due.
-bool s_bDispatch(std::string_view id, const char* pFields, NMEA_PORT_INFO* pPort) {
+// Dispatches one sentence text of its row (none: the tail only); true when
+// the tail is due.
+bool s_bDispatch(const NMEA_DISPATCH_ROW* pRow, std::string_view id, const char* pFields,
+                 NMEA_PORT_INFO* pPort) {
   // Any sentence but a GNGSA closes a GNGSA report.
   if (id != "GNGSA") bFirstSentence = TRUE;
   Fields fields(pFields);
-  const NMEA_DISPATCH_ROW* pRow = s_pFindRow(id);
   if (pRow == nullptr) return true;
   return pRow->pfnParse != nullptr ? pRow->pfnParse(fields, pPort) : pRow->pfnParseId(fields, pPort, id);
 }
@@ -938,8 +943,10 @@ void T_NMEA_vParseSentence(const char* pSentence, NMEA_PORT_INFO* pPort) {
   const std::string_view first =
       whole.substr(0, pComma != nullptr ? static_cast<size_t>(pComma - acText) : whole.size());
   if (s_bIsAis(first) && !s_bParseAis(acText, first, pPort)) return;
-  if (pPort->bChannelIsAIS || pComma == nullptr) return;
-  if (s_bDispatch(first, pComma + 1, pPort)) T_NMEA_vGPSDetected(pPort);
+  if (pComma == nullptr) return;
+  const NMEA_DISPATCH_ROW* pRow = s_pFindRow(first);
+  if (pPort->bChannelIsAIS && (pRow == nullptr || !pRow->bOnAisPort)) return;
+  if (s_bDispatch(pRow, first, pComma + 1, pPort)) T_NMEA_vGPSDetected(pPort);
 }
 
 void T_NMEA_vParseSatelliteDetails(const char** ppSentence, int nChannel, NMEA_PORT_INFO* pPort,
@@ -1041,3 +1048,21 @@ void T_NMEA_vGetMagDeviation(float* pfDeviation, char* pcDirection) {
 }
 
 U32 T_NMEA_u32SentencesTaken(void) { return s_u32SentencesTaken.load(); }
+
+void T_NMEA_vResetReception(void) {
+  s_sogInternal = SOG_GROUP{};
+  s_sogExternal = SOG_GROUP{};
+  s_sogNetwork = SOG_GROUP{};
+  std::fill(std::begin(TrueHeading_5_Samples), std::end(TrueHeading_5_Samples), 0.0f);
+  Sample_Index_5 = 0;
+  fPreIncomingTrueHeading = 0.0f;
+  time_tLastTime = 0;
+  s_fMagDeviation = 0.0f;
+  s_cMagDevDirection = 0;
+  s_fMagVar = 0.0f;
+  bFirstSentence = TRUE;
+  for (SAT_FILTER& filter : s_aSatFilter) filter = SAT_FILTER{};
+  s_bAisMenuSetup = FALSE;
+  s_uAisFragments = 0;
+  s_uAisFragmentNumber = 0;
+}

@@ -368,6 +368,12 @@ BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel) {
   return u8Channel < T_UART_CHANNELS && s_sControl[u8Channel].taskOwner.load() != 0 ? TRUE : FALSE;
 }
 
+BOOLEAN T_UART_bChannelIsOwnedByOther(U8 u8Channel, TASK task) {
+  if (u8Channel >= T_UART_CHANNELS) return FALSE;
+  const TASK owner = s_sControl[u8Channel].taskOwner.load();
+  return owner != 0 && owner != task ? TRUE : FALSE;
+}
+
 QUEUE T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTxNotRx) {
   if (u8Channel >= T_UART_CHANNELS) return -1;
   return bTxNotRx ? s_sControl[u8Channel].queueTransmit : s_sControl[u8Channel].queueReceive;

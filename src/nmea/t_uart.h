@@ -54,6 +54,9 @@ void T_UART_vHandleLineTurnAround(U8 u8Port);
 
 // TRUE when channel 0-2 has an owner; FALSE for any other number.
 BOOLEAN T_UART_bChannelIsOwned(U8 u8Channel);
+// TRUE when channel 0-2 has an owner other than task; FALSE for a free
+// channel, one task owns, and any other number.
+BOOLEAN T_UART_bChannelIsOwnedByOther(U8 u8Channel, TASK task);
 // The channel's transmit (bTxNotRx TRUE) or receive queue; -1 above 2.
 QUEUE T_UART_nGetQueue(U8 u8Channel, BOOLEAN bTxNotRx);
 // FALSE while the start period (the first 800 ms after the task started, in

@@ -88,9 +88,14 @@ BOOLEAN U_UART_bChangeBaudRate(U8 u8Port, U32 u32BaudRate) {
 
 BOOLEAN U_UART_bSerialTaskRuns(void) { return U_REQUEST_mboxPublished(DBID_TURT) != 0 ? TRUE : FALSE; }
 
+BOOLEAN U_UART_bOwnedByOther(U8 u8Port) { return T_UART_bChannelIsOwnedByOther(u8Port, L_TASK_GetID(0)); }
+
 BOOLEAN U_UART_bTransmitData(U8 u8Port, const char* pcData, S32 nSize) {
   const QUEUE queue = T_UART_nGetQueue(u8Port, TRUE);
   if (queue < 0) return FALSE;
+  // Bytes of anyone but the owner would land in the middle of the owner's
+  // exchange (a PC link's replies, a transfer's blocks).
+  if (U_UART_bOwnedByOther(u8Port)) return FALSE;
   PriorityBoost boost;
   for (S32 i = 0; i < nSize; ++i) {
     const BYTE b = static_cast<BYTE>(pcData[i]);

@@ -21,8 +21,14 @@ BOOLEAN U_UART_bChangeBaudRate(U8 u8Port, U32 u32BaudRate);
 // TRUE when the serial task has published a valid mailbox.
 BOOLEAN U_UART_bSerialTaskRuns(void);
 
+// TRUE when a task other than the caller owns channel u8Port (0-2): the
+// channel, its queues and its rate are then that task's alone.
+BOOLEAN U_UART_bOwnedByOther(U8 u8Port);
+
 // Queues nSize bytes for transmission on channel u8Port (none for 0 or
-// less), waiting without spinning while the queue is full; owners are not
-// checked. FALSE for a channel above 2, and when the queue stays full while
-// the serial task has no valid "TURT" (nobody would ever empty it).
+// less), waiting without spinning while the queue is full. A channel that
+// another task owns carries only its owner's bytes: nothing is queued and
+// the result is FALSE. FALSE also for a channel above 2, and when the queue
+// stays full while the serial task has no valid "TURT" (nobody would ever
+// empty it).
 BOOLEAN U_UART_bTransmitData(U8 u8Port, const char* pcData, S32 nSize);

@@ -17,6 +17,7 @@
 
 #include "core/error.h"
 #include "core/h_database.h"
+#include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "core/h_nvram.h"
 #include "core/state.h"
@@ -63,6 +64,11 @@ constexpr U32 kNormalBaud = 38400;
 constexpr U32 kBlockBytes = 1024;
 constexpr U32 kUpdateInfoBytes = 512;  // the image's last bytes: its update information
 constexpr U32 kKeyboardMailbox = 10;
+// Entries 's' may make for identifiers the unit does not know (a newer
+// program's settings, a service tool's own; more than a whole line of
+// items): beyond them a PC could fill the database, the heap and the
+// persistent store with made-up ones.
+constexpr U32 kMaxUnknownEntries = 64;
 const char kAck[] = "#ACK\n\r";
 const char kNak[] = "#NAK\n\r";
 const char kDataEnd[] = "\r\n";
@@ -310,6 +316,19 @@ bool s_bWriteItem(FOURCHARID id, U32 u32Value) {
   return true;
 }
 
+BOOLEAN s_bUnknown(FOURCHARID id) { return H_DBIDS_bKnown(id) ? FALSE : TRUE; }
+
+// 's' writes known identifiers and existing entries; an unknown identifier
+// becomes an entry only while few such entries exist.
+bool s_bWriteSetting(FOURCHARID id, U32 u32Value) {
+  if (!H_DBIDS_bKnown(id) && !H_DATABASE_bFetch(id, nullptr, nullptr, nullptr) &&
+      H_DATABASE_u32CountEntries(s_bUnknown) >= kMaxUnknownEntries) {
+    s_vSend(kNak);
+    return true;
+  }
+  return s_bWriteItem(id, u32Value);
+}
+
 // --- baud rate -------------------------------------------------------------------
 
 void T_PCC_vShiftBaudrate(U32 u32Baud) {
@@ -411,7 +430,7 @@ BOOLEAN T_PCC_bSendSItems(U8* pu8Buffer) {
 BOOLEAN T_PCC_bWriteSettings(U8* pu8Buffer) {
   const size_t nLength = strlen(reinterpret_cast<const char*>(pu8Buffer));
   if (nLength == 0 || nLength == 4) return T_PCC_bSendSItems(pu8Buffer);
-  s_vWriteItems(pu8Buffer, s_bWriteItem);
+  s_vWriteItems(pu8Buffer, s_bWriteSetting);
   return TRUE;
 }
 

@@ -28,6 +28,8 @@ constexpr TICKS kByteWait = 999;          // a character, a put
 constexpr TICKS kCancelPutWait = 1000;    // one CAN of a cancel, a NAK
 constexpr TICKS kHeaderWait = 4999;       // between the receiver's blocks
 constexpr TICKS kHandshakeWait = 119999;  // either side's handshake
+constexpr TICKS kQuietLine = 999;         // a line this long without a character is quiet
+constexpr TICKS kPurgeLimit = 59999;      // a line that never falls quiet is left after this
 constexpr TICKS kAttemptPauseMs = 99;     // between the sender's attempts
 constexpr int kEvents = 10;               // answers awaited per block or EOT
 constexpr int kAttempts = 10;             // per block
@@ -47,6 +49,7 @@ S32 s_s32BytesRemainingInBuffer = 0;                    // room (receive) or dat
 TRANSMIT_BLOCK_FUNCTION* s_pfnTransmitBlock = nullptr;  // the sender's source
 RECEIVE_BLOCK_FUNCTION* s_pfnReceiveBlock = nullptr;    // the receiver's sink
 void* s_pParam = nullptr;                               // handed to either
+bool s_bCancelSent = false;                             // the receiver has cancelled
 
 U32 s_u32SystemTicks() { return H_TICK_u32ReadFreeRunningTimerInSystemTicks(); }
 void s_vSystemIdle() { sched_yield(); }
@@ -202,6 +205,7 @@ XMODEM_STAT s_eTransmit() {
 // Cancels: eight CAN, each put retried (yielding) for up to 1000 ticks.
 void s_vCancel() {
   for (int i = 0; i < 8; ++i) U_XMODEM_eTransmitCharacter(CAN, kCancelPutWait);
+  s_bCancelSent = true;
 }
 
 // A CAN has come: a second one cancels, anything else is dropped.
@@ -228,13 +232,24 @@ XMODEM_STAT U_XMODEM_eRxFirstChar() {
   }
 }
 
-// After a refused block the rest of it may still be arriving; a byte of it
-// that happened to be SOH, STX, EOT or CAN would be taken for a header. The
-// line is let fall quiet first (no character for a second).
+// Drops what arrives until the line has been quiet for a second; a line
+// that never falls quiet is left as it is after a minute. After a refused
+// block the rest of it may still be arriving: a byte of it that happened to
+// be SOH, STX, EOT or CAN would be taken for a header.
 void s_vAwaitQuietLine() {
+  const U32 u32Start = s_u32Now();
   U8 u8 = 0;
-  while (U_XMODEM_eReceiveCharacter(&u8, kByteWait) == XMODEM_OK) {
+  while (U_XMODEM_eReceiveCharacter(&u8, kQuietLine) == XMODEM_OK && !s_bPast(u32Start, kPurgeLimit)) {
   }
+}
+
+// After a receive that failed: the sender is told (unless it cancelled, or
+// was told already), and whatever it still sends (a block sent again after
+// its own time-out, its cancel) is dropped until the line falls quiet, so
+// that none of it reaches the channel's next reader as commands.
+void s_vEndFailedReceive(XMODEM_STAT eResult) {
+  if (!s_bCancelSent && eResult != XMODEM_ABORT) s_vCancel();
+  s_vAwaitQuietLine();
 }
 
 // One block after its header: XMODEM_OK accepted, XMODEM_RETRY a good repeat
@@ -383,7 +398,9 @@ BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
     s_pfnTransmitBlock = nullptr;
     s_pfnReceiveBlock = pfnBlock;
     s_pParam = pParam;
+    s_bCancelSent = false;
     eResult = s_eReceive(&s32Count);
+    if (eResult != XMODEM_OK) s_vEndFailedReceive(eResult);
   }
   *ps32SizeOfBufferBytes = s32Count;
   if (pfnBlock != nullptr) pfnBlock(0, nullptr, pParam);

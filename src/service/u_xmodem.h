@@ -42,7 +42,10 @@ BOOLEAN U_XMODEM_bTransmit(U8 u8Port, BYTE* pcBuffer, S32 s32SizeOfBufferBytes,
 // another. On return it holds the bytes now in the buffer (with pfnBlock the
 // last block's length), 0 when no block was accepted. TRUE when the sender
 // ended the transfer with EOT, or went silent where its second EOT was due;
-// FALSE when it failed or was cancelled.
+// FALSE when it failed or was cancelled. A failed receive cancels the
+// transfer (unless the sender did) and returns only once the line has been
+// quiet for a second (a minute at most), so that nothing more of the
+// transfer is left for the channel's next reader.
 BOOLEAN U_XMODEM_bReceive(U8 u8Port, BYTE* pcBuffer, S32* ps32SizeOfBufferBytes,
                           RECEIVE_BLOCK_FUNCTION* pfnBlock, void* pParam);
 

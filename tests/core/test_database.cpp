@@ -63,8 +63,10 @@ TEST_F(Database, RegistryHoldsEveryIdOnceWithItsOwnName) {
     std::memcpy(aName, &Row.Id, 4);  // memory order is the name's order
     EXPECT_STREQ(aName, Row.zName);
     EXPECT_TRUE(Seen.insert(Row.Id).second) << "twice: " << Row.zName;
+    EXPECT_TRUE(H_DBIDS_bKnown(Row.Id)) << Row.zName;
   }
   EXPECT_GT(H_DBIDS_nRegistry, 0u);
+  for (FOURCHARID Id : {H_DBIDS_Id("SXXX"), FOURCHARID{0}, ~FOURCHARID{0}}) EXPECT_FALSE(H_DBIDS_bKnown(Id));
 }
 
 // A write over a stored one: who wins, what the call returns, what stays.
@@ -433,6 +435,22 @@ TEST_F(Database, IterationVisitsEveryMatchingEntryOnce) {
     EXPECT_FALSE(H_DATABASE_bFetchNextBeginningWith(&Control)) << int(c);
     EXPECT_FALSE(Control.__bNotFirst);
   }
+}
+
+// A count sees every entry that holds a value, whatever its first
+// character; placeholders of a registration and deleted entries are none.
+TEST_F(Database, CountSeesEveryEntryThatHoldsAValue) {
+  const auto nLowerCase = [] {
+    return H_DATABASE_u32CountEntries([](FOURCHARID Id) { return (Id & 0xFF) >= 'a' ? TRUE : FALSE; });
+  };
+  const U32 u32Before = nLowerCase();
+  for (FOURCHARID Id : {H_DBIDS_Id("abcd"), H_DBIDS_Id("zzzz"), H_DBIDS_Id("x123")})
+    H_DATABASE_bUpdateValueU32(Id, 1, P_NORMAL);
+  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SMDL"), 592, P_NORMAL);
+  H_DATABASE_bRegisterForDataWithConditions(H_DBIDS_Id("yreg"), MB_A, TRUE, TRUE, TRUE);
+  EXPECT_EQ(nLowerCase(), u32Before + 3);
+  H_DATABASE_vDeleteEntry(H_DBIDS_Id("zzzz"));
+  EXPECT_EQ(nLowerCase(), u32Before + 2);
 }
 
 // Ids of a family differ in their last characters, which the buckets' hash

@@ -110,6 +110,31 @@ TEST_F(AisCollision, MissingOwnDataChangesNothing) {
   EXPECT_EQ(0, T_NMEA_s32GetAisIndex(7));
 }
 
+// A speed over ground no boat can have (a broken receiver's field read as
+// it stands) is no speed: the targets keep their values, as without a speed
+// at all.
+TEST_F(AisCollision, ImpossibleOwnSpeedIsNoSpeed) {
+  const double aKnots[] = {2.28888888888888888e20, -2.28888888888888888e20, 301, HUGE_VAL, NAN};
+  for (double dKnots : aKnots) {
+    SCOPED_TRACE(dKnots);
+    T_NMEA_vAisInitPool();
+    AddTarget(7, 0.05, 2700, 100);
+    T_NMEA_pAisPool()->TargetStruct[0].aisInfo.CPA = 42;
+    T_NMEA_pAisPool()->TargetStruct[0].aisInfo.TCPA = 43;
+    SetOwn(0, 0, 90.0f, dKnots);
+    Recompute();
+    EXPECT_EQ(42, Target(0).CPA);
+    EXPECT_EQ(43, Target(0).TCPA);
+  }
+  // A fast boat is still one.
+  T_NMEA_vAisInitPool();
+  AddTarget(7, 0.05, 2700, 100);
+  SetOwn(0, 0, 90.0f, 299);
+  Recompute();
+  EXPECT_GT(Target(0).TCPA, 0);
+  EXPECT_LT(Target(0).TCPA, 1);
+}
+
 // The heading sensor's heading replaces the course over ground.
 TEST_F(AisCollision, HeadingSensorWins) {
   AddTarget(7, 0.05, 2700, 100);

@@ -337,9 +337,41 @@ TEST_F(Families, TheFirstAisSentenceTurnsThePortToAis) {
   EXPECT_TRUE(m_pPort->bChannelIsAIS);
   EXPECT_EQ(T_NMEA_u32GetAisNumOfTargets(), 0u) << "\"SAIS\" is off";
   feedRaw(vdm(211000002));
-  feed(kGGA.substr(1, kGGA.find('*') - 1));
-  EXPECT_FALSE(H_DATABASE_bFetch(DBID_ILAT, nullptr, nullptr, nullptr)) << "the AIS port carries no position";
   EXPECT_EQ(T_NAV_sGetStoreCalls().u32SetupAisMenu, 1u);
+}
+
+// An AIS transponder's line: its AIS messages mixed with its own GPS's
+// sentences. On the port the first AIS sentence has marked, position and
+// heading are read as on any port (and announce the receiver); the other
+// families stay unread there.
+TEST_F(Families, PositionAndHeadingOnAnAisLineAreRead) {
+  feedRaw(vdm(211000001));
+  ASSERT_TRUE(m_pPort->bChannelIsAIS);
+  struct Row {
+    const char* zBody;
+    FOURCHARID id;  // an entry the sentence writes where it is read
+    bool bRead;
+  };
+  const Row rows[] = {
+      {"GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1", DBID_IGSM, false},
+      {"GPGSV,1,1,01,07,79,048,42", T_NMEA_fcidSatellite(1, FALSE), false},
+      {"ZIDI160,-5,12", DBID_IPTH, false},
+      {"GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", DBID_IALT, true},
+      {"GPRMC,081500,A,4807.038,N,01131.000,E,022.4,084.4,120326,003.1,W", DBID_IDTM, true},
+      {"HEHDT,123.4,T", DBID_IHDT, true},
+      {"HCHDM,120.0,M", DBID_IHDM, true},
+      {"TIROT,3.5,A", DBID_IROT, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.zBody);
+    feed(r.zBody);
+    EXPECT_EQ(H_DATABASE_bFetch(r.id, nullptr, nullptr, nullptr) == TRUE, r.bRead);
+    // The receiver is announced by the first sentence read (the rows read
+    // come last), none before.
+    EXPECT_EQ(H_DATABASE_bFetch(DBID_GPSE, nullptr, nullptr, nullptr) == TRUE, r.bRead);
+  }
+  EXPECT_TRUE(m_pPort->bChannelIsAIS);
+  EXPECT_EQ(m_pPort->eGPSType, GPS_TYPE_LEGACY) << "known by its fix, not by a receiver's own sentences";
 }
 
 TEST_F(Families, WithTrackingOnAReportLandsInThePool) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -174,6 +175,33 @@ INSTANTIATE_TEST_SUITE_P(States, NmeaStates,
                          [](const ::testing::TestParamInfo<STATE_CASE>& info) {
                            return "State" + std::to_string(info.param.u32State);
                          });
+
+// A channel the PC link has taken carries the link's bytes alone: the
+// receiver's set-up that switching the NMEA output asks for, the heading
+// sensor's commands and the purges of a baud change all leave it alone.
+// Once the link gives the channel back the task's sentences go out again.
+TEST_F(NmeaTask, ChannelThePcLinkOwnsCarriesNothingOfTheTask) {
+  start(STATE_PC_CONNECT);
+  SUPPORT_vRunAsTask(PCCTASK, [] { U_UART_bRegisterForChannel(2, 0, -1); });
+  syncSerial();
+  const std::string sCommand = "#T\r";  // the PC's line, not yet read by the link
+  m_line.send(sCommand);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return L_QUEUE_Inquire(Q_RECEIVE_UART2) == S32(sCommand.size()); }));
+
+  H_DATABASE_bUpdateValueBoolean(DBID_SNOE, TRUE, P_NORMAL);
+  mailNmea(CMD_ID_COMPASS_HDG_RATE, 5);
+  mailNmea(CMD_ID_COMPASS_MODE_CMD, 2);  // would also take a byte of the answer
+  mailNmea(CMD_ID_RUN_SYSTEM);
+  for (int i = 0; i < 3; ++i) tick();
+  EXPECT_EQ(m_line.receive(1, 300), "");
+  EXPECT_EQ(m_line.baud(), 38400u);
+  EXPECT_EQ(L_QUEUE_Inquire(Q_RECEIVE_UART2), S32(sCommand.size())) << "the link's input is kept";
+
+  SUPPORT_vRunAsTask(PCCTASK, [] { U_UART_bReleaseChannel(2, TRUE); });
+  syncSerial();
+  mailNmea(CMD_ID_COMPASS_HDG_RATE, 5);
+  EXPECT_EQ(m_line.receive(nmea("ZIDI153,5").size(), 5000), nmea("ZIDI153,5"));
+}
 
 // The heading sensor's commands go out on port 2's channel when their value
 // is in range; anything else is ignored.

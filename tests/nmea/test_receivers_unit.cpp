@@ -435,13 +435,20 @@ TEST(ReceiversUnit, AisOnTheGpsPort) {
           "AIS menus set up");
     check(SUPPORT_bWaitUntil([] { return port()->bChannelIsAIS == TRUE; }, kWaitMs), "an AIS port");
     H_DATABASE_bUpdateValueBoolean(DBID_SAIS, TRUE, P_NORMAL);
+    // A transponder sends its own GPS's fix on the line of its AIS
+    // messages: the unit takes it as from any receiver.
     b.rx().send(kGGA + kRMC1);
+    check(waitU32(DBID_GPSE, GPS_TYPE_LEGACY), "the transponder's GPS is detected");
+    float fAltitude = 0;
+    check(H_DATABASE_bFetchFloat(DBID_IALT, &fAltitude, nullptr, nullptr) &&
+              std::fabs(fAltitude - 545.4f) < 0.01f && s32(DBID_ILAT) != 0,
+          "the fix of the AIS line");
+    check(port()->bChannelIsAIS == TRUE, "still an AIS port");
+    // The own boat of the closest approach below, from a better source.
     ownBoat();
     b.rx().send(vdm(211000002, 2700, 100));
     check(SUPPORT_bWaitUntil([] { return T_NMEA_u32GetAisNumOfTargets() == 1; }, kWaitMs), "a target");
     check(T_NAV_sGetStoreCalls().u32SetupAisMenu == 1, "set up once");
-    check(s32(DBID_ILAT) == 0 && !H_DATABASE_bFetch(DBID_IALT, nullptr, nullptr, nullptr),
-          "the AIS port carries no fix");
     L_MUTEX_Guard guard(RES_AIS_DATA);
     ais_DeviceInfo* pInfo = nullptr;
     check(T_NMEA_bScanAisPoints(0, &pInfo) && pInfo->aisInfo.MMSI == 211000002u, "the second report");

@@ -27,18 +27,6 @@ SUPPORT_TESTS_START_THREADS();
 
 namespace {
 
-// Runs fn as task n and returns once it is done.
-void asTask(TASK n, const std::function<void()>& fn) {
-  std::atomic<bool> bDone{false};
-  ASSERT_EQ(SUPPORT_eStartTask(n,
-                               [&] {
-                                 fn();
-                                 bDone = true;
-                               }),
-            0);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return bDone.load(); }));
-}
-
 // Returns once the serial task has handled every request mailed before: a
 // request it refuses (channel 9), sent with an acknowledgement.
 void sync() {
@@ -107,7 +95,7 @@ class UartHandOver : public UartTask, public ::testing::WithParamInterface<HANDO
 TEST_P(UartHandOver, FirstCharacterOfALineChoosesTheOwner) {
   const HANDOVER_CASE& c = GetParam();
   for (const CLAIM& claim : c.claims) {
-    asTask(claim.task, [&] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, claim.c, claim.sema)); });
+    SUPPORT_vRunAsTask(claim.task, [&] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, claim.c, claim.sema)); });
   }
   sync();
   waitStartPeriod();
@@ -140,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<HANDOVER_CASE>& info) { return std::string(info.param.zName); });
 
 TEST_F(UartTask, BytesOfTheStartPeriodNeverReachAQueue) {
-  asTask(NMEATASK, [] { U_UART_bRegisterForChannel(2, 0, -1); });
+  SUPPORT_vRunAsTask(NMEATASK, [] { U_UART_bRegisterForChannel(2, 0, -1); });
   sync();
   ASSERT_FALSE(T_UART_bStartPeriodOver()) << "the machine was too slow to test the start period";
   ASSERT_TRUE(m_line.send("early\r\n"));
@@ -155,9 +143,9 @@ TEST_F(UartTask, BytesOfTheStartPeriodNeverReachAQueue) {
 TEST_F(UartTask, OwnerAloneChangesRateAndReleases) {
   waitStartPeriod();
   EXPECT_EQ(m_line.baud(), 38400u);
-  asTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, 0, -1)); });
-  asTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bChangeBaudRate(2, 9600)); });
-  asTask(PCCTASK, [] {
+  SUPPORT_vRunAsTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, 0, -1)); });
+  SUPPORT_vRunAsTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bChangeBaudRate(2, 9600)); });
+  SUPPORT_vRunAsTask(PCCTASK, [] {
     EXPECT_TRUE(U_UART_bChangeBaudRate(2, 4800));
     EXPECT_TRUE(U_UART_bReleaseChannel(2, TRUE));
   });
@@ -165,26 +153,27 @@ TEST_F(UartTask, OwnerAloneChangesRateAndReleases) {
   EXPECT_EQ(m_line.baud(), 9600u);
   EXPECT_TRUE(T_UART_bChannelIsOwned(2));
 
-  asTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bReleaseChannel(2, FALSE)); });
+  SUPPORT_vRunAsTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bReleaseChannel(2, FALSE)); });
   sync();
   EXPECT_FALSE(T_UART_bChannelIsOwned(2));
   EXPECT_EQ(m_line.baud(), 38400u);  // the channel's initial rate
 
-  asTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bChangeBaudRate(2, 19200)); });
+  SUPPORT_vRunAsTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bChangeBaudRate(2, 19200)); });
   sync();
   EXPECT_EQ(m_line.baud(), 19200u);
 
   // Taking a free channel with 0 works; its owner may take it again only
   // while nobody has a claim on it.
-  asTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bAllocateChannel(2)); });
-  asTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bReleaseChannel(2, TRUE)); });
+  SUPPORT_vRunAsTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bAllocateChannel(2)); });
+  SUPPORT_vRunAsTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bReleaseChannel(2, TRUE)); });
   sync();
   EXPECT_FALSE(T_UART_bChannelIsOwned(2));
   EXPECT_EQ(m_line.baud(), 4800u);
-  asTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bAllocateChannel(2)); });
-  asTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, '$', SEMA_NMEA_DETECTED)); });
-  asTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bAllocateChannel(2)); });  // refused: owned by the PC link
-  asTask(PCCTASK, [] { U_UART_bChangeBaudRate(2, 9600); });
+  SUPPORT_vRunAsTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bAllocateChannel(2)); });
+  SUPPORT_vRunAsTask(NMEATASK, [] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, '$', SEMA_NMEA_DETECTED)); });
+  SUPPORT_vRunAsTask(NMEATASK,
+                     [] { EXPECT_TRUE(U_UART_bAllocateChannel(2)); });  // refused: owned by the PC link
+  SUPPORT_vRunAsTask(PCCTASK, [] { U_UART_bChangeBaudRate(2, 9600); });
   sync();
   EXPECT_EQ(m_line.baud(), 9600u) << "the PC link still owns the channel";
 }
@@ -205,7 +194,7 @@ TEST_F(UartTask, TransmitQueuesEveryByteInOrder) {
 // only once it has all come: nothing is lost, the line waits meanwhile.
 TEST_F(UartTask, FullReceiveQueueHoldsTheLineBackInsteadOfDropping) {
   waitStartPeriod();
-  asTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, 0, -1)); });
+  SUPPORT_vRunAsTask(PCCTASK, [] { EXPECT_TRUE(U_UART_bRegisterForChannel(2, 0, -1)); });
   sync();
   std::string s;
   for (int i = 0; i < 3000; ++i) s += static_cast<char>((i * 7 + i / 256) & 0xFF);

@@ -7,11 +7,13 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "core/h_nvram.h"
 #include "core/t_nvram.h"
@@ -110,6 +112,30 @@ TEST_F(PcLink, CommandsAnswerAsTheTableSays) {
   EXPECT_EQ(fetchU32(H_DBIDS_Id("SHLD")), 5u);
   EXPECT_EQ(fetchU32(H_DBIDS_Id("SZZZ")), 4u);
   EXPECT_EQ(fetchU32(H_DBIDS_Id("SQQ0")), 0xDEADBEEFu);
+}
+
+// 's' makes entries for identifiers the unit does not know only up to a
+// bound, so that a PC cannot fill the database with made-up ones; known
+// identifiers and entries that exist are written whatever their number.
+TEST_F(PcLink, MadeUpIdentifiersMakeABoundedNumberOfEntries) {
+  start();
+  const auto nMadeUp = [] {
+    return H_DATABASE_u32CountEntries([](FOURCHARID id) { return H_DBIDS_bKnown(id) ? FALSE : TRUE; });
+  };
+  const U32 u32Before = nMadeUp();
+  ASSERT_LT(u32Before, 64u);
+  for (U32 i = 0; i < 72; ++i) {
+    char ac[32];
+    std::snprintf(ac, sizeof ac, "#sZ%03u0x%08X\r", static_cast<unsigned>(i), static_cast<unsigned>(i));
+    EXPECT_EQ(exchange(ac), u32Before + i < 64 ? kAck : kNak) << ac;
+  }
+  EXPECT_EQ(nMadeUp(), 64u);
+  EXPECT_EQ(fetchU32(H_DBIDS_Id("Z071")), 0xDEADBEEFu) << "refused, not made";
+  ASSERT_FALSE(H_DATABASE_bFetch(DBID_SGSC, nullptr, nullptr, nullptr));
+  EXPECT_EQ(exchange("#sZ0000x0000002A,SGSC0x00000001\r"), kAck + kAck)
+      << "an entry that exists, a known one";
+  EXPECT_EQ(fetchU32(H_DBIDS_Id("Z000")), 42u);
+  EXPECT_EQ(fetchU32(DBID_SGSC), 1u);
 }
 
 TEST_F(PcLink, MissingEntriesAreRefused) {

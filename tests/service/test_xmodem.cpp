@@ -223,7 +223,7 @@ TEST_F(Xmodem, ReceivesIntoAPlainBuffer) {
        kC + kAck + kNak + kAck,
        true,
        s2},
-      {"silence between blocks fails without a cancel", {{1, block(1, s2)}}, 2000, kC + kAck, false, s2},
+      {"silence between blocks cancels", {{1, block(1, s2)}}, 2000, kC + kAck + kEightCan, false, s2},
       // Where the second EOT is due: a CAN or data mean the sender did not
       // end (the transfer failed); silence is taken as a lost EOT.
       {"a CAN instead of the second EOT fails",
@@ -255,6 +255,49 @@ TEST_F(Xmodem, ReceivesIntoAPlainBuffer) {
     EXPECT_EQ(line.unitSent(), c.sUnit);
     EXPECT_EQ(s32Size, static_cast<S32>(c.sStored.size()));
     EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(c.sStored.size())), c.sStored);
+  }
+}
+
+// A receive that gave up drops what the sender still sends (here a block
+// sent again as the cancel crossed it, and the sender's own cancel) until
+// the line is quiet: none of it is left in the queue for the channel's next
+// reader. A sender that cancelled itself is not cancelled back.
+TEST_F(Xmodem, FailedReceiveLeavesNothingOfTheTransferBehind) {
+  const std::string s2 = pattern(128, 6);
+  const std::string sLate = block(2, pattern(1024, 7)) + std::string(10, '\x18') + std::string(10, '\x08');
+  struct Case {
+    const char* zName;
+    std::vector<STEP> script;
+    std::string sUnit;
+  } const cases[] = {
+      {"silence between blocks", {{1, block(1, s2)}, {1, ""}, {8, sLate}}, kC + kAck + kEightCan},
+      {"the sender cancels, then talks on", {{1, block(1, s2)}, {1, kCan + kCan + sLate}}, kC + kAck},
+      {"more than ten refusals",
+       {{1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {1, block(1, s2, 1)},
+        {9, sLate}},
+       kC + std::string(11, '\x15') + kEightCan},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zName);
+    Line line(c.script);
+    std::vector<BYTE> buffer(1024);
+    S32 s32Size = 1024;
+    EXPECT_FALSE(U_XMODEM_bReceive(2, buffer.data(), &s32Size, nullptr, nullptr));
+    EXPECT_EQ(line.unitSent(), c.sUnit);
+    EXPECT_TRUE(line.scriptDone());
+    EXPECT_EQ(L_QUEUE_Inquire(Q_RECEIVE_UART2), 0);
+    // Quiet for a second after the last byte of the sender.
+    EXPECT_GT(line.now() - line.lastReplyAt(), 999u);
   }
 }
 
@@ -316,11 +359,15 @@ TEST_F(Xmodem, ReceiverAsksAboutOnceASecondForTwoMinutes) {
   EXPECT_FALSE(U_XMODEM_bReceive(2, buffer.data(), &s32Size, nullptr, nullptr));
   const U32 u32Took = line.now() - u32Start;
   EXPECT_GT(u32Took, 119999u);
-  EXPECT_LT(u32Took, 121100u);
-  // One 'C' per wait of a little over a second.
-  EXPECT_EQ(line.unitSent(), std::string(u32Took / 1000, 'C').substr(0, line.unitSent().size()));
-  EXPECT_GE(line.unitSent().size(), 115u);
-  EXPECT_LE(line.unitSent().size(), 120u);
+  EXPECT_LT(u32Took, 122200u);  // and a second of quiet line after the cancel
+  // One 'C' per wait of a little over a second, then the cancel.
+  const std::string sSent = line.unitSent();
+  ASSERT_GE(sSent.size(), kEightCan.size());
+  const std::string sCs = sSent.substr(0, sSent.size() - kEightCan.size());
+  EXPECT_EQ(sSent.substr(sCs.size()), kEightCan);
+  EXPECT_EQ(sCs, std::string(sCs.size(), 'C'));
+  EXPECT_GE(sCs.size(), 115u);
+  EXPECT_LE(sCs.size(), 120u);
 }
 
 }  // namespace

@@ -8,11 +8,14 @@
 #include <sys/socket.h>
 
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "kernel/l_mbox.h"
+#include "kernel/l_mutex.h"
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_uart.h"
@@ -32,6 +35,87 @@ SUPPORT_TESTS_START_THREADS();
 namespace {
 
 constexpr int kPeerSeconds = 60;
+
+// A peer (lrzsz) on a socket pair behind a proxy to the unit's line, the
+// proxy in a thread of its own: a byte of either direction is lost when
+// that direction's filter says so (each filter keeps its own counts), and
+// everything the unit sent is kept.
+class ProxiedPeer {
+ public:
+  typedef std::function<bool(char)> LOSES;  // true: the byte is lost
+
+  ProxiedPeer(const SUPPORT_PtyPair& line, const std::vector<std::string>& argv, const std::string& sDir,
+              LOSES losesFromUnit, LOSES losesFromPeer)
+      : m_line(line), m_losesFromUnit(std::move(losesFromUnit)), m_losesFromPeer(std::move(losesFromPeer)) {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return;
+    m_fd = fds[0];
+    m_pid = peer::start(argv, fds[1], fds[1], kPeerSeconds, sDir, "peer.log");
+    close(fds[1]);
+    m_thread = std::thread([this] { run(); });
+  }
+  ~ProxiedPeer() {
+    m_bStop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_fd >= 0) close(m_fd);
+  }
+  ProxiedPeer(const ProxiedPeer&) = delete;
+  ProxiedPeer& operator=(const ProxiedPeer&) = delete;
+
+  // Waits for the peer to end (its time limit bounds the wait): its exit
+  // status, -1 when it did not exit.
+  int finish() { return peer::finish(m_pid); }
+  // Everything the unit has sent so far.
+  std::string fromUnit() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sFromUnit;
+  }
+  // Ends the proxy: the line is the test's again.
+  void stop() {
+    m_bStop = true;
+    if (m_thread.joinable()) m_thread.join();
+  }
+
+ private:
+  static std::string passed(const char* p, ssize_t n, const LOSES& loses) {
+    std::string s;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (!loses(p[i])) s += p[i];
+    }
+    return s;
+  }
+  void run() {
+    while (!m_bStop.load()) {
+      pollfd pfd[2] = {{m_line.fd(), POLLIN, 0}, {m_fd, POLLIN, 0}};
+      if (poll(pfd, 2, 50) <= 0) continue;
+      char ac[4096];
+      if ((pfd[0].revents & POLLIN) != 0) {
+        const ssize_t n = read(m_line.fd(), ac, sizeof ac);
+        if (n > 0) {
+          std::lock_guard<std::mutex> lock(m_mutex);
+          m_sFromUnit.append(ac, static_cast<size_t>(n));
+        }
+        const std::string sOut = passed(ac, n, m_losesFromUnit);
+        if (!sOut.empty() && write(m_fd, sOut.data(), sOut.size()) < 0) break;
+      }
+      if ((pfd[1].revents & (POLLIN | POLLHUP)) != 0) {
+        const ssize_t n = read(m_fd, ac, sizeof ac);
+        if (n <= 0) break;
+        const std::string sOut = passed(ac, n, m_losesFromPeer);
+        if (!sOut.empty() && !m_line.send(sOut)) break;
+      }
+    }
+  }
+
+  const SUPPORT_PtyPair& m_line;
+  LOSES m_losesFromUnit, m_losesFromPeer;  // used by the proxy's thread alone
+  int m_fd = -1;                           // the proxy's end of the socket pair
+  pid_t m_pid = -1;
+  std::atomic<bool> m_bStop{false};
+  std::mutex m_mutex;       // guards m_sFromUnit
+  std::string m_sFromUnit;  // everything the unit sent
+  std::thread m_thread;
+};
 
 class XmodemLine : public ::testing::Test {
  protected:
@@ -100,51 +184,61 @@ TEST_F(XmodemLine, SxBlocksReachTheUnit) {
 TEST_F(XmodemLine, BlockSentAgainForALostAckArrivesOnce) {
   const std::string sData = scripted::pattern(5000, 5);
   peer::writeFile(file("send.bin"), sData);
-  int fds[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-  const pid_t pid = peer::start({"sx", "-k", "-t", "20", "send.bin"}, fds[1], fds[1], kPeerSeconds,
-                                m_root.path(), "sx.log");
-  close(fds[1]);
-  std::atomic<bool> bStop{false};
-  std::atomic<int> nDropped{0};
-  std::thread proxy([&] {
-    int nAcks = 0;
-    while (!bStop.load()) {
-      pollfd pfd[2] = {{m_line.fd(), POLLIN, 0}, {fds[0], POLLIN, 0}};
-      if (poll(pfd, 2, 50) <= 0) continue;
-      char ac[4096];
-      if ((pfd[0].revents & POLLIN) != 0) {
-        const ssize_t n = read(m_line.fd(), ac, sizeof ac);
-        std::string s(ac, n > 0 ? static_cast<size_t>(n) : 0);
-        std::string sOut;
-        for (char c : s) {
-          if (c == '\x06' && ++nAcks == 2) {
-            ++nDropped;
-            continue;
-          }
-          sOut += c;
-        }
-        if (!sOut.empty() && write(fds[0], sOut.data(), sOut.size()) < 0) break;
-      }
-      if ((pfd[1].revents & (POLLIN | POLLHUP)) != 0) {
-        const ssize_t n = read(fds[0], ac, sizeof ac);
-        if (n <= 0) break;
-        if (!m_line.send(std::string(ac, static_cast<size_t>(n)))) break;
-      }
-    }
-  });
+  int nAcks = 0;
+  ProxiedPeer sx(
+      m_line, {"sx", "-k", "-t", "20", "send.bin"}, m_root.path(),
+      [&nAcks](char c) { return c == '\x06' && ++nAcks == 2; }, [](char) { return false; });
   std::vector<BYTE> buffer(8192, 0);
   S32 s32Size = 8192;
   transfer([&] { return U_XMODEM_bReceive(2, buffer.data(), &s32Size, nullptr, nullptr); });
-  const int nExit = peer::finish(pid);
-  bStop = true;
-  proxy.join();
-  close(fds[0]);
-  EXPECT_EQ(nDropped.load(), 1);
+  const int nExit = sx.finish();
+  sx.stop();
+  EXPECT_GE(nAcks, 2) << "the second ACK lost";
   EXPECT_TRUE(m_bResult.load());
-  EXPECT_EQ(nExit, 0) << peer::readFile(file("sx.log"));
+  EXPECT_EQ(nExit, 0) << peer::readFile(file("peer.log"));
   ASSERT_EQ(s32Size, 5120);
   EXPECT_TRUE(std::string(buffer.begin(), buffer.begin() + 5000) == sData);
+}
+
+// The PC link's re-flash receive from sx on a socket pair behind a proxy
+// that loses the first sending of the second block: the unit stops waiting
+// for it after 5 s, before sx's 10-s time-out, cancels and lets the line
+// fall quiet; sx gives up at the cancel. Nothing of the transfer reaches
+// the link's commands (each line of the image would be refused "#NAK"):
+// the next line the link answers is the PC's.
+TEST_F(XmodemLine, AbortedReceiveLeavesNoBlockToTheCommands) {
+  L_MBOX_DefineSema(M_PCCOM, SEMA_MBOX_PCC);
+  H_DATABASE_bUpdateValueU32(DBID_CCST, 3, P_NORMAL);
+  ASSERT_EQ(L_TASK_Start(PCCTASK), 0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); }));
+  std::string sImage;
+  while (sImage.size() < 8192) sImage += "#Z\r";
+  peer::writeFile(file("image.bin"), sImage);
+  const std::string sAck = "#ACK\n\r";
+  ASSERT_TRUE(m_line.send("\r#B\r"));
+  ASSERT_EQ(m_line.receive(sAck.size(), 10000), sAck);
+
+  // sx's bytes: block 1 passes, the first sending of block 2 is lost.
+  constexpr size_t kBlockOnWire = 1029;
+  size_t nFromPeer = 0;
+  ProxiedPeer sx(
+      m_line, {"sx", "-k", "-t", "100", "image.bin"}, m_root.path(), [](char) { return false; },
+      [&nFromPeer](char) {
+        const size_t n = nFromPeer++;
+        return n >= kBlockOnWire && n < 2 * kBlockOnWire;
+      });
+  const int nExit = sx.finish();
+  EXPECT_TRUE(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, kPeerSeconds * 1000))
+      << "the transfer has given up";
+  sx.stop();
+  EXPECT_NE(nExit, 0) << "sx was cancelled: " << peer::readFile(file("peer.log"));
+  const std::string sTest = "#1234567890\r\n";
+  ASSERT_TRUE(m_line.send("#T\r"));
+  const std::string sAfter = m_line.receive(sTest.size(), 10000);
+  const std::string sFromUnit = sx.fromUnit();
+  EXPECT_EQ(sFromUnit.find('#'), std::string::npos) << "no reply during the transfer";
+  EXPECT_NE(sFromUnit.find(std::string(8, '\x18')), std::string::npos) << "the cancel";
+  EXPECT_EQ(sAfter, sTest) << "the PC's line is the next one answered";
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include "support/kernel_task.h"
 
 #include <array>
+#include <atomic>
 #include <utility>
 
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
+#include "support/wait_until.h"
 
 namespace {
 // Index = task number. Never destroyed: a task whose body has returned may
@@ -33,4 +35,15 @@ ERC SUPPORT_eStartTask(TASK n, std::function<void()> body) {
   s_bodies[static_cast<size_t>(n)] = std::move(body);
   L_TASK_vSetTestEntry(n, s_entries[static_cast<size_t>(n)]);
   return L_TASK_Start(n);
+}
+
+void SUPPORT_vRunAsTask(TASK n, const std::function<void()>& fn) {
+  std::atomic<bool> bDone{false};
+  ASSERT_EQ(SUPPORT_eStartTask(n,
+                               [&] {
+                                 fn();
+                                 bDone = true;
+                               }),
+            0);
+  ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return bDone.load(); }));
 }

@@ -15,6 +15,11 @@
 // once the task runs. The task ends when body returns.
 ERC SUPPORT_eStartTask(TASK n, std::function<void()> body);
 
+// Runs fn as task n (a gtest failure when the task cannot start) and
+// returns once fn has returned (5 s at most): what fn asks of other tasks
+// comes from task n.
+void SUPPORT_vRunAsTask(TASK n, const std::function<void()>& fn);
+
 // The fixture of tests that use the kernel's objects: every test begins with
 // them initialised (each test case runs in a process of its own).
 class SUPPORT_KernelTest : public ::testing::Test {
