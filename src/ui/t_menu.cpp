@@ -3253,7 +3253,10 @@ void s_vItemWidths(MENU_ITEM* p, bool bHighlighted, U32* pT, U32* pB) {
     }
     case M_ACTION_LIST:
       if (c.actionList.FourCharId != 0) {
-        *pT = t + 20 + s_u32Width(pReg, "-") + s_u32CopyListRecord(p);
+        // The dash in the language's form: a narrow "-" read as wide text
+        // ran past its two bytes.
+        static const char kWideDash[] = {0, '-', 0, 0};
+        *pT = t + 20 + s_u32Width(pReg, s_bWide() ? kWideDash : "-") + s_u32CopyListRecord(p);
       }
       break;
     case M_LEFT_RIGHT_ACTION: {

@@ -259,6 +259,21 @@ TEST_F(MenuLayers, AnActionListShowsTheWaypointItNamesWithItsLargeIcon) {
   const FONT_DEF* pFont = myriad_pro_size17_font_def_ptr;
   auto width = [&](const char* z) { return G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(z)); };
   EXPECT_EQ(T_MENU_u32FindMinMenuWidths(1), width("One") + 20 + width("-") + width("Reef"));
+  // In a wide language every part is measured as wide text, the dash too
+  // (a narrow dash was read past its end).
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 22, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
+  auto wide = [](const std::string& z) {
+    std::string w;
+    for (char ch : z) w += std::string{'\0', ch};
+    return w + std::string(2, '\0');
+  };
+  auto wideWidth = [&](const std::string& z) {
+    return G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, reinterpret_cast<const U8*>(wide(z).c_str()));
+  };
+  EXPECT_EQ(T_MENU_u32FindMinMenuWidths(1), wideWidth("One") + 20 + wideWidth("-") + wideWidth("Reef"));
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 TEST(MenuLayersFatal, AnActionListBoundToAnUnknownEntryEndsTheProcess) {
