@@ -189,8 +189,8 @@ bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
   if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ||
       slot->bitmap.pitch < 0)
     return false;
-  *g = {S32(slot->bitmap.width), S32(slot->bitmap.rows), slot->bitmap_top, slot->bitmap.pitch,
-        slot->bitmap.buffer,       slot->bitmap_left,      S32(slot->advance.x >> 6)};
+  *g = {S32(slot->bitmap.width), S32(slot->bitmap.rows), slot->bitmap_top,         slot->bitmap.pitch,
+        slot->bitmap.buffer,     slot->bitmap_left,      S32(slot->advance.x >> 6)};
   return true;
 }
 

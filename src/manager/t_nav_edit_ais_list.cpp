@@ -113,7 +113,9 @@ void value(BITMAP* b, S32 x, S32 y, const char* zNarrow) {
   nav_edit::vText(b, colour(35), x, y, valueFont(), ac);
 }
 // A text already in the current form (the clock's).
-void valueForm(BITMAP* b, S32 x, S32 y, const char* z) { nav_edit::vText(b, colour(35), x, y, valueFont(), z); }
+void valueForm(BITMAP* b, S32 x, S32 y, const char* z) {
+  nav_edit::vText(b, colour(35), x, y, valueFont(), z);
+}
 
 // The TCPA column: whole minutes as hours and minutes. A clock time would
 // shift a duration by the time zone.

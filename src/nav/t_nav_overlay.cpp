@@ -341,7 +341,9 @@ struct PixelBox {
   S32 x0, y0, x1, y1;
   bool meets(const PixelBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
 };
-PixelBox centredBox(POINT p, S32 w, S32 h) { return {p.x - w / 2 - 1, p.y - h / 2, p.x + w / 2, p.y + h / 2}; }
+PixelBox centredBox(POINT p, S32 w, S32 h) {
+  return {p.x - w / 2 - 1, p.y - h / 2, p.x + w / 2, p.y + h / 2};
+}
 
 void drawAisTarget(NAV_VIEW_INFO* pNVI, const T_NAV_OVERLAY_AIS_TARGET& t, S32 L, bool bNowValid, U32 u32Now,
                    double dOwnKnots, S32 nCourseLineSeconds, bool bLabels) {
@@ -438,7 +440,8 @@ void drawAisLabels(NAV_VIEW_INFO* pNVI, S32 L) {
   POINT rel{};
   if (relInside(pNVI, pNVI->ptBoatMM, L, &rel)) {
     // The largest boat symbol, turned any way.
-    const S32 nBoat = static_cast<S32>(std::max(G_ICON_u32GetWidth(&boat_icon_0), G_ICON_u32GetHeight(&boat_icon_0)));
+    const S32 nBoat =
+        static_cast<S32>(std::max(G_ICON_u32GetWidth(&boat_icon_0), G_ICON_u32GetHeight(&boat_icon_0)));
     s_aTaken[nTaken++] = centredBox(project(pNVI, rel), nBoat, nBoat);
   }
   for (U32 i = 0; i < s_nAisLabels; ++i) {

@@ -542,13 +542,15 @@ TEST_F(AisList, SpeedsAreInTheUsersUnitsWithTheirName) {
     G_BOX_vDrawFilled(&want, slotColour(237), &fill, 72, 41);
     for (const auto& [z, dy] : {std::pair{c.zNumber, 9}, std::pair{c.zUnits, -10}}) {
       POINT pen{x, y + dy};
-      G_STRING_vPut(&want, slotColour(35), &pen, myriad_pro_size14_font_def_ptr, reinterpret_cast<const U8*>(z));
+      G_STRING_vPut(&want, slotColour(35), &pen, myriad_pro_size14_font_def_ptr,
+                    reinterpret_cast<const U8*>(z));
       EXPECT_LE(pen.x, x + 62) << z << " inside the column";
     }
     int nDiffer = 0;
     for (S32 j = y - 16; j < y + 25; ++j) {
       for (S32 i = x - 9; i < x + 63; ++i) {
-        nDiffer += at(i, j) != reinterpret_cast<const COLOR*>(copy.data())[(G_SCREEN_HEIGHT - 1 - j) * G_SCREEN_WIDTH + i];
+        nDiffer += at(i, j) != reinterpret_cast<const COLOR*>(
+                                   copy.data())[(G_SCREEN_HEIGHT - 1 - j) * G_SCREEN_WIDTH + i];
       }
     }
     EXPECT_EQ(nDiffer, 0);

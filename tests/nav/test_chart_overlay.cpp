@@ -411,7 +411,8 @@ TEST(ChartOverlay, AisLabelsKeepClearOfTheBoatTheSymbolsAndEachOther) {
     POINT pt{c.boat.x + aOffsets[i].x * kMMPerPixel, c.boat.y + aOffsets[i].y * kMMPerPixel};
     POSITION pos{};
     nv_MeterToDegr(&pt, &pos);
-    targets.push_back(AIS_TEST_TARGET{366000001 + i, pos.lat, pos.lon, 0.0, 90.0, 70, 0.0, false, false, 100000});
+    targets.push_back(
+        AIS_TEST_TARGET{366000001 + i, pos.lat, pos.lon, 0.0, 90.0, 70, 0.0, false, false, 100000});
   }
   auto draw = [&](const std::vector<AIS_TEST_TARGET>& v, bool bLabels) {
     Chart::u32(DBID_SLBL, bLabels ? TRUE : FALSE);

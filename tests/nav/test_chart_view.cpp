@@ -448,7 +448,8 @@ TEST(ChartView, ScaleBarFollowsABoxThatAppearsBesideIt) {
   T_CHART_vSetDataBoxOptionForTest(DATA_BOXES_ON);
   auto barAt = [&] {
     for (S32 x = 0; x < 400; ++x) {
-      if (c.at(x, 240) == gCOLOR_pcolColorTable[104] && c.at(x + 1, 240) == gCOLOR_pcolColorTable[105]) return x;
+      if (c.at(x, 240) == gCOLOR_pcolColorTable[104] && c.at(x + 1, 240) == gCOLOR_pcolColorTable[105])
+        return x;
     }
     return -1;
   };
