@@ -332,13 +332,19 @@ TEST(ChartOverlay, AWaypointsNameShowsInAWideLanguage) {
   U_WSTRING_vUpdateCurrentLanguage();
 }
 
-TEST(ChartOverlay, AisTargets) {
-  Chart c;
+// The chart of the AIS tests: an empty store, the clock at 100000, no north
+// arrow, the boat lying still.
+void AisChart() {
   clearStore();
   Chart::u32(DBID_IDTM, 100000);
-  Chart::u32(DBID_SLBL, FALSE);
   Chart::u32(DBID_SNUP, FALSE);
   Chart::f(DBID_ISOG, 0.0f);
+}
+
+TEST(ChartOverlay, AisTargets) {
+  Chart c;
+  AisChart();
+  Chart::u32(DBID_SLBL, FALSE);
   POINT pt{c.boat.x - 150 * kMMPerPixel, c.boat.y};
   POSITION pos{};
   nv_MeterToDegr(&pt, &pos);
@@ -397,12 +403,9 @@ TEST(ChartOverlay, AisTargets) {
 // pixels are those the labels setting changes.
 TEST(ChartOverlay, AisLabelsKeepClearOfTheBoatTheSymbolsAndEachOther) {
   Chart c;
-  clearStore();
-  Chart::u32(DBID_IDTM, 100000);
-  Chart::u32(DBID_SNUP, FALSE);
+  AisChart();
   Chart::u32(DBID_SAIS, TRUE);
   Chart::s32(DBID_STCL, 0);
-  Chart::f(DBID_ISOG, 0.0f);
   // Pixel offsets from the boat (at 400, 240): one just west of the boat,
   // two side by side further off.
   const POINT aOffsets[] = {{-40, 0}, {-150, 100}, {-125, 100}};
