@@ -72,6 +72,8 @@ struct Glyph {
   S32 top;           // rows above the baseline
   S32 pitch;         // bytes from one row to the next
   const U8* buffer;  // coverage, top row first
+  S32 left;          // the face's left bearing: pen to first column
+  S32 advance;       // the face's advance width
 };
 
 // What a walk over a text needs to turn characters into glyphs.
@@ -177,7 +179,7 @@ bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
   if (FTC_SBitCache_Lookup(s_sbits_cache, &run.info->imageType, gi, &sbit, nullptr) != 0 || sbit == nullptr)
     return false;
   if (sbit->buffer != nullptr || sbit->width != 255 || sbit->height != 0) {
-    *g = {sbit->width, sbit->height, sbit->top, sbit->pitch, sbit->buffer};
+    *g = {sbit->width, sbit->height, sbit->top, sbit->pitch, sbit->buffer, sbit->left, sbit->xadvance};
     return true;
   }
   FT_Size size = nullptr;
@@ -187,8 +189,8 @@ bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
   if (slot->format != FT_GLYPH_FORMAT_BITMAP || slot->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY ||
       slot->bitmap.pitch < 0)
     return false;
-  *g = {S32(slot->bitmap.width), S32(slot->bitmap.rows), slot->bitmap_top, slot->bitmap.pitch,
-        slot->bitmap.buffer};
+  *g = {S32(slot->bitmap.width), S32(slot->bitmap.rows), slot->bitmap_top,         slot->bitmap.pitch,
+        slot->bitmap.buffer,     slot->bitmap_left,      S32(slot->advance.x >> 6)};
   return true;
 }
 
@@ -209,10 +211,22 @@ std::atomic<U32> s_u32LastMissing{0};
 // bitmap width plus a gap of floor(size / 64) + 1. onGlyph(x, glyph) sees
 // every glyph at its pen position and may stop the walk by returning false.
 // Returns the pen position at the end (or where the walk stopped).
+//
+// The face's kerning is measured between advance widths, which hold the two
+// side bearings; here the inked bitmaps stand a gap apart instead. A pair
+// kerned into its bearings ("Fi": F's right and i's left bearing) therefore
+// lost more than the face takes away and its glyphs overlapped. A negative
+// kerning is now taken only as far as it brings the inks no closer than the
+// face itself sets them (its bearings plus the kerning), or than the gap
+// when the face keeps them further apart; pairs that overhang by design
+// ("To", "AV") keep their whole kerning.
 template <class OnGlyph>
 S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, bool bDrawing = false) {
   const U32 step = run.bWide ? 2 : 1;
+  const S32 gap = S32(run.u32Height / 64) + 1;
   FT_UInt previous = 0;
+  bool bPreviousInked = false;  // previous glyph drawn: its right bearing is known
+  S32 previousRight = 0;        // the previous glyph's right bearing
   for (U32 i = 0; i + step <= n; i += step) {
     U32 code = run.bWide ? U32(p[i]) << 8 | p[i + 1] : p[i];
     if (code == 0x20 || (run.bWide && code == 0x3000)) {
@@ -229,14 +243,24 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
       previous = 0;
       continue;
     }
+    S32 kerning = 0;
     if (previous != 0) {
       FT_Vector kern{};
-      if (FT_Get_Kerning(run.face, previous, gi, FT_KERNING_UNFITTED, &kern) == 0) x += S32(kern.x >> 6);
+      if (FT_Get_Kerning(run.face, previous, gi, FT_KERNING_UNFITTED, &kern) == 0) kerning = S32(kern.x >> 6);
     }
     Glyph g;
-    if (GetGlyph(run, gi, &g)) {
+    const bool bGlyph = GetGlyph(run, gi, &g);
+    if (bGlyph && bPreviousInked && kerning < 0) {
+      const S32 faceDistance = previousRight + g.left + kerning;
+      kerning = std::max(kerning, std::min(gap, faceDistance) - gap);
+    }
+    x += kerning;
+    bPreviousInked = false;
+    if (bGlyph) {
       if (!onGlyph(x, g)) return x;
-      x += g.width + S32(run.u32Height / 64) + 1;
+      x += g.width + gap;
+      previousRight = g.advance - g.left - g.width;
+      bPreviousInked = true;
     }
     previous = gi;
   }

@@ -635,8 +635,10 @@ void s_vDrawBigDigits(BITMAP* pBitmap) {
                             SMALL_TENTHS, nLang, T_INFO_VALUE_BUFFER, nullptr, &nUnits) <= 0) {
       fcid = DBID_IDTM;
     }
+    // Opaque: the sonar picture runs on under the column, and its echoes
+    // seen through the panels broke up the digits.
     const POINT corner{0, y};
-    G_BOX_vDrawFilledAlpha(pBitmap, s_color(kSlotBar), &corner, W, H, s_u8Alpha.load());
+    G_BOX_vDrawFilled(pBitmap, s_color(kSlotBar), &corner, W, H);
     if (fcid == DBID_IDTM) {
       POINT at = corner;
       IBRF_vRenderTimeOnlyMegaInfoBox(pBitmap, &at, nLang, W, H);

@@ -15,6 +15,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
+#include "core/u_convert.h"
 #include "graphics/g_box.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_line.h"
@@ -98,23 +99,22 @@ void vline(BITMAP* b, U32 u32Slot, S32 x, S32 y0, S32 y1) {
   G_LINE_vDraw(b, colour(u32Slot), &a, &e);
 }
 
+const FONT_DEF* valueFont() {
+  return U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
+}
 // A value text drawn in the current language's form.
 void value(BITMAP* b, S32 x, S32 y, const char* zNarrow) {
-  const FONT_DEF* pFont =
-      U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
   char ac[96] = {};
   if (U_WSTRING_bIsUnicodeLanguage()) {
     for (U32 i = 0; zNarrow[i] != 0 && 2 * i + 3 < sizeof ac; ++i) ac[2 * i + 1] = zNarrow[i];
   } else {
     std::strncpy(ac, zNarrow, sizeof ac - 1);
   }
-  nav_edit::vText(b, colour(35), x, y, pFont, ac);
+  nav_edit::vText(b, colour(35), x, y, valueFont(), ac);
 }
 // A text already in the current form (the clock's).
 void valueForm(BITMAP* b, S32 x, S32 y, const char* z) {
-  const FONT_DEF* pFont =
-      U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_size14_font_def_ptr;
-  nav_edit::vText(b, colour(35), x, y, pFont, z);
+  nav_edit::vText(b, colour(35), x, y, valueFont(), z);
 }
 
 // The TCPA column: whole minutes as hours and minutes. A clock time would
@@ -133,7 +133,9 @@ void drawRow(BITMAP* b, S32 X0, S32 y, const ais_DeviceInfo& d) {
   if (t.validityFlag[NAME_FLAG_INDEX]) {
     char acName[sizeof t.Name + 1] = {};
     std::memcpy(acName, t.Name, sizeof t.Name);
-    const S32 xName = X0 + iw - 6;
+    // Under its heading, clear of the ship picture (which ends at
+    // X0 - 3 + iw: a name at X0 + iw - 6 lost its first letter under it).
+    const S32 xName = X0 + 1 + iw;
     if (std::strlen(acName) <= kNameChars) {
       value(b, xName, y, acName);
     } else {
@@ -156,8 +158,15 @@ void drawRow(BITMAP* b, S32 X0, S32 y, const ais_DeviceInfo& d) {
     value(b, X0 + 426, y, ac);
   }
   if (t.validityFlag[SOG_FLAG_INDEX]) {
-    std::snprintf(ac, sizeof ac, "%3.1f", t.Sog);
-    value(b, X0 + 485, y, ac);
+    // In the user's speed units, with their name: the bare knots of the
+    // report read as miles or kilometres an hour on a unit set to those.
+    // The column holds the number and the name only one above the other,
+    // as the name column holds a long name.
+    const UNIT_TYPE eUnits = H_DATABASE_CurrentUnits(D_SPEED);
+    const double dSpeed = dConvertFromInternal(dConvertToInternal(t.Sog, D_SPEED, U_KNOTS), D_SPEED, eUnits);
+    std::snprintf(ac, sizeof ac, "%3.1f", dSpeed);
+    value(b, X0 + 485, y + 9, ac);
+    valueForm(b, X0 + 485, y - 10, H_DATABASE_pcUnitsString(eUnits, nCurrentLanguage()));
   }
   formatTCPA(t.TCPA, ac, sizeof ac);
   value(b, X0 + 558, y, ac);

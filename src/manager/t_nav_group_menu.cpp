@@ -456,9 +456,15 @@ BOOLEAN T_NAV_GROUP_bMenuDraw(BITMAP* pBitmap, GROUP_MGR_MENU_ITEM* pMenu, POINT
   const S32 inner = w <= kWidthLimit ? kNarrowInner : w + 30;
   const S32 outer = inner + 2;
   const S32 h = kRow * nItems;
+  // The whole menu, frame included, is moved inside the screen: measured by
+  // its inner width alone, a menu at the right edge lost its right frame
+  // column, and a sub-menu hung beside a high row ran past the top.
   S32 x = pptAnchor->x, y = pptAnchor->y;
+  const S32 yTop = pBitmap->pixels_high - 1;
+  if (y > yTop) y = yTop;
   if (y < h + 2) y += h - y + 2;
-  if (x + inner > kRightEdge) x -= x + inner - kRightEdge;
+  if (x + outer - 1 > kRightEdge) x -= x + outer - 1 - kRightEdge;
+  if (x < 0) x = 0;
   const POINT a{x, y - h - 2};
   G_BOX_vDraw(pBitmap, c(kOutline), &a, static_cast<U32>(outer), static_cast<U32>(h + 2));
   const POINT f{x + 1, y - h - 1};

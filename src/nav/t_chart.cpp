@@ -200,18 +200,32 @@ bool reuseSaved(NAV_VIEW_INFO* pInfo, const NAV_VIEW_INFO& saved, LAYER_ID eLaye
   return true;
 }
 
+// The left scale bar's move beside the readouts at the last full render.
+S32 s_s32SavedBarShift = 0;
+
+bool barOnRight() {
+  const LAYER_ID eView = U_VIEW_eCurrentView();
+  return eView == CHART_INSTRUMENT_VIEW_PRIORITY || eView == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY;
+}
+
+// The left bar's move beside the readouts now; 0 for a right bar.
+S32 barShift(NAV_VIEW_INFO* pNVI, const WINDOW_LOCATION& w) {
+  if (barOnRight()) return 0;
+  return T_CHART_s32ScaleBarShift(pNVI, w.s32ClipLeft + 2, w.s32ClipBottom + pNVI->nWindowHeight / 2);
+}
+
 // Grid and scale bar of a full render (the pane already filled).
 void renderBackground(NAV_VIEW_INFO* pNVI, const WINDOW_LOCATION& w) {
   T_CHART_vRenderLatLonLines(pNVI);
   const FONT_DEF* pFont =
       U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
-  const LAYER_ID eView = U_VIEW_eCurrentView();
   const S32 y = w.s32ClipBottom + pNVI->nWindowHeight / 2;
-  if (eView == CHART_INSTRUMENT_VIEW_PRIORITY || eView == CHART_PLUS_BIRDS_EYE_INSTRUMENT_VIEW_PRIORITY) {
+  if (barOnRight()) {
     T_CHART_vRenderChartScaleOnRight(pNVI, w.s32ClipRight - 2, y, pFont);
   } else {
     T_CHART_vRenderChartScale(pNVI, w.s32ClipLeft + 2, y, pFont);
   }
+  s_s32SavedBarShift = barShift(pNVI, w);
   s_u32FullRenders.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -222,6 +236,10 @@ void drawBackground(NAV_VIEW_INFO* pInfo, NAV_VIEW_INFO* pSaved, const WINDOW_LO
                     BAND_OWNER eOwner) {
   const BITMAP* pSurface = pInfo->pBitmap;
   const bool bFits = cacheFits(pSurface);
+  // The scale bar lies in the saved band: when a readout box beside it came
+  // or went since (a value that appeared with the fix, a slot chosen), the
+  // band is drawn afresh, or the bar stays under the column.
+  if (barShift(pInfo, w) != s_s32SavedBarShift) T_CHART_vReRenderAll();
   if (bFits && reuseSaved(pInfo, *pSaved, eLayer, eOwner)) {
     T_CHART_vSaveOrRestoreBand(pSurface, TRUE);
     return;

@@ -114,15 +114,22 @@ void drawLabel(NAV_VIEW_INFO* pNVI, const SCALE_BAR_LENGTHS* pRow, S32 x, S32 nY
   G_STRING_vPut(pNVI->pBitmap, entry(kLabelText), &anchor, pFont, pz);
 }
 
+// How far the left bar moves right of the readout boxes beside its rows.
+S32 leftShift(NAV_VIEW_INFO* pNVI, const SCALE_BAR_LENGTHS* pRow, S32 x, S32 nYPosition) {
+  if (!T_CHART_bDataBoxesOn() || x >= kReadoutColumn) return 0;
+  S32 n = 0;
+  S32 c = 0;
+  barRows(pNVI, pRow->nMeters, nYPosition, &n, &c);
+  return T_INFO_nBoxWidth_TrackChartView(c - 1, c + n + 1);
+}
+
 void renderScale(NAV_VIEW_INFO* pNVI, S32 x, S32 nYPosition, const FONT_DEF* pFont, bool bRight) {
   const SCALE_BAR_LENGTHS* pRow = T_NAV_pGetScaleBarLengths(pNVI->nChartScale);
   const U8 alpha = T_INFO_u8ConvertAlphaVector(0x333333);
   S32 n = 0;
   S32 c = 0;
   barRows(pNVI, pRow->nMeters, nYPosition, &n, &c);
-  if (!bRight && T_CHART_bDataBoxesOn() && x < kReadoutColumn) {
-    x += T_INFO_nBoxWidth_TrackChartView(c - 1, c + n + 1);
-  }
+  if (!bRight) x += leftShift(pNVI, pRow, x, nYPosition);
   drawBar(pNVI->pBitmap, x, c, n, bRight ? -1 : 1, alpha);
   drawLabel(pNVI, pRow, x, nYPosition, pFont, bRight);
 }
@@ -210,6 +217,10 @@ void T_CHART_vRenderLatLonLines(NAV_VIEW_INFO* pNVI) {
     pos.lat -= dSpacing;
     pos.lon -= dSpacing;
   }
+}
+
+S32 T_CHART_s32ScaleBarShift(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition) {
+  return leftShift(pNVI, T_NAV_pGetScaleBarLengths(pNVI->nChartScale), nXPosition, nYPosition);
 }
 
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont) {

@@ -24,5 +24,9 @@ double T_CHART_dLatLonLineSpacing(S32 nChartScale);
 // The vertical scale bar centred on nYPosition: at the pane's left edge with
 // its label to the right, or at the right edge with its label to the left.
 void T_CHART_vRenderChartScale(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition, const FONT_DEF* pFont);
+// How far a left bar at nXPosition moves right of the readout boxes beside
+// its rows at this moment (0 or the column's width); the chart draws its
+// background afresh when this changes.
+S32 T_CHART_s32ScaleBarShift(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition);
 void T_CHART_vRenderChartScaleOnRight(NAV_VIEW_INFO* pNVI, S32 nXPosition, S32 nYPosition,
                                       const FONT_DEF* pFont);

@@ -326,6 +326,25 @@ AisSymbols aisSymbols(U32 u32Type) {
   return kSymbols[T_NAV_u32AisShipClass(u32Type)];
 }
 
+// A target's label waiting for its place: the symbol's point and size and
+// the text in the language's form.
+struct AisLabel {
+  POINT p;
+  S32 iw, ih;
+  char acText[64];
+};
+AisLabel s_aAisLabels[AIS_TARGETS_MAX_FOR_OVERLAY];
+U32 s_nAisLabels = 0;
+
+// A rectangle of pixels, edges included, y upwards.
+struct PixelBox {
+  S32 x0, y0, x1, y1;
+  bool meets(const PixelBox& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+};
+PixelBox centredBox(POINT p, S32 w, S32 h) {
+  return {p.x - w / 2 - 1, p.y - h / 2, p.x + w / 2, p.y + h / 2};
+}
+
 void drawAisTarget(NAV_VIEW_INFO* pNVI, const T_NAV_OVERLAY_AIS_TARGET& t, S32 L, bool bNowValid, U32 u32Now,
                    double dOwnKnots, S32 nCourseLineSeconds, bool bLabels) {
   GR_CONTEXT* gc = &pNVI->GrContext;
@@ -392,7 +411,7 @@ void drawAisTarget(NAV_VIEW_INFO* pNVI, const T_NAV_OVERLAY_AIS_TARGET& t, S32 L
     putCentred(pNVI->pBitmap, &red_x_icon, drawClippedPixels(gc, b, e, 0, 1600, true));
   }
 
-  if (bLabels) {
+  if (bLabels && s_nAisLabels < AIS_TARGETS_MAX_FOR_OVERLAY) {
     std::memset(sMMSI, 0, sizeof sMMSI);
     if (t.sCallSign[0] != 0) {
       std::memcpy(sMMSI, t.sCallSign, sizeof t.sCallSign);
@@ -400,9 +419,56 @@ void drawAisTarget(NAV_VIEW_INFO* pNVI, const T_NAV_OVERLAY_AIS_TARGET& t, S32 L
       std::snprintf(sMMSI, sizeof sMMSI, "%ld", static_cast<long>(t.u32MMSI));
     }
     U_WSTRING_vReplaceNarrowWithWide(sMMSI);
-    POINT anchor{p.x + static_cast<S32>(G_ICON_u32GetWidth(pIcon)) / 2 + 1, p.y - 9};
-    G_STRING_vPut(pNVI->pBitmap, entry(kEntryAisLabel), &anchor, font14(),
-                  reinterpret_cast<const uint8_t*>(sMMSI));
+    AisLabel& l = s_aAisLabels[s_nAisLabels++];
+    l.p = p;
+    l.iw = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
+    l.ih = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
+    std::memcpy(l.acText, sMMSI, sizeof l.acText - 2);
+    l.acText[sizeof l.acText - 2] = l.acText[sizeof l.acText - 1] = 0;
+  }
+}
+
+// The labels after every symbol: a label goes right of its symbol, where a
+// lone target's label stands; when that place would cover the own boat,
+// another target's symbol or a label already placed, it goes left of,
+// above or below its symbol instead, and is left out when none of the four
+// places is free. Targets lying close together otherwise wrote their call
+// signs over each other and over the boat.
+void drawAisLabels(NAV_VIEW_INFO* pNVI, S32 L) {
+  static PixelBox s_aTaken[2 * AIS_TARGETS_MAX_FOR_OVERLAY + 1];
+  U32 nTaken = 0;
+  POINT rel{};
+  if (relInside(pNVI, pNVI->ptBoatMM, L, &rel)) {
+    // The largest boat symbol, turned any way.
+    const S32 nBoat =
+        static_cast<S32>(std::max(G_ICON_u32GetWidth(&boat_icon_0), G_ICON_u32GetHeight(&boat_icon_0)));
+    s_aTaken[nTaken++] = centredBox(project(pNVI, rel), nBoat, nBoat);
+  }
+  for (U32 i = 0; i < s_nAisLabels; ++i) {
+    s_aTaken[nTaken++] = centredBox(s_aAisLabels[i].p, s_aAisLabels[i].iw, s_aAisLabels[i].ih);
+  }
+  const FONT_DEF* pFont = font14();
+  const S32 fh = static_cast<S32>(G_FONTS_u32GetCoreHeight(pFont));
+  const S32 fd = static_cast<S32>(G_FONTS_u32GetDescenderHeight(pFont));
+  for (U32 i = 0; i < s_nAisLabels; ++i) {
+    const AisLabel& l = s_aAisLabels[i];
+    const uint8_t* pz = reinterpret_cast<const uint8_t*>(l.acText);
+    const S32 tw = static_cast<S32>(G_STRING_u32GetWidth(pFont, pz));
+    const POINT aPlaces[] = {{l.p.x + l.iw / 2 + 1, l.p.y - 9},
+                             {l.p.x - l.iw / 2 - 3 - tw, l.p.y - 9},
+                             {l.p.x - tw / 2, l.p.y + l.ih / 2 + 2 + fd},
+                             {l.p.x - tw / 2, l.p.y - l.ih / 2 - 2 - fh}};
+    for (const POINT& a : aPlaces) {
+      const PixelBox box{a.x, a.y - fd, a.x + tw - 1, a.y + fh - fd};
+      bool bFree = true;
+      // Every place lies outside its own symbol's box.
+      for (U32 k = 0; k < nTaken && bFree; ++k) bFree = !box.meets(s_aTaken[k]);
+      if (!bFree) continue;
+      POINT anchor = a;
+      G_STRING_vPut(pNVI->pBitmap, entry(kEntryAisLabel), &anchor, pFont, pz);
+      s_aTaken[nTaken++] = box;
+      break;
+    }
   }
 }
 
@@ -419,7 +485,9 @@ void drawAisTargets(NAV_VIEW_INFO* pNVI, S32 L) {
   S32 nSeconds = 0;
   fetchS32(DBID_STCL, &nSeconds);
   const bool bLabels = fetchTrue(DBID_SLBL) && pNVI->nChartScale <= 17;
+  s_nAisLabels = 0;
   for (U32 i = 0; i < n; ++i) drawAisTarget(pNVI, s_aAis[i], L, bNow, u32Now, dOwnKnots, nSeconds, bLabels);
+  drawAisLabels(pNVI, L);
 }
 
 // --- rings, outline, circles, corridor --------------------------------------------------

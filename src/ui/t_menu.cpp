@@ -2554,12 +2554,14 @@ void s_vUpdateRange(MENU_ITEM* p, const RANGE_FIELDS& f, bool bSlider, BOOLEAN b
     s_vSetNumber(z, kTextBytes, aNarrow);
     s_vAppendText(z, kTextBytes, s_pText(Freq_kHz));
   }
+  // An end label is a word ("Off", "Auto"): neither the suffix nor the
+  // units follow it, as a unit glued to a word reads as nonsense ("OffV").
   if (bHidden) {
     std::memset(z, 0, kTextBytes);
+  } else if (bEndText) {
   } else if (zSuffix != nullptr) {
     s_vAppendText(z, kTextBytes, zSuffix);
-  } else if (!bEndText) {
-    // The units never follow an end label.
+  } else {
     char aUnits[kTextBytes];
     U_WSTRING_vAscii2Unicode(aUnits, zUnits, 0, FALSE);
     s_vAppendText(z, kTextBytes, aUnits);
@@ -3251,7 +3253,10 @@ void s_vItemWidths(MENU_ITEM* p, bool bHighlighted, U32* pT, U32* pB) {
     }
     case M_ACTION_LIST:
       if (c.actionList.FourCharId != 0) {
-        *pT = t + 20 + s_u32Width(pReg, "-") + s_u32CopyListRecord(p);
+        // The dash in the language's form: a narrow "-" read as wide text
+        // ran past its two bytes.
+        static const char kWideDash[] = {0, '-', 0, 0};
+        *pT = t + 20 + s_u32Width(pReg, s_bWide() ? kWideDash : "-") + s_u32CopyListRecord(p);
       }
       break;
     case M_LEFT_RIGHT_ACTION: {
@@ -3460,9 +3465,11 @@ void T_MENU_vDrawMenuActiveItem(BITMAP* pBitmap) {
   const POINT a = s_activeItemAnchor;
   const S32 W = static_cast<S32>(s_minMenuWidth);
   s_vFill(pBitmap, 237, a.x + 2, a.y + 2, W - 4, 49);
-  // The title is bounded at whole characters: a long title or an English
-  // text widened for a wide language is cut rather than overrun.
-  char aTitle[32];
+  // The title is bounded at whole characters, in a buffer as large as the
+  // list rows' so that the highlighted row shows the same title: a wide
+  // language's two bytes a character once cut "Save Current Track" to 15
+  // characters.
+  char aTitle[100];
   const ICON* pListIcon = nullptr;
   s_vRowTitle(p, aTitle, sizeof aTitle, &pListIcon);
   S32 shift = 0;

@@ -16,6 +16,7 @@
 #include "graphics/g_fonts.h"
 #include "graphics/g_truetype.h"
 #include "support/db_support.h"
+#include "support/png_dump.h"
 #include "support/threads_check.h"
 #include "text_env.h"
 
@@ -175,6 +176,67 @@ TEST_F(TrueType, SpacesKerningAndMissingGlyphs) {
   EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("A", nullptr), 0u);
   // The embedded face's own FONT_DEF is not a sized font.
   EXPECT_EQ(G_TRUETYPE_M_u32GetWidth("A", &MyriadPro_Bold_CVcoding), 0u);
+}
+
+// Pixels inked both by the first and by the second letter of a pair, each
+// drawn alone where the pair's drawing puts it (the texts already in the
+// language's form).
+int SharedInk(const FONT_DEF* pFont, const std::string& sFirst, const std::string& sSecond,
+              const std::string& sPair) {
+  const int xSecond = 10 + int(G_TRUETYPE_M_u32GetWidth(sPair.c_str(), pFont)) -
+                      int(G_TRUETYPE_M_u32GetWidth(sSecond.c_str(), pFont));
+  TextBitmap first(120, 60), second(120, 60);
+  POINT a = {10, 15};
+  G_TRUETYPE_M_vPut(first.get(), sFirst.c_str(), &a, kWhite, pFont);
+  POINT b = {xSecond, 15};
+  G_TRUETYPE_M_vPut(second.get(), sSecond.c_str(), &b, kWhite, pFont);
+  int nShared = 0;
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 120; ++x) nShared += first.At(x, y) != 0 && second.At(x, y) != 0;
+  return nShared;
+}
+
+// The words of the menus that showed the fault, and pairs the face kerns:
+// "Fi" and "Fa" are kerned into their side bearings, "To" and "AV" overhang
+// by design (their boxes overlap, their inks do not).
+const std::vector<std::string> kKernedWords = {"Fish ID +", "2D Flickvane", "To", "AV", "Fa", "Yo", "P,"};
+
+// Two neighbouring letters never ink the same pixel, kerned or not.
+TEST_F(TrueType, NeighbouringLettersNeverInkTheSamePixel) {
+  for (const FONT_DEF* pFont : {Regular(17), Bold(17), Regular(14), Bold(14), Bold(21), Bold(32)}) {
+    for (const std::string& sWord : kKernedWords) {
+      for (size_t i = 0; i + 1 < sWord.size(); ++i) {
+        if (sWord[i] == ' ' || sWord[i + 1] == ' ') continue;
+        SCOPED_TRACE(sWord.substr(i, 2) + " at size " + std::to_string(pFont->u32Height) +
+                     (pFont == Bold(int(pFont->u32Height)) ? " bold" : " regular"));
+        EXPECT_EQ(SharedInk(pFont, sWord.substr(i, 1), sWord.substr(i + 1, 1), sWord.substr(i, 2)), 0);
+      }
+    }
+  }
+}
+
+// The two words of the menus that showed the fault, in the menu faces, as a
+// committed picture (a person has looked at it).
+TEST_F(TrueType, MenuWordsPicture) {
+  constexpr int kW = 240, kH = 100;
+  TextBitmap bmp(kW, kH);
+  int y = kH - 20;
+  for (const FONT_DEF* pFont : {Regular(17), Bold(17)}) {
+    for (const char* zWord : {"Fish ID +", "2D Flickvane"}) {
+      POINT a = {6, y};
+      G_TRUETYPE_M_vPut(bmp.get(), zWord, &a, kWhite, pFont);
+      y -= 24;
+    }
+  }
+  std::vector<uint16_t> picture(size_t(kW) * kH);
+  for (int row = 0; row < kH; ++row)
+    for (int x = 0; x < kW; ++x) picture[size_t(row) * kW + size_t(x)] = bmp.At(x, kH - 1 - row);
+  const std::string actual = std::string(SH_BINARY_DIR) + "/menu_words.png";
+  ASSERT_TRUE(PNGDUMP_bWrite(actual.c_str(), kW, kH, picture.data(), kW, false));
+  PNGDUMP_IMAGE ref;
+  ASSERT_TRUE(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/graphics/ref/menu_words.png", &ref))
+      << "reference missing; see " << actual;
+  EXPECT_EQ(PNGDUMP_nCompare(ref, kW, kH, picture.data(), kW, false), 0) << "see " << actual;
 }
 
 TEST_F(TrueType, DrawingCoversWhatMeasuringSays) {
@@ -358,6 +420,23 @@ TEST_F(WideText, WideTextGoesThroughTheUnicodeFace) {
 
 // The size-and-style drawing keeps the anchor, and in a wide language draws
 // sizes above 130 at 130 (so it is narrower than measured: a named exception).
+// The Latin letters of the wide face keep their kerning too, and never
+// meet either.
+TEST_F(WideText, NeighbouringLatinLettersNeverInkTheSamePixel) {
+  TEXTENV_vSetLanguage(26);
+  for (int i : {14, 17, 21}) {
+    for (const std::string& sWord : kKernedWords) {
+      for (size_t k = 0; k + 1 < sWord.size(); ++k) {
+        if (sWord[k] == ' ' || sWord[k + 1] == ' ') continue;
+        SCOPED_TRACE(sWord.substr(k, 2) + " at size " + std::to_string(i));
+        EXPECT_EQ(SharedInk(&arialuni_fonts[i], Wide(sWord.substr(k, 1)), Wide(sWord.substr(k + 1, 1)),
+                            Wide(sWord.substr(k, 2))),
+                  0);
+      }
+    }
+  }
+}
+
 TEST_F(WideText, SizeAndStyleDrawing) {
   struct Case {
     int language, size, drawnAs;

@@ -329,6 +329,9 @@ TEST_F(BigDigits, ThreeBoxesThreeHundredWide) {
   Canvas c(800, 480, kWater);
   Draw(c);
   EXPECT_EQ(T_INFO_u32XOrigin(), 300u);
+  // The panels hide what lies under them: a corner of each panel is its
+  // own colour, not the water blended in.
+  for (int y : {2, 162, 322}) EXPECT_EQ(c.At(2, y), Slot(238)) << y;
   EXPECT_TRUE(All(c, 299, 300, 0, 479, Slot(239)));
   for (int y : {159, 160, 319, 320}) EXPECT_TRUE(All(c, 4, 296, y, y, Slot(236))) << y;
   EXPECT_TRUE(All(c, 301, 799, 0, 479, kWater));
@@ -360,10 +363,10 @@ TEST_F(BigDigits, AnEntryThatCannotBeShownGivesTheClock) {
   H_DATABASE_bUpdateEverythingU32(DBID_IDTM, 1549152300u, P_HIGHEST, D_DATETIME, nullptr, DB_NEVER_STALE);
   const Canvas clock = Box(0);
   EXPECT_FALSE(Same(none, clock));
-  // The clock's box is the large clock itself over the blended ground.
+  // The clock's box is the large clock itself over the panel's ground.
   Canvas all(800, 480, kWater);
   const POINT o{0, 0};
-  G_BOX_vDrawFilledAlpha(&all.bmp, Slot(238), &o, 300, 160, kAlpha);
+  G_BOX_vDrawFilled(&all.bmp, Slot(238), &o, 300, 160);
   POINT at{0, 0};
   IBRF_vRenderTimeOnlyMegaInfoBox(&all.bmp, &at, 0, 300, 160);
   for (int y = 0; y < 159; ++y)

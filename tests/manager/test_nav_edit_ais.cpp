@@ -14,6 +14,9 @@
 
 #include "graphics/g_bmp.h"
 #include "graphics/g_box.h"
+#include "graphics/g_buffers.h"
+#include "graphics/g_string.h"
+#include "core/u_convert.h"
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
@@ -491,7 +494,10 @@ TEST_F(AisList, BodyMarksIconsAndNamesOfTheRows) {
     }
     return false;
   };
-  const S32 xName = X0 + 18 - 6;
+  // The names stand under their heading, clear of the pictures (18 wide
+  // from X0 - 3).
+  const S32 xName = X0 + 1 + 18;
+  EXPECT_FALSE(ink(X0 - 3, xName - 1, 373 - 10, 373 + 18)) << "nothing of the name over the picture";
   EXPECT_TRUE(ink(xName, X0 + 150, 373 + 9, 373 + 18)) << "NORTHERN S- above";
   EXPECT_TRUE(ink(xName, X0 + 150, 373 - 10, 373 - 3)) << "TAR below";
   EXPECT_FALSE(ink(xName, X0 + 150, 326 - 10, 326 - 3)) << "SHORT: nothing below its line";
@@ -507,6 +513,51 @@ TEST_F(AisList, BodyMarksIconsAndNamesOfTheRows) {
   for (int i = 0; i < 8; ++i) down();
   renderList();
   EXPECT_TRUE(showsIcon(CV_Tarsel_Footer_Up, X0 + 11 + (618 - 56) / 2, 25 - 21, 237)) << "last: up only";
+}
+
+// The speed column shows the report's knots in the user's speed units,
+// the number above the units' name (the column is too narrow for both on
+// one line).
+TEST_F(AisList, SpeedsAreInTheUsersUnitsWithTheirName) {
+  const AIS_TEST_TARGET one[] = {Target(211000001, 55)};  // 6.5 knots
+  const struct {
+    UNIT_TYPE eUnits;
+    const char* zNumber;
+    const char* zUnits;
+  } cases[] = {{U_KNOTS, "6.5", "kts"}, {U_MPH, "7.5", "mph"}, {U_KPH, "12.0", "kph"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.zUnits);
+    H_DATABASE_bUpdateEverythingU32(DBID_SUSP, c.eUnits, P_HIGHEST, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    ASSERT_STREQ(H_DATABASE_pcUnitsString(c.eUnits, 0), c.zUnits);
+    AIS_TEST_vSetTargets(one, 1);
+    AIS_TEST_vSetDetails(0, nullptr, true, true);
+    T_NAV_EDIT_vResetState();
+    ASSERT_TRUE(T_NAV_vAisTargetListSetup());
+    G_BMP_vSet(&m_bitmap, 0x1234);
+    renderList();
+    const S32 x = lst().s32Left + 485, y = 480 - 107;
+    // The same texts drawn by hand over the row's fill must match the row
+    // between the column's separators.
+    std::vector<U32> copy(m_chart.buffer);
+    BITMAP want{};
+    G_BUFFERS_pCreateBitmap(G_SCREEN_WIDTH, G_SCREEN_HEIGHT, &want, copy.data());
+    const POINT fill{x - 9, y - 16};  // inside the highlight's frame
+    G_BOX_vDrawFilled(&want, slotColour(237), &fill, 72, 41);
+    for (const auto& [z, dy] : {std::pair{c.zNumber, 9}, std::pair{c.zUnits, -10}}) {
+      POINT pen{x, y + dy};
+      G_STRING_vPut(&want, slotColour(35), &pen, myriad_pro_size14_font_def_ptr,
+                    reinterpret_cast<const U8*>(z));
+      EXPECT_LE(pen.x, x + 62) << z << " inside the column";
+    }
+    int nDiffer = 0;
+    for (S32 j = y - 16; j < y + 25; ++j) {
+      for (S32 i = x - 9; i < x + 63; ++i) {
+        nDiffer += at(i, j) != reinterpret_cast<const COLOR*>(
+                                   copy.data())[(G_SCREEN_HEIGHT - 1 - j) * G_SCREEN_WIDTH + i];
+      }
+    }
+    EXPECT_EQ(nDiffer, 0);
+  }
 }
 
 TEST_F(AisList, TheListStaysOnScreenBesideAnyColumn) {

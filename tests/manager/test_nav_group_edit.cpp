@@ -774,8 +774,8 @@ TEST_F(ManagerEdit, OneItemLevelsAndTheMultiSelectMenu) {
 }
 
 // Width and placement: narrow labels give 208 (210 outside), a long label
-// its width + 30; a menu near the right edge ends at 799, one near the
-// bottom is moved up.
+// its width + 30; a menu near the right edge ends with its frame at 799,
+// one near the bottom is moved up, one above the top moved down.
 TEST_F(ManagerEdit, MenuWidthsAndPlacement) {
   GROUP_MGR_MENU_ITEM a{
       GROUP_MGR_MENU_ITEM_STATE_HIGHLIGHTED, Item_Edit, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -784,18 +784,24 @@ TEST_F(ManagerEdit, MenuWidthsAndPlacement) {
   auto span = [&](POINT pt) {
     std::fill(m_chart.buffer.begin(), m_chart.buffer.end(), 0x12341234u);
     EXPECT_TRUE(T_NAV_GROUP_bMenuDraw(&m_bitmap, &a, &pt));
-    int lo = 9999, hi = -1, bottom = 9999;
+    int lo = 9999, hi = -1, bottom = 9999, top = -1;
     for (int y = 0; y < 480; ++y) {
       for (int x = 0; x < 800; ++x) {
-        if (at(x, y) == slotColour(32))
-          lo = std::min(lo, x), hi = std::max(hi, x), bottom = std::min(bottom, y);
+        if (at(x, y) == slotColour(32)) {
+          lo = std::min(lo, x), hi = std::max(hi, x), bottom = std::min(bottom, y), top = std::max(top, y);
+        }
       }
     }
+    // The frame's right column stands whole: the menu's full height.
+    int nRight = 0;
+    for (int y = bottom; y <= top; ++y) nRight += at(hi, y) == slotColour(32);
+    EXPECT_EQ(nRight, top - bottom + 1) << "right frame at " << hi;
     return std::tuple{lo, hi, bottom};
   };
   EXPECT_EQ(span(POINT{100, 300}), std::tuple(100, 309, 220)) << "outer 210, 2 rows of 39 and the frame";
-  EXPECT_EQ(span(POINT{700, 300}), std::tuple(591, 799, 220)) << "moved left: the rows end at 799";
+  EXPECT_EQ(span(POINT{700, 300}), std::tuple(590, 799, 220)) << "moved left: the frame ends at 799";
   EXPECT_EQ(span(POINT{100, 20}), std::tuple(100, 309, 0)) << "moved up";
+  EXPECT_EQ(span(POINT{100, 600}), std::tuple(100, 309, 399)) << "moved down: the top row at 479";
   a.strName = Out_Of_Group_Memory;  // a label far wider than 177
   const U32 w = G_STRING_u32GetWidth(myriad_pro_size17_font_def_ptr,
                                      reinterpret_cast<const U8*>(Out_Of_Group_Memory[0]));

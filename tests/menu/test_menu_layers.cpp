@@ -262,6 +262,21 @@ TEST_F(MenuLayers, AnActionListShowsTheWaypointItNamesWithItsLargeIcon) {
   const FONT_DEF* pFont = myriad_pro_size17_font_def_ptr;
   auto width = [&](const char* z) { return G_STRING_u32GetWidth(pFont, reinterpret_cast<const U8*>(z)); };
   EXPECT_EQ(T_MENU_u32FindMinMenuWidths(1), width("One") + 20 + width("-") + width("Reef"));
+  // In a wide language every part is measured as wide text, the dash too
+  // (a narrow dash was read past its end).
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 22, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
+  auto wide = [](const std::string& z) {
+    std::string w;
+    for (char ch : z) w += std::string{'\0', ch};
+    return w + std::string(2, '\0');
+  };
+  auto wideWidth = [&](const std::string& z) {
+    return G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, reinterpret_cast<const U8*>(wide(z).c_str()));
+  };
+  EXPECT_EQ(T_MENU_u32FindMinMenuWidths(1), wideWidth("One") + 20 + wideWidth("-") + wideWidth("Reef"));
+  H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_HIGHEST);
+  U_WSTRING_vUpdateCurrentLanguage();
 }
 
 TEST(MenuLayersFatal, AnActionListBoundToAnUnknownEntryEndsTheProcess) {
@@ -1237,6 +1252,8 @@ namespace {
 // Titles with only an English text.
 const char* g_aFallback[NUMBER_OF_LANGUAGES] = {"Fallback"};
 const char* g_aLongFallback[NUMBER_OF_LANGUAGES] = {"Twenty characters ok"};
+// A row wider still, so that the rows above keep clear of the action arrow.
+const char* g_aWidest[NUMBER_OF_LANGUAGES] = {"A title that makes the menu wider"};
 
 // An 8-bit text widened to UTF-16 big-endian with its two-byte end.
 std::string Widened(const std::string& narrow) {
@@ -1245,16 +1262,20 @@ std::string Widened(const std::string& narrow) {
   return w + std::string(2, '\0');
 }
 
-// Whether the band of a row's title shows exactly the text z at (x, y).
+// Whether the band of a row's title shows exactly the text z at (x, y): the
+// text's own box, as the row's control may stand right after a long title.
 bool TitleShows(const Screen& s, int x, int y, const std::string& z) {
   Screen want;
   std::memcpy(want.pixels.data(), s.pixels.data(), 800 * 480 * 2);
   const U8* pz = reinterpret_cast<const U8*>(z.data());
-  U_MENU_vSlotFill(&want.bmp, 237, x - 2, y - 10,
-                   int(G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, pz)) + 4, 28);
+  const int w = int(G_STRING_u32GetWidth(arialuni_size17_font_def_ptr, pz));
+  U_MENU_vSlotFill(&want.bmp, 237, x - 2, y - 10, w + 4, 28);
   POINT at = {x, y};
   G_STRING_vPut(&want.bmp, Slot(35), &at, arialuni_size17_font_def_ptr, pz);
-  return std::memcmp(s.pixels.data(), want.pixels.data(), 800 * 480 * 2) == 0;
+  for (int j = y - 10; j < y + 18; ++j)
+    for (int i = x - 2; i < x + w + 2; ++i)
+      if (s.At(i, j) != want.At(i, j)) return false;
+  return true;
 }
 
 }  // namespace
@@ -1266,6 +1287,7 @@ TEST_F(MenuLayers, TitlesALanguageLacksShowTheEnglishTextWidenedAndCutAtWholeCha
   ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(g_aFallback, TabA, MENU_PRIORITY_0, RunAction, FALSE, M_BASIC));
   ASSERT_TRUE(
       U_MENU_bRegisterMainActionMenu(g_aLongFallback, TabA, MENU_PRIORITY_1, RunAction, FALSE, M_BASIC));
+  ASSERT_TRUE(U_MENU_bRegisterMainActionMenu(g_aWidest, TabA, MENU_PRIORITY_2, RunAction, FALSE, M_BASIC));
   OpenMain();
   Cursor(CURSOR_SOUTH);
   Cursor(CURSOR_SOUTH);  // the long title highlighted
@@ -1273,9 +1295,9 @@ TEST_F(MenuLayers, TitlesALanguageLacksShowTheEnglishTextWidenedAndCutAtWholeCha
   Main(s);
   const int left = T_MENU_s32FindLeftMenuAnchor();
   EXPECT_TRUE(TitleShows(s, left + 11, 385 + 32, Widened("Fallback"))) << "a row";
-  // The highlighted row's title holds 32 bytes: 15 wide characters and the
-  // end.
-  EXPECT_TRUE(TitleShows(s, left + 11, 331 + 32, Widened("Twenty characte"))) << "the highlighted row";
+  // The highlighted row shows the same whole title as the list's rows (it
+  // was once cut at 32 bytes: 15 wide characters, "Save Current Tr").
+  EXPECT_TRUE(TitleShows(s, left + 11, 331 + 32, Widened("Twenty characters ok"))) << "the highlighted row";
   H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_HIGHEST);
   U_WSTRING_vUpdateCurrentLanguage();
 }

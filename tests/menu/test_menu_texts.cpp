@@ -71,7 +71,8 @@ TEST_F(MenuText, SliderTextsShowEndLabelsSuffixesAndUnits) {
     const char* zExpected;
   };
   const CASE aCases[] = {
-      {"left label with suffix", 0, OffText, MaxText, Pct, "Off%"},
+      {"left label: no suffix after a word", 0, OffText, MaxText, Pct, "Off"},
+      {"right label: no suffix after a word", 100, OffText, MaxText, Pct, "Max"},
       {"below the minimum: the left label", -5, OffText, nullptr, nullptr, "Off"},
       {"minimum without label, with suffix", 0, nullptr, nullptr, Pct, "0%"},
       {"minimum without label or suffix: units", 0, nullptr, nullptr, nullptr, "0"},

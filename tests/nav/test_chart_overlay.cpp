@@ -5,6 +5,8 @@
 // highlighted route, the preview's declutter room).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -330,13 +332,19 @@ TEST(ChartOverlay, AWaypointsNameShowsInAWideLanguage) {
   U_WSTRING_vUpdateCurrentLanguage();
 }
 
-TEST(ChartOverlay, AisTargets) {
-  Chart c;
+// The chart of the AIS tests: an empty store, the clock at 100000, no north
+// arrow, the boat lying still.
+void AisChart() {
   clearStore();
   Chart::u32(DBID_IDTM, 100000);
-  Chart::u32(DBID_SLBL, FALSE);
   Chart::u32(DBID_SNUP, FALSE);
   Chart::f(DBID_ISOG, 0.0f);
+}
+
+TEST(ChartOverlay, AisTargets) {
+  Chart c;
+  AisChart();
+  Chart::u32(DBID_SLBL, FALSE);
   POINT pt{c.boat.x - 150 * kMMPerPixel, c.boat.y};
   POSITION pos{};
   nv_MeterToDegr(&pt, &pos);
@@ -388,6 +396,62 @@ TEST(ChartOverlay, AisTargets) {
   drawTarget(t, true);
   EXPECT_NE(c.at(250, 240), water);
   EXPECT_EQ(c.at(250 + 60, 240), water);
+}
+
+// Labels give way: a label that would cover the own boat, another target's
+// symbol or another label goes to another side of its symbol. The label
+// pixels are those the labels setting changes.
+TEST(ChartOverlay, AisLabelsKeepClearOfTheBoatTheSymbolsAndEachOther) {
+  Chart c;
+  AisChart();
+  Chart::u32(DBID_SAIS, TRUE);
+  Chart::s32(DBID_STCL, 0);
+  // Pixel offsets from the boat (at 400, 240): one just west of the boat,
+  // two side by side further off.
+  const POINT aOffsets[] = {{-40, 0}, {-150, 100}, {-125, 100}};
+  std::vector<AIS_TEST_TARGET> targets;
+  for (U32 i = 0; i < 3; ++i) {
+    POINT pt{c.boat.x + aOffsets[i].x * kMMPerPixel, c.boat.y + aOffsets[i].y * kMMPerPixel};
+    POSITION pos{};
+    nv_MeterToDegr(&pt, &pos);
+    targets.push_back(
+        AIS_TEST_TARGET{366000001 + i, pos.lat, pos.lon, 0.0, 90.0, 70, 0.0, false, false, 100000});
+  }
+  auto draw = [&](const std::vector<AIS_TEST_TARGET>& v, bool bLabels) {
+    Chart::u32(DBID_SLBL, bLabels ? TRUE : FALSE);
+    AIS_TEST_vSetTargets(v.data(), static_cast<U32>(v.size()));
+    T_CHART_vReRenderAll();
+    c.draw();
+    return c.buffer;
+  };
+  auto labelPixels = [&](const std::vector<AIS_TEST_TARGET>& v) {
+    const std::vector<U32> off = draw(v, false);
+    const std::vector<U32> on = draw(v, true);
+    std::vector<bool> ink(800 * 480);
+    const auto* a = reinterpret_cast<const COLOR*>(off.data());
+    const auto* b = reinterpret_cast<const COLOR*>(on.data());
+    for (size_t k = 0; k < ink.size(); ++k) ink[k] = a[k] != b[k];
+    return ink;  // rows top first
+  };
+  const std::vector<bool> all = labelPixels(targets);
+  auto inkIn = [&](const std::vector<bool>& ink, S32 cx, S32 cy, S32 half) {
+    int n = 0;
+    for (S32 y = cy - half; y <= cy + half; ++y)
+      for (S32 x = cx - half; x <= cx + half; ++x) n += ink[size_t((479 - y) * 800 + x)];
+    return n;
+  };
+  EXPECT_EQ(inkIn(all, 400, 240, 18), 0) << "nothing over the boat";
+  EXPECT_EQ(inkIn(all, 400 - 125, 240 + 100, 9), 0) << "nothing over the eastern symbol of the pair";
+  // Each label whole: the labels together ink as many pixels as each alone.
+  int nAlone = 0;
+  for (const AIS_TEST_TARGET& t : targets) {
+    const std::vector<bool> one = labelPixels({t});
+    nAlone += int(std::count(one.begin(), one.end(), true));
+  }
+  EXPECT_GT(nAlone, 0);
+  EXPECT_EQ(int(std::count(all.begin(), all.end(), true)), nAlone) << "no label over another";
+  Chart::u32(DBID_SLBL, FALSE);
+  Chart::u32(DBID_SAIS, FALSE);
 }
 
 TEST(ChartOverlay, HiddenAndTravelledRoutesAreLeftToTheirPasses) {

@@ -435,6 +435,38 @@ TEST(ChartView, ScaleBarKeepsClearOfTheReadoutsBesideIt) {
   }
 }
 
+// The bar lies in the saved background: when the value of a box beside it
+// appears after the chart was drawn (the position with the first fix), the
+// next frame draws the background afresh with the bar right of the column.
+TEST(ChartView, ScaleBarFollowsABoxThatAppearsBesideIt) {
+  constexpr FOURCHARID kChoice = H_DBIDS_Id("BZZY");  // a readout choice of a live value
+  constexpr FOURCHARID kValue = H_DBIDS_Id("IZZY");
+  Chart c;
+  H_DATABASE_vDeleteEntry(kValue);
+  H_DATABASE_bUpdateEverythingU32(kChoice, kValue, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
+  H_DATABASE_bUpdateEverythingU32(DBID_SIS3, kChoice, P_NORMAL, D_FCID, nullptr, DB_NEVER_STALE);
+  T_CHART_vSetDataBoxOptionForTest(DATA_BOXES_ON);
+  auto barAt = [&] {
+    for (S32 x = 0; x < 400; ++x) {
+      if (c.at(x, 240) == gCOLOR_pcolColorTable[104] && c.at(x + 1, 240) == gCOLOR_pcolColorTable[105])
+        return x;
+    }
+    return -1;
+  };
+  T_CHART_vReRenderAll();
+  c.draw();
+  EXPECT_EQ(barAt(), 2) << "no value yet: no box beside the bar";
+  const U32 u32Renders = T_CHART_u32FullRendersForTest();
+  c.draw();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), u32Renders) << "nothing changed: the saved band serves";
+  H_DATABASE_bUpdateEverythingFloat(kValue, 12.0f, P_NORMAL, D_DEPTH, nullptr, DB_NEVER_STALE);
+  c.draw();
+  EXPECT_EQ(barAt(), 2 + 162) << "the box came: the bar moved right of it";
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), u32Renders + 1);
+  T_CHART_vSetDataBoxOptionForTest(0);
+  H_DATABASE_vDeleteEntry(DBID_SIS3);
+}
+
 // The look-ahead's memory: a heading within 15 degrees of both the last
 // heading and the offset's course keeps the offset's direction (up to 9,999
 // frames), a turn of 15 or more re-aims it at once; just under the set
