@@ -64,8 +64,16 @@ int kList(const char* z, void (*f)(const char*, void*), void* c) {
   SUPPORT_KILL_vBeforeCall();
   return T_NAV_NVRAM_pSystemFileOps()->pfnList(z, f, c);
 }
-constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,  kRead,   kWrite,  kFsync, kFtruncate, kSeek,
-                                          kClose, kRename, kUnlink, kMkdir, kRmdir,     kList};
+long kPlainSize(int fd) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnPlainSize(fd);
+}
+int kSyncDir(const char* z) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnSyncDir(z);
+}
+constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,   kRead,   kWrite, kFsync, kFtruncate, kSeek,      kClose,
+                                          kRename, kUnlink, kMkdir, kRmdir, kList,      kPlainSize, kSyncDir};
 }  // namespace
 
 const T_NAV_NVRAM_FILE_OPS* NAV_pStoppableFileOps() { return &kStoppable; }
