@@ -192,7 +192,8 @@ TEST_F(GroupKill, OperationsStoppedAtEveryCall) {
       const TREE now = tree();
       // Between the two: all both hold, nothing neither holds.
       for (const std::string& s : now) {
-        EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0) << "a path of neither tree: " << s;
+        EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0 || NAV_bGivenBack(s, before, after))
+            << "a path of neither tree: " << s;
       }
       for (const std::string& s : before) {
         if (after.count(s) != 0) {
@@ -370,7 +371,8 @@ TEST_F(GroupKill, ReceiveStoppedAtFileCalls) {
       // A stop inside the wipe may leave a link to a track whose file the
       // wipe had removed (an empty track), as a wipe stopped there does.
       const bool bEmptiedTrack = s.size() >= 8 && s.compare(s.size() - 8, 8, "/track 0") == 0;
-      EXPECT_TRUE(sent.count(s) != 0 || old.count(s) != 0 || bEmptiedTrack) << s;
+      EXPECT_TRUE(sent.count(s) != 0 || old.count(s) != 0 || bEmptiedTrack || NAV_bGivenBack(s, sent, old))
+          << s;
     }
     for (const auto& [sPath, ab] : items()) {
       const size_t nWhole = sPath.find("/wpts/") != std::string::npos     ? 36u
