@@ -32,6 +32,8 @@ namespace {
 constexpr U32 kRing = T_NAV_TRACK_DELTAS;
 constexpr const char* kTmpSuffix = ".tmp";
 constexpr const char* kBadSuffix = ".bad";
+// The folder that holds the four folders and the wipe's mark.
+constexpr const char* kDataDir = "/usr/varnoth";
 constexpr U32 kPathBytes = 64;
 constexpr S16 kMarkFirst = 0x7FFF;
 constexpr S16 kMarkSecond = -32768;
@@ -670,6 +672,12 @@ void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* p
 }
 
 void T_NAV_NVRAM_vInit() {
+  const int fdMark = s_ops.pfnOpen(T_NAV_NVRAM_WIPE_MARK, O_RDONLY | O_NONBLOCK, 0);
+  if (fdMark >= 0) {
+    (void)s_ops.pfnClose(fdMark);
+    log_me("navigation data: a wipe was stopped before its end, it is finished now");
+    T_NAV_NVRAM_vErase();
+  }
   for (const char* zDir :
        {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
     if (s_ops.pfnMkdir(zDir, 0777) == 0 || errno != EEXIST) {
@@ -692,12 +700,23 @@ void T_NAV_NVRAM_vRemoveDir(const char* zDir) {
   (void)s_ops.pfnRmdir(zDir);
 }
 
+void T_NAV_NVRAM_vMarkWipe() {
+  const int fdMark = s_ops.pfnOpen(T_NAV_NVRAM_WIPE_MARK, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fdMark >= 0) {
+    (void)s_ops.pfnFsync(fdMark);
+    (void)s_ops.pfnClose(fdMark);
+    (void)s_ops.pfnSyncDir(kDataDir);
+  }
+}
+
 void T_NAV_NVRAM_vErase() {
+  T_NAV_NVRAM_vMarkWipe();
   for (const char* zDir :
        {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
     T_NAV_NVRAM_vRemoveDir(zDir);
   }
   s_currentTrackOffset = 0;
+  (void)s_ops.pfnUnlink(T_NAV_NVRAM_WIPE_MARK);
 }
 
 // --- current-track log ----------------------------------------------------------------------

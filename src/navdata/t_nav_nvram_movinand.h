@@ -32,6 +32,8 @@ inline constexpr const char* T_NAV_NVRAM_TRACKS_DIR = "/usr/varnoth/tracks";
 inline constexpr const char* T_NAV_NVRAM_CR_TRACK_DIR = "/usr/varnoth/cr_track";
 inline constexpr const char* T_NAV_NVRAM_TRACK1 = "/usr/varnoth/cr_track/track.1";
 inline constexpr const char* T_NAV_NVRAM_TRACK2 = "/usr/varnoth/cr_track/track.2";
+// Stands while a wipe of the four folders is under way.
+inline constexpr const char* T_NAV_NVRAM_WIPE_MARK = "/usr/varnoth/navdata.wipe";
 
 constexpr U32 T_NAV_NVRAM_FS_VERSION = 0x00024210;  // first word of an item file
 constexpr U32 T_NAV_NVRAM_HEADER_BYTES = 8;
@@ -85,11 +87,18 @@ void T_NAV_NVRAM_vReleaseTrack();
 // of other types and names the store does not write.
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnWaypointsUsed,
                        ROUTE* pRoutes);
-// Creates each of the four folders that cannot be opened.
+// Finishes a wipe that a stop interrupted (its mark stands), then creates
+// each of the four folders that cannot be opened.
 void T_NAV_NVRAM_vInit();
 // Removes every file of the four folders and the folders themselves; the
-// log starts again.
+// log starts again. The wipe is marked on the medium before its first
+// removal and unmarked after its last, so that a start after a stop in the
+// middle finishes it rather than showing what was left.
 void T_NAV_NVRAM_vErase();
+// Puts the wipe's mark on the medium (a wipe that removes other files
+// before it erases the folders marks itself first); T_NAV_NVRAM_vErase
+// takes it away at its end.
+void T_NAV_NVRAM_vMarkWipe();
 void T_NAV_NVRAM_vRemoveDir(const char* zDir);
 
 // --- current-track log -----------------------------------------------------------

@@ -270,6 +270,9 @@ TEST_F(GroupKill, WipeStoppedAtEveryCall) {
     ASSERT_TRUE(
         T_NAV_GROUP_DATA_bAddLink(root(), static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | t)));
   };
+  lay();
+  restart();
+  const TREE before = tree();
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "stopped at call " << n);
     lay();
@@ -279,6 +282,7 @@ TEST_F(GroupKill, WipeStoppedAtEveryCall) {
     });
     ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
     restart();
+    EXPECT_TRUE(tree() == before || tree().empty()) << "the whole store or nothing";
     for (const std::string& s : tree()) {
       EXPECT_EQ(s.find("missing"), std::string::npos) << s;
       EXPECT_EQ(s.find("chain"), std::string::npos) << s;
