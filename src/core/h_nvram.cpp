@@ -139,7 +139,7 @@ void setAsideNonPlainFiles() {
   for (U32 u32File = 0; u32File < nfCOUNT; ++u32File) {
     const std::string sPath = storePath(s_azFileNames[u32File]);
     struct stat st {};
-    if (s_anHandles[u32File] >= 0 || ::lstat(sPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+    if (s_anHandles[u32File] >= 0 || ::stat(sPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
       continue;
     }
     const std::string sBad = sPath + ".bad";
@@ -430,11 +430,19 @@ BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pEntry) {
     return FALSE;
   }
   // The value goes first: a store stopped between the two writes keeps the
-  // record unwritten (new records) or holds the new value (old ones).
+  // record unwritten (new records) or holds the new value (old ones). A
+  // new record's value is flushed before its status bit is written: a
+  // power cut may keep a later write and lose an earlier one, and a bit on
+  // the medium without its value would read as a setting of whatever the
+  // file held there. A stored record changes only its value.
+  const bool bNew = !isWritten(u32Record);
   U8 abRaw[4];
   putLE32(abRaw, pEntry->data.u32Val);
   if (!writeExact(s_anHandles[nfFCID_ENTRIES], abRaw, 4, 4L * static_cast<long>(u32Record))) {
     return FALSE;
+  }
+  if (bNew) {
+    (void)s_ops.pfnFsync(s_anHandles[nfFCID_ENTRIES]);
   }
   U32 u32Word = u32Record / 32;
   s_au32Status[u32Word] |= 1u << (u32Record % 32);

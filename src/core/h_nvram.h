@@ -118,7 +118,8 @@ NVR_DAMAGE H_NVRAM_eCheckFiles(U32* pu32Dropped);
 // Writes the value at the entry's record, then sets its status bit and
 // writes that status word back. FALSE when a file cannot be opened, the id
 // has no record or the value cannot be written; a failed status write is
-// not reported. Nothing is flushed.
+// not reported. Only a new record's value is flushed (before its bit);
+// nothing else is.
 BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pEntry);
 
 // Reads the value of pEntry->id. An id whose first character is neither 'F'
