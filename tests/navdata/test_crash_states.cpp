@@ -33,6 +33,8 @@
 #include <optional>
 #include <set>
 
+#include "core/h_nvram.h"
+#include "core/t_nvram.h"
 #include "groups_fixture.h"
 #include "nav/u_nav.h"
 
@@ -575,4 +577,175 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
     EXPECT_GE(nStates, 100) << c.zWhat;
     if (HasFailure()) break;
   }
+}
+
+// --- the settings store's switch-off save ------------------------------------------------------
+//
+// The settings store writes in place (the shell tools share its files), so
+// its states are the prefixes of its writes with, for each prefix, every
+// unflushed write lost alone, kept alone, and each file's unflushed writes
+// cut after every write. After a start on each state every record reads as
+// its old or its new value (a record never stored before: not stored or
+// its new value), and as its new value once the save's flush returned.
+
+namespace {
+
+struct NV_CALL {
+  bool bFsync;  // a flush of the file, else a write
+  std::string sPath;
+  long nOffset;
+  BYTES ab;
+};
+std::vector<NV_CALL> s_nvCalls;
+std::map<int, std::string> s_nvPaths;
+
+int nvOpen(const char* zPath, int nFlags, unsigned uMode) {
+  const int fd = H_NVRAM_pSystemFileOps()->pfnOpen(zPath, nFlags, uMode);
+  if (fd >= 0) s_nvPaths[fd] = zPath;
+  return fd;
+}
+long nvPwrite(int fd, const void* p, unsigned long n, long nOffset) {
+  const long nPut = H_NVRAM_pSystemFileOps()->pfnPwrite(fd, p, n, nOffset);
+  if (nPut > 0) {
+    const U8* pb = static_cast<const U8*>(p);
+    s_nvCalls.push_back(NV_CALL{false, s_nvPaths[fd], nOffset, BYTES(pb, pb + nPut)});
+  }
+  return nPut;
+}
+int nvFsync(int fd) {
+  s_nvCalls.push_back(NV_CALL{true, s_nvPaths[fd], 0, {}});
+  return H_NVRAM_pSystemFileOps()->pfnFsync(fd);
+}
+
+BYTES readHost(const std::string& sPath) {
+  std::ifstream in(sPath, std::ios::binary);
+  return BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeHost(const std::string& sPath, const BYTES& ab) {
+  std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(ab.data()), static_cast<std::streamsize>(ab.size()));
+}
+
+U32 stored(FOURCHARID id, bool* pbStored) {
+  NVR_ENTRY entry{};
+  entry.id = id;
+  *pbStored = H_NVRAM_bGetItemByID(&entry) != FALSE;
+  return entry.data.u32Val;
+}
+
+}  // namespace
+
+TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
+  // Eight settings stored once; the save changes six and stores two new
+  // ones.
+  const FOURCHARID ids[] = {H_DBIDS_Id("SLNG"), H_DBIDS_Id("SBAK"), H_DBIDS_Id("SUDS"), H_DBIDS_Id("SUSP"),
+                            H_DBIDS_Id("SUTE"), H_DBIDS_Id("SUDP"), H_DBIDS_Id("SNCS"), H_DBIDS_Id("SWID"),
+                            H_DBIDS_Id("SZZ1"), H_DBIDS_Id("S0A0")};
+  const auto oldValue = [](size_t i) { return static_cast<U32>(100 + i); };
+  const auto newValue = [](size_t i) {
+    return i == 6 || i == 7 ? static_cast<U32>(100 + i) : static_cast<U32>(900 + i);
+  };
+  H_NVRAM_vForget();
+  ASSERT_NE(H_NVRAM_eInit(), STATE_HARDWARE_FAILURE);
+  for (size_t i = 0; i <= 8; ++i) {
+    // The eight settings, then the version.
+    NVR_ENTRY entry{};
+    entry.id = i < 8 ? ids[i] : H_DBIDS_Id("NVER");
+    entry.data.u32Val = i < 8 ? oldValue(i) : T_NVRAM_VERSION;
+    ASSERT_TRUE(H_NVRAM_bWriteFCID(&entry));
+  }
+  H_NVRAM_vFlashWriteBack();
+  H_NVRAM_vForget();
+  const std::string sDir = m_root.file("/usr/varnoth");
+  const std::string sEntries = sDir + "/nvr_entries.dat";
+  const std::string sStatus = sDir + "/nvr_statbit.dat";
+  const BYTES abEntries = readHost(sEntries);
+  const BYTES abStatus = readHost(sStatus);
+
+  for (size_t i = 0; i < std::size(ids); ++i) {
+    H_DATABASE_bUpdateEverythingU32(ids[i], newValue(i), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  s_nvCalls.clear();
+  s_nvPaths.clear();
+  H_NVRAM_FILE_OPS ops = *H_NVRAM_pSystemFileOps();
+  ops.pfnOpen = nvOpen;
+  ops.pfnPwrite = nvPwrite;
+  ops.pfnFsync = nvFsync;
+  H_NVRAM_vSetFileOps(&ops);
+  T_NVRAM_vHandleDataSave();
+  H_NVRAM_vSetFileOps(nullptr);
+  H_NVRAM_vForget();
+  const std::vector<NV_CALL> calls = s_nvCalls;
+  ASSERT_GE(calls.size(), 2 * 8u);
+
+  int nStates = 0;
+  for (size_t nPrefix = 0; nPrefix <= calls.size(); ++nPrefix) {
+    // A write is on the medium once its file's flush returned.
+    std::vector<bool> abSure(nPrefix, false);
+    for (size_t i = 0; i < nPrefix; ++i) {
+      for (size_t j = i + 1; j < nPrefix && !abSure[i]; ++j) {
+        abSure[i] = calls[j].bFsync && calls[j].sPath == calls[i].sPath;
+      }
+      abSure[i] = abSure[i] || calls[i].bFsync;
+    }
+    bool bAllFlushed = true;
+    for (const std::string& sFile : {sEntries, sStatus}) {
+      bool bFlushed = false;
+      for (size_t i = 0; i < nPrefix; ++i) {
+        if (calls[i].bFsync && calls[i].sPath == sFile) bFlushed = true;
+        if (!calls[i].bFsync && calls[i].sPath == sFile) bFlushed = false;
+      }
+      bAllFlushed = bAllFlushed && bFlushed;
+    }
+    std::vector<std::vector<bool>> choices{std::vector<bool>(nPrefix, true)};
+    std::vector<bool> lost(abSure);
+    choices.push_back(lost);
+    for (size_t i = 0; i < nPrefix; ++i) {
+      if (abSure[i]) continue;
+      std::vector<bool> one(nPrefix, true);
+      one[i] = false;
+      choices.push_back(one);
+      std::vector<bool> only(abSure);
+      only[i] = true;
+      choices.push_back(only);
+      std::vector<bool> cut(nPrefix, true);
+      for (size_t j = i; j < nPrefix; ++j) cut[j] = abSure[j] || calls[j].sPath != calls[i].sPath;
+      choices.push_back(cut);
+    }
+    for (const std::vector<bool>& keep : choices) {
+      ++nStates;
+      BYTES ab[2] = {abEntries, abStatus};
+      for (size_t i = 0; i < nPrefix; ++i) {
+        if (calls[i].bFsync || !keep[i]) continue;
+        BYTES& file = ab[calls[i].sPath == sEntries ? 0 : 1];
+        const size_t nEnd = static_cast<size_t>(calls[i].nOffset) + calls[i].ab.size();
+        if (file.size() < nEnd) file.resize(nEnd);
+        std::copy(calls[i].ab.begin(), calls[i].ab.end(), file.begin() + calls[i].nOffset);
+      }
+      writeHost(sEntries, ab[0]);
+      writeHost(sStatus, ab[1]);
+      H_NVRAM_vForget();
+      T_NVRAM_vInitHardware();
+      SCOPED_TRACE(testing::Message() << "cut after call " << nPrefix);
+      EXPECT_EQ(T_NVRAM_bStoreRebuilt(), FALSE);
+      for (size_t i = 0; i < std::size(ids); ++i) {
+        bool bStored = false;
+        const U32 u32 = stored(ids[i], &bStored);
+        if (bAllFlushed) {
+          EXPECT_TRUE(bStored && u32 == newValue(i)) << i;
+        } else if (i < 8) {
+          EXPECT_TRUE(bStored && (u32 == oldValue(i) || u32 == newValue(i))) << i;
+        } else {
+          EXPECT_TRUE(!bStored || u32 == newValue(i)) << i;
+        }
+      }
+      if (HasFailure()) return;
+    }
+  }
+  std::printf(
+      "crash states tried for a settings change with the switch-off save: %d (%zu file calls), 0 lost "
+      "or corrupt\n",
+      nStates, calls.size());
+  EXPECT_GE(nStates, 100);
 }
