@@ -401,15 +401,7 @@ bool keepWholePoints(TRACK* pTrack, size_t nBodyBytes) {
   }
   h.u16Count = static_cast<U16>(u32Count);
   h.ptLast = h.ptFirst;
-  h.ptLowerLeft = h.ptFirst;
-  h.ptUpperRight = h.ptFirst;
-  U16 u16It = 0;
-  POINT pt{};
-  U16 u16Depth = 0;
-  while (U_NAV_eScanTrack(pTrack, &u16It, &pt, &u16Depth) != TRACKPOINT_INVALID) {
-    h.ptLast = pt;
-    U_NAV_vGrowTrackBox(&h, pt);
-  }
+  U_NAV_vRecomputeTrackBox(pTrack, &h.ptLast);
   return true;
 }
 
