@@ -626,6 +626,8 @@ void s_vStartSystem() {
     if (L_MBOX_Send(mbox, &pMsg->msghdr, NORMAL_PRIORITY, 0) != lsSUCCESS) H_MEMORY_vFree(pMsg);
   }
   log_me("[%d]%s: step 8: released %zu mailboxes", __LINE__, __func__, std::size(T_STARTUP_aRunMailboxes));
+  // From here the tasks run and free what they take: a wait for memory ends.
+  H_MEMORY_vSetWaitLimit(0);
   // A settings store rebuilt at this start lost the user's settings: the
   // user is told, once the message boxes are up.
   if (T_NVRAM_bStoreRebuilt()) {
