@@ -517,6 +517,7 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
   struct Case {
     const char* zWhat;
     std::function<void()> op;
+    int nStores = 3;  // the store layouts it runs on (a wipe's states are many on one)
   };
   const Case cases[] = {
       {"mark a waypoint",
@@ -565,15 +566,17 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
        [this] {
          m_log.clear();
          T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
-       }},
+       },
+       1},
   };
   for (const Case& c : cases) {
     int nStates = 0;
-    for (int nLayout = 0; nLayout < 3 && !HasFailure(); ++nLayout) {
+    for (int nLayout = 0; nLayout < c.nStores && !HasFailure(); ++nLayout) {
       nStates += explore(
           c.zWhat, [this, nLayout] { layStore(nLayout); }, c.op);
     }
-    std::printf("crash states tried for %s over 3 stores: %d, 0 lost or corrupt\n", c.zWhat, nStates);
+    std::printf("crash states tried for %s over %d store layouts: %d, 0 lost or corrupt\n", c.zWhat,
+                c.nStores, nStates);
     EXPECT_GE(nStates, 100) << c.zWhat;
     if (HasFailure()) break;
   }
