@@ -575,8 +575,8 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
       nStates += explore(
           c.zWhat, [this, nLayout] { layStore(nLayout); }, c.op);
     }
-    std::printf("crash states tried for %s over %d store layouts: %d, 0 lost or corrupt\n", c.zWhat,
-                c.nStores, nStates);
+    std::printf("crash states tried for %s over %d store layouts: %d, %s\n", c.zWhat, c.nStores, nStates,
+                HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
     EXPECT_GE(nStates, 100) << c.zWhat;
     if (HasFailure()) break;
   }
