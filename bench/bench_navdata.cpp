@@ -4,7 +4,11 @@
 //   reads the same two files and adds up their steps with the same wrap and
 //   clamp: at most three times;
 // - adding a waypoint (its declutter entry included) against writing the
-//   same bytes the same way: at most three times;
+//   same bytes the same way, flushed as the store flushes them;
+// - what the durable commit costs: a waypoint's save flushed (the file
+//   before its rename, the folder after) beside the same save unflushed,
+//   and a current-track point appended as the unit appends it (flushed
+//   later by the deferred sync) beside the same append flushed at once;
 // - over a full store (2,759 waypoints, the root's 241 group slots, 50
 //   routes, 50 full tracks): the declutter rebuild, the sorts by name and
 //   by distance, the start-up, and the full stream sent and received.
@@ -120,6 +124,24 @@ S64 plainSum(const std::string& sRoot) {
   return s64Sum;
 }
 
+// The same 36 bytes an item file holds, written to the temporary name and
+// renamed over the file; with bFlush, the file flushed before the rename
+// and its folder after it.
+void plainItemWrite(const std::string& sTmp, const std::string& sFile, bool bFlush) {
+  U8 ab[36] = {0x10, 0x42, 0x02, 0x00, 2, 3, 0x54, 0x0B};
+  const int fd = ::open(sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  benchmark::DoNotOptimize(::write(fd, ab, sizeof ab));
+  if (bFlush) ::fsync(fd);
+  ::close(fd);
+  ::rename(sTmp.c_str(), sFile.c_str());
+  if (bFlush) {
+    const std::string sDir = sFile.substr(0, sFile.rfind('/'));
+    const int fdDir = ::open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(fdDir);
+    ::close(fdDir);
+  }
+}
+
 void BM_CurrentTrackReload(benchmark::State& state) {
   static LogFixture fixture;
   bench::Pair(
@@ -135,9 +157,9 @@ void BM_CurrentTrackReload(benchmark::State& state) {
 BENCHMARK(BM_CurrentTrackReload)->Unit(benchmark::kMillisecond);
 
 // Adding a named waypoint to a store of 2,900 (its slot search, record,
-// hash and file) against writing the same 36 bytes to a temporary name
-// renamed over the file, as the store writes every item: at most three
-// times the plain write.
+// hash and file) against writing the same 36 bytes to a temporary name,
+// flushed, renamed over the file and the folder flushed, as the store
+// writes every item.
 struct StoreFixture {
   std::string sFile = root() + "/usr/varnoth/wpts/2900";
   std::string sTmp = sFile + ".tmp";
@@ -178,16 +200,79 @@ void BM_WaypointAdd(benchmark::State& state) {
         // Free the slot again so that every add finds the store as it was.
         T_NAV_TWR_pWaypointArray()[u16Slot].u8Status = T_NAV_SLOT_FREE;
       },
-      [] {
-        U8 ab[36] = {0x10, 0x42, 0x02, 0x00, 2, 3, 0x54, 0x0B};
-        const int fd = ::open(fixture.sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        benchmark::DoNotOptimize(::write(fd, ab, sizeof ab));
-        ::close(fd);
-        ::rename(fixture.sTmp.c_str(), fixture.sFile.c_str());
-      });
+      [] { plainItemWrite(fixture.sTmp, fixture.sFile, true); });
   state.counters["slot"] = u16Slot;
 }
 BENCHMARK(BM_WaypointAdd)->Unit(benchmark::kMicrosecond);
+
+// A waypoint's file saved as the store saves it (flushed before its rename,
+// the folder after) beside the same save with both flushes left out: what
+// a save that counts only once it is on the medium costs.
+int noFlush(int) { return 0; }
+int noFolderFlush(const char*) { return 0; }
+
+void BM_WaypointSaveFlushed(benchmark::State& state) {
+  static StoreFixture fixture;
+  static T_NAV_NVRAM_FILE_OPS s_unflushed = [] {
+    T_NAV_NVRAM_FILE_OPS ops = *T_NAV_NVRAM_pSystemFileOps();
+    ops.pfnFsync = noFlush;
+    ops.pfnSyncDir = noFolderFlush;
+    return ops;
+  }();
+  bench::Pair(
+      state,
+      [] {
+        T_NAV_NVRAM_vSetFileOps(nullptr);
+        T_NAV_NVRAM_vSaveWaypoint(&fixture.wp, 2900, FALSE);
+      },
+      [] {
+        T_NAV_NVRAM_vSetFileOps(&s_unflushed);
+        T_NAV_NVRAM_vSaveWaypoint(&fixture.wp, 2900, FALSE);
+      });
+  T_NAV_NVRAM_vSetFileOps(nullptr);
+}
+BENCHMARK(BM_WaypointSaveFlushed)->Unit(benchmark::kMicrosecond);
+
+// One point of the current track appended as the unit appends it (a step
+// added to "track.2"; the deferred sync flushes it within seconds) beside
+// the same append followed by a flush of the log, as a point kept at once
+// would need.
+struct AppendFixture {
+  std::string sRoot = root();
+  std::unique_ptr<TRACK> pTrack = std::make_unique<TRACK>();
+  U32 u32Point = 0;
+  AppendFixture() {
+    LS_sync_vSetHooks([] {}, nullptr);
+    T_NAV_NVRAM_vEraseCurrentTrack();
+    U_NAV_vClearTrack(&pTrack->sHeader);
+    next(0xFFFF);
+  }
+  // Adds a point to the track and appends its entry to the log.
+  void next(U16 u16Last) {
+    ++u32Point;
+    U_NAV_vAddTrackPoint(pTrack.get(), POINT{static_cast<S32>(u32Point * 7 % 5000), 6094667}, 0, FALSE);
+    const TRACK_HEADER& h = pTrack->sHeader;
+    const U16 u16Newest =
+        h.u16Count < 2 ? 0xFFFF
+                       : static_cast<U16>((U32{h.u16FirstDelta} + h.u16Count - 2) % T_NAV_TRACK_DELTAS);
+    T_NAV_NVRAM_vAddCurrentTrackPoint(pTrack.get(), u16Newest == 0xFFFF ? 0 : u16Newest,
+                                      u16Last == 0xFFFF ? 0xFFFF : u16Newest, FALSE);
+  }
+};
+
+void BM_TrackPointFlushed(benchmark::State& state) {
+  static AppendFixture fixture;
+  static const std::string sLog = fixture.sRoot + T_NAV_NVRAM_TRACK2;
+  bench::Pair(
+      state, [] { fixture.next(0); },
+      [] {
+        fixture.next(0);
+        const int fd = ::open(sLog.c_str(), O_WRONLY | O_CLOEXEC);
+        benchmark::DoNotOptimize(::fsync(fd));
+        ::close(fd);
+      });
+}
+BENCHMARK(BM_TrackPointFlushed)->Unit(benchmark::kMicrosecond);
 
 // --- the store at start, its tables, its lists and the transfer stream ------------------------
 //

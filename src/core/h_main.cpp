@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "core/h_database.h"
+#include "core/h_memory.h"
 #include "core/linux_fs.h"
 #include "core/u_convert.h"
 #include "kernel/l_clock.h"
@@ -108,6 +109,9 @@ void Main(void) {
   for (const MboxBinding& b : s_aBindings) L_MBOX_DefineSema(b.mbox, b.sema);
   U_CONVERT_vInitialiseConversionUtility();
   LS_sync_vInit();
+  // Until the release, a start that runs out of memory ends with a fatal
+  // error instead of waiting for ever.
+  H_MEMORY_vSetWaitLimit(H_MEMORY_START_WAIT_SECONDS);
 
   s_vStart(UARTTASK);
   s_vStart(STARTTASK);

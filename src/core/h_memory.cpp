@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -92,6 +93,9 @@ std::array<tag_MAP_LIST, PARTITIONS> s_partitions{};  // by usable size, ascendi
 U32 s_u32Partitions = 0;                              // rows of s_partitions in use
 std::once_flag s_setupOnce;
 
+// Seconds an exhausted allocation waits before the fatal error; 0 none.
+std::atomic<U32> s_u32WaitLimit{0};
+
 // Adds a partition to the rows in use, keeping them in ascending usable
 // size (the search for the smallest that fits relies on it). At most one
 // row per partition is ever added.
@@ -172,7 +176,16 @@ void* allocateFrom(U32 iFirst) {
   }
   // Every partition from the fitting size up is exhausted: wait for a
   // block of the fitting one.
-  return userPointer(L_MEM_AllocateWait(s_partitions[iFirst].map), s_partitions[iFirst]);
+  const U32 u32Limit = s_u32WaitLimit.load();
+  if (u32Limit == 0) {
+    return userPointer(L_MEM_AllocateWait(s_partitions[iFirst].map), s_partitions[iFirst]);
+  }
+  void* pBlock = L_MEM_AllocateWaitSeconds(s_partitions[iFirst].map, u32Limit);
+  if (pBlock == nullptr) {
+    ERROR_error(__FILE__, __LINE__, "Out of memory at start");
+    U_RESET_vReset(FALSE, FALSE);
+  }
+  return userPointer(pBlock, s_partitions[iFirst]);
 }
 
 bool inHeap(const void* p) {
@@ -224,6 +237,8 @@ void* H_MEMORY_pvMalloc(U32 u32Size) {
   setup();
   return allocateFrom(fitting(u32Size));
 }
+
+void H_MEMORY_vSetWaitLimit(U32 u32Seconds) { s_u32WaitLimit.store(u32Seconds); }
 
 void* H_MEMORY_pvMallocNoWait(U32 u32Size) {
   setup();

@@ -19,6 +19,15 @@ constexpr U32 H_MEMORY_MAX_REQUEST = 409696;
 // H_MEMORY_MAX_REQUEST.
 void* H_MEMORY_pvMalloc(U32 u32Size);
 
+// Bounds the wait of an allocation that finds every fitting partition
+// exhausted: after u32Seconds without a freed block the program ends with
+// the fatal error "Out of memory at start". The start sets it, since a
+// start that cannot get memory would otherwise hang for ever; the release
+// of the system clears it (0: wait without end, as the running system
+// does, where another task frees blocks).
+void H_MEMORY_vSetWaitLimit(U32 u32Seconds);
+constexpr U32 H_MEMORY_START_WAIT_SECONDS = 30;
+
 // As H_MEMORY_pvMalloc, but none instead of waiting.
 void* H_MEMORY_pvMallocNoWait(U32 u32Size);
 

@@ -71,6 +71,9 @@ U32 s_u32EnumWord = 0;
 U32 s_u32EnumBit = 0;
 U32 s_u32EnumEnd = 0;
 
+// A settings file was set aside at this start: its records are gone.
+bool s_bSettingsSetAside = false;
+
 int sysOpen(const char* zPath, int flags, unsigned mode) {
   int fd;
   do {
@@ -127,6 +130,30 @@ void makeDirectories() {
   // An existing directory is left as it is (mode included).
   (void)::mkdir(storeDirectory().c_str(), DIR_MODE);
   (void)::mkdir(H_HOSTPATH_sMap(TMP_VARNOTH).c_str(), DIR_MODE);
+}
+
+// A directory or a device where a store file belongs would fail every
+// write of it for ever (and some reads of it would block): it goes out of
+// the way, and the store makes a new file in its place.
+void setAsideNonPlainFiles() {
+  for (U32 u32File = 0; u32File < nfCOUNT; ++u32File) {
+    const std::string sPath = storePath(s_azFileNames[u32File]);
+    struct stat st {};
+    if (s_anHandles[u32File] >= 0 || ::stat(sPath.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+      continue;
+    }
+    const std::string sBad = sPath + ".bad";
+    if (u32File == nfFCID_STATBIT || u32File == nfFCID_ENTRIES) {
+      s_bSettingsSetAside = true;
+    }
+    if (::rename(sPath.c_str(), sBad.c_str()) == 0) {
+      log_me("[%d]%s: NVRAM - %s is no plain file, set aside as %s", __LINE__, __func__, sPath.c_str(),
+             sBad.c_str());
+    } else {
+      log_me("[%d]%s: NVRAM - %s is no plain file and cannot be set aside", __LINE__, __func__,
+             sPath.c_str());
+    }
+  }
 }
 
 U32 getLE32(const U8* p) {
@@ -335,6 +362,7 @@ FOURCHARID H_NVRAM_u32RecordId(U32 u32Record) {
 
 NVR_STATE H_NVRAM_eInit() {
   makeDirectories();
+  setAsideNonPlainFiles();
   struct stat st {};
   if (::stat(storeDirectory().c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     return STATE_HARDWARE_FAILURE;
@@ -343,6 +371,54 @@ NVR_STATE H_NVRAM_eInit() {
     return STATE_VIRGIN;
   }
   return STATE_ACTIVE;
+}
+
+NVR_DAMAGE H_NVRAM_eCheckFiles(U32* pu32Dropped) {
+  *pu32Dropped = 0;
+  if (!openSettingsFiles()) {
+    return NVR_WHOLE;  // nothing to read: every record reads as not written
+  }
+  if (s_bSettingsSetAside) {
+    s_bSettingsSetAside = false;
+    return NVR_STATUS_DAMAGED;
+  }
+  U32 u32Written = 0;
+  for (U32 w = 0; w < H_NVRAM_NUM_STATUS_WORDS; ++w) {
+    u32Written += static_cast<U32>(__builtin_popcount(s_au32Status[w]));
+  }
+  const U32 u32SpecialBits = (1u << (H_NVRAM_RECORD_FFST - H_NVRAM_RECORD_NVER + 1)) - 1;
+  if ((s_au32Status[H_NVRAM_SPECIAL_WORD] & ~u32SpecialBits) != 0 ||
+      u32Written > H_NVRAM_MAX_WRITTEN_RECORDS) {
+    *pu32Dropped = u32Written;
+    return NVR_STATUS_DAMAGED;
+  }
+  struct stat st {};
+  if (::fstat(s_anHandles[nfFCID_ENTRIES], &st) != 0) {
+    return NVR_WHOLE;
+  }
+  // A record is readable when its 4 bytes lie within the file.
+  const U64 u64Records = static_cast<U64>(st.st_size) / 4;
+  for (U32 w = 0; w < H_NVRAM_NUM_STATUS_WORDS; ++w) {
+    if (s_au32Status[w] == 0 || 32ull * (w + 1) <= u64Records) {
+      continue;
+    }
+    U32 u32Kept = s_au32Status[w];
+    for (U32 b = 0; b < 32; ++b) {
+      if ((u32Kept & (1u << b)) != 0 && 32ull * w + b >= u64Records) {
+        u32Kept &= ~(1u << b);
+        ++*pu32Dropped;
+      }
+    }
+    if (u32Kept != s_au32Status[w]) {
+      s_au32Status[w] = u32Kept;
+      (void)writeStatusWord(w);
+    }
+  }
+  if (*pu32Dropped == 0) {
+    return NVR_WHOLE;
+  }
+  (void)s_ops.pfnFsync(s_anHandles[nfFCID_STATBIT]);
+  return NVR_ENTRIES_CUT;
 }
 
 BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pEntry) {
@@ -354,11 +430,19 @@ BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pEntry) {
     return FALSE;
   }
   // The value goes first: a store stopped between the two writes keeps the
-  // record unwritten (new records) or holds the new value (old ones).
+  // record unwritten (new records) or holds the new value (old ones). A
+  // new record's value is flushed before its status bit is written: a
+  // power cut may keep a later write and lose an earlier one, and a bit on
+  // the medium without its value would read as a setting of whatever the
+  // file held there. A stored record changes only its value.
+  const bool bNew = !isWritten(u32Record);
   U8 abRaw[4];
   putLE32(abRaw, pEntry->data.u32Val);
   if (!writeExact(s_anHandles[nfFCID_ENTRIES], abRaw, 4, 4L * static_cast<long>(u32Record))) {
     return FALSE;
+  }
+  if (bNew) {
+    (void)s_ops.pfnFsync(s_anHandles[nfFCID_ENTRIES]);
   }
   U32 u32Word = u32Record / 32;
   s_au32Status[u32Word] |= 1u << (u32Record % 32);
@@ -569,6 +653,7 @@ void H_NVRAM_vForget() {
   for (U32 u32File = 0; u32File < nfCOUNT; ++u32File) {
     closeFile(u32File);
   }
+  s_bSettingsSetAside = false;
   s_au32Status.fill(0);
   s_u32EnumWord = s_u32EnumEnd = s_u32EnumBit = 0;
 }

@@ -87,15 +87,39 @@ U32 H_NVRAM_u32RecordNumber(FOURCHARID id);
 FOURCHARID H_NVRAM_u32RecordId(U32 u32Record);
 
 // Creates the store directory and "/tmp/varnoth" (mode 0755; an existing
-// directory stays as it is). STATE_HARDWARE_FAILURE when the store path
-// cannot be examined or is no directory; STATE_VIRGIN when "nvr_statbit.dat"
-// is missing or empty; STATE_ACTIVE otherwise.
+// directory stays as it is). A store file whose place holds anything but a
+// plain file (a directory, a device) is set aside as "<name>.bad", with a
+// trace line. STATE_HARDWARE_FAILURE when the store path cannot be examined
+// or is no directory; STATE_VIRGIN when "nvr_statbit.dat" is missing or
+// empty; STATE_ACTIVE otherwise.
 NVR_STATE H_NVRAM_eInit();
+
+// The most records a store this unit wrote can hold written: its settings
+// number some 260, and a few hundred more may come from the settings tools.
+// A status file that lists more cannot be read as one (loading them all
+// would exhaust the settings database's memory).
+constexpr U32 H_NVRAM_MAX_WRITTEN_RECORDS = 1024;
+
+// What the check of the two settings files found.
+enum NVR_DAMAGE {
+  NVR_WHOLE = 0,           // nothing to mend
+  NVR_STATUS_DAMAGED = 1,  // status bits no store holds (word 1458 above bit 2, or
+                           // more than H_NVRAM_MAX_WRITTEN_RECORDS written), or a
+                           // settings file set aside by H_NVRAM_eInit: the status
+                           // bits cannot be trusted, the store must be rebuilt
+  NVR_ENTRIES_CUT = 2,     // written records beyond the end of "nvr_entries.dat":
+                           // their status bits are cleared (in the file too)
+};
+// Checks the status words against what a store can hold and against the
+// length of the entries file; *pu32Dropped receives the number of records
+// given up (NVR_ENTRIES_CUT) or found written (NVR_STATUS_DAMAGED).
+NVR_DAMAGE H_NVRAM_eCheckFiles(U32* pu32Dropped);
 
 // Writes the value at the entry's record, then sets its status bit and
 // writes that status word back. FALSE when a file cannot be opened, the id
 // has no record or the value cannot be written; a failed status write is
-// not reported. Nothing is flushed.
+// not reported. Only a new record's value is flushed (before its bit);
+// nothing else is.
 BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pEntry);
 
 // Reads the value of pEntry->id. An id whose first character is neither 'F'

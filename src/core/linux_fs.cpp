@@ -56,6 +56,12 @@ void* LS_sync_vThread(void* pArg) {
 
 void LS_sync() { s_bSync.store(true); }
 
+void LS_sync_vFlushPending() {
+  if (s_bSync.exchange(false)) {
+    s_pfnSync.load()();
+  }
+}
+
 int LS_fclose(FILE* pFile) {
   int nResult = std::fclose(pFile);
   LS_sync();

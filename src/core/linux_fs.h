@@ -46,6 +46,10 @@ void LS_sync_vInit();
 void* LS_sync_vThread(void* pArg);
 // Asks for a sync; returns at once.
 void LS_sync();
+// Serves a sync that was asked for and not yet done, at once, before the
+// caller goes on (the orderly switch-off: the deferred sync would come too
+// late once the power is gone). Nothing when none is pending.
+void LS_sync_vFlushPending();
 // Closes the file and asks for a sync: the close's result.
 int LS_fclose(FILE* pFile);
 // Removes the file and syncs the file system before returning; always 0.

@@ -39,12 +39,23 @@ constexpr FOURCHARID s_4chSaveAlways[] = {
 // What a version change keeps: the model and the unit's configuration.
 constexpr FOURCHARID s_aVersionChangeKeep[] = {DBID_SMDL, DBID_SCFO};
 
+// What the rebuild of a damaged store keeps when it can read it: the unit
+// header, which identifies the unit (model, serial number, configuration);
+// without it the next start would take the unit for one fresh from
+// production.
+constexpr FOURCHARID s_aDamageKeep[] = {DBID_CREV, DBID_SCFO, DBID_SMDL, DBID_SENB, DBID_SENU,
+                                        DBID_SEDB, DBID_SEDU, DBID_SEIB, DBID_SEIU, DBID_SETB,
+                                        DBID_SCOM, DBID_SSTD, DBID_SMAC};
+
 // ---------------------------------------------------------------------------
 // Static data
 
 // The save timer; none before the start and after a shutdown. Written by the
 // task only; atomic so that a test may look at it.
 std::atomic<CLKBLK*> s_pSaveSettings{nullptr};
+
+// This start rebuilt a damaged store.
+std::atomic<bool> s_bStoreRebuilt{false};
 
 // ---------------------------------------------------------------------------
 // Static functions
@@ -107,11 +118,11 @@ void followNewHeader(UNIT_HEADER_CONTROL* pRow) {
 // place and writes the version last, so a process stopped at any point of
 // it leaves a store that is still "of another format" and still holds the
 // kept entries: the next start simply does the erase again.
-void rebuildStore() {
-  for (FOURCHARID id : s_aVersionChangeKeep) {
-    H_NVRAM_vVersionChangeFindAndSave(id);
+void rebuildStore(const FOURCHARID* pKeep, U32 u32Keep) {
+  for (U32 i = 0; i < u32Keep; ++i) {
+    H_NVRAM_vVersionChangeFindAndSave(pKeep[i]);
   }
-  if (!H_NVRAM_bEraseKeeping(s_aVersionChangeKeep, std::size(s_aVersionChangeKeep))) {
+  if (!H_NVRAM_bEraseKeeping(pKeep, u32Keep)) {
     log_me("[%d]%s: NVRAM - store could not be erased completely", __LINE__, __func__);
   }
   if (H_NVRAM_eInit() == STATE_HARDWARE_FAILURE) {
@@ -288,19 +299,49 @@ void T_NVRAM_vInitHardware(void) {
     H_NVRAM_vFlashWriteBack();
   }
 
+  U32 u32Records = 0;
+  const NVR_DAMAGE eDamage = H_NVRAM_eCheckFiles(&u32Records);
+  switch (eDamage) {
+    case NVR_STATUS_DAMAGED:
+      // Loading what such a file lists would fill the database's memory
+      // and stop the start; nothing in it tells a written record.
+      log_me("[%d]%s: NVRAM - nvr_statbit.dat lists %u records or impossible bits, store rebuilt", __LINE__,
+             __func__, u32Records);
+      rebuildStore(s_aDamageKeep, std::size(s_aDamageKeep));
+      s_bStoreRebuilt = true;
+      return;
+    case NVR_ENTRIES_CUT:
+      log_me(
+          "[%d]%s: NVRAM - nvr_entries.dat is cut short: %u records beyond its end given up, the rest kept",
+          __LINE__, __func__, u32Records);
+      break;
+    case NVR_WHOLE:
+      break;
+  }
+
   NVR_ENTRY version{};
   if (!H_NVRAM_bReadUnitHeaderEntry(0, &version)) {
-    // A status file cut short, a cleared version bit or an entries file
-    // that ends early: rebuilt like a store of another format, since the
-    // unit could otherwise never start again.
-    log_me("[%d]%s: NVRAM - no NVR version number, store rebuilt", __LINE__, __func__);
-    rebuildStore();
+    if (eDamage != NVR_ENTRIES_CUT) {
+      // A status file cut short, a cleared version bit or an entries file
+      // that ends before every header record: rebuilt, since the unit
+      // could otherwise never start again.
+      log_me("[%d]%s: NVRAM - no NVR version number, store rebuilt", __LINE__, __func__);
+      rebuildStore(s_aDamageKeep, std::size(s_aDamageKeep));
+      s_bStoreRebuilt = true;
+    } else {
+      // Only the version went with the end of a cut entries file: the
+      // records that stand are this format's.
+      (void)writeVersion();
+      H_NVRAM_vFlashWriteBack();
+    }
   } else if (version.data.u32Val != T_NVRAM_VERSION) {
     log_me("[%d]%s: NVRAM - version 0x%08x replaced by 0x%08x", __LINE__, __func__, version.data.u32Val,
            T_NVRAM_VERSION);
-    rebuildStore();
+    rebuildStore(s_aVersionChangeKeep, std::size(s_aVersionChangeKeep));
   }
 }
+
+BOOLEAN T_NVRAM_bStoreRebuilt(void) { return s_bStoreRebuilt.load() ? TRUE : FALSE; }
 
 void T_NVRAM_vHandleDataSave(void) {
   U32 u32State = 0;

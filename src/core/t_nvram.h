@@ -55,11 +55,19 @@ typedef MSG_READ_PERSONALIZED MSG_WRITE_PERSONALIZED;
 void T_NVRAM_vMain(void);
 
 // Opens and checks the store: writes "CNVR" = TRUE, marks a fresh store with
-// the current version, and erases a store of another format, or one whose
-// version cannot be read, keeping "SMDL" and "SCFO". A store directory that
-// cannot be used is the fatal error "NVR Hardware Failure". Also called by
-// the factory test after it erases the store.
+// the current version, and erases a store of another format keeping "SMDL"
+// and "SCFO". A damaged store is mended: records beyond the end of a cut
+// entries file are given up and the rest kept; a store whose status file
+// cannot be trusted, or whose version cannot be read, is rebuilt keeping
+// the unit header's records that can be read (model and serial number among
+// them), and T_NVRAM_bStoreRebuilt says so. A store directory that cannot be
+// used is the fatal error "NVR Hardware Failure". Also called by the factory
+// test after it erases the store.
 void T_NVRAM_vInitHardware(void);
+
+// TRUE once this start has had to rebuild a damaged store (the start-up
+// tells the user).
+BOOLEAN T_NVRAM_bStoreRebuilt(void);
 
 // Saves the changed 'F' and 'S' entries (header entries always; only the
 // save-always list in the burn-in and point-of-sale states) and flushes the

@@ -38,6 +38,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
+#include "ui/t_messagebox.h"
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
@@ -87,6 +88,9 @@ constexpr LAYER_ID layerSequence[] = {DIAGNOSTIC_SELF_TEST, DIAGNOSTIC_ACCESSORY
 const LANGUAGE_TEXT s_aOffOn[] = {Off, On};
 const LANGUAGE_TEXT s_aOffVisible[] = {Off, Visible};
 const U32 s_aZeroOne[] = {0, 1};
+
+// How long the notice of a rebuilt settings store stays.
+constexpr U32 kStoreRebuiltNoticeSeconds = 10;
 
 // The quick set-up's items.
 const LANGUAGE_TEXT s_aWaterTypes[] = {Fresh, Salt_Shallow, Salt_Deep};
@@ -622,6 +626,17 @@ void s_vStartSystem() {
     if (L_MBOX_Send(mbox, &pMsg->msghdr, NORMAL_PRIORITY, 0) != lsSUCCESS) H_MEMORY_vFree(pMsg);
   }
   log_me("[%d]%s: step 8: released %zu mailboxes", __LINE__, __func__, std::size(T_STARTUP_aRunMailboxes));
+  // From here the tasks run and free what they take: a wait for memory ends.
+  H_MEMORY_vSetWaitLimit(0);
+  // A settings store rebuilt at this start lost the user's settings: the
+  // user is told, once the message boxes are up.
+  if (T_NVRAM_bStoreRebuilt()) {
+    const unsigned nLanguage = nCurrentLanguage();
+    T_MESSAGEBOX_vSetupInfoMessage(
+        Settings_Store_Rebuilt[nLanguage < static_cast<unsigned>(NUMBER_OF_LANGUAGES) ? nLanguage : 0],
+        kStoreRebuiltNoticeSeconds);
+    log_me("[%d]%s: step 8: the settings store was rebuilt, the user is told", __LINE__, __func__);
+  }
   // 9: the housekeeping tick.
   L_SEMA_SetPending(SEMA_TIMER_DBPOLL);
   if (L_TIMER_Start(s_pTimer, kHousekeepingMs, kHousekeepingMs, SEMA_TIMER_DBPOLL) == nullptr) {

@@ -16,6 +16,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
+#include "navdata/t_nav_nvram_movinand.h"
 #include "nmea/t_nmea_ais.h"
 
 TONE_BURST OffCourseTone = {2, 1, {{{3600, 2600, 1600}, 150, 50}, {{3600, 2600, 1600}, 400, 150}}, 0};
@@ -338,6 +339,11 @@ void T_NAV_vSetNavUINoteWithTimeout(LANGUAGE_TEXT pMessageText, const char* sPar
   char acNote[kNoteBytes + 1];
   s_vComposeNote(pMessageText, sParam, bParamWyptName, acNote);
   s_vShowNote(acNote, nUINoteCountdown, false);
+}
+
+void T_NAV_vTellSaveFailure(NAV_SAVE_RESULT eResult, LANGUAGE_TEXT pNotSaved, const char* sName,
+                            BOOLEAN bParamWyptName) {
+  T_NAV_vSetNavUINote(eResult == NAV_SAVE_FULL ? Storage_Full_Not_Saved : pNotSaved, sName, bParamWyptName);
 }
 
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pString) {

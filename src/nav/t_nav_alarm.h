@@ -14,6 +14,8 @@
 // module's own, never held while waiting for another task.
 #pragma once
 
+#include "navdata/t_nav_nvram_movinand.h"
+
 #include "instruments/t_alarm.h"
 #include "kernel/l_types.h"
 #include "lang/language.h"
@@ -57,6 +59,11 @@ void T_NAV_vClearNavUIError(void);
 void T_NAV_vSetNavUINote(LANGUAGE_TEXT pMessageText, const char* sParam, BOOLEAN bParamWyptName);
 void T_NAV_vSetNavUINoteWithTimeout(LANGUAGE_TEXT pMessageText, const char* sParam, int nUINoteCountdown,
                                     BOOLEAN bParamWyptName);
+// Tells the user that an item's file could not be saved (the result of
+// T_NAV_NVRAM_eLastSaveFailure, read right after the save): the note
+// pNotSaved, or the one of a full storage, with the item's name.
+void T_NAV_vTellSaveFailure(NAV_SAVE_RESULT eResult, LANGUAGE_TEXT pNotSaved, const char* sName,
+                            BOOLEAN bParamWyptName);
 // A ready-made text as a note (5 s, or the given seconds).
 void T_NAV_ALARM_vSetNavUIRawNote(const char* pString);
 void T_NAV_ALARM_vSetNavUIRawNoteWithTimeout(const char* pString, int nUINoteCountdown);

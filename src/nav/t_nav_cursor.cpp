@@ -431,6 +431,7 @@ void s_vMark(MARK_AT eAt, const char* zName, bool bNarrowName, U8 u8Icon, POINT*
       T_NAV_vSetNavUINote(Waypoint_Already_Exists, s_waypointName(u16There).ac, TRUE);
     } else {
       if (bAnnounce) T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(TRUE);
+      T_NAV_NVRAM_vClearSaveFailure();
       u16Index = T_NAV_nAddWaypoint(&wp, FALSE);
       if (bAnnounce) T_NAV_TWR_vTemporarilyEnableCLWCUpdateForAllModels(FALSE);
     }
@@ -446,12 +447,20 @@ void s_vMark(MARK_AT eAt, const char* zName, bool bNarrowName, U8 u8Icon, POINT*
     s_vClick(FALSE);
     return;
   }
+  // Read before the group's save below, which is an item save of its own.
+  const NAV_SAVE_RESULT eSaved = T_NAV_NVRAM_eLastSaveFailure();
   T_NAV_GROUP_vSetWaypointVisible(u16Index);
   T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16Index);
   T_NAV_GROUP_vSetCurrentHighlight(u16Index);
   {
     L_MUTEX_Guard guard(RES_NAV_DATA);
-    T_NAV_vSetNavUINote(Waypoint_Created, s_waypointName(u16Index).ac, TRUE);
+    // A waypoint whose file could not be written stays in memory for this
+    // run; the user is told that it will not be there after a restart.
+    if (eSaved != NAV_SAVE_OK) {
+      T_NAV_vTellSaveFailure(eSaved, Waypoint_Not_Saved, s_waypointName(u16Index).ac, TRUE);
+    } else {
+      T_NAV_vSetNavUINote(Waypoint_Created, s_waypointName(u16Index).ac, TRUE);
+    }
   }
   if (s_bCursorActive()) T_NAV_vUpdateCursorWaypoint(u16Index);
   L_SEMA_Signal(SEMA_VIEW_UPDATE);

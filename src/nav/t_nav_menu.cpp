@@ -475,12 +475,26 @@ void T_NAV_vSaveCurrentTrack(void) {
     // The store keeps what fits of the name.
     char sName[2 * sizeof sTime] = {};
     std::snprintf(sName, sizeof sName, "%s %s", sDate, sTime);
+    T_NAV_NVRAM_vClearSaveFailure();
     u16Index = T_NAV_nAddTrack(&s_CurrentTrack, u32Now, sName, FALSE);
   } else {
+    T_NAV_NVRAM_vClearSaveFailure();
     u16Index = T_NAV_nAddTrack(&s_CurrentTrack, 0, nullptr, FALSE);
   }
   if (u16Index == 0xFFFF) {
     T_NAV_vSetNavUIError(Out_Of_Track_Memory);
+    s_vClick(FALSE);
+    return;
+  }
+  const NAV_SAVE_RESULT eSaved = T_NAV_NVRAM_eLastSaveFailure();
+  if (eSaved != NAV_SAVE_OK) {
+    // The saved track would be gone at the next start, and with it the
+    // current track if it were cleared now: the header slot is given back
+    // and the current track and its log stay, so a later save can succeed.
+    char sName[24] = {};
+    std::memcpy(sName, T_NAV_pGetTrackHeader(u16Index)->sName, sizeof T_NAV_pGetTrackHeader(u16Index)->sName);
+    T_NAV_vDeleteTrack(u16Index, FALSE);
+    T_NAV_vTellSaveFailure(eSaved, Track_Not_Saved, sName, TRUE);
     s_vClick(FALSE);
     return;
   }

@@ -867,7 +867,9 @@ void T_NAV_vSaveCurrentRoute(void) {
     std::memcpy(sStored, route.sName, sizeof route.sName);
     U_WSTRING_vUnicode2Ascii(sNote, sStored, sizeof sNote, FALSE);
   }
+  T_NAV_NVRAM_vClearSaveFailure();
   const U16 u16Index = T_NAV_nAddRoute(&route);
+  const NAV_SAVE_RESULT eSaved = T_NAV_NVRAM_eLastSaveFailure();
   T_NAV_vActivateUpdateHideStatus();
   if (u16Index == kNone) {
     T_NAV_vSetNavUIError(Out_Of_Route_Memory);
@@ -875,11 +877,17 @@ void T_NAV_vSaveCurrentRoute(void) {
   } else {
     T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(),
                               u16Index < T_NAV_MAX_ROUTES ? static_cast<U16>(0x8800 | u16Index) : kNone);
-    T_NAV_vSetNavUINote(Route_Saved, sNote, FALSE);
+    // A route whose file could not be written stays in memory for this run.
+    if (eSaved != NAV_SAVE_OK) {
+      T_NAV_vTellSaveFailure(eSaved, Route_Not_Saved, sNote, FALSE);
+    } else {
+      T_NAV_vSetNavUINote(Route_Saved, sNote, FALSE);
+    }
     s_vClick(TRUE);
   }
   if (u16Replace != kNone) {
-    T_NAV_bDeleteRoute(u16Replace, FALSE);
+    // The route it replaces keeps its file while the new one has none.
+    if (eSaved == NAV_SAVE_OK) T_NAV_bDeleteRoute(u16Replace, FALSE);
     s_s16UnifiedRouteSave = kNone;
   }
 }

@@ -180,7 +180,9 @@ S64 wrappedDx(S64 a, S64 b) {
   return d;
 }
 
-void recomputeBox(TRACK* pTrack) {
+}  // namespace
+
+void U_NAV_vRecomputeTrackBox(TRACK* pTrack, POINT* pptLast) {
   TRACK_HEADER& h = pTrack->sHeader;
   h.ptLowerLeft = h.ptFirst;
   h.ptUpperRight = h.ptFirst;
@@ -189,10 +191,9 @@ void recomputeBox(TRACK* pTrack) {
   U16 u16Depth = 0;
   while (U_NAV_eScanTrack(pTrack, &u16It, &pt, &u16Depth) != TRACKPOINT_INVALID) {
     U_NAV_vGrowTrackBox(&h, pt);
+    if (pptLast != nullptr) *pptLast = pt;
   }
 }
-
-}  // namespace
 
 BOOLEAN U_NAV_bRemoveTrackPoint(TRACK* pTrack, POINT ptRemove) {
   TRACK_HEADER& h = pTrack->sHeader;
@@ -218,7 +219,7 @@ BOOLEAN U_NAV_bRemoveTrackPoint(TRACK* pTrack, POINT ptRemove) {
         withinStep(S64{ptRemove.y} - ptCurrent.y, e.y)) {
       h.u16Count = static_cast<U16>(u32Offset + 1);
       h.ptLast = normalised(S64{ptCurrent.x} - e.x, S64{ptCurrent.y} - e.y);
-      recomputeBox(pTrack);
+      U_NAV_vRecomputeTrackBox(pTrack, nullptr);
       return TRUE;
     }
     ptCurrent = normalised(S64{ptCurrent.x} - e.x, S64{ptCurrent.y} - e.y);

@@ -35,6 +35,10 @@ typedef enum : U32 {
 // *pu16Depth receives the point's depth (0 for the first point).
 TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK* pTrack, U16* pu16Iterator, POINT* ppt, U16* pu16Depth);
 
+// Recomputes the bounding box from the track's points (after its count was
+// cut back); the newest point goes to *pptLast when given.
+void U_NAV_vRecomputeTrackBox(TRACK* pTrack, POINT* pptLast);
+
 // Cuts the track back to the start of the newest segment whose box holds
 // ptRemove (or empties it when ptRemove is its only or first point); the
 // bounding box is recomputed. FALSE, unchanged, when no segment holds it.

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <bitset>
 #include <cstring>
+#include <vector>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
@@ -12,6 +13,7 @@
 #include "core/version.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
+#include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "manager/t_nav_group.h"
@@ -846,7 +848,14 @@ bool markGroup(U16 u16Group, bool bRoot) {
           break;
         }
         case NAV_ID_TRACK:
-          if (isOwnTrackLink(u16Item)) trackFlags()[s32Index] = 1;
+          if (!isOwnTrackLink(u16Item)) break;
+          if (T_NAV_TWR_pTrackHeaderArray()[s32Index].u16Count == 0) {
+            // The track's file is gone (or never came): the link names nothing.
+            u16Item = kNone;
+            bCleared = true;
+          } else {
+            trackFlags()[s32Index] = 1;
+          }
           break;
         default:
           break;
@@ -941,6 +950,80 @@ void removalPhase() {
   }
   for (U32 t = 0; t < T_NAV_MAX_TRACKS; ++t) {
     if (trackFlags()[t] == 0 && T_NAV_TWR_pTrackHeaderArray()[t].u16Count != 0) T_NAV_vDeleteTrack(t, FALSE);
+  }
+}
+
+// The group an item no group lists goes back to: the default group when
+// it may hold the item (its partition, or any for a track), else the root.
+U16 homeFor(U16 u16Default, U16 u16Item, bool bNotShared) {
+  const GROUP_HEADER* pHeader = headerOf(u16Default);
+  if (u16Default == s_IdRootGroup || pHeader == nullptr) return s_IdRootGroup;
+  const bool bTrack = T_NAV_GROUP_DATA_eGetLinkKind(u16Item) == NAV_ID_TRACK;
+  return bTrack || (pHeader->bWpNotShared != FALSE) == bNotShared ? u16Default : s_IdRootGroup;
+}
+
+void adopt(U16 u16Default, U16 u16Item, bool bNotShared, const char* zWhat, U32 u32Index) {
+  const U16 u16Home = homeFor(u16Default, u16Item, bNotShared);
+  if (T_NAV_GROUP_DATA_bAddLink(u16Home, u16Item)) {
+    log_me("navigation data: %s %u was in no group, given back to group 0x%04X", zWhat,
+           static_cast<unsigned>(u32Index), static_cast<unsigned>(u16Home));
+  }
+}
+
+// A start after a cut between an item's save and the save of the group body
+// that lists it finds the item whole and in no group: it goes back to the
+// default group rather than to the collection. Routes first, so that their
+// points need no links of their own.
+void adoptOrphans(U16 u16Default) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  s_pCheckBuffer = static_cast<U8*>(H_MEMORY_pvMalloc(kCheckBytes));
+  std::memset(s_pCheckBuffer, 0, kCheckBytes);
+  s_GroupHeaders.reset();
+  s_GroupHeaders.note(static_cast<U32>(slotOf(s_IdRootGroup)));
+  s_GroupBodies.reset();
+  bForceBreakLink = FALSE;
+  std::vector<U16> aRoutes;
+  std::vector<U16> aWaypoints;
+  std::vector<U16> aTracks;
+  if (markGroup(s_IdRootGroup, true)) {
+    const ROUTE* pRoutes = T_NAV_TWR_pRouteArray();
+    for (U32 r = 0; r < T_NAV_MAX_ROUTES; ++r) {
+      const ROUTE& route = pRoutes[r];
+      if (routeFlags()[r] != 0 || route.u32DateTime == 0 || route.nCount > T_NAV_MAX_ROUTE_POINTS) continue;
+      bool bWhole = true;
+      for (U32 k = 0; k < route.nCount; ++k) {
+        const U16 u16Point = route.anWaypoint[k];
+        bWhole = bWhole && (u16Point == kNone ||
+                            (u16Point <= kLastSlot && isWaypointStatus(slotAt(u16Point).u8Status)));
+      }
+      if (!bWhole) continue;
+      aRoutes.push_back(static_cast<U16>(r));
+      for (U32 k = 0; k < route.nCount; ++k) {
+        if (route.anWaypoint[k] != kNone) wpFlags()[route.anWaypoint[k]] = 1;
+      }
+    }
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      const WAYPOINT& wp = slotAt(i);
+      if (wpFlags()[i] == 0 && (wp.u8Status == T_NAV_SLOT_WAYPOINT || wp.u8Status == T_NAV_SLOT_MOB) &&
+          wp.u32DateTime != 0) {
+        aWaypoints.push_back(static_cast<U16>(i));
+      }
+    }
+    for (U32 t = 0; t < T_NAV_MAX_TRACKS; ++t) {
+      if (trackFlags()[t] == 0 && T_NAV_TWR_pTrackHeaderArray()[t].u16Count != 0)
+        aTracks.push_back(static_cast<U16>(t));
+    }
+  }
+  H_MEMORY_vFree(s_pCheckBuffer);
+  s_pCheckBuffer = nullptr;
+  for (U16 r : aRoutes) {
+    adopt(u16Default, static_cast<U16>(kRouteBase + r), T_NAV_TWR_pRouteArray()[r].bRtNotShared != FALSE,
+          "route", r);
+  }
+  for (U16 i : aWaypoints) adopt(u16Default, i, slotAt(i).bWpNotShared != FALSE, "waypoint", i);
+  for (U16 t : aTracks) {
+    adopt(u16Default, static_cast<U16>(kTrackBase | s_u7UnitID.load(std::memory_order_relaxed) | t), false,
+          "track", t);
   }
 }
 
@@ -1263,6 +1346,21 @@ U16 findRoot() {
 }
 }  // namespace
 
+namespace {
+
+// The group "SNDG" names when it names a group header, else the root.
+U16 storedDefaultGroup() {
+  U32 u32Default = kNone;
+  if (!H_DATABASE_bFetchU32(DBID_SNDG, &u32Default, nullptr, nullptr) || u32Default > 0xFFFF ||
+      T_NAV_GROUP_DATA_eGetLinkKind(static_cast<U16>(u32Default)) != NAV_ID_GROUP ||
+      headerOf(static_cast<U16>(u32Default)) == nullptr) {
+    return s_IdRootGroup;
+  }
+  return static_cast<U16>(u32Default);
+}
+
+}  // namespace
+
 void T_NAV_GROUP_DATA_vInitGroups() {
   L_MUTEX_Guard lock(RES_NAV_DATA);
   setUpUnitId();
@@ -1276,6 +1374,7 @@ void T_NAV_GROUP_DATA_vInitGroups() {
     s_DefaultGroupID = u16Found;
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);
+    adoptOrphans(storedDefaultGroup());
     T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(u16Found);
     T_NAV_TWR_vStatisticWaypointStore(TRUE);
     T_NAV_TWR_vStatisticRouteStore(TRUE);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,11 +31,20 @@ namespace {
 
 constexpr U32 kRing = T_NAV_TRACK_DELTAS;
 constexpr const char* kTmpSuffix = ".tmp";
+constexpr const char* kBadSuffix = ".bad";
+// The folder that holds the four folders and the wipe's mark.
+constexpr const char* kDataDir = "/usr/varnoth";
 constexpr U32 kPathBytes = 64;
 constexpr S16 kMarkFirst = 0x7FFF;
 constexpr S16 kMarkSecond = -32768;
 // A log offset that makes the next append roll the log over.
 constexpr S32 kStartNewFile = T_NAV_NVRAM_LOG_ROLLOVER + 1;
+// The most a log file ever holds: the rollover point and the longest append
+// (a base with a gap marker and its step) behind it.
+constexpr long kLogMaxBytes =
+    T_NAV_NVRAM_LOG_ROLLOVER + T_NAV_NVRAM_LOG_BASE_BYTES + 3 * T_NAV_NVRAM_LOG_STEP_BYTES;
+// An item name is an index of at most four digits (2999 is the highest).
+constexpr size_t kIndexDigits = 4;
 
 // --- types ----------------------------------------------------------------------
 
@@ -82,15 +93,21 @@ int sysUnlink(const char* zPath);
 int sysMkdir(const char* zPath, unsigned uMode);
 int sysRmdir(const char* zPath);
 int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContext);
+long sysPlainSize(int fd);
+int sysSyncDir(const char* zDir);
 
 // --- static data -------------------------------------------------------------------
 
-constexpr T_NAV_NVRAM_FILE_OPS kSystemOps{sysOpen,  sysRead,   sysWrite,  sysFsync, sysFtruncate, sysSeek,
-                                          sysClose, sysRename, sysUnlink, sysMkdir, sysRmdir,     sysList};
+constexpr T_NAV_NVRAM_FILE_OPS kSystemOps{sysOpen,  sysRead,  sysWrite,     sysFsync,  sysFtruncate,
+                                          sysSeek,  sysClose, sysRename,    sysUnlink, sysMkdir,
+                                          sysRmdir, sysList,  sysPlainSize, sysSyncDir};
 T_NAV_NVRAM_FILE_OPS s_ops = kSystemOps;
 
 // Bytes written to "track.2" since it was started (10 per base, 6 per step).
 std::atomic<S32> s_currentTrackOffset{0};
+
+// Why this thread's last item save failed.
+thread_local NAV_SAVE_RESULT s_eLastSaveFailure = NAV_SAVE_OK;
 
 // --- the system's file calls (paths mapped here, at the call) ----------------------
 
@@ -159,6 +176,24 @@ int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContex
   return 0;
 }
 
+long sysPlainSize(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    return -1;
+  }
+  return static_cast<long>(st.st_size);
+}
+
+int sysSyncDir(const char* zDir) {
+  const int fd = ::open(H_HOSTPATH_sMap(zDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return -1;
+  }
+  const int nResult = ::fsync(fd);
+  ::close(fd);
+  return nResult;
+}
+
 // --- helpers -------------------------------------------------------------------------
 
 bool systemState(U32* pu32State) {
@@ -208,11 +243,28 @@ void putLe32(U8* p, U32 v) {
   putLe16(p + 2, v >> 16);
 }
 
+NAV_SAVE_RESULT failureOf(int nErrno) {
+  switch (nErrno) {
+    case ENOSPC:
+    case EDQUOT:
+      return NAV_SAVE_FULL;
+    case EROFS:
+    case EACCES:
+    case EPERM:
+      return NAV_SAVE_READ_ONLY;
+    default:
+      return NAV_SAVE_FAILED;
+  }
+}
+
 // Writes an item file whole: header and record to "<name>.tmp" in the
-// folder, closed, then renamed over the item's name. A kill at any instant
-// leaves the old file or the new one, and at most a ".tmp" file that the
-// next scan removes.
+// folder, flushed and closed, then renamed over the item's name, and the
+// folder flushed. The file's data is on the medium before the rename can
+// reach it, so a power cut at any instant leaves the old file or the whole
+// new one (and at most a ".tmp" file that the next scan removes); once the
+// folder's flush returns, the new file is the one a start reads.
 void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, BOOLEAN bOverridePointOfSale) {
+  s_eLastSaveFailure = NAV_SAVE_OK;
   if (!mayTouchItemFiles(bOverridePointOfSale)) {
     return;
   }
@@ -227,16 +279,32 @@ void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, B
   putLe16(&abFile[6], u32Index);
   std::memcpy(&abFile[T_NAV_NVRAM_HEADER_BYTES], pRecord, folder.u32RecordBytes);
 
+  errno = 0;
   const int fd = s_ops.pfnOpen(sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
-    log_me("navigation data: cannot write %s, it is lost at the next start", zPath);
+    s_eLastSaveFailure = failureOf(errno);
+    log_me("navigation data: cannot write %s (%s), it is lost at the next start", zPath,
+           std::strerror(errno));
     return;
   }
-  const bool bWritten = writeAll(fd, abFile.data(), abFile.size());
-  const bool bClosed = s_ops.pfnClose(fd) == 0;
-  if (!bWritten || !bClosed || s_ops.pfnRename(sTmp.c_str(), zPath) != 0) {
+  bool bOk = writeAll(fd, abFile.data(), abFile.size());
+  bOk = bOk && s_ops.pfnFsync(fd) == 0;
+  int nErrno = errno;
+  bOk = s_ops.pfnClose(fd) == 0 && bOk;
+  if (bOk && s_ops.pfnRename(sTmp.c_str(), zPath) != 0) {
+    nErrno = errno;
+    bOk = false;
+  }
+  if (!bOk) {
     (void)s_ops.pfnUnlink(sTmp.c_str());
-    log_me("navigation data: cannot write %s, it is lost at the next start", zPath);
+    s_eLastSaveFailure = failureOf(nErrno);
+    log_me("navigation data: cannot write %s (%s), it is lost at the next start", zPath,
+           std::strerror(nErrno));
+    return;
+  }
+  if (s_ops.pfnSyncDir(folder.zDir) != 0) {
+    // The new file is in place; only its entry may not be on the medium.
+    log_me("navigation data: %s written, its folder could not be flushed", zPath);
   }
 }
 
@@ -247,6 +315,117 @@ void deleteItemFile(const ITEM_FOLDER& folder, U32 u32Index, BOOLEAN bOverridePo
   char zPath[kPathBytes];
   itemPath(zPath, folder.zDir, u32Index);
   (void)s_ops.pfnUnlink(zPath);
+}
+
+// The index an item file's name gives, as "%u" writes it; -1 for any other
+// name (the store's own ".tmp" and ".bad" files among them).
+S32 nameIndex(const char* zName) {
+  const size_t n = std::strlen(zName);
+  if (n == 0 || n > kIndexDigits || (zName[0] == '0' && n > 1)) {
+    return -1;
+  }
+  S32 s32Index = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (zName[i] < '0' || zName[i] > '9') {
+      return -1;
+    }
+    s32Index = s32Index * 10 + (zName[i] - '0');
+  }
+  return s32Index;
+}
+
+// Moves a damaged entry out of the way as "<path>.bad", so that the item's
+// name is free for the next save and nothing is destroyed that someone may
+// still want to look at.
+void setAside(const char* zPath, const char* zWhy) {
+  const std::string sBad = std::string(zPath) + kBadSuffix;
+  if (s_ops.pfnRename(zPath, sBad.c_str()) == 0) {
+    log_me("navigation data: %s %s, set aside as %s", zPath, zWhy, sBad.c_str());
+  } else {
+    log_me("navigation data: %s %s and cannot be set aside (%s)", zPath, zWhy, std::strerror(errno));
+  }
+}
+
+void removeDamaged(const char* zPath, const char* zWhy) {
+  (void)s_ops.pfnUnlink(zPath);
+  log_me("navigation data: %s %s, removed", zPath, zWhy);
+}
+
+// Opens an entry for reading without waiting on a FIFO or a device: its
+// plain size, or -1 (and nothing open) when it is no plain file.
+int openPlain(const char* zPath, int nFlags, long* pnSize) {
+  const int fd = s_ops.pfnOpen(zPath, nFlags | O_NONBLOCK, 0);
+  if (fd < 0) {
+    return -1;
+  }
+  *pnSize = s_ops.pfnPlainSize(fd);
+  if (*pnSize < 0) {
+    (void)s_ops.pfnClose(fd);
+    setAside(zPath, "is no plain file");
+    return -1;
+  }
+  return fd;
+}
+
+// A track body of which only the first nBodyBytes were read: the points
+// whose steps all lie in those bytes stay, the rest go (a gap marker whose
+// step is lost goes with it), and the newest point and the box follow.
+// TRUE when points were dropped.
+bool keepWholePoints(TRACK* pTrack, size_t nBodyBytes) {
+  TRACK_HEADER& h = pTrack->sHeader;
+  if (h.u16Count > T_NAV_TRACK_MAX_POINTS || h.u16FirstDelta >= kRing) {
+    U_NAV_vClearTrack(&h);
+    return true;
+  }
+  const size_t nWholeSteps = nBodyBytes < T_NAV_TRACK_HEADER_BYTES
+                                 ? 0
+                                 : (nBodyBytes - T_NAV_TRACK_HEADER_BYTES) / sizeof(TRACK_DELTA_DEPTH_TRIPLE);
+  U32 u32Count = h.u16Count;
+  for (U32 k = 1; k < h.u16Count; ++k) {
+    if ((U32{h.u16FirstDelta} + k - 1) % kRing >= nWholeSteps) {
+      u32Count = k;
+      break;
+    }
+  }
+  if (u32Count == h.u16Count) {
+    return false;
+  }
+  // A marker pair needs the step behind it.
+  while (u32Count >= 2) {
+    const TRACK_DELTA_DEPTH_TRIPLE& e = pTrack->aDelta[(U32{h.u16FirstDelta} + u32Count - 2) % kRing];
+    if ((e.x == kMarkSecond && e.y == kMarkSecond) || (e.x == kMarkFirst && e.y == kMarkFirst)) {
+      --u32Count;
+    } else {
+      break;
+    }
+  }
+  h.u16Count = static_cast<U16>(u32Count);
+  h.ptLast = h.ptFirst;
+  U_NAV_vRecomputeTrackBox(pTrack, &h.ptLast);
+  return true;
+}
+
+// Reads a track file of nSize bytes whose body is cut short, keeps its
+// whole points and writes it back whole. Its header, or none.
+bool repairCutTrack(int fd, const char* zPath, U32 u32Index, long nSize, TRACK_HEADER* pHeader) {
+  std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES, 0);
+  if (s_ops.pfnSeek(fd, 0, SEEK_SET) != 0 || !readAll(fd, abFile.data(), static_cast<size_t>(nSize))) {
+    return false;
+  }
+  auto pTrack = std::make_unique<TRACK>();
+  T_NAV_vDecodeTrack(
+      std::span<const U8, T_NAV_TRACK_BYTES>(&abFile[T_NAV_NVRAM_HEADER_BYTES], T_NAV_TRACK_BYTES),
+      pTrack.get());
+  const U16 u16Before = pTrack->sHeader.u16Count;
+  (void)keepWholePoints(pTrack.get(), static_cast<size_t>(nSize) - T_NAV_NVRAM_HEADER_BYTES);
+  if (pTrack->sHeader.u16Count == 0) {
+    return false;
+  }
+  log_me("navigation data: %s cut short at %ld bytes, %u of its %u points kept", zPath, nSize,
+         static_cast<unsigned>(pTrack->sHeader.u16Count), static_cast<unsigned>(u16Before));
+  T_NAV_NVRAM_vSaveTrack(pTrack.get(), static_cast<U16>(u32Index), TRUE);
+  *pHeader = pTrack->sHeader;
+  return true;
 }
 
 // One entry of a folder scan.
@@ -260,7 +439,12 @@ void scanEntry(const char* zName, void* pContext) {
     (void)s_ops.pfnUnlink(sPath.c_str());
     return;
   }
-  const int fd = s_ops.pfnOpen(sPath.c_str(), O_RDONLY, 0);
+  const S32 s32Name = nameIndex(zName);
+  if (s32Name < 0) {
+    return;  // not a name the store writes
+  }
+  long nSize = 0;
+  const int fd = openPlain(sPath.c_str(), O_RDONLY, &nSize);
   if (fd < 0) {
     return;
   }
@@ -276,7 +460,7 @@ void scanEntry(const char* zName, void* pContext) {
   const U8* pRecord = abFile + T_NAV_NVRAM_HEADER_BYTES;
   if (nGot < static_cast<long>(T_NAV_NVRAM_HEADER_BYTES) || getLe32(abHeader) != T_NAV_NVRAM_FS_VERSION) {
     (void)s_ops.pfnClose(fd);
-    (void)s_ops.pfnUnlink(sPath.c_str());
+    removeDamaged(sPath.c_str(), "holds no item");
     return;
   }
   const U8 u8Type = abHeader[4];
@@ -286,13 +470,33 @@ void scanEntry(const char* zName, void* pContext) {
     (void)s_ops.pfnClose(fd);
     return;
   }
-  // Own type: an index beyond the limit or a record cut short is removed.
-  const bool bWhole = nGot == static_cast<long>(nWanted) &&
-                      (!bTrack || s_ops.pfnSeek(fd, 0, SEEK_END) >=
-                                      static_cast<long>(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES));
-  if (u32Index > folder.u32Limit || !bWhole) {
+  // Own type: an index beyond the limit or a record cut short is removed;
+  // a header that names another slot than the name is a damaged file, and
+  // never overwrites the item that slot holds.
+  if (u32Index > folder.u32Limit) {
     (void)s_ops.pfnClose(fd);
-    (void)s_ops.pfnUnlink(sPath.c_str());
+    removeDamaged(sPath.c_str(), "names a slot beyond the store");
+    return;
+  }
+  if (u32Index != static_cast<U32>(s32Name)) {
+    (void)s_ops.pfnClose(fd);
+    setAside(sPath.c_str(), "names another slot in its header");
+    return;
+  }
+  if (nGot != static_cast<long>(nWanted)) {
+    (void)s_ops.pfnClose(fd);
+    removeDamaged(sPath.c_str(), "is cut short");
+    return;
+  }
+  if (bTrack && nSize < static_cast<long>(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES)) {
+    TRACK_HEADER header{};
+    const bool bKept = repairCutTrack(fd, sPath.c_str(), u32Index, nSize, &header);
+    (void)s_ops.pfnClose(fd);
+    if (bKept) {
+      target.pTrackHeaders[u32Index] = header;
+    } else {
+      removeDamaged(sPath.c_str(), "is cut short and holds no whole point");
+    }
     return;
   }
   (void)s_ops.pfnClose(fd);
@@ -426,20 +630,23 @@ TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex) {
   if (nIndex >= 0 && static_cast<U32>(nIndex) <= kTracks.u32Limit) {
     char zPath[kPathBytes];
     itemPath(zPath, kTracks.zDir, static_cast<U32>(nIndex));
-    const int fd = s_ops.pfnOpen(zPath, O_RDONLY, 0);
+    long nSize = 0;
+    const int fd = openPlain(zPath, O_RDONLY, &nSize);
     if (fd >= 0) {
-      std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES);
-      if (readAll(fd, abFile.data(), abFile.size())) {
+      std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES, 0);
+      const long nGot = s_ops.pfnRead(fd, abFile.data(), abFile.size());
+      if (nGot >= static_cast<long>(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_HEADER_BYTES)) {
         T_NAV_vDecodeTrack(
             std::span<const U8, T_NAV_TRACK_BYTES>(&abFile[T_NAV_NVRAM_HEADER_BYTES], T_NAV_TRACK_BYTES),
             pTrack);
+        (void)keepWholePoints(pTrack, static_cast<size_t>(nGot) - T_NAV_NVRAM_HEADER_BYTES);
         bLoaded = true;
       }
       (void)s_ops.pfnClose(fd);
     }
   }
   // A body whose ring indexes lie outside the ring cannot be walked: it
-  // reads as no body, as a missing or short file does.
+  // reads as no body, as a missing file does.
   if (!bLoaded || pTrack->sHeader.u16Count > T_NAV_TRACK_MAX_POINTS ||
       pTrack->sHeader.u16FirstDelta >= kRing) {
     U_NAV_vClearTrack(&pTrack->sHeader);
@@ -457,9 +664,26 @@ void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* p
 }
 
 void T_NAV_NVRAM_vInit() {
+  const int fdMark = s_ops.pfnOpen(T_NAV_NVRAM_WIPE_MARK, O_RDONLY | O_NONBLOCK, 0);
+  if (fdMark >= 0) {
+    (void)s_ops.pfnClose(fdMark);
+    log_me("navigation data: a wipe was stopped before its end, it is finished now");
+    T_NAV_NVRAM_vErase();
+  }
   for (const char* zDir :
        {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
-    (void)s_ops.pfnMkdir(zDir, 0777);
+    if (s_ops.pfnMkdir(zDir, 0777) == 0 || errno != EEXIST) {
+      continue;
+    }
+    // Something stands in the folder's place: a plain file or a device
+    // would make every save of its items fail.
+    const int fd = s_ops.pfnOpen(zDir, O_RDONLY | O_DIRECTORY | O_NONBLOCK, 0);
+    if (fd >= 0) {
+      (void)s_ops.pfnClose(fd);
+    } else {
+      setAside(zDir, "is no folder");
+      (void)s_ops.pfnMkdir(zDir, 0777);
+    }
   }
 }
 
@@ -468,12 +692,23 @@ void T_NAV_NVRAM_vRemoveDir(const char* zDir) {
   (void)s_ops.pfnRmdir(zDir);
 }
 
+void T_NAV_NVRAM_vMarkWipe() {
+  const int fdMark = s_ops.pfnOpen(T_NAV_NVRAM_WIPE_MARK, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  if (fdMark >= 0) {
+    (void)s_ops.pfnFsync(fdMark);
+    (void)s_ops.pfnClose(fdMark);
+    (void)s_ops.pfnSyncDir(kDataDir);
+  }
+}
+
 void T_NAV_NVRAM_vErase() {
+  T_NAV_NVRAM_vMarkWipe();
   for (const char* zDir :
        {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
     T_NAV_NVRAM_vRemoveDir(zDir);
   }
   s_currentTrackOffset = 0;
+  (void)s_ops.pfnUnlink(T_NAV_NVRAM_WIPE_MARK);
 }
 
 // --- current-track log ----------------------------------------------------------------------
@@ -555,18 +790,25 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, con
 
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath) {
   // Opened for writing too, to cut a torn tail off; a file that cannot be
-  // written is still replayed.
-  int fd = s_ops.pfnOpen(zPath, O_RDWR, 0);
+  // written is still replayed. Anything but a plain file in the log's place
+  // is set aside, so that the appends can begin a new file there.
+  long nPlain = 0;
+  int fd = openPlain(zPath, O_RDWR, &nPlain);
   if (fd < 0) {
-    fd = s_ops.pfnOpen(zPath, O_RDONLY, 0);
+    fd = openPlain(zPath, O_RDONLY, &nPlain);
   }
   if (fd < 0) {
     return 0;
   }
-  const long nSize = s_ops.pfnSeek(fd, 0, SEEK_END);
+  long nSize = s_ops.pfnSeek(fd, 0, SEEK_END);
   if (nSize <= 0 || s_ops.pfnSeek(fd, 0, SEEK_SET) != 0) {
     (void)s_ops.pfnClose(fd);
     return 0;
+  }
+  if (nSize > kLogMaxBytes) {
+    // Longer than the log ever grows: not all of it can be the log's.
+    log_me("navigation data: %s holds %ld bytes, only the first %ld are kept", zPath, nSize, kLogMaxBytes);
+    nSize = kLogMaxBytes;
   }
   std::vector<U8> abFile(static_cast<size_t>(nSize));
   const long nGot = s_ops.pfnRead(fd, abFile.data(), abFile.size());
@@ -670,6 +912,10 @@ void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps) {
 }
 
 const T_NAV_NVRAM_FILE_OPS* T_NAV_NVRAM_pSystemFileOps() { return &kSystemOps; }
+
+NAV_SAVE_RESULT T_NAV_NVRAM_eLastSaveFailure() { return s_eLastSaveFailure; }
+
+void T_NAV_NVRAM_vClearSaveFailure() { s_eLastSaveFailure = NAV_SAVE_OK; }
 
 S32 T_NAV_NVRAM_s32CurrentTrackOffset() { return s_currentTrackOffset; }
 

@@ -4,10 +4,18 @@
 //
 // An item file is an 8-byte header (0x00024210, type, version 3, index; all
 // little-endian) and the record. It is written whole to its name plus
-// ".tmp" and renamed over the old one, so that every reader sees either the
-// old file or the new one. Saves and deletes touch no file in the
+// ".tmp", flushed, renamed over the old one and the folder flushed, so that
+// every reader sees either the old file or the new one, and a save that
+// reported success is on the medium. Saves and deletes touch no file in the
 // point-of-sale state, or while the system state cannot be read, unless the
 // caller overrides.
+//
+// Only names the store writes are item files: the decimal index without
+// leading zeros (and "<index>.tmp" while a save is under way). A file is
+// read only into the slot its name gives. A damaged entry (a directory or a
+// device in an item's place, a header that names another slot) is set
+// aside as "<name>.bad" and every other file read as before; each such
+// repair leaves one trace line naming the file.
 //
 // Every file call goes through a small table of operations that tests
 // replace (T_NAV_NVRAM_vSetFileOps); the operations take the unit's own
@@ -24,6 +32,8 @@ inline constexpr const char* T_NAV_NVRAM_TRACKS_DIR = "/usr/varnoth/tracks";
 inline constexpr const char* T_NAV_NVRAM_CR_TRACK_DIR = "/usr/varnoth/cr_track";
 inline constexpr const char* T_NAV_NVRAM_TRACK1 = "/usr/varnoth/cr_track/track.1";
 inline constexpr const char* T_NAV_NVRAM_TRACK2 = "/usr/varnoth/cr_track/track.2";
+// Stands while a wipe of the four folders is under way.
+inline constexpr const char* T_NAV_NVRAM_WIPE_MARK = "/usr/varnoth/navdata.wipe";
 
 constexpr U32 T_NAV_NVRAM_FS_VERSION = 0x00024210;  // first word of an item file
 constexpr U32 T_NAV_NVRAM_HEADER_BYTES = 8;
@@ -40,9 +50,23 @@ constexpr U32 T_NAV_NVRAM_LOG_STEP_BYTES = 6;
 
 // --- item files (nothing for an index beyond the item's limit) ---------------
 
+// A save that cannot be completed keeps the item's old file (or none), says
+// so in the trace and is reported by T_NAV_NVRAM_eLastSaveFailure.
 void T_NAV_NVRAM_vSaveWaypoint(const WAYPOINT* pWaypoint, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vSaveRoute(const ROUTE* pRoute, U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vSaveTrack(const TRACK* pTrack, U16 u16Index, BOOLEAN bOverridePointOfSale);
+
+// Why the last item save of this thread failed; NAV_SAVE_OK after a save
+// that reached the medium (or that the point-of-sale rule skipped). The
+// caller that tells the user reads it right after the save.
+enum NAV_SAVE_RESULT : U8 {
+  NAV_SAVE_OK = 0,
+  NAV_SAVE_FULL = 1,       // no room left on the medium
+  NAV_SAVE_READ_ONLY = 2,  // the folder cannot be written
+  NAV_SAVE_FAILED = 3,     // any other failure
+};
+NAV_SAVE_RESULT T_NAV_NVRAM_eLastSaveFailure();
+void T_NAV_NVRAM_vClearSaveFailure();
 void T_NAV_NVRAM_vDeleteWaypoint(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteRoute(U16 u16Index, BOOLEAN bOverridePointOfSale);
 void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
@@ -57,15 +81,24 @@ void T_NAV_NVRAM_vReleaseTrack();
 // Reads the three folders into the arrays: waypoint and group slots
 // (raising *pnWaypointsUsed to one past each slot read), routes, then track
 // headers. Removes files with a bad first word, own-type files beyond the
-// index limit or shorter than their record, and ".tmp" files; leaves files
-// of other types.
+// index limit or shorter than their record, and ".tmp" files; sets aside
+// entries that are no plain file and files whose header names another
+// slot; rewrites a track file cut short with its whole points; leaves files
+// of other types and names the store does not write.
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnWaypointsUsed,
                        ROUTE* pRoutes);
-// Creates each of the four folders that cannot be opened.
+// Finishes a wipe that a stop interrupted (its mark stands), then creates
+// each of the four folders that cannot be opened.
 void T_NAV_NVRAM_vInit();
 // Removes every file of the four folders and the folders themselves; the
-// log starts again.
+// log starts again. The wipe is marked on the medium before its first
+// removal and unmarked after its last, so that a start after a stop in the
+// middle finishes it rather than showing what was left.
 void T_NAV_NVRAM_vErase();
+// Puts the wipe's mark on the medium (a wipe that removes other files
+// before it erases the folders marks itself first); T_NAV_NVRAM_vErase
+// takes it away at its end.
+void T_NAV_NVRAM_vMarkWipe();
 void T_NAV_NVRAM_vRemoveDir(const char* zDir);
 
 // --- current-track log -----------------------------------------------------------
@@ -84,7 +117,9 @@ void T_NAV_NVRAM_vScanCurrentTrack(TRACK* pTrack);
 void T_NAV_NVRAM_vEraseCurrentTrack();
 // Replays one log file into the track; the bytes it consumed (0 when the
 // file is missing, empty or removed). A tail that is not a whole record, or
-// a gap marker without its step, is dropped and cut off the file.
+// a gap marker without its step, is dropped and cut off the file. An entry
+// that is no plain file is set aside; of a file longer than the log ever
+// grows, only the part the log can hold is replayed.
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath);
 
 // --- the file layer ----------------------------------------------------------------
@@ -104,6 +139,11 @@ struct T_NAV_NVRAM_FILE_OPS {
   // Calls pfnEach with every entry name of the folder but "." and "..";
   // -1 when the folder cannot be opened.
   int (*pfnList)(const char* zDir, void (*pfnEach)(const char* zName, void* pContext), void* pContext);
+  // Whether the open file is a plain file, and its size: -1 for a
+  // directory, a device, a FIFO or a socket.
+  long (*pfnPlainSize)(int fd);
+  // Flushes the folder itself (its entries) to the medium.
+  int (*pfnSyncDir)(const char* zDir);
 };
 // Replaces the table; null restores the system's own.
 void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps);

@@ -2491,6 +2491,9 @@ void T_NAV_vDeleteAllTracksWaypointsRoutes(BOOLEAN bOverridePointOfSale) {
     const U32 u32LastCreated = fetchU32Or(DBID_CLWC, T_NAV_NO_ID);
     const U32 u32Target = fetchU32Or(DBID_ITWP, T_NAV_NO_ID);
     const U32 u32Grid = fetchU32Or(DBID_IGWP, T_NAV_NO_ID);
+    // Marked before the first file goes: a start after a stop anywhere in
+    // the wipe finishes it, rather than showing what was left of the data.
+    T_NAV_NVRAM_vMarkWipe();
     for (U32 t = 0; t < T_NAV_MAX_TRACKS; t += 5) {
       L_MUTEX_Guard five(RES_NAV_DATA);
       for (U32 k = t; k < t + 5; ++k) {

@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "core/h_database.h"
+#include "core/linux_fs.h"
 #include "core/h_memory.h"
 #include "core/u_shutdown.h"
 #include "graphics/g_fonts.h"
@@ -376,6 +377,9 @@ void T_KEYBOARD_vShutdown(SHUTDOWN_TYPE eType) {
     L_CLOCK_Sleep(T_KEYBOARD_RELEASE_WAIT_MS);
   }
   log_me("[%d]%s: power off", __LINE__, __func__);
+  // What was closed since the last deferred sync (the newest points of the
+  // current-track log among it) reaches the medium before the power goes.
+  LS_sync_vFlushPending();
   H_SHUTDOWN_vShutdown();
 }
 

@@ -119,6 +119,17 @@ TEST(DeferredSync, RequestDuringThePauseIsServedWhenItEnds) {
   EXPECT_EQ(syncs(), 2);
 }
 
+TEST(DeferredSync, ASwitchOffServesAPendingRequestAtOnce) {
+  LS_sync_vSetHooks(probeSync, probeSleep);
+  LS_sync_vFlushPending();
+  EXPECT_EQ(syncs(), 0) << "nothing pending, nothing done";
+  LS_sync();
+  LS_sync_vFlushPending();
+  EXPECT_EQ(syncs(), 1);
+  LS_sync_vFlushPending();
+  EXPECT_EQ(syncs(), 1) << "served once";
+}
+
 TEST(DeferredSync, RemoveSyncsBeforeReturning) {
   LS_sync_vSetHooks(probeSync, probeSleep);
   std::string dir = tempDir();

@@ -224,6 +224,21 @@ TEST(MemoryFatal, RequestAboveTheLargestBlockEndsTheProcess) {
       << log.str();
 }
 
+TEST(MemoryFatal, AnExhaustedWaitAtStartEndsInAFatalErrorAfterItsLimit) {
+  char zTemplate[] = "/tmp/sh_memory_XXXXXX";
+  ASSERT_NE(mkdtemp(zTemplate), nullptr);
+  setenv("VARNOTH_CWD", zTemplate, 1);
+  SUPPORT_CHILD_RESULT result = SUPPORT_runChild([] {
+    L_UTILS_vInitKernel();
+    H_MEMORY_vSetWaitLimit(1);
+    for (int i = 0; i < 8; ++i) (void)H_MEMORY_pvMalloc(409696);
+    (void)H_MEMORY_pvMalloc(409696);  // none is ever freed
+  });
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 10);
+  EXPECT_NE(result.sOutput.find("error: Out of memory at start"), std::string::npos) << result.sOutput;
+}
+
 TEST_F(Memory, FreeingTwiceFreesOnce) {
   void* p = H_MEMORY_pvMalloc(200);
   H_MEMORY_vFree(p);

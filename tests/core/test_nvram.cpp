@@ -505,35 +505,96 @@ TEST_F(NvramTask, StoreOfAnotherVersionKeepsOnlyModelAndConfiguration) {
   expectRebuilt();
 }
 
-TEST_F(NvramTask, StoreWithoutReadableVersionIsRebuiltNotFatal) {
+// A damaged store is rebuilt keeping the unit header's readable records
+// (model, serial number, configuration): the unit is still itself.
+TEST_F(NvramTask, DamagedStoreIsMendedOrRebuiltKeepingTheUnitsIdentity) {
   struct Case {
     const char* zWhat;
     void (*damage)();
+    const char* zTrace;  // what the start says
+    bool bRebuilt;       // the store had to be rebuilt
+    bool bCrevKept;      // the hardware revision could still be read
+    bool bSlngKept;      // an ordinary setting stays
   };
   const Case cases[] = {
       {"status file cut short",
        [] {
          auto status = readFile("nvr_statbit.dat");
-         status.resize(3700);  // still holds the bits of SMDL and SCFO
+         status.resize(3700);  // still holds the bits of SMDL, SCFO and SENU
          writeFile("nvr_statbit.dat", status);
-       }},
-      {"version cleared from the shell", [] { nvpoke("-c NVER"); }},
+       },
+       "no NVR version number", true, false, false},
+      {"version cleared from the shell", [] { nvpoke("-c NVER"); }, "no NVR version number", true, true,
+       false},
       {"entries file ends before the version",
        [] {
          auto entries = readFile("nvr_entries.dat");
          entries.resize(46656 * 4);
          writeFile("nvr_entries.dat", entries);
-       }},
+       },
+       "records beyond its end given up", false, false, true},
+      {"status file with every bit set", [] { writeFile("nvr_statbit.dat", std::vector<U8>(5836, 0xFF)); },
+       "impossible bits, store rebuilt", true, true, false},
+      {"status file of random bytes",
+       [] {
+         std::mt19937 random(78);
+         auto status = readFile("nvr_statbit.dat");
+         for (size_t i = 0; i < 4 * 1400; ++i) status[i] |= static_cast<U8>(random());
+         writeFile("nvr_statbit.dat", status);
+       },
+       "impossible bits, store rebuilt", true, true, false},
+      {"an impossible special bit",
+       [] {
+         auto status = readFile("nvr_statbit.dat");
+         status[4 * 1458] |= 0x08;
+         writeFile("nvr_statbit.dat", status);
+       },
+       "impossible bits, store rebuilt", true, true, false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.zWhat);
     SetUp();
     seedOldStore(T_NVRAM_VERSION);
+    pokeEntry(id("SENU"), 4711);
     c.damage();
     auto r = SUPPORT_runChild([] { startUnit(); });
     expectChildPassed(r);
-    EXPECT_NE(r.sOutput.find("no NVR version number"), std::string::npos) << c.zWhat;
-    expectRebuilt();
+    EXPECT_NE(r.sOutput.find(c.zTrace), std::string::npos) << r.sOutput;
+    EXPECT_EQ(rawValue(id("NVER")), T_NVRAM_VERSION);
+    EXPECT_EQ(rawValue(id("SMDL")), 600u);
+    EXPECT_EQ(rawValue(id("SCFO")), 7u);
+    EXPECT_EQ(rawValue(id("SENU")), 4711u) << "the serial number survives";
+    EXPECT_EQ(rawStored(id("CREV")), c.bCrevKept);
+    EXPECT_EQ(rawStored(id("SLNG")), c.bSlngKept);
+    // A second start finds a whole store and says nothing of damage.
+    const bool bRebuilt = c.bRebuilt;
+    auto again = SUPPORT_runChild([bRebuilt] {
+      startUnit();
+      CHILD_CHECK(dbValue(id("SENU")) == 4711);
+      CHILD_CHECK(T_NVRAM_bStoreRebuilt() == FALSE);
+      (void)bRebuilt;
+    });
+    expectChildPassed(again);
+    EXPECT_EQ(again.sOutput.find("NVRAM - "), std::string::npos) << again.sOutput;
   }
+}
+
+TEST_F(NvramTask, TheRebuildIsReportedAndANonFileInAStorePlaceIsSetAside) {
+  seedOldStore(T_NVRAM_VERSION);
+  fs::remove(storeDir() + "/nvr_statbit.dat");
+  fs::create_directories(storeDir() + "/nvr_statbit.dat/inner");
+  auto r = SUPPORT_runChild([] {
+    startUnit();
+    CHILD_CHECK(T_NVRAM_bStoreRebuilt() == TRUE);
+    // The store works again: a setting asked to be stored is stored.
+    H_DATABASE_bUpdateEverythingU32(id("SLNG"), 4, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    asTask([] { askStore(CMD_ID_WRITE_TO_NVR, id("SLNG")); });
+  });
+  expectChildPassed(r);
+  EXPECT_NE(r.sOutput.find("nvr_statbit.dat is no plain file"), std::string::npos) << r.sOutput;
+  EXPECT_TRUE(fs::is_directory(storeDir() + "/nvr_statbit.dat.bad/inner"));
+  EXPECT_EQ(rawValue(id("SLNG")), 4u);
+  EXPECT_EQ(rawValue(id("NVER")), T_NVRAM_VERSION);
 }
 
 TEST_F(NvramTask, FatalErrorsOfTheStart) {

@@ -9,8 +9,12 @@
 #include <cmath>
 #include <thread>
 
+#include <fcntl.h>
+#include <cerrno>
+
 #include "kernel/l_sema.h"
 #include "manager/t_nav_group.h"
+#include "navdata/t_nav_nvram_movinand.h"
 #include "nav/navmath.h"
 #include "nav_fixture.h"
 #include "navdata/t_nav_group_data.h"
@@ -487,6 +491,43 @@ TEST_F(NavCursor, MarkAtTheBoatStoresTheFirstDefaultWaypoint) {
   EXPECT_EQ(Slots().size(), 1u);
   EXPECT_EQ(Notes(), std::vector<std::string>{"Waypoint WP001 already exists at this location"});
   EXPECT_EQ(Clicks(), "G");
+}
+
+// The file layer refuses to create a file, as a full or read-only medium does.
+int s_nRefuseErrno = 0;
+int refusingOpen(const char* zPath, int nFlags, unsigned uMode) {
+  if ((nFlags & O_CREAT) != 0) {
+    errno = s_nRefuseErrno;
+    return -1;
+  }
+  return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(zPath, nFlags, uMode);
+}
+
+TEST_F(NavCursor, AMarkWhoseFileCannotBeSavedSaysSoAndStaysInMemory) {
+  struct Case {
+    int nErrno;
+    const char* zNote;
+  };
+  const Case cases[] = {
+      {ENOSPC, "WP001 Not Saved: Storage Full"},
+      {EROFS, "Waypoint WP001 Not Saved"},
+  };
+  T_NAV_NVRAM_FILE_OPS ops = *T_NAV_NVRAM_pSystemFileOps();
+  ops.pfnOpen = refusingOpen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zNote);
+    for (U16 w : Slots()) ASSERT_TRUE(T_NAV_bDeleteWaypoint(w, TRUE));
+    H_DATABASE_bUpdateValueS32(DBID_SWID, 0, P_NORMAL);
+    Notes();
+    s_nRefuseErrno = c.nErrno;
+    T_NAV_NVRAM_vSetFileOps(&ops);
+    T_NAV_vHandleMark();
+    T_NAV_NVRAM_vSetFileOps(nullptr);
+    const std::vector<U16> slots = Slots();
+    ASSERT_EQ(slots.size(), 1u) << "the unit keeps the waypoint for this run";
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(slots[0]));
+    EXPECT_EQ(Notes(), std::vector<std::string>{c.zNote});
+  }
 }
 
 TEST_F(NavCursor, MarkTakesThePositionOfTheActiveCursorByPane) {

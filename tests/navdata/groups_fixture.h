@@ -6,12 +6,34 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "manager/t_nav_group.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata_fixture.h"
+
+// Whether a path of a tree read after a stop is explained by the start's
+// repair: an item that the stop left whole and in no group (one of the
+// state before or after, a route's point, or the copy made for the other
+// partition, which differs in its partition letter only), now linked
+// straight into the root (the default group of these trees).
+inline bool NAV_bGivenBack(const std::string& sPath, const std::set<std::string>& before,
+                           const std::set<std::string>& after) {
+  const size_t nSlash = sPath.find('/');
+  if (nSlash == std::string::npos || sPath.find('/', nSlash + 1) != std::string::npos ||
+      sPath.size() < nSlash + 3) {
+    return false;
+  }
+  const std::string sItem = sPath.substr(nSlash + 1, sPath.size() - nSlash - 2);
+  for (const std::set<std::string>* pTree : {&before, &after}) {
+    for (const std::string& s : *pTree) {
+      if (s.find(sItem) != std::string::npos) return true;
+    }
+  }
+  return false;
+}
 
 class NavGroups : public NavData {
  protected:

@@ -31,9 +31,12 @@ long kWrite(int fd, const void* p, unsigned long n) {
   SUPPORT_KILL_vBeforeCall();
   return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, n);
 }
-int kFsync(int fd) {
+// A kill keeps what the process wrote (the page cache): the flushes are
+// stop points like any call, but only a power cut needs them done, and the
+// crash-state explorer models that. Skipping them keeps the kill loops fast.
+int kFsync(int) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnFsync(fd);
+  return 0;
 }
 int kFtruncate(int fd, long n) {
   SUPPORT_KILL_vBeforeCall();
@@ -67,8 +70,16 @@ int kList(const char* z, void (*f)(const char*, void*), void* c) {
   SUPPORT_KILL_vBeforeCall();
   return T_NAV_NVRAM_pSystemFileOps()->pfnList(z, f, c);
 }
-constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,  kRead,   kWrite,  kFsync, kFtruncate, kSeek,
-                                          kClose, kRename, kUnlink, kMkdir, kRmdir,     kList};
+long kPlainSize(int fd) {
+  SUPPORT_KILL_vBeforeCall();
+  return T_NAV_NVRAM_pSystemFileOps()->pfnPlainSize(fd);
+}
+int kSyncDir(const char*) {
+  SUPPORT_KILL_vBeforeCall();
+  return 0;
+}
+constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,   kRead,   kWrite, kFsync, kFtruncate, kSeek,      kClose,
+                                          kRename, kUnlink, kMkdir, kRmdir, kList,      kPlainSize, kSyncDir};
 }  // namespace
 
 const T_NAV_NVRAM_FILE_OPS* NAV_pStoppableFileOps() { return &kStoppable; }

@@ -195,7 +195,8 @@ TEST_F(GroupKill, OperationsStoppedAtEveryCall) {
       const TREE now = tree();
       // Between the two: all both hold, nothing neither holds.
       for (const std::string& s : now) {
-        EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0) << "a path of neither tree: " << s;
+        EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0 || NAV_bGivenBack(s, before, after))
+            << "a path of neither tree: " << s;
       }
       for (const std::string& s : before) {
         if (after.count(s) != 0) {
@@ -272,6 +273,9 @@ TEST_F(GroupKill, WipeStoppedAtEveryCall) {
     ASSERT_TRUE(
         T_NAV_GROUP_DATA_bAddLink(root(), static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | t)));
   };
+  lay();
+  restart();
+  const TREE before = tree();
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "stopped at call " << n);
     lay();
@@ -281,6 +285,7 @@ TEST_F(GroupKill, WipeStoppedAtEveryCall) {
     });
     ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
     restart();
+    EXPECT_TRUE(tree() == before || tree().empty()) << "the whole store or nothing";
     for (const std::string& s : tree()) {
       EXPECT_EQ(s.find("missing"), std::string::npos) << s;
       EXPECT_EQ(s.find("chain"), std::string::npos) << s;
@@ -373,7 +378,8 @@ TEST_F(GroupKill, ReceiveStoppedAtFileCalls) {
       // A stop inside the wipe may leave a link to a track whose file the
       // wipe had removed (an empty track), as a wipe stopped there does.
       const bool bEmptiedTrack = s.size() >= 8 && s.compare(s.size() - 8, 8, "/track 0") == 0;
-      EXPECT_TRUE(sent.count(s) != 0 || old.count(s) != 0 || bEmptiedTrack) << s;
+      EXPECT_TRUE(sent.count(s) != 0 || old.count(s) != 0 || bEmptiedTrack || NAV_bGivenBack(s, sent, old))
+          << s;
     }
     for (const auto& [sPath, ab] : items()) {
       const size_t nWhole = sPath.find("/wpts/") != std::string::npos     ? 36u

@@ -187,7 +187,7 @@ TEST_F(NavData, TrackBodyLoadGivesTheEmptyTrackForNoWholeBody) {
   abBadRing[8] = 2;
   const Case cases[] = {
       {"no file", BYTES{}},
-      {"short body", itemFile(1, 7, 131071, 0x01)},
+      {"header cut short", itemFile(1, 7, 59, 0x01)},
       {"ring index outside the ring", abBadRing},
   };
   for (const Case& c : cases) {

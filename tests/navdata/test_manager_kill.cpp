@@ -233,7 +233,8 @@ TEST_F(ManagerKill, OperationsStoppedAtEveryCall) {
       restart();
       const TREE now = tree();
       for (const std::string& s : now) {
-        EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0) << "a path of neither tree: " << s;
+        EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0 || NAV_bGivenBack(s, before, after))
+            << "a path of neither tree: " << s;
       }
       for (const std::string& s : before) {
         if (after.count(s) != 0) {

@@ -158,3 +158,50 @@ TEST_F(NavStart, WipeLeavesAFreshRoot) {
     EXPECT_EQ(links(root()).size(), 0u);
   }
 }
+
+// A stop between an item's save and the save of the group body that lists
+// it leaves the item whole and in no group; a stop between a body's save
+// and an item's removal leaves a link to nothing.
+TEST_F(NavStart, AnItemInNoGroupGoesBackToTheDefaultGroupAndLinksToMissingItemsGo) {
+  T_NAV_vInitTracksWaypointsRoutes();
+  const U16 group = newGroup(9, false, "FISH");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), group));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(group));
+  const U16 linked = addWaypoint(100, false, "IN");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(group, linked));
+  const U16 gone = addWaypoint(101, false, "GONE");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(group, gone));
+  const U16 goneTrack =
+      static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | addTrack(POINT{0, 0}, POINT{9, 9}, 5));
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(group, goneTrack));
+  // Saved, never linked: what the start must give back.
+  const U16 orphan = addWaypoint(102, false, "WP030");
+  const U16 orphanNotShared = addWaypoint(103, true, "LOCKED");
+  const U16 pointOnly = addWaypoint(104, false, "PT");
+  const U16 route = addRoute(50, {pointOnly});
+  const U16 track = addTrack(POINT{5, 5}, POINT{50, 50}, 6);
+  std::remove(hostPath("/usr/varnoth/wpts/" + std::to_string(gone)).c_str());
+  std::remove(hostPath("/usr/varnoth/tracks/" + std::to_string(goneTrack & 0x3F)).c_str());
+
+  testing::internal::CaptureStdout();
+  restart();
+  const std::string sTrace = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(T_NAV_GROUP_DATA_nGetDefaultGroup(), group);
+  const std::vector<U16> inGroup = links(group);
+  const U16 ownTrack = static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | track);
+  EXPECT_EQ(inGroup, (std::vector<U16>{linked, route, orphan, ownTrack})) << sTrace;
+  const std::vector<U16> inRoot = links(root());
+  EXPECT_NE(std::find(inRoot.begin(), inRoot.end(), orphanNotShared), inRoot.end())
+      << "the default group holds no item of the other partition; the root does";
+  for (U16 w : {linked, orphan, orphanNotShared, pointOnly}) {
+    EXPECT_EQ(T_NAV_pGetWaypoint(w)->u8Status, T_NAV_SLOT_WAYPOINT) << w;
+    EXPECT_TRUE(exists("/usr/varnoth/wpts/" + std::to_string(w))) << w;
+  }
+  EXPECT_NE(sTrace.find("waypoint " + std::to_string(orphan) + " was in no group"), std::string::npos)
+      << sTrace;
+  // The start after leaves everything where it is.
+  const auto before = items();
+  restart();
+  EXPECT_EQ(items(), before);
+  EXPECT_EQ(links(group), inGroup);
+}

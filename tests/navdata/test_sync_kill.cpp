@@ -167,7 +167,9 @@ class NavSyncKill : public NavSync {
       const TREE t = tree();
       EXPECT_TRUE(sound(t));
       if (c.bMerge) {
-        for (const std::string& s : t) EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0) << s;
+        for (const std::string& s : t) {
+          EXPECT_TRUE(before.count(s) != 0 || after.count(s) != 0 || NAV_bGivenBack(s, before, after)) << s;
+        }
         for (const std::string& s : before) {
           if (after.count(s) != 0) {
             EXPECT_TRUE(t.count(s) != 0) << "lost: " << s;

@@ -1,0 +1,754 @@
+// The crash-state explorer: every user operation on the navigation data is
+// recorded call by call through the store's file layer, and every state a
+// power cut could leave on the medium is built from the recording and
+// started on, as a power-on starts (T_NAV_vInitTracksWaypointsRoutes).
+//
+// The persistence model is a weak but real one: a cut may come after any
+// call (any prefix of the recording); of what the prefix did, a file's data
+// is on the medium once a later flush of that file (or a sync of the whole
+// file system) returned, and a folder's entries (creations, renames,
+// removals) once a later flush of that folder (or a whole sync) returned.
+// Anything else may be lost or kept: a file's writes that are not flushed
+// are kept in order up to any write, the last one kept in part at 4096-byte
+// blocks; each folder change that is not flushed is kept or lost on its
+// own. For each prefix the explorer tries: all kept (a crash of the
+// program), all lost, each folder change lost alone and kept alone, and
+// each file's unflushed writes cut at every write and block boundary.
+//
+// On each state the start must run, and afterwards: every item save whose
+// folder flush had returned is there whole (its file holds what was saved),
+// every item the operation did not touch is as it was, every item file is
+// whole, and the groups name no missing item. The count of states tried is
+// printed per operation.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "core/h_nvram.h"
+#include "core/t_nvram.h"
+#include "groups_fixture.h"
+#include "nav/u_nav.h"
+
+namespace {
+
+constexpr size_t kBlock = 4096;
+constexpr const char* kFolders[] = {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR,
+                                    T_NAV_NVRAM_CR_TRACK_DIR};
+
+// One recorded call that changes the medium, with what it needs to be
+// replayed. Paths are the unit's own.
+struct CALL {
+  enum KIND { CREATE, TRUNCATE, WRITE, FSYNC, RENAME, UNLINK, MKDIR, RMDIR, SYNCDIR, SYNCALL } eKind;
+  std::string sPath;   // the file or folder
+  std::string sPath2;  // the new name of a rename
+  long nOffset = 0;    // a write's offset, a truncation's length
+  BYTES ab;            // a write's bytes
+};
+
+// What the medium holds: files by path, and the folders.
+struct IMAGE {
+  std::map<std::string, BYTES> files;
+  std::set<std::string> dirs;
+};
+
+std::string parentOf(const std::string& sPath) { return sPath.substr(0, sPath.rfind('/')); }
+
+bool isDirOp(CALL::KIND e) {
+  return e == CALL::CREATE || e == CALL::RENAME || e == CALL::UNLINK || e == CALL::MKDIR || e == CALL::RMDIR;
+}
+
+// --- the recording file layer ------------------------------------------------------------------
+
+std::vector<CALL> s_calls;
+std::map<int, std::string> s_openPaths;  // descriptor -> path
+
+const T_NAV_NVRAM_FILE_OPS& sys() { return *T_NAV_NVRAM_pSystemFileOps(); }
+
+bool existsNow(const char* zPath) {
+  const int fd = sys().pfnOpen(zPath, O_RDONLY | O_NONBLOCK, 0);
+  if (fd < 0) return false;
+  sys().pfnClose(fd);
+  return true;
+}
+
+int recOpen(const char* zPath, int nFlags, unsigned uMode) {
+  const bool bExisted = existsNow(zPath);
+  const int fd = sys().pfnOpen(zPath, nFlags, uMode);
+  if (fd >= 0) {
+    s_openPaths[fd] = zPath;
+    if ((nFlags & O_CREAT) != 0 && !bExisted) s_calls.push_back(CALL{CALL::CREATE, zPath, "", 0, {}});
+    if ((nFlags & O_TRUNC) != 0 && bExisted) s_calls.push_back(CALL{CALL::TRUNCATE, zPath, "", 0, {}});
+  }
+  return fd;
+}
+long recWrite(int fd, const void* p, unsigned long n) {
+  const long nPut = sys().pfnWrite(fd, p, n);
+  if (nPut > 0) {
+    const long nEnd = ::lseek(fd, 0, SEEK_CUR);
+    const U8* pb = static_cast<const U8*>(p);
+    s_calls.push_back(CALL{CALL::WRITE, s_openPaths[fd], "", nEnd - nPut, BYTES(pb, pb + nPut)});
+  }
+  return nPut;
+}
+int recFsync(int fd) {
+  s_calls.push_back(CALL{CALL::FSYNC, s_openPaths[fd], "", 0, {}});
+  return sys().pfnFsync(fd);
+}
+int recFtruncate(int fd, long n) {
+  s_calls.push_back(CALL{CALL::TRUNCATE, s_openPaths[fd], "", n, {}});
+  return sys().pfnFtruncate(fd, n);
+}
+int recClose(int fd) {
+  s_openPaths.erase(fd);
+  return sys().pfnClose(fd);
+}
+int recRename(const char* a, const char* b) {
+  const int n = sys().pfnRename(a, b);
+  if (n == 0) s_calls.push_back(CALL{CALL::RENAME, a, b, 0, {}});
+  return n;
+}
+int recUnlink(const char* z) {
+  // The store's removal syncs the whole file system before it returns.
+  const bool bExisted = existsNow(z);
+  const int n = sys().pfnUnlink(z);
+  if (bExisted) s_calls.push_back(CALL{CALL::UNLINK, z, "", 0, {}});
+  s_calls.push_back(CALL{CALL::SYNCALL, "", "", 0, {}});
+  return n;
+}
+int recMkdir(const char* z, unsigned m) {
+  const int n = sys().pfnMkdir(z, m);
+  if (n == 0) s_calls.push_back(CALL{CALL::MKDIR, z, "", 0, {}});
+  return n;
+}
+int recRmdir(const char* z) {
+  const int n = sys().pfnRmdir(z);
+  if (n == 0) s_calls.push_back(CALL{CALL::RMDIR, z, "", 0, {}});
+  return n;
+}
+int recSyncDir(const char* z) {
+  s_calls.push_back(CALL{CALL::SYNCDIR, z, "", 0, {}});
+  return sys().pfnSyncDir(z);
+}
+
+T_NAV_NVRAM_FILE_OPS recordingOps() {
+  T_NAV_NVRAM_FILE_OPS ops = sys();
+  ops.pfnOpen = recOpen;
+  ops.pfnWrite = recWrite;
+  ops.pfnFsync = recFsync;
+  ops.pfnFtruncate = recFtruncate;
+  ops.pfnClose = recClose;
+  ops.pfnRename = recRename;
+  ops.pfnUnlink = recUnlink;
+  ops.pfnMkdir = recMkdir;
+  ops.pfnRmdir = recRmdir;
+  ops.pfnSyncDir = recSyncDir;
+  return ops;
+}
+
+// --- building the states -------------------------------------------------------------------------
+
+// How one call of a prefix is taken: whole, lost, or (a write) its first
+// nKeep bytes.
+struct FATE {
+  bool bKeep = true;
+  long nKeep = -1;  // bytes of a write kept; -1 all
+};
+
+void apply(IMAGE& image, const CALL& c, const FATE& f) {
+  if (!f.bKeep) return;
+  switch (c.eKind) {
+    case CALL::CREATE:
+      if (image.dirs.count(parentOf(c.sPath)) != 0 && image.files.count(c.sPath) == 0)
+        image.files[c.sPath] = {};
+      break;
+    case CALL::TRUNCATE:
+      if (image.files.count(c.sPath) != 0) image.files[c.sPath].resize(static_cast<size_t>(c.nOffset));
+      break;
+    case CALL::WRITE: {
+      auto it = image.files.find(c.sPath);
+      if (it == image.files.end()) break;  // its file never reached the medium
+      const size_t n = f.nKeep < 0 ? c.ab.size() : static_cast<size_t>(f.nKeep);
+      BYTES& ab = it->second;
+      if (ab.size() < static_cast<size_t>(c.nOffset) + n) ab.resize(static_cast<size_t>(c.nOffset) + n);
+      std::copy(c.ab.begin(), c.ab.begin() + static_cast<long>(n), ab.begin() + c.nOffset);
+      break;
+    }
+    case CALL::RENAME: {
+      auto it = image.files.find(c.sPath);
+      if (it == image.files.end() || image.dirs.count(parentOf(c.sPath2)) == 0) break;
+      BYTES ab = it->second;
+      image.files.erase(it);
+      image.files[c.sPath2] = ab;
+      break;
+    }
+    case CALL::UNLINK:
+      image.files.erase(c.sPath);
+      break;
+    case CALL::MKDIR:
+      image.dirs.insert(c.sPath);
+      break;
+    case CALL::RMDIR: {
+      bool bEmpty = true;
+      for (const auto& [sPath, ab] : image.files) bEmpty = bEmpty && parentOf(sPath) != c.sPath;
+      if (bEmpty) image.dirs.erase(c.sPath);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// Which calls of the prefix are on the medium for certain: a write once its
+// file was flushed later in the prefix, a folder change once its folder
+// was, anything before a sync of the whole file system.
+std::vector<bool> persisted(const std::vector<CALL>& calls, size_t nPrefix) {
+  std::vector<bool> ab(nPrefix, false);
+  for (size_t i = 0; i < nPrefix; ++i) {
+    const CALL& c = calls[i];
+    for (size_t j = i + 1; j < nPrefix && !ab[i]; ++j) {
+      const CALL& d = calls[j];
+      if (d.eKind == CALL::SYNCALL) ab[i] = true;
+      if ((c.eKind == CALL::WRITE || c.eKind == CALL::TRUNCATE) && d.eKind == CALL::FSYNC &&
+          d.sPath == c.sPath) {
+        ab[i] = true;
+      }
+      if (isDirOp(c.eKind) && d.eKind == CALL::SYNCDIR &&
+          (d.sPath == parentOf(c.sPath) && (c.eKind != CALL::RENAME || parentOf(c.sPath2) == d.sPath))) {
+        ab[i] = true;
+      }
+    }
+    // Flushes and syncs themselves leave nothing to lose.
+    if (c.eKind == CALL::FSYNC || c.eKind == CALL::SYNCDIR || c.eKind == CALL::SYNCALL) ab[i] = true;
+  }
+  return ab;
+}
+
+// Every choice of fates the explorer tries for one prefix: each choice of
+// the folder changes that are not flushed (every subset while there are at
+// most six, else all, none and each alone), crossed with each way the
+// files' unflushed writes are kept (all; each file's cut at every write and
+// block boundary, the others whole; none).
+std::vector<std::vector<FATE>> fatesOf(const std::vector<CALL>& calls, size_t nPrefix) {
+  const std::vector<bool> abSure = persisted(calls, nPrefix);
+  std::vector<size_t> dirOps;
+  for (size_t i = 0; i < nPrefix; ++i) {
+    if (!abSure[i] && isDirOp(calls[i].eKind)) dirOps.push_back(i);
+  }
+  std::vector<std::vector<bool>> dirChoices;  // kept or not, per entry of dirOps
+  if (dirOps.size() <= 6) {
+    for (U32 m = 0; m < (1u << dirOps.size()); ++m) {
+      std::vector<bool> ab(dirOps.size());
+      for (size_t k = 0; k < dirOps.size(); ++k) ab[k] = (m >> k & 1u) != 0;
+      dirChoices.push_back(ab);
+    }
+  } else {
+    dirChoices.push_back(std::vector<bool>(dirOps.size(), true));
+    dirChoices.push_back(std::vector<bool>(dirOps.size(), false));
+    for (size_t k = 0; k < dirOps.size(); ++k) {
+      std::vector<bool> ab(dirOps.size(), true);
+      ab[k] = false;
+      dirChoices.push_back(ab);
+      std::vector<bool> abOnly(dirOps.size(), false);
+      abOnly[k] = true;
+      dirChoices.push_back(abOnly);
+    }
+  }
+  // The ways of the writes: per call, a fate (writes only).
+  std::vector<std::vector<FATE>> writeChoices;
+  const std::vector<FATE> kept(nPrefix);
+  writeChoices.push_back(kept);
+  std::vector<FATE> none(nPrefix);
+  std::set<std::string> files;
+  for (size_t i = 0; i < nPrefix; ++i) {
+    if (!abSure[i] && (calls[i].eKind == CALL::WRITE || calls[i].eKind == CALL::TRUNCATE)) {
+      none[i].bKeep = false;
+      files.insert(calls[i].sPath);
+    }
+  }
+  for (const std::string& sFile : files) {
+    std::vector<size_t> writes;
+    for (size_t i = 0; i < nPrefix; ++i) {
+      if (!abSure[i] && calls[i].eKind == CALL::WRITE && calls[i].sPath == sFile) writes.push_back(i);
+    }
+    for (size_t k = 0; k < writes.size(); ++k) {
+      const CALL& w = calls[writes[k]];
+      std::vector<long> cuts{0};
+      for (size_t b = kBlock - static_cast<size_t>(w.nOffset) % kBlock; b < w.ab.size(); b += kBlock) {
+        cuts.push_back(static_cast<long>(b));
+      }
+      for (long nCut : cuts) {
+        std::vector<FATE> f = kept;
+        f[writes[k]].nKeep = nCut;
+        for (size_t m = k + 1; m < writes.size(); ++m) f[writes[m]].bKeep = false;
+        writeChoices.push_back(f);
+      }
+    }
+  }
+  if (!files.empty()) writeChoices.push_back(none);
+  std::vector<std::vector<FATE>> all;
+  for (const std::vector<bool>& dirs : dirChoices) {
+    for (std::vector<FATE> f : writeChoices) {
+      for (size_t k = 0; k < dirOps.size(); ++k) f[dirOps[k]].bKeep = dirs[k];
+      all.push_back(f);
+    }
+  }
+  return all;
+}
+
+IMAGE imageOfRoot(const SUPPORT_ScratchRoot& root) {
+  IMAGE image;
+  image.dirs.insert("/usr/varnoth");
+  for (const char* zDir : kFolders) {
+    const std::string sHost = root.file(zDir);
+    if (!std::filesystem::is_directory(sHost)) continue;
+    image.dirs.insert(zDir);
+    for (const auto& entry : std::filesystem::directory_iterator(sHost)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      image.files[std::string(zDir) + "/" + entry.path().filename().string()] =
+          BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  }
+  const std::string sMark = root.file(T_NAV_NVRAM_WIPE_MARK);
+  if (std::filesystem::exists(sMark)) image.files[T_NAV_NVRAM_WIPE_MARK] = {};
+  return image;
+}
+
+void writeImage(const SUPPORT_ScratchRoot& root, const IMAGE& image) {
+  for (const char* zDir : kFolders) std::filesystem::remove_all(root.file(zDir));
+  std::filesystem::remove(root.file(T_NAV_NVRAM_WIPE_MARK));
+  for (const std::string& sDir : image.dirs) std::filesystem::create_directories(root.file(sDir.c_str()));
+  for (const auto& [sPath, ab] : image.files) {
+    std::ofstream out(root.file(sPath.c_str()), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(ab.data()), static_cast<std::streamsize>(ab.size()));
+  }
+}
+
+size_t wholeSize(const std::string& sPath) {
+  if (sPath.starts_with(T_NAV_NVRAM_WPTS_DIR)) return 36;
+  if (sPath.starts_with(T_NAV_NVRAM_ROUTES_DIR)) return 136;
+  if (sPath.starts_with(T_NAV_NVRAM_TRACKS_DIR)) return 8 + T_NAV_TRACK_BYTES;
+  return 0;
+}
+
+bool isItemFile(const std::string& sPath) {
+  return wholeSize(sPath) != 0 && !sPath.ends_with(".tmp") && !sPath.ends_with(".bad");
+}
+
+// A group slot's file: the start's repairs may rewrite it.
+bool isGroupSlotFile(const BYTES& ab) {
+  return ab.size() == 36 &&
+         ((ab[8] & 0x3F) == T_NAV_SLOT_GROUP_HEADER || (ab[8] & 0x3F) == T_NAV_SLOT_GROUP_BODY);
+}
+
+class CrashStates : public NavGroups {
+ protected:
+  // The store as a power-on finds it, from the files of the scratch root.
+  static void powerOn() {
+    T_NAV_TWR_vResetForTest();
+    T_NAV_GROUP_DATA_vResetForTest();
+    T_NAV_NVRAM_vForget();
+    T_NAV_vInitTracksWaypointsRoutes();
+  }
+
+  // Records op on the store laid by lay, builds every crash state of it and
+  // starts on each; returns the number of states tried.
+  int explore(const char* zWhat, const std::function<void()>& lay, const std::function<void()>& op) {
+    lay();
+    powerOn();
+    const IMAGE before = imageOfRoot(m_root);
+    s_calls.clear();
+    s_openPaths.clear();
+    static T_NAV_NVRAM_FILE_OPS s_recording = recordingOps();
+    T_NAV_NVRAM_vSetFileOps(&s_recording);
+    op();
+    T_NAV_NVRAM_vSetFileOps(nullptr);
+    const std::vector<CALL> calls = s_calls;
+    EXPECT_FALSE(calls.empty()) << zWhat;
+
+    int nStates = 0;
+    for (size_t nPrefix = 0; nPrefix <= calls.size(); ++nPrefix) {
+      // What the saves completed within the prefix promise: the content
+      // each path had when its folder's flush (or a whole sync) returned,
+      // or what a later save of the same path in the prefix made of it (a
+      // cut may keep that one too); none stands for no file.
+      std::map<std::string, std::vector<std::optional<BYTES>>> promised;
+      {
+        IMAGE live = before;
+        std::set<std::string> saved;  // the paths this prefix wrote, renamed to or removed
+        for (size_t i = 0; i < nPrefix; ++i) {
+          apply(live, calls[i], FATE{});
+          const CALL& c = calls[i];
+          if (c.eKind == CALL::RENAME) saved.insert(c.sPath2);
+          if (c.eKind == CALL::UNLINK || c.eKind == CALL::WRITE) saved.insert(c.sPath);
+          const auto now = [&live](const std::string& sPath) {
+            const auto it = live.files.find(sPath);
+            return it == live.files.end() ? std::optional<BYTES>() : std::optional<BYTES>(it->second);
+          };
+          if (c.eKind == CALL::SYNCDIR || c.eKind == CALL::SYNCALL) {
+            for (const std::string& sPath : saved) {
+              if (isItemFile(sPath) && (c.eKind == CALL::SYNCALL || parentOf(sPath) == c.sPath)) {
+                promised[sPath] = {now(sPath)};
+              }
+            }
+          } else {
+            for (auto& [sPath, contents] : promised) {
+              if (now(sPath) != contents.back()) contents.push_back(now(sPath));
+            }
+          }
+        }
+      }
+      std::set<std::string> touched;
+      for (size_t i = 0; i < calls.size(); ++i) {
+        touched.insert(calls[i].sPath);
+        touched.insert(calls[i].sPath2);
+      }
+      for (const std::vector<FATE>& fates : fatesOf(calls, nPrefix)) {
+        ++nStates;
+        IMAGE image = before;
+        for (size_t i = 0; i < nPrefix; ++i) apply(image, calls[i], fates[i]);
+        writeImage(m_root, image);
+        powerOn();
+        const IMAGE after = imageOfRoot(m_root);
+        check(zWhat, nPrefix, before, after, promised, touched);
+        if (HasFailure()) return nStates;
+      }
+    }
+    std::printf("  %s: %d crash states of %zu file calls\n", zWhat, nStates, calls.size());
+    return nStates;
+  }
+
+  void check(const char* zWhat, size_t nPrefix, const IMAGE& before, const IMAGE& after,
+             const std::map<std::string, std::vector<std::optional<BYTES>>>& promised,
+             const std::set<std::string>& touched) {
+    SCOPED_TRACE(testing::Message() << zWhat << ", cut after call " << nPrefix);
+    for (const auto& [sPath, ab] : after.files) {
+      if (isItemFile(sPath)) {
+        EXPECT_EQ(ab.size(), wholeSize(sPath)) << sPath << " is half-written";
+      }
+    }
+    for (const auto& [sPath, contents] : promised) {
+      const auto it = after.files.find(sPath);
+      const std::optional<BYTES> now =
+          it == after.files.end() ? std::optional<BYTES>() : std::optional<BYTES>(it->second);
+      const bool bGroupSlot = (now.has_value() && isGroupSlotFile(*now)) ||
+                              (contents.front().has_value() && isGroupSlotFile(*contents.front()));
+      EXPECT_TRUE(bGroupSlot || std::find(contents.begin(), contents.end(), now) != contents.end())
+          << sPath
+          << (contents.front().has_value() ? " lost its completed save" : " came back after its removal");
+    }
+    for (const auto& [sPath, ab] : before.files) {
+      if (!isItemFile(sPath) || touched.count(sPath) != 0 || isGroupSlotFile(ab)) continue;
+      const auto it = after.files.find(sPath);
+      EXPECT_TRUE(it != after.files.end() && it->second == ab)
+          << sPath << " changed, the operation never touched it";
+    }
+    for (U32 i = 0; i < T_NAV_MAX_WAYPOINTS; ++i) {
+      const WAYPOINT& wp = T_NAV_TWR_pWaypointArray()[i];
+      if (wp.u8Status != T_NAV_SLOT_WAYPOINT) continue;
+      EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(static_cast<U16>(i))) << "waypoint " << i << " in no group";
+    }
+    if (!m_log.empty()) {
+      // The current track comes back as the points logged, in order, none
+      // made up: a prefix of them.
+      auto pTrack = NAV_pNewTrack();
+      T_NAV_NVRAM_vForget();
+      T_NAV_NVRAM_vScanCurrentTrack(pTrack.get());
+      U16 u16It = 0;
+      POINT pt{};
+      U16 u16Depth = 0;
+      size_t n = 0;
+      while (U_NAV_eScanTrack(pTrack.get(), &u16It, &pt, &u16Depth) != TRACKPOINT_INVALID) {
+        ASSERT_LT(n, m_log.size()) << "more points than were logged";
+        EXPECT_TRUE(pt.x == m_log[n].x && pt.y == m_log[n].y) << "point " << n;
+        ++n;
+      }
+    }
+  }
+
+  // A small saved store: a group with two waypoints, a route, a track;
+  // layout 1 makes the group the default group, layout 2 also fills its
+  // first body (the next link opens a second one).
+  void layStore(int nLayout) {
+    for (const char* zDir : kFolders) std::filesystem::remove_all(m_root.file(zDir));
+    T_NAV_NVRAM_vInit();
+    powerOn();
+    m_group = newGroup(7, false, "G");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), m_group));
+    m_w1 = addWaypoint(101, false, "W1");
+    m_w2 = addWaypoint(102, false, "W2");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, m_w1));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, m_w2));
+    m_w3 = addWaypoint(103, false, "W3");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, m_w3));
+    m_route = addRoute(50, {m_w1, m_w2});
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), m_route));
+    auto pTrack = NAV_pNewTrack();
+    U_NAV_vAddTrackPoint(pTrack.get(), POINT{1, 2}, 0, FALSE);
+    U_NAV_vAddTrackPoint(pTrack.get(), POINT{50, 90}, 0, FALSE);
+    m_track = T_NAV_nAddTrack(pTrack.get(), 77, "T", FALSE);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), trackId(m_track)));
+    if (nLayout >= 1) {
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bSetDefaultGroup(m_group));
+    }
+    for (U32 i = 0; nLayout >= 2 && i < 9; ++i) {
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, addWaypoint(200 + i, false, "F")));
+    }
+  }
+  static U16 trackId(U16 u16Slot) {
+    return static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID() | u16Slot);
+  }
+
+  U16 m_group = 0xFFFF, m_w1 = 0xFFFF, m_w2 = 0xFFFF, m_w3 = 0xFFFF, m_route = 0xFFFF, m_track = 0xFFFF;
+  std::vector<POINT> m_log;  // the points the operation logged, when it logs
+};
+
+}  // namespace
+
+TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
+  struct Case {
+    const char* zWhat;
+    std::function<void()> op;
+    int nStores = 3;  // the store layouts it runs on (a wipe's states are many on one)
+  };
+  const Case cases[] = {
+      {"mark a waypoint",
+       [] {
+         const U16 w = addWaypoint(300, false, "WP030");
+         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), w));
+       }},
+      {"save a route",
+       [this] {
+         const U16 r = addRoute(60, {m_w2, m_w1, addWaypoint(301, true, "LOCKED")});
+         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), r));
+       }},
+      {"save and rename a track",
+       [] {
+         auto pTrack = NAV_pNewTrack();
+         for (S32 k = 0; k < 800; ++k) U_NAV_vAddTrackPoint(pTrack.get(), POINT{10 * k, 7 * k}, 0, FALSE);
+         const U16 t = T_NAV_nAddTrack(pTrack.get(), 88, "NEW", FALSE);
+         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), trackId(t)));
+         T_NAV_vRenameTrack(t, const_cast<char*>("RENAMED"));
+       }},
+      {"delete and paste in the manager",
+       [this] {
+         // W3 deleted (unlinked, then collected with its file); W1 copied
+         // and the copy pasted into the root.
+         ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, m_w3));
+         T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+         WAYPOINT copy = *T_NAV_pGetWaypoint(m_w1);
+         copy.u32DateTime = 400;
+         const U16 u16Copy = T_NAV_nAddWaypoint(&copy, TRUE);
+         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), u16Copy));
+       }},
+      {"append to the current track",
+       [this] {
+         auto pTrack = NAV_pNewTrack();
+         m_log = {POINT{0, 0}};
+         U_NAV_vAddTrackPoint(pTrack.get(), m_log[0], 0, FALSE);
+         T_NAV_NVRAM_vAddCurrentTrackPoint(pTrack.get(), 0, 0xFFFF, FALSE);
+         for (S32 k = 1; k <= 6; ++k) {
+           m_log.push_back(POINT{30 * k, 20 * k});
+           U_NAV_vAddTrackPoint(pTrack.get(), m_log.back(), 0, FALSE);
+           const U16 u16Newest = static_cast<U16>(pTrack->sHeader.u16Count - 2);
+           T_NAV_NVRAM_vAddCurrentTrackPoint(pTrack.get(), u16Newest, u16Newest, FALSE);
+         }
+       }},
+      {"wipe",
+       [this] {
+         m_log.clear();
+         T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    int nStates = 0;
+    for (int nLayout = 0; nLayout < c.nStores && !HasFailure(); ++nLayout) {
+      nStates += explore(
+          c.zWhat, [this, nLayout] { layStore(nLayout); }, c.op);
+    }
+    std::printf("crash states tried for %s over %d store layouts: %d, %s\n", c.zWhat, c.nStores, nStates,
+                HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
+    EXPECT_GE(nStates, 100) << c.zWhat;
+    if (HasFailure()) break;
+  }
+}
+
+// --- the settings store's switch-off save ------------------------------------------------------
+//
+// The settings store writes in place (the shell tools share its files), so
+// its states are the prefixes of its writes with, for each prefix, every
+// unflushed write lost alone, kept alone, and each file's unflushed writes
+// cut after every write. After a start on each state every record reads as
+// its old or its new value (a record never stored before: not stored or
+// its new value), and as its new value once the save's flush returned.
+
+namespace {
+
+struct NV_CALL {
+  bool bFsync;  // a flush of the file, else a write
+  std::string sPath;
+  long nOffset;
+  BYTES ab;
+};
+std::vector<NV_CALL> s_nvCalls;
+std::map<int, std::string> s_nvPaths;
+
+int nvOpen(const char* zPath, int nFlags, unsigned uMode) {
+  const int fd = H_NVRAM_pSystemFileOps()->pfnOpen(zPath, nFlags, uMode);
+  if (fd >= 0) s_nvPaths[fd] = zPath;
+  return fd;
+}
+long nvPwrite(int fd, const void* p, unsigned long n, long nOffset) {
+  const long nPut = H_NVRAM_pSystemFileOps()->pfnPwrite(fd, p, n, nOffset);
+  if (nPut > 0) {
+    const U8* pb = static_cast<const U8*>(p);
+    s_nvCalls.push_back(NV_CALL{false, s_nvPaths[fd], nOffset, BYTES(pb, pb + nPut)});
+  }
+  return nPut;
+}
+int nvFsync(int fd) {
+  s_nvCalls.push_back(NV_CALL{true, s_nvPaths[fd], 0, {}});
+  return H_NVRAM_pSystemFileOps()->pfnFsync(fd);
+}
+
+BYTES readHost(const std::string& sPath) {
+  std::ifstream in(sPath, std::ios::binary);
+  return BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeHost(const std::string& sPath, const BYTES& ab) {
+  std::ofstream out(sPath, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(ab.data()), static_cast<std::streamsize>(ab.size()));
+}
+
+U32 stored(FOURCHARID id, bool* pbStored) {
+  NVR_ENTRY entry{};
+  entry.id = id;
+  *pbStored = H_NVRAM_bGetItemByID(&entry) != FALSE;
+  return entry.data.u32Val;
+}
+
+}  // namespace
+
+TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
+  // Eight settings stored once; the save changes six and stores two new
+  // ones.
+  const FOURCHARID ids[] = {H_DBIDS_Id("SLNG"), H_DBIDS_Id("SBAK"), H_DBIDS_Id("SUDS"), H_DBIDS_Id("SUSP"),
+                            H_DBIDS_Id("SUTE"), H_DBIDS_Id("SUDP"), H_DBIDS_Id("SNCS"), H_DBIDS_Id("SWID"),
+                            H_DBIDS_Id("SZZ1"), H_DBIDS_Id("S0A0")};
+  const auto oldValue = [](size_t i) { return static_cast<U32>(100 + i); };
+  const auto newValue = [](size_t i) {
+    return i == 6 || i == 7 ? static_cast<U32>(100 + i) : static_cast<U32>(900 + i);
+  };
+  H_NVRAM_vForget();
+  ASSERT_NE(H_NVRAM_eInit(), STATE_HARDWARE_FAILURE);
+  for (size_t i = 0; i <= 8; ++i) {
+    // The eight settings, then the version.
+    NVR_ENTRY entry{};
+    entry.id = i < 8 ? ids[i] : H_DBIDS_Id("NVER");
+    entry.data.u32Val = i < 8 ? oldValue(i) : T_NVRAM_VERSION;
+    ASSERT_TRUE(H_NVRAM_bWriteFCID(&entry));
+  }
+  H_NVRAM_vFlashWriteBack();
+  H_NVRAM_vForget();
+  const std::string sDir = m_root.file("/usr/varnoth");
+  const std::string sEntries = sDir + "/nvr_entries.dat";
+  const std::string sStatus = sDir + "/nvr_statbit.dat";
+  const BYTES abEntries = readHost(sEntries);
+  const BYTES abStatus = readHost(sStatus);
+
+  for (size_t i = 0; i < std::size(ids); ++i) {
+    H_DATABASE_bUpdateEverythingU32(ids[i], newValue(i), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+  }
+  s_nvCalls.clear();
+  s_nvPaths.clear();
+  H_NVRAM_FILE_OPS ops = *H_NVRAM_pSystemFileOps();
+  ops.pfnOpen = nvOpen;
+  ops.pfnPwrite = nvPwrite;
+  ops.pfnFsync = nvFsync;
+  H_NVRAM_vSetFileOps(&ops);
+  T_NVRAM_vHandleDataSave();
+  H_NVRAM_vSetFileOps(nullptr);
+  H_NVRAM_vForget();
+  const std::vector<NV_CALL> calls = s_nvCalls;
+  ASSERT_GE(calls.size(), 2 * 8u);
+
+  int nStates = 0;
+  for (size_t nPrefix = 0; nPrefix <= calls.size(); ++nPrefix) {
+    // A write is on the medium once its file's flush returned.
+    std::vector<bool> abSure(nPrefix, false);
+    for (size_t i = 0; i < nPrefix; ++i) {
+      for (size_t j = i + 1; j < nPrefix && !abSure[i]; ++j) {
+        abSure[i] = calls[j].bFsync && calls[j].sPath == calls[i].sPath;
+      }
+      abSure[i] = abSure[i] || calls[i].bFsync;
+    }
+    bool bAllFlushed = true;
+    for (const std::string& sFile : {sEntries, sStatus}) {
+      bool bFlushed = false;
+      for (size_t i = 0; i < nPrefix; ++i) {
+        if (calls[i].bFsync && calls[i].sPath == sFile) bFlushed = true;
+        if (!calls[i].bFsync && calls[i].sPath == sFile) bFlushed = false;
+      }
+      bAllFlushed = bAllFlushed && bFlushed;
+    }
+    std::vector<std::vector<bool>> choices{std::vector<bool>(nPrefix, true)};
+    std::vector<bool> lost(abSure);
+    choices.push_back(lost);
+    for (size_t i = 0; i < nPrefix; ++i) {
+      if (abSure[i]) continue;
+      std::vector<bool> one(nPrefix, true);
+      one[i] = false;
+      choices.push_back(one);
+      std::vector<bool> only(abSure);
+      only[i] = true;
+      choices.push_back(only);
+      std::vector<bool> cut(nPrefix, true);
+      for (size_t j = i; j < nPrefix; ++j) cut[j] = abSure[j] || calls[j].sPath != calls[i].sPath;
+      choices.push_back(cut);
+    }
+    for (const std::vector<bool>& keep : choices) {
+      ++nStates;
+      BYTES ab[2] = {abEntries, abStatus};
+      for (size_t i = 0; i < nPrefix; ++i) {
+        if (calls[i].bFsync || !keep[i]) continue;
+        BYTES& file = ab[calls[i].sPath == sEntries ? 0 : 1];
+        const size_t nEnd = static_cast<size_t>(calls[i].nOffset) + calls[i].ab.size();
+        if (file.size() < nEnd) file.resize(nEnd);
+        std::copy(calls[i].ab.begin(), calls[i].ab.end(), file.begin() + calls[i].nOffset);
+      }
+      writeHost(sEntries, ab[0]);
+      writeHost(sStatus, ab[1]);
+      H_NVRAM_vForget();
+      T_NVRAM_vInitHardware();
+      SCOPED_TRACE(testing::Message() << "cut after call " << nPrefix);
+      EXPECT_EQ(T_NVRAM_bStoreRebuilt(), FALSE);
+      for (size_t i = 0; i < std::size(ids); ++i) {
+        bool bStored = false;
+        const U32 u32 = stored(ids[i], &bStored);
+        if (bAllFlushed) {
+          EXPECT_TRUE(bStored && u32 == newValue(i)) << i;
+        } else if (i < 8) {
+          EXPECT_TRUE(bStored && (u32 == oldValue(i) || u32 == newValue(i))) << i;
+        } else {
+          EXPECT_TRUE(!bStored || u32 == newValue(i)) << i;
+        }
+      }
+      if (HasFailure()) return;
+    }
+  }
+  std::printf(
+      "crash states tried for a settings change with the switch-off save: %d (%zu file calls), 0 lost "
+      "or corrupt\n",
+      nStates, calls.size());
+  EXPECT_GE(nStates, 100);
+}
