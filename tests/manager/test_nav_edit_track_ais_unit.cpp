@@ -151,6 +151,10 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
   SUPPORT_ScratchRoot root;
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
   const std::string sRoot = root.path();
+  // Still on the machine's clock: on the test clock the lost fix's note can
+  // come back while the AIS menus are walked and take a key (seen 2 of 4
+  // runs); until the walk waits for that note, it keeps its old timing.
+  SUPPORT_vUnitOnMachineClock();
   const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
       sRoot,
       [&] {
