@@ -7,7 +7,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 #include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/child_process.h"
@@ -40,12 +40,15 @@ constexpr unsigned kChildLimitSeconds = 60;  // a child that hangs is ended by i
 // Runs sonarhead's entry with the given words in a child process, under a
 // scratch root so that the boot clock starts with the program; it reads
 // u64BootMs when the entry begins (a board that booted that long before).
-// pSerialTask, when given, runs as the first task Main starts.
+// pSerialTask, when given, runs as the first task Main starts. The child
+// runs on the test clock, so "quit_sec" and the tasks' periods pass as soon
+// as every thread waits, whatever the machine's load.
 SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0,
                                TASK_ENTRY pSerialTask = nullptr) {
   SUPPORT_ScratchRoot root;  // removed here once the child has ended
   return SUPPORT_runChild([&] {
     alarm(kChildLimitSeconds);
+    L_TCLOCK_vStart();
     if (pSerialTask != nullptr) L_TASK_vSetTestEntry(UARTTASK, pSerialTask);
     // The NVRAM task needs the settings directory the unit always has.
     setenv("VARNOTH_CWD", root.file("/usr/varnoth").c_str(), 1);
@@ -151,24 +154,30 @@ TEST(MainCommandLine, EachFlagWordSetsItsOwnFlag) {
 }
 
 TEST(MainQuit, EndsWithStatus4AtTheFirstLineAtOrAfterTheTime) {
-  // The board booted 2 s before the program: "quit_sec" 12 comes about 10 s
-  // after the start, the time the task tests below give every task of the
-  // table to start.
-  // The child's clock cannot run ahead of the time the whole run took here:
-  // a loaded machine may start the program late, but never early.
-  const auto start = std::chrono::steady_clock::now();
+  // The board booted 2 s before the program: "quit_sec" 12 comes 10 s after
+  // the start, the time the task tests below give every task of the table
+  // to start.
   const SUPPORT_CHILD_RESULT r = s_runMain({"quit_sec", "12"}, 2000);
-  const long nRunMs = static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
-          .count());
   ASSERT_TRUE(r.bExited) << r.sOutput;
   EXPECT_EQ(r.nStatus, 4);
   const long nStart = s_nClockOf(r.sOutput, "TARSEL5_SONAR_b start");
-  const long nQuit = s_nClockOf(r.sOutput, "quit seconds expired");
   EXPECT_GE(nStart, 2000);
-  EXPECT_LE(nStart, 2000 + nRunMs);
+  EXPECT_LT(nStart, 12000);
+  // The first line at or after the time ends the run: the dump and the
+  // quit line follow it at once, at its time on the test clock (which
+  // stands still while the unit's threads run).
+  const long nQuit = s_nClockOf(r.sOutput, "quit seconds expired");
   EXPECT_GE(nQuit, 12000);
-  EXPECT_LE(nQuit, 2000 + nRunMs);
+  const std::regex clock(R"(^ *-?\d+\.\d{3} +(\d+)\.(\d{3}) )");
+  long nFirstAtOrAfter = -1;
+  for (const std::string& l : s_lines(r.sOutput)) {
+    std::smatch m;
+    if (std::regex_search(l, m, clock) && std::stol(m[1]) * 1000 + std::stol(m[2]) >= 12000) {
+      nFirstAtOrAfter = std::stol(m[1]) * 1000 + std::stol(m[2]);
+      break;
+    }
+  }
+  EXPECT_EQ(nQuit, nFirstAtOrAfter);
   EXPECT_THAT(r.sOutput, HasSubstr("task information (72 total)"));
   EXPECT_THAT(r.sOutput, HasSubstr("semaphore information (317 total)"));
   EXPECT_THAT(r.sOutput, HasSubstr("mbox information (81 total)"));
@@ -190,9 +199,9 @@ TEST(MainQuit, NoLogWritesOnlyTheStartLineAndStillQuits) {
       ContainsRegex("^ +[0-9]+\\.[0-9]{3} +[0-9]+\\.[0-9]{3} 72 MAINTHREAD TARSEL5_SONAR_b start\r$"));
 }
 
-// The task tests give the start ten seconds: every task of the table is
-// started by then even on a loaded machine under the thread sanitizer (four
-// were not always enough).
+// The task tests give the start ten seconds of the test clock, which moves
+// only while every thread waits: every task of the table is started by then
+// whatever the machine's load.
 TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
   const SUPPORT_CHILD_RESULT r = s_runMain({"task_flush", "task_add", "2,18", "quit_sec", "10"});
   ASSERT_TRUE(r.bExited);

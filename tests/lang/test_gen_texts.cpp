@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/child_process.h"
 #include "support/threads_check.h"
@@ -69,6 +70,64 @@ class GenTexts : public ::testing::Test {
 
   void Write(const std::string& sFile, const std::string& sText) {
     std::ofstream(m_Dir / sFile, std::ios::binary) << sText;
+  }
+
+  // The generator's run in one Python process over several source
+  // folders, each as its own command line would run it: per folder, its
+  // status and what it wrote to standard error. The interpreter and the
+  // codings start once, which is most of a run's time.
+  struct RUN {
+    int nStatus = -1;
+    std::string sOutput;
+  };
+  std::vector<RUN> GenerateEach(const std::vector<fs::path>& dirs) {
+    static const char kDriver[] = R"py(
+import contextlib, io, sys, traceback
+generator, codings = sys.argv[1], sys.argv[2]
+sys.path.insert(0, generator.rsplit("/", 1)[0])
+import gen_texts
+for d in sys.argv[3:]:
+    err = io.StringIO()
+    with contextlib.redirect_stderr(err):
+        try:
+            status = gen_texts.main([generator, d, codings, d + "/out.h", d + "/out.cpp"])
+        except Exception:
+            traceback.print_exc()
+            status = 1
+    text = err.getvalue()
+    # The bytes the generator's own standard error would have written.
+    data = text.encode(sys.stderr.encoding, sys.stderr.errors)
+    sys.stdout.buffer.write(b"%d %d\n" % (status, len(data)) + data)
+)py";
+    const std::string sGenerator = SH_SOURCE_DIR "/src/lang/gen_texts.py";
+    const std::string sCodings = SH_SOURCE_DIR "/data/fonts";
+    std::vector<std::string> args{"python3", "-c", kDriver, sGenerator, sCodings};
+    for (const fs::path& d : dirs) args.push_back(d.string());
+    const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([&] {
+      std::vector<char*> argv;
+      for (std::string& s : args) argv.push_back(s.data());
+      argv.push_back(nullptr);
+      execvp("python3", argv.data());
+      std::_Exit(127);
+    });
+    EXPECT_TRUE(r.bExited);
+    EXPECT_EQ(r.nStatus, 0) << r.sOutput;
+    // Each run's record: "status length\n" then that many bytes of text.
+    std::vector<RUN> runs;
+    size_t i = 0;
+    while (i < r.sOutput.size()) {
+      const size_t nEnd = r.sOutput.find('\n', i);
+      if (nEnd == std::string::npos) break;
+      RUN run;
+      size_t nLength = 0;
+      std::istringstream(r.sOutput.substr(i, nEnd - i)) >> run.nStatus >> nLength;
+      run.sOutput = r.sOutput.substr(nEnd + 1, nLength);
+      runs.push_back(run);
+      i = nEnd + 1 + nLength;
+    }
+    EXPECT_EQ(runs.size(), dirs.size()) << r.sOutput;
+    runs.resize(dirs.size());
+    return runs;
   }
 
   SUPPORT_CHILD_RESULT Generate() {
@@ -165,16 +224,22 @@ TEST_F(GenTexts, RefusesABadSourceNamingFileAndLine) {
       {"source that is not UTF-8", "dutch.txt", "Depth \"ok\"\nQuote \"\xE9\"\n",
        "dutch.txt:2: not UTF-8 text"},
   };
+  // Each case in a folder of its own: the good set with the one bad source.
+  std::vector<fs::path> dirs;
   for (const Case& c : cases) {
+    const fs::path dir = m_Dir / ("case" + std::to_string(dirs.size()));
+    fs::create_directory(dir);
+    for (const char* zFile : kSourceFiles) fs::copy_file(m_Dir / zFile, dir / zFile);
+    std::ofstream(dir / c.zFile, std::ios::binary | std::ios::trunc) << c.zText;
+    dirs.push_back(dir);
+  }
+  const std::vector<RUN> runs = GenerateEach(dirs);
+  for (size_t i = 0; i < dirs.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.zWhat);
-    Write("english.txt", kEnglish);
-    Write(c.zFile, c.zText);
-    const SUPPORT_CHILD_RESULT r = Generate();
-    ASSERT_TRUE(r.bExited);
-    EXPECT_EQ(r.nStatus, 1);
-    EXPECT_NE(r.sOutput.find(c.zMessage), std::string::npos) << r.sOutput;
-    EXPECT_FALSE(fs::exists(m_Dir / "out.cpp"));
-    Write(c.zFile, "");
+    EXPECT_EQ(runs[i].nStatus, 1);
+    EXPECT_NE(runs[i].sOutput.find(c.zMessage), std::string::npos) << runs[i].sOutput;
+    EXPECT_FALSE(fs::exists(dirs[i] / "out.cpp"));
   }
 }
 

@@ -105,8 +105,15 @@ bool NavData::exists(const std::string& sUnitPath) const {
 }
 
 BYTES NavData::readFile(const std::string& sUnitPath) const {
-  std::ifstream in(hostPath(sUnitPath), std::ios::binary);
-  return BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read: the kill loops read every file of the store after each run,
+  // tracks of 128 KB among them.
+  std::ifstream in(hostPath(sUnitPath), std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  BYTES ab(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(ab.data()), static_cast<std::streamsize>(ab.size()));
+  ab.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+  return ab;
 }
 
 void NavData::writeFile(const std::string& sUnitPath, const BYTES& ab) const {
@@ -122,6 +129,15 @@ std::vector<std::pair<std::string, BYTES>> NavData::folder(const char* zDir) con
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+std::vector<std::string> NavData::storeFolders() const {
+  std::vector<std::string> folders;
+  for (const char* zDir :
+       {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
+    folders.push_back(hostPath(zDir));
+  }
+  return folders;
 }
 
 void NavData::scanAfresh() {

@@ -36,6 +36,10 @@ class NavData : public ::testing::Test {
   // Every file of a store folder, by name, with its bytes.
   std::vector<std::pair<std::string, BYTES>> folder(const char* zDir) const;
 
+  // The host paths of the store's folders (items and the track log): what a
+  // stopped run may change on the disk.
+  std::vector<std::string> storeFolders() const;
+
   // Loads the item files into an emptied store, as a start does.
   static void scanAfresh();
 

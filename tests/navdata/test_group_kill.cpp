@@ -182,14 +182,18 @@ TEST_F(GroupKill, OperationsStoppedAtEveryCall) {
       ASSERT_EQ(s.find("chain"), std::string::npos) << s;
     }
     const int nFailuresBefore = failures();
+    SUPPORT_KillFrom laid(
+        lay,
+        [&c] {
+          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+          c.op();
+        },
+        storeFolders());
+    ASSERT_TRUE(laid.bPrepared());
     int n = 0;
     for (;; ++n) {
       SCOPED_TRACE(testing::Message() << "stopped at call " << n);
-      lay();
-      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&c] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-        c.op();
-      });
+      const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
       ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
       restart();
       const TREE now = tree();
@@ -239,13 +243,17 @@ TEST_F(GroupKill, ConversionKilledAtRandomCalls) {
   EXPECT_EQ(converted.size(), 61u);  // 60 waypoints and the route
   // Every stop of the first 150 calls, then further ones until the start
   // ends unstopped.
+  SUPPORT_KillFrom laid(
+      lay,
+      [] {
+        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        start();
+      },
+      storeFolders());
+  ASSERT_TRUE(laid.bPrepared());
   for (int n = 0;; n += n < 150 ? 1 : 7) {
     SCOPED_TRACE(testing::Message() << "stopped at call " << n);
-    lay();
-    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [] {
-      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-      start();
-    });
+    const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
     ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
     restart();
     ASSERT_EQ(tree(), converted);
@@ -276,13 +284,17 @@ TEST_F(GroupKill, WipeStoppedAtEveryCall) {
   lay();
   restart();
   const TREE before = tree();
+  SUPPORT_KillFrom laid(
+      lay,
+      [] {
+        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+      },
+      storeFolders());
+  ASSERT_TRUE(laid.bPrepared());
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "stopped at call " << n);
-    lay();
-    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [] {
-      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-      T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
-    });
+    const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
     ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
     restart();
     EXPECT_TRUE(tree() == before || tree().empty()) << "the whole store or nothing";
@@ -363,13 +375,16 @@ TEST_F(GroupKill, ReceiveStoppedAtFileCalls) {
   ASSERT_EQ(sent.size(), old.size());
   // Every stop of the first 150 calls, then further ones until the receive
   // ends unstopped.
+  SUPPORT_KillFrom laid([&layStore] { layStore(100, "OLD"); },
+                        [&stream] {
+                          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+                          receiveStream(stream);
+                        },
+                        storeFolders());
+  ASSERT_TRUE(laid.bPrepared());
   for (int n = 0;; n += n < 150 ? 1 : 5) {
     SCOPED_TRACE(testing::Message() << "stopped at call " << n);
-    layStore(100, "OLD");
-    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&stream] {
-      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-      receiveStream(stream);
-    });
+    const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
     ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
     restart();
     for (const std::string& s : tree()) {
@@ -411,13 +426,17 @@ TEST_F(GroupKill, StartRewriteStoppedAtEveryCall) {
       writeFile("/usr/varnoth/wpts/" + std::to_string(i), ab);
     }
   };
+  SUPPORT_KillFrom laid(
+      lay,
+      [] {
+        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        T_NAV_vInitTracksWaypointsRoutes();
+      },
+      storeFolders());
+  ASSERT_TRUE(laid.bPrepared());
   for (int n = 0;; ++n) {
     SCOPED_TRACE(testing::Message() << "stopped at call " << n);
-    lay();
-    const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [] {
-      T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-      T_NAV_vInitTracksWaypointsRoutes();
-    });
+    const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
     ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
     for (U16 i = 3; i < 8; ++i) {
       const BYTES ab = readFile("/usr/varnoth/wpts/" + std::to_string(i));

@@ -414,13 +414,16 @@ TEST_F(StoreKill, OperationsStoppedAtEveryCall) {
   for (const Case& c : cases) {
     int n = 0;
     const int nFailuresBefore = failures();
+    SUPPORT_KillFrom laid([this] { lay(); },
+                          [&c] {
+                            T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+                            c.op();
+                          },
+                          storeFolders());
+    ASSERT_TRUE(laid.bPrepared()) << c.zWhat;
     for (;; ++n) {
       SCOPED_TRACE(testing::Message() << c.zWhat << " stopped at call " << n);
-      lay();
-      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&c] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-        c.op();
-      });
+      const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
       ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
       check(c.u32Gone, c.u32RouteGone);
       if (failures() > nFailuresBefore || eEnd == SUPPORT_KILL_END::FINISHED) break;

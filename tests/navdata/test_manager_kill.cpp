@@ -220,15 +220,21 @@ TEST_F(ManagerKill, OperationsStoppedAtEveryCall) {
     ASSERT_EQ(after.count("Home/MOB!S"), 1u) << "the MOB kept";
     const std::set<std::string> reachedBefore = reached(before), reachedAfter = reached(after);
     const int nFailuresBefore = failures();
+    SUPPORT_KillFrom laid(
+        [&lay, &c] {
+          lay();
+          c.prepare();
+        },
+        [&c] {
+          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+          c.op();
+        },
+        storeFolders());
+    ASSERT_TRUE(laid.bPrepared());
     int n = 0;
     for (;; ++n) {
       SCOPED_TRACE(testing::Message() << "stopped at call " << n);
-      lay();
-      c.prepare();
-      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&c] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-        c.op();
-      });
+      const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
       ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
       restart();
       const TREE now = tree();

@@ -138,13 +138,17 @@ class NavSyncKill : public NavSync {
     const TREE after = tree();
     ASSERT_TRUE(sound(after));
     int nRuns = 0;
+    SUPPORT_KillFrom laid(
+        c.lay,
+        [&c] {
+          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+          c.op();
+        },
+        storeFolders());
+    ASSERT_TRUE(laid.bPrepared());
     for (int n = 0;; n += n < 40 ? 1 : 173) {
       SCOPED_TRACE(testing::Message() << "stopped at call " << n);
-      c.lay();
-      const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&c] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
-        c.op();
-      });
+      const SUPPORT_KILL_END eEnd = laid.eRunStoppedAt(n);
       ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
       ++nRuns;
       const auto now = items();

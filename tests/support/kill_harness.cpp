@@ -1,10 +1,16 @@
 #include "support/kill_harness.h"
 
-#include <csignal>
-#include <cstdio>
+#include <gtest/gtest.h>
+
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -105,4 +111,185 @@ int SUPPORT_KILL_nRunKilledAfter(int nReports, const std::function<void()>& body
   int status = 0;
   waitpid(pid, &status, 0);
   return nSeen;
+}
+
+// --- many runs from one prepared state -------------------------------------------
+
+namespace {
+
+// Reads exactly nBytes, each wait at most nMillis (negative: no limit).
+bool readExactly(int fd, void* p, size_t nBytes, int nMillis) {
+  char* pc = static_cast<char*>(p);
+  while (nBytes > 0) {
+    pollfd pfd{fd, POLLIN, 0};
+    const int nReady = poll(&pfd, 1, nMillis);
+    if (nReady < 0 && errno == EINTR) continue;
+    if (nReady <= 0) return false;
+    const ssize_t n = read(fd, pc, nBytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    pc += n;
+    nBytes -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool writeExactly(int fd, const void* p, size_t nBytes) {
+  const char* pc = static_cast<const char*>(p);
+  while (nBytes > 0) {
+    const ssize_t n = write(fd, pc, nBytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    pc += n;
+    nBytes -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+int failedChecks() {
+  const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (pInfo == nullptr) return 0;
+  int nFailed = 0;
+  for (int i = 0; i < pInfo->result()->total_part_count(); ++i) {
+    if (pInfo->result()->GetTestPartResult(i).failed()) ++nFailed;
+  }
+  return nFailed;
+}
+
+// How a run of the template ended, as the template saw it.
+struct RUN_END {
+  int bReaped;  // the template reaped the run
+  int nStatus;  // its wait status
+};
+
+// The template: prepares, says whether that went through, then forks one
+// stopped run per stop number until the parent closes the command pipe.
+[[noreturn]] void runTemplate(int fdCommand, int fdReport, int fdNotify, const std::function<void()>& prepare,
+                              const std::function<void()>& body) {
+  const int nFailedBefore = failedChecks();
+  prepare();
+  const char cReady = failedChecks() == nFailedBefore ? 'r' : 'f';
+  (void)writeExactly(fdReport, &cReady, 1);
+  int nStopAt = 0;
+  while (readExactly(fdCommand, &nStopAt, sizeof nStopAt, -1)) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(fdCommand);
+      close(fdReport);
+      s_fdNotify = fdNotify;
+      s_nStopAt = nStopAt;
+      s_nCalls = 0;
+      body();
+      _exit(0);
+    }
+    RUN_END end{0, 0};
+    (void)writeExactly(fdReport, &pid, sizeof pid);
+    if (pid > 0 && waitpid(pid, &end.nStatus, 0) == pid) end.bReaped = 1;
+    (void)writeExactly(fdReport, &end, sizeof end);
+  }
+  _exit(0);
+}
+
+}  // namespace
+
+SUPPORT_KillFrom::SUPPORT_KillFrom(const std::function<void()>& prepare, const std::function<void()>& body,
+                                   std::vector<std::string> folders)
+    : m_folders(std::move(folders)) {
+  int fdsCommand[2], fdsReport[2], fdsNotify[2];
+  if (pipe(fdsCommand) != 0) return;
+  if (pipe(fdsReport) != 0) {
+    close(fdsCommand[0]), close(fdsCommand[1]);
+    return;
+  }
+  if (pipe(fdsNotify) != 0) {
+    close(fdsCommand[0]), close(fdsCommand[1]), close(fdsReport[0]), close(fdsReport[1]);
+    return;
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+  m_pidTemplate = fork();
+  if (m_pidTemplate == 0) {
+    close(fdsCommand[1]);
+    close(fdsReport[0]);
+    close(fdsNotify[0]);
+    runTemplate(fdsCommand[0], fdsReport[1], fdsNotify[1], prepare, body);
+  }
+  close(fdsCommand[0]);
+  close(fdsReport[1]);
+  close(fdsNotify[1]);
+  m_fdCommand = fdsCommand[1];
+  m_fdReport = fdsReport[0];
+  m_fdNotify = fdsNotify[0];
+  char cReady = 0;
+  m_bPrepared = m_pidTemplate > 0 && readExactly(m_fdReport, &cReady, 1, 300000) && cReady == 'r';
+  if (!m_bPrepared) return;
+  namespace fs = std::filesystem;
+  for (const std::string& sFolder : m_folders) {
+    std::error_code ec;
+    if (!fs::is_directory(sFolder, ec)) continue;
+    m_present.push_back(sFolder);
+    for (const auto& entry : fs::recursive_directory_iterator(sFolder, ec)) {
+      if (!entry.is_regular_file()) continue;
+      std::vector<char> abData(static_cast<size_t>(entry.file_size(ec)));
+      std::ifstream(entry.path(), std::ios::binary)
+          .read(abData.data(), static_cast<std::streamsize>(abData.size()));
+      m_files.push_back({entry.path().string(), std::move(abData)});
+    }
+  }
+}
+
+SUPPORT_KillFrom::~SUPPORT_KillFrom() {
+  for (int fd : {m_fdCommand, m_fdReport, m_fdNotify}) {
+    if (fd >= 0) close(fd);
+  }
+  if (m_pidTemplate > 0) {
+    int status = 0;
+    (void)waitpid(m_pidTemplate, &status, 0);
+  }
+}
+
+void SUPPORT_KillFrom::vPutBack() const {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  for (const std::string& sFolder : m_folders) fs::remove_all(sFolder, ec);
+  for (const std::string& sFolder : m_present) fs::create_directories(sFolder, ec);
+  for (const SAVED_FILE& file : m_files) {
+    fs::create_directories(fs::path(file.sPath).parent_path(), ec);
+    std::ofstream(file.sPath, std::ios::binary | std::ios::trunc)
+        .write(file.abData.data(), static_cast<std::streamsize>(file.abData.size()));
+  }
+}
+
+SUPPORT_KILL_END SUPPORT_KillFrom::eRunStoppedAt(int n, int nMillis) {
+  if (!m_bPrepared) return SUPPORT_KILL_END::FAILED;
+  vPutBack();
+  pid_t pid = -1;
+  if (!writeExactly(m_fdCommand, &n, sizeof n) || !readExactly(m_fdReport, &pid, sizeof pid, nMillis) ||
+      pid <= 0) {
+    return SUPPORT_KILL_END::FAILED;
+  }
+  // The stop notice, or the run's end reported by the template.
+  pollfd aWait[2] = {{m_fdNotify, POLLIN, 0}, {m_fdReport, POLLIN, 0}};
+  int nReady = 0;
+  do {
+    nReady = poll(aWait, 2, nMillis);
+  } while (nReady < 0 && errno == EINTR);
+  bool bStopped = false;
+  if (nReady > 0 && (aWait[0].revents & POLLIN) != 0) {
+    char c = 0;
+    bStopped = read(m_fdNotify, &c, 1) == 1;
+  }
+  if (bStopped || nReady <= 0) kill(pid, SIGKILL);
+  RUN_END end{0, 0};
+  if (!readExactly(m_fdReport, &end, sizeof end, nMillis) || end.bReaped == 0 || nReady <= 0) {
+    return SUPPORT_KILL_END::FAILED;
+  }
+  if (bStopped) {
+    return WIFSIGNALED(end.nStatus) && WTERMSIG(end.nStatus) == SIGKILL ? SUPPORT_KILL_END::KILLED
+                                                                        : SUPPORT_KILL_END::FAILED;
+  }
+  return WIFEXITED(end.nStatus) && WEXITSTATUS(end.nStatus) == 0 ? SUPPORT_KILL_END::FINISHED
+                                                                 : SUPPORT_KILL_END::FAILED;
 }

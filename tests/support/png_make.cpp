@@ -18,23 +18,29 @@ int paeth(int a, int b, int c) {
   return pa <= pb && pa <= pc ? a : (pb <= pc ? b : c);
 }
 
-// The filtered scanlines of the test picture (3 bytes a pixel).
+// The filtered scanlines of the test picture (3 bytes a pixel). Written
+// through plain pointers into buffers sized once: the image tests make
+// pictures of a few hundred kilobytes, byte by byte.
 std::vector<uint8_t> filteredRows(int width, int rows, int (*filterOf)(int)) {
-  std::vector<uint8_t> raw;
-  std::vector<uint8_t> prev(static_cast<size_t>(width) * 3, 0), cur(prev.size());
+  const size_t nLine = static_cast<size_t>(width) * 3;
+  std::vector<uint8_t> raw(static_cast<size_t>(std::max(rows, 0)) * (nLine + 1));
+  std::vector<uint8_t> lines(2 * nLine, 0);
+  uint8_t* pPrev = lines.data();
+  uint8_t* pCur = pPrev + nLine;
+  uint8_t* pOut = raw.data();
   for (int r = 0; r < rows; ++r) {
     for (int x = 0; x < width; ++x) {
-      auto p = SUPPORT_pngSourcePixel(x, r);
-      std::copy(p.begin(), p.end(), cur.begin() + x * 3);
+      const auto p = SUPPORT_pngSourcePixel(x, r);
+      pCur[x * 3] = p[0], pCur[x * 3 + 1] = p[1], pCur[x * 3 + 2] = p[2];
     }
-    int f = filterOf(r);
-    raw.push_back(static_cast<uint8_t>(f));
-    for (size_t i = 0; i < cur.size(); ++i) {
-      int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
-      int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? paeth(a, b, c) : 0;
-      raw.push_back(static_cast<uint8_t>(cur[i] - pred));
+    const int f = filterOf(r);
+    *pOut++ = static_cast<uint8_t>(f);
+    for (size_t i = 0; i < nLine; ++i) {
+      const int a = i >= 3 ? pCur[i - 3] : 0, b = pPrev[i], c = i >= 3 ? pPrev[i - 3] : 0;
+      const int pred = f == 1 ? a : f == 2 ? b : f == 3 ? (a + b) / 2 : f == 4 ? paeth(a, b, c) : 0;
+      *pOut++ = static_cast<uint8_t>(pCur[i] - pred);
     }
-    prev = cur;
+    std::swap(pPrev, pCur);
   }
   return raw;
 }
