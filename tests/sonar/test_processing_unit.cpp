@@ -14,6 +14,7 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/h_tick.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
@@ -168,6 +169,77 @@ TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
         return SUPPORT_nUnitCheckFailures();
       },
       "depth 20\ndrift 0\nfish 0\n");
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// Within a foot of the water's depth.
+bool withinAFoot(float f, float fMetres) { return f >= fMetres - 0.3048f && f <= fMetres + 0.3048f; }
+
+// The depth a user reads stays on a steady bottom, among passing fish, for
+// a minute of the unit's clock: every reading of "IDEP" is there and within
+// a foot of the water's depth.
+TEST(ProcessingUnit, LiveDepthStaysOnASteadyBottomForAMinute) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(
+      root,
+      [] {
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return withinAFoot(depthOf(DBID_IDEP), 12.0f); }, kWaitMs),
+                           "IDEP finds 12 m");
+        const U32 u32From = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+        const U32 u32Pings = T_N_HISTORY_u32ColumnsAdded(1);
+        U32 u32Readings = 0;
+        float fStray = 12.0f;
+        SUPPORT_bWaitUntil(
+            [&] {
+              const float f = depthOf(DBID_IDEP);
+              ++u32Readings;
+              if (!withinAFoot(f, 12.0f) && withinAFoot(fStray, 12.0f)) fStray = f;
+              return H_TICK_u32ElapsedTime(u32From, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()) >= 60000;
+            },
+            600000);
+        char acWhat[96];
+        std::snprintf(acWhat, sizeof acWhat, "IDEP within a foot of 12 m for a minute (read %.3f, -1 lapsed)",
+                      fStray);
+        SUPPORT_vUnitCheck(withinAFoot(fStray, 12.0f), acWhat);
+        // The minute was pinged, not slept through.
+        SUPPORT_vUnitCheck(T_N_HISTORY_u32ColumnsAdded(1) >= u32Pings + 100 && u32Readings > 100,
+                           "a hundred pings and readings in the minute");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      "depth 12\ndrift 0\nfish 3\n");
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// A boat running from deep water, where the 200 kHz beam hears no bottom,
+// into 12 m: the readout shows 12 m within the pings the bottom finder
+// needs to lock on (five sightings in a row, then a publication), counted
+// in pings so that a slow machine does not matter.
+TEST(ProcessingUnit, LiveDepthFollowsFromDeepWaterIntoTheShallows) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(
+      root,
+      [&root] {
+        const U32 u32Deep = T_N_HISTORY_u32ColumnsAdded(1) + 20;
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32Deep; }, 4 * kWaitMs),
+            "twenty pings over 600 m");
+        SUPPORT_vUnitCheck(depthOf(DBID_IDEP) < 0.0f, "no depth over 600 m");
+        SUPPORT_SONAR_vSetWater(root, "depth 12\ndrift 0\nfish 3\n");
+        const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([] { return withinAFoot(depthOf(DBID_IDEP), 12.0f); }, 4 * kWaitMs),
+            "IDEP 12 m");
+        // The water is read at the next ping: the one under way may still be
+        // a deep one, and the listening shrinks over the next few.
+        const U32 u32Pings = T_N_HISTORY_u32ColumnsAdded(1) - u32From;
+        char acWhat[64];
+        std::snprintf(acWhat, sizeof acWhat, "12 m within 40 pings (took %u)", u32Pings);
+        SUPPORT_vUnitCheck(u32Pings <= 40, acWhat);
+        return SUPPORT_nUnitCheckFailures();
+      },
+      "depth 600\ndrift 0\nfish 3\n");
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
