@@ -71,6 +71,9 @@ constexpr double ABSORPTION_DB_PER_M_LOW = 0.003;
 // and what the hardest adds.
 constexpr double BOTTOM_LEVEL_SOFT = 262.0;
 constexpr double BOTTOM_LEVEL_HARD_EXTRA = 25.0;
+// The ground's first reflection, straight below, is a mirror's: the
+// flanks of the beam, a moment later, return this much less, in dB.
+constexpr double SPECULAR_EXCESS_DB = 4.0;
 // Below its first reflection the ground returns sound from within: weaker
 // by GROUND_DROP_DB and fading by GROUND_FADE_DB_PER_M deeper, the first
 // figure of each for the softest ground, the second what the hardest adds.
@@ -86,12 +89,13 @@ constexpr double SECOND_ECHO_SOFT_LOSS_DB = 10.0;
 // counts; it spreads as 20 log r.
 constexpr double VOLUME_LEVEL = 138.0;
 // Surface clutter (waves, bubbles): its level at the surface in counts and
-// the depth over which it fades by 8.7 dB.
-constexpr double CLUTTER_LEVEL = 225.0;
-constexpr double CLUTTER_FADE_M = 0.7;
+// the depth over which it fades by 8.7 dB. Even its strongest speckle stays
+// below 230, the level the bottom finder asks of an echo above 4 ft.
+constexpr double CLUTTER_LEVEL = 205.0;
+constexpr double CLUTTER_FADE_M = 0.9;
 // The receiver's own noise: NOISE_FLOOR plus up to NOISE_SPAN counts.
-constexpr U32 NOISE_FLOOR = 6;
-constexpr U32 NOISE_SPAN = 12;
+constexpr U32 NOISE_FLOOR = 3;
+constexpr U32 NOISE_SPAN = 10;
 // Speed of the boat over the fish, metres per second: a fish crosses the
 // beam in a few seconds.
 constexpr double BOAT_SPEED = 1.0;
@@ -353,7 +357,8 @@ void addBottomBand(const SOUNDING& s, double dBottom, double dPeak, double dHard
     if (nInto >= s.nPulse) {
       const double dBelow = static_cast<double>(nInto - s.nPulse + 1) * s.dMetresPerSample;
       // The flank at this slant range, and the ground at this depth.
-      const double dFlank = dPeak - beamLoss(s, std::acos(dBottom / (dBottom + dBelow)));
+      const double dFlank =
+          dPeak - SPECULAR_EXCESS_DB * COUNTS_PER_DB - beamLoss(s, std::acos(dBottom / (dBottom + dBelow)));
       const double dGround = dPeak - dDrop - dFade * dBelow;
       dLevel = std::max(dFlank, dGround);
       if (dLevel < 0.0) break;
