@@ -174,6 +174,7 @@ std::array<U8, H_COPROC_COMMAND_SIZE> s_au8LastCommand{};  // the last command w
 bool s_bHaveCommand = false;                               // one has been written
 size_t s_nCommands = 0;                                    // commands written
 size_t s_nReads = 0;                                       // reads that ran a ping
+double s_dLastBottom = 0.0;                                // metres under the last ping
 
 // --- static functions -------------------------------------------------------
 
@@ -442,6 +443,7 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
   // after, so its range traces an arch, and the beam hears it weaker off
   // the axis until it leaves the beam.
   const double dBottom = bottomDepth(water, t);
+  s_dLastBottom = dBottom;
   for (int i = 0; i < water.nFish; ++i) {
     const FISH& fish = FISHES[static_cast<size_t>(i)];
     const double dCycles = t / fish.dCycleSec + fish.dPhase / (2.0 * M_PI);
@@ -549,6 +551,7 @@ void HS_COPROC_vAttach(int /*fd*/) {
   s_bHaveCommand = false;
   s_nCommands = 0;
   s_nReads = 0;
+  s_dLastBottom = 0.0;
   // The same noise after every attach: a recording made twice is the same.
   s_u32Random = RANDOM_SEED;
   s_bSteppedClock = false;
@@ -651,6 +654,11 @@ bool HS_COPROC_bLastCommand(unsigned char* pau8Command) {
     std::copy(s_au8LastCommand.begin(), s_au8LastCommand.end(), pau8Command);
   }
   return s_bHaveCommand;
+}
+
+double HS_COPROC_dLastBottomMetres() {
+  const std::lock_guard<std::mutex> guard(s_mutex);
+  return s_dLastBottom;
 }
 
 size_t HS_COPROC_nCommandsWritten() {

@@ -94,6 +94,10 @@ void HS_COPROC_vQueueFaults(std::initializer_list<HS_COPROC_FAULT> faults);
 // The last 247-byte command written (a test aid): FALSE before the first.
 bool HS_COPROC_bLastCommand(unsigned char* pau8Command);
 
+// The bottom's depth in metres under the last ping that ran (a test aid:
+// the depth the water had while the unit listened); 0 before the first.
+double HS_COPROC_dLastBottomMetres();
+
 // Commands written, and reads that ran a ping (faulty ones included),
 // since the attach (test aids).
 size_t HS_COPROC_nCommandsWritten();
