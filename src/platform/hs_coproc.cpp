@@ -89,8 +89,10 @@ constexpr double SECOND_ECHO_SOFT_LOSS_DB = 10.0;
 // counts; it spreads as 20 log r.
 constexpr double VOLUME_LEVEL = 138.0;
 // Surface clutter (waves, bubbles): its level at the surface in counts and
-// the depth over which it fades by 8.7 dB. Even its strongest speckle stays
-// below 230, the level the bottom finder asks of an echo above 4 ft.
+// the depth over which it fades by 8.7 dB. The water's and the clutter's
+// speckle never rise above that level, so that with the echoes' texture no
+// sample near the surface reaches 230, the level the bottom finder asks of
+// an echo above 4 ft: clutter is never taken for a bottom there.
 constexpr double CLUTTER_LEVEL = 205.0;
 constexpr double CLUTTER_FADE_M = 0.9;
 // The receiver's own noise: NOISE_FLOOR plus up to NOISE_SPAN counts.
@@ -407,7 +409,7 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
     const double dVolume = VOLUME_LEVEL + s.dPowerCounts - rangeLoss(s, r, 2.0) + speckle(1.0);
     const double dClutter =
         CLUTTER_LEVEL + s.dPowerCounts - 8.686 * COUNTS_PER_DB * r / CLUTTER_FADE_M + speckle(1.0);
-    adLevel[k] = std::max(0.0, powerSum(dVolume, dClutter));
+    adLevel[k] = std::clamp(powerSum(dVolume, dClutter), 0.0, CLUTTER_LEVEL);
   }
 
   // Ring-down of the transducer after the pulse: strong, gone within a
