@@ -302,10 +302,10 @@ double uniform() { return (static_cast<double>(nextRandom() % 65536) + 1.0) / 65
 
 // The level in counts by which an echo scattered by many small reflectors
 // wanders about its mean: the amplitude of such an echo is Rayleigh
-// distributed (a draw of sqrt(-ln u) has a mean square of 1). dDepth
-// scales the wandering: 1 for water and clutter, less for the steadier
-// bottom.
-double speckle(double dDepth) { return dDepth * 10.0 * std::log10(-std::log(uniform())) * COUNTS_PER_DB; }
+// distributed (a draw of sqrt(-ln u) has a mean square of 1). dScale
+// scales the wandering: 1 for water and clutter, less for the texture of
+// the steadier echoes.
+double speckle(double dScale) { return dScale * 10.0 * std::log10(-std::log(uniform())) * COUNTS_PER_DB; }
 
 // Two levels heard together add as powers.
 double powerSum(double a, double b) {
@@ -315,9 +315,7 @@ double powerSum(double a, double b) {
          COUNTS_PER_DB * 10.0 * std::log10(1.0 + std::pow(10.0, (dLow - dHigh) / (10.0 * COUNTS_PER_DB)));
 }
 
-// What one ping's sound meets, as levels in counts on the main receiver
-// before its noise and texture; each part is added to the samples it
-// reaches.
+// How one ping sounds the water.
 struct SOUNDING {
   double dMetresPerSample;   // range of one sample
   double dPowerCounts;       // transmit power against the highest
@@ -327,11 +325,11 @@ struct SOUNDING {
   size_t nPulse;             // samples of the transmitted pulse
 };
 
-// Loss in counts of spreading and absorption to range r and back, for a
-// return that spreads as nLogFactor x 10 log r.
-double rangeLoss(const SOUNDING& s, double dMetres, double dLogFactor) {
+// Loss in counts of spreading (20 log r, as for the bottom and the water's
+// own return) and absorption to dMetres and back.
+double rangeLoss(const SOUNDING& s, double dMetres) {
   const double r = std::max(dMetres, 0.5);
-  return dLogFactor * 10.0 * std::log10(r) * COUNTS_PER_DB + s.dAbsorptionCounts * r;
+  return 20.0 * std::log10(r) * COUNTS_PER_DB + s.dAbsorptionCounts * r;
 }
 
 // Two-way loss of the beam in counts for an echo dAngle off its axis.
@@ -406,7 +404,7 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
   // surface over the first metres.
   for (size_t k = 0; k < nSamples; ++k) {
     const double r = static_cast<double>(k) * s.dMetresPerSample;
-    const double dVolume = VOLUME_LEVEL + s.dPowerCounts - rangeLoss(s, r, 2.0) + speckle(1.0);
+    const double dVolume = VOLUME_LEVEL + s.dPowerCounts - rangeLoss(s, r) + speckle(1.0);
     const double dClutter =
         CLUTTER_LEVEL + s.dPowerCounts - 8.686 * COUNTS_PER_DB * r / CLUTTER_FADE_M + speckle(1.0);
     adLevel[k] = std::clamp(powerSum(dVolume, dClutter), 0.0, CLUTTER_LEVEL);
@@ -468,13 +466,13 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
   if (!water.bBottom) {
     return;
   }
-  const double dBottomPeak = BOTTOM_LEVEL_SOFT + BOTTOM_LEVEL_HARD_EXTRA * water.dHardness + s.dPowerCounts -
-                             rangeLoss(s, dBottom, 2.0);
+  const double dBottomPeak =
+      BOTTOM_LEVEL_SOFT + BOTTOM_LEVEL_HARD_EXTRA * water.dHardness + s.dPowerCounts - rangeLoss(s, dBottom);
   addBottomBand(s, dBottom, dBottomPeak, water.dHardness, adLevel);
   // The echo that went up to the surface and down once more: twice the
   // range, and the losses of two more reflections.
   const double dSecondPeak =
-      dBottomPeak - rangeLoss(s, 2.0 * dBottom, 2.0) + rangeLoss(s, dBottom, 2.0) -
+      dBottomPeak - rangeLoss(s, 2.0 * dBottom) + rangeLoss(s, dBottom) -
       (SECOND_ECHO_LOSS_DB + SECOND_ECHO_SOFT_LOSS_DB * (1.0 - water.dHardness)) * COUNTS_PER_DB;
   addBottomBand(s, 2.0 * dBottom, dSecondPeak, water.dHardness, adLevel);
 }
