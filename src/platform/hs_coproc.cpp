@@ -45,14 +45,65 @@ constexpr double DEFAULT_DEPTH = 12.0;
 constexpr double DEFAULT_DRIFT = 1.0;
 constexpr int DEFAULT_FISH = 3;
 constexpr int MAX_FISH = 8;
-// A listen this short hears the transducer's own ringing.
+constexpr double DEFAULT_HARDNESS = 0.5;
 constexpr long FISH_HALF_WIDTH = 3;  // samples either side of a fish echo's peak
 // A held fish's echo at the surface: at 8 m and full power its peak comes
 // through the 200 kHz gain as about 130, a fish of every size class.
-constexpr double HELD_FISH_STRENGTH = 215.0;
+constexpr double HELD_FISH_STRENGTH = 225.0;
+// A listen this short hears the transducer's own ringing.
 constexpr U32 RINGING_SAMPLES = 32;
 constexpr double RINGING_LEVEL = 160.0;
 constexpr U32 FAULT_COUNT_VALUE = 0xFFFF;
+
+// Levels are the receiver's byte: a logarithmic amplitude of 90 dB over
+// 255 counts, before any gain the unit applies.
+constexpr double COUNTS_PER_DB = 255.0 / 90.0;
+// Transmit power below the highest, in dB.
+constexpr double LOW_POWER_DB = -8.0;
+constexpr double MEDIUM_POWER_DB = -3.0;
+// Half the beam's width where its two-way response is 6 dB down: the
+// 200 kHz beam is narrow, the low frequency's wide.
+constexpr double HALF_BEAM_DEG_HIGH = 10.0;
+constexpr double HALF_BEAM_DEG_LOW = 25.0;
+// Absorption of fresh water, one way, in dB per metre.
+constexpr double ABSORPTION_DB_PER_M_HIGH = 0.01;
+constexpr double ABSORPTION_DB_PER_M_LOW = 0.003;
+// The bottom's return at 1 m at full power, in counts: the soft ground's,
+// and what the hardest adds.
+constexpr double BOTTOM_LEVEL_SOFT = 262.0;
+constexpr double BOTTOM_LEVEL_HARD_EXTRA = 25.0;
+// The ground's first reflection, straight below, is a mirror's: the
+// flanks of the beam, a moment later, return this much less, in dB.
+constexpr double SPECULAR_EXCESS_DB = 4.0;
+// Below its first reflection the ground returns sound from within: weaker
+// by GROUND_DROP_DB and fading by GROUND_FADE_DB_PER_M deeper, the first
+// figure of each for the softest ground, the second what the hardest adds.
+constexpr double GROUND_DROP_DB = 4.0;
+constexpr double GROUND_DROP_HARD_DB = 14.0;
+constexpr double GROUND_FADE_DB_PER_M = 6.0;
+constexpr double GROUND_FADE_HARD_DB_PER_M = 30.0;
+// The second echo (bottom, surface, bottom again) loses the surface's and
+// the bottom's reflection and twice the spreading: a soft ground loses more.
+constexpr double SECOND_ECHO_LOSS_DB = 9.0;
+constexpr double SECOND_ECHO_SOFT_LOSS_DB = 10.0;
+// The water's own return (particles, plankton) at 1 m at full power, in
+// counts; it spreads as 20 log r.
+constexpr double VOLUME_LEVEL = 138.0;
+// Surface clutter (waves, bubbles): its level at the surface in counts and
+// the depth over which it fades by 8.7 dB. The water's and the clutter's
+// speckle never rise above that level, so that with the echoes' texture no
+// sample near the surface reaches 230, the level the bottom finder asks of
+// an echo above 4 ft: clutter is never taken for a bottom there.
+constexpr double CLUTTER_LEVEL = 205.0;
+constexpr double CLUTTER_FADE_M = 0.9;
+// The receiver's own noise: NOISE_FLOOR plus up to NOISE_SPAN counts.
+constexpr U32 NOISE_FLOOR = 3;
+constexpr U32 NOISE_SPAN = 10;
+// Speed of the boat over the fish, metres per second: a fish crosses the
+// beam in a few seconds.
+constexpr double BOAT_SPEED = 1.0;
+// A fish is heard out to this many beam half-widths off the axis.
+constexpr double FISH_BEAM_EDGE = 2.0;
 
 // --- types ----------------------------------------------------------------
 
@@ -76,33 +127,34 @@ struct WATER {
   bool bConnected = true;                         // a transducer answers
   bool bBottom = true;                            // a bottom (and its second echo) answers
   double dFishDepth = -1.0;                       // metres of a fish held in the beam; below 0 none
+  double dHardness = DEFAULT_HARDNESS;            // of the ground: 0 soft mud to 1 rock
   HS_COPROC_FAULT eFault = HS_COPROC_FAULT_NONE;  // on every read
 };
 
 // One fish: where it swims (a share of the bottom depth), how strong its
-// echo is, and the slow cycle on which it passes through the beam.
+// echo is, and the cycle on which the boat passes over it.
 struct FISH {
   double dDepthShare;  // of the bottom depth
-  double dStrength;    // echo peak at the surface, before spreading
-  double dCycleSec;    // one pass through the beam and back
-  double dPhase;       // radians
+  double dStrength;    // echo peak on the beam's axis at the surface, before spreading
+  double dCycleSec;    // from one pass over the fish to the next
+  double dPhase;       // radians of the cycle at time 0
 };
 
 // --- static data ----------------------------------------------------------
 
 constexpr std::array<FISH, MAX_FISH> FISHES = {{
-    {0.55, 190.0, 41.0, 0.3},
-    {0.30, 150.0, 29.0, 2.1},
-    {0.72, 210.0, 53.0, 4.0},
-    {0.40, 130.0, 23.0, 1.2},
-    {0.63, 170.0, 37.0, 5.1},
-    {0.22, 120.0, 19.0, 3.3},
-    {0.80, 200.0, 47.0, 0.9},
-    {0.48, 160.0, 31.0, 2.7},
+    {0.55, 240.0, 13.0, 0.3},
+    {0.30, 200.0, 9.0, 2.1},
+    {0.72, 250.0, 17.0, 4.0},
+    {0.40, 180.0, 11.0, 1.2},
+    {0.63, 220.0, 15.0, 5.1},
+    {0.22, 170.0, 8.0, 3.3},
+    {0.80, 245.0, 19.0, 0.9},
+    {0.48, 210.0, 10.0, 2.7},
 }};
 
-// Echo scale of each receive channel: the main receiver, then two weaker.
-constexpr std::array<double, H_COPROC_CHANNELS> CHANNEL_GAIN = {1.0, 0.6, 0.35};
+// Echo level of each receive channel against the main receiver's, in dB.
+constexpr std::array<double, H_COPROC_CHANNELS> CHANNEL_GAIN_DB = {0.0, -4.0, -9.0};
 
 std::mutex s_mutex;                                           // guards the state below
 std::array<SEQUENCE, H_COPROC_MAX_SEQUENCES> s_aSequences{};  // the armed command
@@ -125,6 +177,7 @@ std::array<U8, H_COPROC_COMMAND_SIZE> s_au8LastCommand{};  // the last command w
 bool s_bHaveCommand = false;                               // one has been written
 size_t s_nCommands = 0;                                    // commands written
 size_t s_nReads = 0;                                       // reads that ran a ping
+double s_dLastBottom = 0.0;                                // metres under the last ping
 
 // --- static functions -------------------------------------------------------
 
@@ -206,6 +259,8 @@ WATER readWater(int fd) {
       water.bBottom = dValue != 0.0;
     } else if (std::strcmp(acWord, "fishdepth") == 0 && dValue <= 600.0) {
       water.dFishDepth = dValue;
+    } else if (std::strcmp(acWord, "hardness") == 0 && dValue >= 0.0 && dValue <= 1.0) {
+      water.dHardness = dValue;
     }
   }
   // The bottom never wanders above half its depth.
@@ -243,37 +298,132 @@ double bottomDepth(const WATER& water, double t) {
   return water.dDepth + water.dDrift * dWave;
 }
 
-// Echo of one ping on the main receiver, sample by sample, before noise and
-// the channel's scale: ring-down at the transducer, fish, the bottom with
-// its tail and its second echo off the surface.
-void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<double>& adEcho) {
-  std::fill(adEcho.begin(), adEcho.end(), 0.0);
+// A uniform draw in (0, 1].
+double uniform() { return (static_cast<double>(nextRandom() % 65536) + 1.0) / 65536.0; }
+
+// The level in counts by which an echo scattered by many small reflectors
+// wanders about its mean: the amplitude of such an echo is Rayleigh
+// distributed (a draw of sqrt(-ln u) has a mean square of 1). dScale
+// scales the wandering: 1 for water and clutter, less for the texture of
+// the steadier echoes.
+double speckle(double dScale) { return dScale * 10.0 * std::log10(-std::log(uniform())) * COUNTS_PER_DB; }
+
+// Two levels heard together add as powers.
+double powerSum(double a, double b) {
+  const double dHigh = std::max(a, b);
+  const double dLow = std::min(a, b);
+  return dHigh +
+         COUNTS_PER_DB * 10.0 * std::log10(1.0 + std::pow(10.0, (dLow - dHigh) / (10.0 * COUNTS_PER_DB)));
+}
+
+// How one ping sounds the water.
+struct SOUNDING {
+  double dMetresPerSample;   // range of one sample
+  double dPowerCounts;       // transmit power against the highest
+  double dHalfBeamRad;       // the beam's half width (two-way 6 dB down)
+  double dAbsorptionCounts;  // per metre of range, both ways
+  bool bLowFrequency;        // the wide low-frequency beam
+  size_t nPulse;             // samples of the transmitted pulse
+};
+
+// Loss in counts of spreading (20 log r, as for the bottom and the water's
+// own return) and absorption to dMetres and back.
+double rangeLoss(const SOUNDING& s, double dMetres) {
+  const double r = std::max(dMetres, 0.5);
+  return 20.0 * std::log10(r) * COUNTS_PER_DB + s.dAbsorptionCounts * r;
+}
+
+// Two-way loss of the beam in counts for an echo dAngle off its axis.
+double beamLoss(const SOUNDING& s, double dAngle) {
+  const double q = dAngle / s.dHalfBeamRad;
+  return 6.0 * q * q * COUNTS_PER_DB;
+}
+
+// The bottom's return: a band that starts at the ground's first reflection
+// and fades deeper. Sound from the beam's flanks comes back later (the
+// slant range to a flat bottom grows with the angle), and soft ground
+// returns sound from within itself, fading with the depth into it; hard
+// ground reflects more and lets less in. Levels are dB-linear in that
+// depth, so the band's strength fades exponentially.
+void addBottomBand(const SOUNDING& s, double dBottom, double dPeak, double dHardness,
+                   std::vector<double>& adLevel) {
+  const size_t nSamples = adLevel.size();
+  const double dStart = dBottom / s.dMetresPerSample;
+  if (dStart >= static_cast<double>(nSamples)) return;
+  const size_t k0 = static_cast<size_t>(std::lround(dStart));
+  const double dDrop = (GROUND_DROP_DB + GROUND_DROP_HARD_DB * dHardness) * COUNTS_PER_DB;
+  const double dFade = (GROUND_FADE_DB_PER_M + GROUND_FADE_HARD_DB_PER_M * dHardness) * COUNTS_PER_DB;
+  for (size_t k = k0; k < nSamples; ++k) {
+    const size_t nInto = k - k0;
+    double dLevel = dPeak;
+    if (nInto >= s.nPulse) {
+      const double dBelow = static_cast<double>(nInto - s.nPulse + 1) * s.dMetresPerSample;
+      // The flank at this slant range, and the ground at this depth.
+      const double dFlank =
+          dPeak - SPECULAR_EXCESS_DB * COUNTS_PER_DB - beamLoss(s, std::acos(dBottom / (dBottom + dBelow)));
+      const double dGround = dPeak - dDrop - dFade * dBelow;
+      dLevel = std::max(dFlank, dGround);
+      if (dLevel < 0.0) break;
+    }
+    adLevel[k] = powerSum(adLevel[k], dLevel);
+  }
+}
+
+// Levels of one ping on the main receiver, sample by sample: the water's
+// own return with the surface's clutter, the transducer's ring-down, fish,
+// the bottom's band and its second echo. 0 is silence.
+void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<double>& adLevel) {
+  std::fill(adLevel.begin(), adLevel.end(), 0.0);
   if (!seq.bTransmit || !water.bConnected) {
     return;
   }
-  if (adEcho.size() <= RINGING_SAMPLES) {
-    std::fill(adEcho.begin(), adEcho.end(), RINGING_LEVEL);
+  if (adLevel.size() <= RINGING_SAMPLES) {
+    std::fill(adLevel.begin(), adLevel.end(), RINGING_LEVEL);
     return;
   }
-  const double dMetresPerSample = static_cast<double>(seq.u32PeriodUs) * SOUND_SPEED / 2'000'000.0;
-  const auto samplesFor = [&](double dMetres) { return dMetres / dMetresPerSample; };
-  const bool bLowFrequency = seq.u32FreqKHz <= 150;
-  double dPower = 1.0;
+  SOUNDING s{};
+  s.dMetresPerSample = static_cast<double>(seq.u32PeriodUs) * SOUND_SPEED / 2'000'000.0;
+  s.bLowFrequency = seq.u32FreqKHz <= 150;
+  s.dPowerCounts = 0.0;
   if (seq.u32Power == 1) {
-    dPower = 0.55;
+    s.dPowerCounts = LOW_POWER_DB * COUNTS_PER_DB;
   } else if (seq.u32Power == 2) {
-    dPower = 0.8;
+    s.dPowerCounts = MEDIUM_POWER_DB * COUNTS_PER_DB;
   }
-  const auto spreading = [](double dMetres) { return 1.0 / (1.0 + dMetres / 120.0); };
+  s.dHalfBeamRad = (s.bLowFrequency ? HALF_BEAM_DEG_LOW : HALF_BEAM_DEG_HIGH) * M_PI / 180.0;
+  s.dAbsorptionCounts =
+      2.0 * (s.bLowFrequency ? ABSORPTION_DB_PER_M_LOW : ABSORPTION_DB_PER_M_HIGH) * COUNTS_PER_DB;
   const double dPulseUs = 1000.0 * static_cast<double>(seq.u32Cycles) / static_cast<double>(seq.u32FreqKHz);
-  const size_t nPulse = std::max<size_t>(1, static_cast<size_t>(std::lround(dPulseUs / seq.u32PeriodUs)));
-  const size_t nSamples = adEcho.size();
+  s.nPulse = std::max<size_t>(1, static_cast<size_t>(std::lround(dPulseUs / seq.u32PeriodUs)));
+  const size_t nSamples = adLevel.size();
+  // The old scale of fish echoes, which the fish tables of the unit were
+  // tried against: full power 1, medium 0.8, low 0.55.
+  const double dPowerScale = seq.u32Power == 1 ? 0.55 : seq.u32Power == 2 ? 0.8 : 1.0;
+  const auto spreading = [](double dMetres) { return 1.0 / (1.0 + dMetres / 120.0); };
+
+  // The water's own return, spreading as 20 log r, and the clutter of the
+  // surface over the first metres.
+  for (size_t k = 0; k < nSamples; ++k) {
+    const double r = static_cast<double>(k) * s.dMetresPerSample;
+    const double dVolume = VOLUME_LEVEL + s.dPowerCounts - rangeLoss(s, r) + speckle(1.0);
+    const double dClutter =
+        CLUTTER_LEVEL + s.dPowerCounts - 8.686 * COUNTS_PER_DB * r / CLUTTER_FADE_M + speckle(1.0);
+    adLevel[k] = std::clamp(powerSum(dVolume, dClutter), 0.0, CLUTTER_LEVEL);
+  }
+
+  // Ring-down of the transducer after the pulse: strong, gone within a
+  // quarter of a metre past the pulse.
+  const double dRingSamples = static_cast<double>(s.nPulse) + 0.25 / s.dMetresPerSample;
+  for (size_t k = 0; k < nSamples && static_cast<double>(k) < dRingSamples * 3.0; ++k) {
+    adLevel[k] = std::max(adLevel[k], 220.0 * dPowerScale * std::exp(-static_cast<double>(k) / dRingSamples));
+  }
 
   // A fish's echo swells over a few samples either side of its peak at the
-  // fish's depth, as a body sounded by the beam's cone does; the neighbours
-  // stay well below the peak whatever the texture.
-  const auto addFish = [&](double dMetres, double dPeak) {
-    const double dCentre = samplesFor(dMetres);
+  // fish's range. A held fish's neighbours stay well below the peak
+  // whatever the texture; a passing fish's echo is rounder, so that it
+  // overlaps its last one as its range changes from ping to ping.
+  const auto addFish = [&](double dMetres, double dPeak, bool bRound) {
+    const double dCentre = dMetres / s.dMetresPerSample;
     if (dCentre < 0.0 || dCentre >= static_cast<double>(nSamples)) {
       return;
     }
@@ -283,70 +433,49 @@ void modelEcho(const SEQUENCE& seq, const WATER& water, double t, std::vector<do
       if (k < 0 || k >= static_cast<long>(nSamples)) {
         continue;
       }
-      const double dShare = 1.0 - static_cast<double>(std::labs(d)) / (FISH_HALF_WIDTH + 1.0);
-      adEcho[static_cast<size_t>(k)] = std::max(adEcho[static_cast<size_t>(k)], dPeak * dShare);
+      const double q = static_cast<double>(std::labs(d)) / (FISH_HALF_WIDTH + 1.0);
+      const double dShare = bRound ? 1.0 - q * q : 1.0 - q;
+      adLevel[static_cast<size_t>(k)] = std::max(adLevel[static_cast<size_t>(k)], dPeak * dShare);
     }
   };
 
-  const auto addPulse = [&](double dMetres, double dPeak) {
-    const double dStart = samplesFor(dMetres);
-    if (dStart < 0.0 || dStart >= static_cast<double>(nSamples)) {
-      return;
-    }
-    const size_t k0 = static_cast<size_t>(std::lround(dStart));
-    for (size_t k = k0; k < std::min(nSamples, k0 + nPulse); ++k) {
-      adEcho[k] = std::max(adEcho[k], dPeak);
-    }
-  };
-
-  // Ring-down of the transducer after the pulse: strong, gone within a
-  // quarter of a metre past the pulse.
-  const double dRingSamples = static_cast<double>(nPulse) + samplesFor(0.25);
-  for (size_t k = 0; k < nSamples && static_cast<double>(k) < dRingSamples * 3.0; ++k) {
-    adEcho[k] = 220.0 * dPower * std::exp(-static_cast<double>(k) / dRingSamples);
-  }
-
+  // The boat passes over each fish once in the fish's cycle. The fish is
+  // nearest when the boat is over it and further off the axis before and
+  // after, so its range traces an arch, and the beam hears it weaker off
+  // the axis until it leaves the beam.
   const double dBottom = bottomDepth(water, t);
+  s_dLastBottom = dBottom;
   for (int i = 0; i < water.nFish; ++i) {
     const FISH& fish = FISHES[static_cast<size_t>(i)];
-    const double dPass = std::sin(2.0 * M_PI * t / fish.dCycleSec + fish.dPhase);
-    if (dPass < 0.3) {
-      continue;  // out of the beam for now
-    }
+    const double dCycles = t / fish.dCycleSec + fish.dPhase / (2.0 * M_PI);
+    const double dAlong = BOAT_SPEED * fish.dCycleSec * (dCycles - std::floor(dCycles) - 0.5);
     const double dDepth =
         dBottom * (fish.dDepthShare + 0.05 * std::sin(2.0 * M_PI * t / (3.0 * fish.dCycleSec)));
-    // Strongest in the middle of the beam; a wide low-frequency beam
-    // sees more of every fish.
-    const double dBeam = (dPass - 0.3) / 0.7 * (bLowFrequency ? 1.2 : 1.0);
-    addFish(dDepth, std::min(235.0, fish.dStrength * dBeam * dPower * spreading(dDepth)));
+    const double dAngle = std::atan2(std::fabs(dAlong), dDepth);
+    if (dAngle >= FISH_BEAM_EDGE * s.dHalfBeamRad) {
+      continue;  // out of the beam for now
+    }
+    const double dRange = std::hypot(dDepth, dAlong);
+    addFish(dRange, std::min(235.0, fish.dStrength * dPowerScale * spreading(dRange)) - beamLoss(s, dAngle),
+            true);
   }
   if (water.dFishDepth >= 0.0) {
-    addFish(water.dFishDepth, std::min(235.0, HELD_FISH_STRENGTH * dPower * spreading(water.dFishDepth)));
+    addFish(water.dFishDepth, std::min(235.0, HELD_FISH_STRENGTH * dPowerScale * spreading(water.dFishDepth)),
+            false);
   }
 
-  const double dBottomPeak = 250.0 * dPower * spreading(dBottom);
-  const double dBottomStart = samplesFor(dBottom);
-  if (!water.bBottom || dBottomStart >= static_cast<double>(nSamples)) {
+  if (!water.bBottom) {
     return;
   }
-  const size_t kBottom = static_cast<size_t>(std::lround(dBottomStart));
-  // The return of the ground below the bottom fades over a distance that
-  // grows with the depth (a wider footprint), longer at low frequency.
-  const double dTail = samplesFor(1.0 * (1.0 + dBottom / 30.0) * (bLowFrequency ? 1.5 : 1.0));
-  for (size_t k = kBottom; k < nSamples; ++k) {
-    const size_t nInto = k - kBottom;
-    double dValue = dBottomPeak;
-    if (nInto >= nPulse) {
-      const double dFade = std::exp(-static_cast<double>(nInto - nPulse) / dTail);
-      if (dFade < 0.01) {
-        break;
-      }
-      dValue = dBottomPeak * 0.7 * dFade;
-    }
-    adEcho[k] = std::max(adEcho[k], dValue);
-  }
-  // The echo that went up to the surface and down once more.
-  addPulse(2.0 * dBottom, 0.25 * dBottomPeak * spreading(dBottom));
+  const double dBottomPeak =
+      BOTTOM_LEVEL_SOFT + BOTTOM_LEVEL_HARD_EXTRA * water.dHardness + s.dPowerCounts - rangeLoss(s, dBottom);
+  addBottomBand(s, dBottom, dBottomPeak, water.dHardness, adLevel);
+  // The echo that went up to the surface and down once more: twice the
+  // range, and the losses of two more reflections.
+  const double dSecondPeak =
+      dBottomPeak - rangeLoss(s, 2.0 * dBottom) + rangeLoss(s, dBottom) -
+      (SECOND_ECHO_LOSS_DB + SECOND_ECHO_SOFT_LOSS_DB * (1.0 - water.dHardness)) * COUNTS_PER_DB;
+  addBottomBand(s, 2.0 * dBottom, dSecondPeak, water.dHardness, adLevel);
 }
 
 void buildBlock(const SEQUENCE& seq, const WATER& water, double t) {
@@ -358,19 +487,21 @@ void buildBlock(const SEQUENCE& seq, const WATER& water, double t) {
   std::copy(seq.au8Raw.begin(), seq.au8Raw.end(), block.begin() + HEADER_BYTES);
   block[HEADER_BYTES + TX_FAIL_OFFSET] = 0;  // the stand-in's transmitter never fails
 
-  std::vector<double> adEcho(nSamples);
-  modelEcho(seq, water, t, adEcho);
+  std::vector<double> adLevel(nSamples);
+  modelEcho(seq, water, t, adLevel);
   for (size_t c = 0; c < H_COPROC_CHANNELS; ++c) {
     for (size_t k = 0; k < nNoise; ++k) {
-      block[H_COPROC_BLOCK_DATA_OFFSET + c + H_COPROC_CHANNELS * k] = static_cast<U8>(3 + nextRandom() % 10);
+      block[H_COPROC_BLOCK_DATA_OFFSET + c + H_COPROC_CHANNELS * k] =
+          static_cast<U8>(NOISE_FLOOR + nextRandom() % NOISE_SPAN);
     }
     const size_t oEcho = H_COPROC_BLOCK_DATA_OFFSET + H_COPROC_CHANNELS * nNoise + c;
+    const double dGain = CHANNEL_GAIN_DB[c] * COUNTS_PER_DB;
     for (size_t k = 0; k < nSamples; ++k) {
-      // A rough texture of +-15 % on every echo, noise of 3 to 12 below.
-      const double dTexture = 0.85 + 0.3 * static_cast<double>(nextRandom() % 1000) / 1000.0;
-      const double dValue =
-          3.0 + static_cast<double>(nextRandom() % 10) + adEcho[k] * CHANNEL_GAIN[c] * dTexture;
-      block[oEcho + H_COPROC_CHANNELS * k] = static_cast<U8>(std::min(255.0, dValue));
+      // The echo with a light texture of its own, heard over the noise.
+      const double dNoise = static_cast<double>(NOISE_FLOOR + nextRandom() % NOISE_SPAN);
+      const double dEcho = adLevel[k] > 0.0 ? adLevel[k] + dGain + speckle(0.3) : 0.0;
+      const double dValue = dEcho > 0.0 ? powerSum(dEcho, dNoise) : dNoise;
+      block[oEcho + H_COPROC_CHANNELS * k] = static_cast<U8>(std::clamp(dValue, 0.0, 255.0));
     }
   }
 }
@@ -418,6 +549,7 @@ void HS_COPROC_vAttach(int /*fd*/) {
   s_bHaveCommand = false;
   s_nCommands = 0;
   s_nReads = 0;
+  s_dLastBottom = 0.0;
   // The same noise after every attach: a recording made twice is the same.
   s_u32Random = RANDOM_SEED;
   s_bSteppedClock = false;
@@ -520,6 +652,11 @@ bool HS_COPROC_bLastCommand(unsigned char* pau8Command) {
     std::copy(s_au8LastCommand.begin(), s_au8LastCommand.end(), pau8Command);
   }
   return s_bHaveCommand;
+}
+
+double HS_COPROC_dLastBottomMetres() {
+  const std::lock_guard<std::mutex> guard(s_mutex);
+  return s_dLastBottom;
 }
 
 size_t HS_COPROC_nCommandsWritten() {

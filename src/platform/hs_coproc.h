@@ -7,9 +7,14 @@
 // number), the 41-byte sequence it ran, then three channels interleaved
 // byte by byte, first the sequence's noise samples, then its echo samples.
 // The echoes come from a small model of the water below the boat: a bottom
-// at a depth that wanders slowly around the one set, water-column noise, a
-// ring-down at the transducer and a few fish passing through the beam.
-// A fish's echo rises over three samples to its peak at the fish's depth
+// at a depth that wanders slowly around the one set, returning a band that
+// fades into the ground (longer and weaker over soft ground, short and
+// strong over rock), its second echo at twice the range, the water's own
+// speckled return with clutter near the surface, a ring-down at the
+// transducer, the receiver's noise, and fish the boat passes over: a
+// fish's range is the slant range from the boat, nearest when the boat is
+// over it, so its echo traces an arch, fading towards the beam's edge.
+// A fish's echo rises over three samples to its peak at the fish's range
 // and falls as it rose.
 // Sound runs at 1463 m/s, so sample k of a 26 us period lies at
 // k x 26 x 1463 / 2 000 000 metres.
@@ -27,6 +32,7 @@
 //                  too deep for the sonar
 //   fishdepth 8    a fish held in the beam at that depth in metres (below
 //                  0: none), besides the passing ones
+//   hardness 0.5   of the ground, 0 (soft mud) to 1 (rock)
 //   fault none     a fault on every read: nobytes, error, txfail, cut,
 //                  counts or random (HS_COPROC_FAULT below)
 //
@@ -87,6 +93,10 @@ void HS_COPROC_vQueueFaults(std::initializer_list<HS_COPROC_FAULT> faults);
 
 // The last 247-byte command written (a test aid): FALSE before the first.
 bool HS_COPROC_bLastCommand(unsigned char* pau8Command);
+
+// The bottom's depth in metres under the last ping that ran (a test aid:
+// the depth the water had while the unit listened); 0 before the first.
+double HS_COPROC_dLastBottomMetres();
 
 // Commands written, and reads that ran a ping (faulty ones included),
 // since the attach (test aids).

@@ -63,7 +63,8 @@ bool Choose(CHART& c, LANGUAGE_TEXT pTitle, const std::function<bool()>& bDone) 
 TEST(NavChartMenusUnit, MarkFromTheXPressMenuAtTheBoatAndAtTheCursor) {
   const SUPPORT_CHILD_RESULT result = RunOnChart([](CHART& c) {
     const POINT boat = c.boat;
-    H_DATABASE_bUpdateEverythingFloat(DBID_IDEP, 12.345f, P_NORMAL, D_DEPTH, nullptr, 30);
+    // Above the unit's own depth, which the simulator publishes as it plays.
+    H_DATABASE_bUpdateEverythingFloat(DBID_IDEP, 12.345f, P_HIGHEST, D_DEPTH, nullptr, 30);
     check(c.openXPress(), "the X-press menu");
     std::vector<std::string> titles = Titles();
     check(Count(titles, text(Mark)) == 1, "\"Mark\" offered");

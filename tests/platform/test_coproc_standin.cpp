@@ -54,6 +54,20 @@ class CoprocStandIn : public ::testing::Test {
     return nSamples;
   }
 
+  // The first echo sample of channel c from sample k0 on that stands 80
+  // counts above the mean of the 16 before it: the leading edge of an echo
+  // over the water's own speckled return; nSamples when there is none.
+  size_t firstEdge(size_t nNoise, size_t nSamples, size_t c, size_t k0) const {
+    for (size_t k = std::max<size_t>(k0, 16); k < nSamples; ++k) {
+      U32 u32Sum = 0;
+      for (size_t j = k - 16; j < k; ++j) u32Sum += echo(nNoise, c, j);
+      if (echo(nNoise, c, k) >= u32Sum / 16 + 80) {
+        return k;
+      }
+    }
+    return nSamples;
+  }
+
   SUPPORT_ScratchRoot m_root;
 };
 
@@ -76,8 +90,9 @@ TEST_F(CoprocStandIn, BlockEchoesTheSequenceBeforeThreeInterleavedChannels) {
       ASSERT_LT(noise(c, k), 20) << "noise sample " << k;
     }
     // Each channel has its own bottom: the strongest echo below the
-    // transducer's ring-down lies in the bottom's leading pulse.
-    size_t kMax = sampleOf(1.0);
+    // transducer's ring-down and the surface clutter lies in the bottom's
+    // leading pulse.
+    size_t kMax = sampleOf(3.0);
     for (size_t k = kMax; k < 1400; ++k) {
       if (echo(50, c, k) > echo(50, c, kMax)) {
         kMax = k;
@@ -112,7 +127,7 @@ TEST_F(CoprocStandIn, BottomEchoLiesAtTheDepthSet) {
     ASSERT_EQ(send(SUPPORT_makeTxCommand({t.seq})), 247);
     const size_t nSamples = t.seq.u16Samples;
     ASSERT_EQ(receive(), static_cast<S32>(45 + 3 * (50 + nSamples)));
-    const size_t kBottom = firstAbove(50, nSamples, 0, sampleOf(2.0), 40);
+    const size_t kBottom = firstEdge(50, nSamples, 0, sampleOf(2.0));
     EXPECT_GE(kBottom, sampleOf(t.dLow));
     EXPECT_LE(kBottom, sampleOf(t.dHigh));
   }
@@ -123,10 +138,10 @@ TEST_F(CoprocStandIn, SettingsTakeEffectAtTheNextPing) {
   H_COPROC_vInitialize();
   ASSERT_EQ(send(SUPPORT_makeTxCommand({{.u16Samples = 2200, .u16Noise = 50}})), 247);
   ASSERT_GT(receive(), 0);
-  EXPECT_EQ(firstAbove(50, 2200, 0, sampleOf(2.0), 40), sampleOf(20.0));
+  EXPECT_EQ(firstEdge(50, 2200, 0, sampleOf(2.0)), sampleOf(20.0));
   water("depth 35\ndrift 0\nfish 0\n");
   ASSERT_GT(receive(), 0);
-  EXPECT_EQ(firstAbove(50, 2200, 0, sampleOf(2.0), 40), sampleOf(35.0));
+  EXPECT_EQ(firstEdge(50, 2200, 0, sampleOf(2.0)), sampleOf(35.0));
 }
 
 TEST_F(CoprocStandIn, FishShowBetweenSurfaceAndBottom) {
@@ -137,12 +152,12 @@ TEST_F(CoprocStandIn, FishShowBetweenSurfaceAndBottom) {
 
   water("depth 40\ndrift 0\nfish 0\n");
   ASSERT_GT(receive(), 0);
-  EXPECT_EQ(firstAbove(50, kTo, 0, kFrom, 40), kTo) << "clear water without fish";
+  EXPECT_EQ(firstEdge(50, kTo, 0, kFrom), kTo) << "clear water without fish";
 
   water("depth 40\ndrift 0\nfish 8\n");
   ASSERT_GT(receive(), 0);
-  EXPECT_LT(firstAbove(50, kTo, 0, kFrom, 40), kTo) << "no fish in the beam";
-  EXPECT_EQ(firstAbove(50, 3000, 0, kTo, 40), sampleOf(40.0)) << "the bottom stays where it is";
+  EXPECT_LT(firstEdge(50, kTo, 0, kFrom), kTo) << "no fish in the beam";
+  EXPECT_EQ(firstEdge(50, 3000, 0, kTo), sampleOf(40.0)) << "the bottom stays where it is";
 }
 
 TEST_F(CoprocStandIn, NoTransmissionGivesOnlyNoise) {

@@ -14,12 +14,14 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
+#include "core/h_tick.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
+#include "platform/hs_coproc.h"
 #include "sonar/s_depth.h"
 #include "sonar/s_fishid.h"
 #include "sonar/s_synthsim.h"
@@ -171,6 +173,103 @@ TEST(ProcessingUnit, BottomOfTheSimulatedWaterBecomesTheLiveDepth) {
         return SUPPORT_nUnitCheckFailures();
       },
       "depth 20\ndrift 0\nfish 0\n");
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// The live depth within a foot of the water's depth under the last ping.
+bool liveDepthWithinAFoot(float* pfLive = nullptr, double* pdWater = nullptr) {
+  const float f = depthOf(DBID_IDEP);
+  const double d = HS_COPROC_dLastBottomMetres();
+  if (pfLive != nullptr) *pfLive = f;
+  if (pdWater != nullptr) *pdWater = d;
+  return std::fabs(static_cast<double>(f) - d) <= 0.3048;
+}
+
+// The water of a person trying the unit: a bottom at 12 m wandering 1 m
+// either side, three passing fish.
+constexpr const char* kShallows = "depth 12\ndrift 1\nfish 3\n";
+
+// The depth a user reads stays on the bottom for a minute of the unit's
+// clock: every reading of "IDEP" is there and within a foot of the water's
+// depth.
+TEST(ProcessingUnit, LiveDepthStaysOnTheBottomForAMinute) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(
+      root,
+      [] {
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return liveDepthWithinAFoot(); }, kWaitMs),
+                           "IDEP finds the bottom");
+        const U32 u32From = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+        const U32 u32Pings = T_N_HISTORY_u32ColumnsAdded(1);
+        U32 u32Readings = 0;
+        bool bSteady = true;
+        float fLive = 0.0f;
+        double dWater = 0.0;
+        SUPPORT_bWaitUntil(
+            [&] {
+              ++u32Readings;
+              if (bSteady) bSteady = liveDepthWithinAFoot(&fLive, &dWater);
+              return H_TICK_u32ElapsedTime(u32From, H_TICK_u32ReadFreeRunningTimerInMilliSeconds()) >= 60000;
+            },
+            600000);
+        char acWhat[96];
+        std::snprintf(acWhat, sizeof acWhat,
+                      "IDEP within a foot for a minute (read %.3f over %.3f m, -1 none)", fLive, dWater);
+        SUPPORT_vUnitCheck(bSteady, acWhat);
+        // The minute was pinged and read, not slept through.
+        SUPPORT_vUnitCheck(T_N_HISTORY_u32ColumnsAdded(1) >= u32Pings + 100 && u32Readings > 100,
+                           "a hundred pings and readings in the minute");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      kShallows);
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
+// A boat in the shallows runs out over deep water, where the 200 kHz beam
+// hears no bottom, and back into the shallows: the readout shows the
+// bottom again within the pings the bottom finder needs to lock on again
+// (five sightings in a row near the bottom it remembers, then a
+// publication), and keeps it; counted in pings so that a slow machine does
+// not matter.
+TEST(ProcessingUnit, LiveDepthFollowsFromDeepWaterIntoTheShallows) {
+  SUPPORT_ScratchRoot root;
+  const SUPPORT_CHILD_RESULT result = SUPPORT_SONAR_runUnit(
+      root,
+      [&root] {
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return liveDepthWithinAFoot(); }, kWaitMs),
+                           "IDEP finds the bottom");
+        SUPPORT_SONAR_vSetWater(root, "depth 600\ndrift 1\nfish 3\n");
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return depthOf(DBID_IDEP) < 0.0f; }, 4 * kWaitMs),
+                           "no depth over 600 m");
+        const U32 u32Deep = T_N_HISTORY_u32ColumnsAdded(1) + 20;
+        SUPPORT_vUnitCheck(
+            SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32Deep; }, 4 * kWaitMs),
+            "twenty more pings over 600 m");
+        SUPPORT_SONAR_vSetWater(root, kShallows);
+        const U32 u32From = T_N_HISTORY_u32ColumnsAdded(1);
+        SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return liveDepthWithinAFoot(); }, 4 * kWaitMs),
+                           "IDEP finds the bottom again");
+        // The water is read at the next ping: the one under way may still be
+        // a deep one, and the listening shrinks over the next few.
+        const U32 u32Pings = T_N_HISTORY_u32ColumnsAdded(1) - u32From;
+        char acWhat[64];
+        std::snprintf(acWhat, sizeof acWhat, "the bottom again within 40 pings (took %u)", u32Pings);
+        SUPPORT_vUnitCheck(u32Pings <= 40, acWhat);
+        // And it stays: the lock holds on the pings that follow.
+        const U32 u32Until = T_N_HISTORY_u32ColumnsAdded(1) + 100;
+        bool bSteady = true;
+        SUPPORT_bWaitUntil(
+            [&] {
+              if (bSteady) bSteady = liveDepthWithinAFoot();
+              return T_N_HISTORY_u32ColumnsAdded(1) >= u32Until;
+            },
+            4 * kWaitMs);
+        SUPPORT_vUnitCheck(bSteady, "IDEP within a foot over the next hundred pings");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      kShallows);
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
