@@ -151,10 +151,6 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
   SUPPORT_ScratchRoot root;
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
   const std::string sRoot = root.path();
-  // Still on the machine's clock: on the test clock the lost fix's note can
-  // come back while the AIS menus are walked and take a key (seen 2 of 4
-  // runs); until the walk waits for that note, it keeps its old timing.
-  SUPPORT_vUnitOnMachineClock();
   const SUPPORT_CHILD_RESULT result = SUPPORT_runUnit(
       sRoot,
       [&] {
@@ -300,8 +296,15 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
         check(s32(DBID_CVEW) == CHART_VIEW_PRIORITY, "the chart still shown");
 
         // "AIS" -> "CPA Limits": 00.50 NM and 01:05.
+        // Without a fix the chart raises its note again after a while, and the
+        // note takes the keys: EXIT takes it away before each walk.
+        auto clearNote = [&] {
+          if (T_ALARM_State().u32ActiveAlarms == 0) return true;
+          return SUPPORT_MENU_bSettled() &&
+                 c.tap(DKEY_EXIT, [] { return T_ALARM_State().u32ActiveAlarms == 0; });
+        };
         auto openAis = [&](LANGUAGE_TEXT pItem, NAV_EDIT_STATE eState) {
-          return SUPPORT_MENU_bOpenTab(c.pad(), ACCESSORY_TAB_PRIORITY) &&
+          return clearNote() && SUPPORT_MENU_bOpenTab(c.pad(), ACCESSORY_TAB_PRIORITY) &&
                  SUPPORT_MENU_bDownTo(c.pad(), AIS_Menu) &&
                  c.tap(DKEY_CURSOR_RIGHT, [] { return Entry(CPA_Limits) != nullptr; }) &&
                  SUPPORT_MENU_bDownTo(c.pad(), pItem) &&
