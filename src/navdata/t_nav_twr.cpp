@@ -116,6 +116,7 @@ TRACK_HEADER s_TrackHeader[T_NAV_MAX_TRACKS];    // headers of the saved tracks
 TRACK s_sTrack;                                  // the one saved-track body loaded
 U16 s_WaypointHashTable[T_NAV_MAX_WAYPOINTS];    // CRC-16 per slot
 S32 s_bDeclutterWaypoints[T_NAV_MAX_WAYPOINTS];  // declutter room per slot
+U32 s_u32DeclutterScale = 0;                     // chart scale of the last rebuild (0: none yet)
 double s_adDistance[T_NAV_MAX_WAYPOINTS];        // distance-sort cache (nautical miles, -1 none)
 
 S32 s_nMaxUsedWaypointIndex = 0;                        // one past the highest slot in use
@@ -137,11 +138,30 @@ BOOLEAN s_bTemporarilyEnableCLWCUpdateForAllModels = FALSE;        // adds write
 
 // --- static functions -----------------------------------------------------------------
 
+// A wide name whose every character is below 256 back in 8-bit form, in
+// place: such a name widens to the very same units again, so nothing is
+// lost when the language changes back. Any other wide name stays as it is.
+// An 8-bit text never starts with a zero byte before a non-zero one, so the
+// wide form is told apart without doubt.
+void narrowWideName(char* pField, size_t nField) {
+  if (nField < 2 || pField[0] != 0 || pField[1] == 0) return;
+  size_t nUnits = 0;
+  while (2 * nUnits + 1 < nField && (pField[2 * nUnits] != 0 || pField[2 * nUnits + 1] != 0)) {
+    if (pField[2 * nUnits] != 0) return;
+    ++nUnits;
+  }
+  for (size_t i = 0; i < nUnits; ++i) pField[i] = pField[2 * i + 1];
+  std::memset(pField + nUnits, 0, nField - nUnits);
+}
+
 // Rewrites a stored name into the current language's string form within
 // its field: the widening works on a copy with room for the wide form, and
-// what comes back is cut to the field.
+// what comes back is cut to the field. A name written while a wide language
+// was current is read in an 8-bit language as 8-bit text: left wide, its
+// leading zero byte would show it empty on every screen.
 void rewriteName(char* pField, size_t nField) {
   if (!U_WSTRING_bIsUnicodeLanguage()) {
+    narrowWideName(pField, nField);
     return;
   }
   char acWide[2 * 20 + 2] = {};
@@ -381,8 +401,9 @@ void declutterPairs(const DECLUTTER_SCALE& scale, const POINT* pPt, const U16* p
 // enough to 0 for that to be exact.
 void declutterRebuild() {
   std::fill(std::begin(s_bDeclutterWaypoints), std::end(s_bDeclutterWaypoints), kNoNeighbour);
+  s_u32DeclutterScale = chartScale();
   DECLUTTER_SCALE scale{};
-  if (!declutterScale(chartScale(), &scale)) return;
+  if (!declutterScale(s_u32DeclutterScale, &scale)) return;
   static POINT s_aPt[T_NAV_MAX_WAYPOINTS];
   static U16 s_au16Slot[T_NAV_MAX_WAYPOINTS];
   U32 n = 0;
@@ -398,6 +419,25 @@ void declutterRebuild() {
     declutterPairs<S32>(scale, s_aPt, s_au16Slot, n);
   } else {
     declutterPairs<S64>(scale, s_aPt, s_au16Slot, n);
+  }
+}
+
+// The table was built at another chart scale than the one in use, and no
+// bulk operation holds its rebuilds back.
+bool declutterStale() {
+  return !s_bMultiWaypointAddDelete && !s_bTemporarilyDisableDeclutterScan &&
+         chartScale() != s_u32DeclutterScale;
+}
+
+// A new slot's entry at the table's scale; when the chart has zoomed since
+// the table was built, the whole table at the new scale instead, so that no
+// entry mixes two scales.
+void declutterAdd(U32 u32Slot) {
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (declutterStale()) {
+    declutterRebuild();
+  } else {
+    declutterEntry(u32Slot, 0, chartScale());
   }
 }
 
@@ -1015,7 +1055,7 @@ U16 T_NAV_u16WaypointAdd(WAYPOINT* pWaypoint, BOOLEAN bImport, BOOLEAN bFromGate
   // A freed slot's entry is stale until the next rebuild: the new point
   // starts with room of its own.
   s_bDeclutterWaypoints[u32Slot] = kNoNeighbour;
-  if (!s_bMultiWaypointAddDelete) T_NAV_TWR_vSetDeclutterFlag(u32Slot, 0, chartScale());
+  if (!s_bMultiWaypointAddDelete) declutterAdd(u32Slot);
   return static_cast<U16>(u32Slot);
 }
 
@@ -1427,6 +1467,11 @@ void T_NAV_TWR_vDeclutterWaypointsScan(DCLTR_TABLE eTable) {
 
 S32* T_NAV_TWR_pGetDeclutterWaypointTable(BOOLEAN bLeftPane) {
   (void)bLeftPane;
+  // The chart zooms without touching the store: a table built at another
+  // scale would hide the names of points that lie apart at this one, and
+  // let names run over icons that now overlap.
+  L_MUTEX_Guard lock(RES_NAV_DATA);
+  if (declutterStale()) declutterRebuild();
   return s_bDeclutterWaypoints;
 }
 
@@ -1567,7 +1612,7 @@ U16 T_NAV_u16MoveWaypoint(int nOldSlot) {
     if (s_bTemporarilyEnableCLWCUpdateForAllModels) H_DATABASE_bUpdateValueU32(DBID_CLWC, u32New, P_NORMAL);
   }
   s_bDeclutterWaypoints[u32New] = kNoNeighbour;
-  T_NAV_TWR_vSetDeclutterFlag(u32New, 0, chartScale());
+  declutterAdd(u32New);
   rehash(u32New);
   // The links follow before the old file goes: a stop in between leaves the
   // item twice, never a link to a removed file.
@@ -2789,6 +2834,7 @@ void T_NAV_TWR_vResetForTest() {
   std::memset(s_WaypointHashTable, 0, sizeof s_WaypointHashTable);
   s_bMultiWaypointAddDelete = FALSE;
   s_bTemporarilyDisableDeclutterScan = FALSE;
+  s_u32DeclutterScale = 0;
   s_bTemporarilyEnableCLWCUpdateForAllModels = FALSE;
   s_nMaxUsedWaypointIndex = 0;
   s_nMaxShareWaypointIndex = 0;

@@ -256,6 +256,70 @@ TEST(ChartUnit, ChartViewOfTheRunningUnit) {
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
 
+// Pixels in the box x0..x1, y0..y1 (y up from the bottom) that are neither
+// water nor the latitude and longitude lines: what a label draws there.
+int labelPixels(const SCREEN& s, S32 x0, S32 y0, S32 x1, S32 y1) {
+  const COLOR water = gCOLOR_pcolColorTable[100];
+  // A meridian met low on the screen, a parallel met at the right edge.
+  COLOR meridian = water, parallel = water;
+  for (S32 x = x0; x <= x1 && meridian == water; ++x) meridian = s.At(x, 20);
+  for (S32 y = y0; y <= y1 && parallel == water; ++y) parallel = s.At(790, y);
+  int n = 0;
+  for (S32 y = y0; y <= y1; ++y) {
+    for (S32 x = x0; x <= x1; ++x) {
+      const COLOR c = s.At(x, y);
+      n += c != water && c != meridian && c != parallel;
+    }
+  }
+  return n;
+}
+
+// Two waypoints 256 mercator metres apart, entered at scale 17 where their
+// icons overlap (8 pixels), stand 256 pixels apart (96 north of the boat) once the chart is zoomed
+// in to scale 12 (a metre a pixel) by writing the scale alone: both are
+// drawn with their names, not as declutter marks.
+TEST(ChartUnit, WaypointNamesShowOnceZoomedIn) {
+  UNIT_LINE u;
+  SUPPORT_PtyPair& line = u.line;
+  const SUPPORT_CHILD_RESULT result = runWithGps(
+      u,
+      [&] {
+        {
+          L_MUTEX_Guard guard(RES_NAV_DATA);
+          const U16 a = addWaypoint(-3, 3, 0, "WEST");
+          const U16 b = addWaypoint(5, 3, 0, "EAST");
+          check(a != 0xFFFF && b != 0xFFFF, "stored");
+          for (U16 id : {a, b}) {
+            check(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetRootGroup(), id) != FALSE, "linked");
+          }
+          T_NAV_vActivateUpdateHideStatus();
+        }
+        // Decluttering on, as the factory defaults have it.
+        H_DATABASE_bUpdateEverythingBoolean(DBID_SNWD, TRUE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+        H_DATABASE_bUpdateValueS32(DBID_SNCS, 12, P_NORMAL);
+        H_DATABASE_bUpdateValueS32(DBID_CVEW, CHART_VIEW_PRIORITY, P_NORMAL);
+        const COLOR water = gCOLOR_pcolColorTable[100];
+        SCREEN s;
+        check(SUPPORT_bWaitUntil(
+                  [&] {
+                    line.send(sGGA);
+                    line.send(sRMC);
+                    S32 n = 0;
+                    H_DATABASE_bFetchS32(DBID_ICPM, &n, nullptr, nullptr);
+                    return n == (1 << 20) && shot(&s, "chart_unit_names.png") && s.At(304, 336) != water &&
+                           s.At(560, 336) != water;
+                  },
+                  kWaitMs),
+              "both waypoints drawn at scale 12");
+        check(labelPixels(s, 322, 324, 392, 352) > 20, "the west waypoint's name");
+        check(labelPixels(s, 578, 324, 648, 352) > 20, "the east waypoint's name");
+        return SUPPORT_nUnitCheckFailures();
+      },
+      [] { T_NAV_NVRAM_vInit(); });
+  EXPECT_TRUE(result.bExited);
+  EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
+}
+
 // A strongly red pixel within 4 of (x, y): the image of a target in alarm.
 bool redNear(const SCREEN& s, S32 x, S32 y) {
   for (S32 dy = -4; dy <= 4; ++dy) {

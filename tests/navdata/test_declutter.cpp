@@ -107,6 +107,43 @@ TEST_F(NavDeclutter, AddsEnterDeletionsRebuild) {
   EXPECT_EQ(pTable[u16C], kNone);
 }
 
+// The chart zooms by writing "SNCS" alone: the table it reads is the one
+// for the scale in use, whichever scale the points were entered at.
+TEST_F(NavDeclutter, TableFollowsTheChartScale) {
+  H_DATABASE_bUpdateValueU32(DBID_SNCS, kScale, P_NORMAL);
+  T_NAV_vInitTracksWaypointsRoutes();
+  T_NAV_TWR_vInitialScan();
+  // 200 m apart: 6 pixels at scale 17, 200 at scale 12.
+  WAYPOINT a = at(100, 0);
+  WAYPOINT b = at(300, 0);
+  const U16 u16A = T_NAV_nAddWaypoint(&a, TRUE);
+  const U16 u16B = T_NAV_nAddWaypoint(&b, TRUE);
+  const S32* pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  EXPECT_EQ(pTable[u16A], -1);
+  EXPECT_EQ(pTable[u16B], -1);
+
+  H_DATABASE_bUpdateValueU32(DBID_SNCS, 12, P_NORMAL);
+  pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  EXPECT_EQ(pTable[u16A], 200) << "zoomed in, the names have room";
+  EXPECT_EQ(pTable[u16B], kNone);
+
+  // An add after a zoom out enters every point at the new scale.
+  H_DATABASE_bUpdateValueU32(DBID_SNCS, kScale, P_NORMAL);
+  WAYPOINT c = at(100, 5000);
+  const U16 u16C = T_NAV_nAddWaypoint(&c, TRUE);
+  EXPECT_EQ(pTable[u16A], -1);
+  EXPECT_EQ(pTable[u16B], -1);
+  EXPECT_EQ(pTable[u16C], kNone);
+
+  // In bulk the table waits for the end of the operation, as for adds.
+  T_NAV_TWR_vSetMultiWaypointFlag(TRUE);
+  H_DATABASE_bUpdateValueU32(DBID_SNCS, 12, P_NORMAL);
+  pTable = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+  EXPECT_EQ(pTable[u16A], -1);
+  T_NAV_TWR_vSetMultiWaypointFlag(FALSE);
+  EXPECT_EQ(pTable[u16A], 200);
+}
+
 TEST(NavProjection, FlatWithoutRotation) {
   struct Case {
     POINT pt;

@@ -293,6 +293,55 @@ TEST_F(Waypoints, HashTableFollowsTheSlots) {
   EXPECT_EQ(T_NAV_TWR_u16HashWaypoint(&slots()[2]), pHash[2]);
 }
 
+// A name is handed out in the form of the language in use: one written
+// while a wide language was current reads as 8-bit text again once an
+// 8-bit language is chosen, where that loses nothing.
+TEST_F(Waypoints, NamesAreHandedOutInTheCurrentForm) {
+  struct Case {
+    const char* zWhat;
+    U32 u32Language;
+    std::vector<U8> abStored;  // the field's first bytes, the rest zero
+    std::vector<U8> abShown;   // what the store hands out
+  };
+  const Case cases[] = {
+      {"wide digits in English", 0, {0, '0', 0, '0', 0, '1'}, {'0', '0', '1'}},
+      {"a full wide field in German",
+       1,
+       {0, 'A', 0, 'B', 0, 'C', 0, 'D', 0, 'E', 0, 0xE9},
+       {'A', 'B', 'C', 'D', 'E', 0xE9}},
+      {"a wide ideograph kept", 0, {0, 'A', 0x4E, 0x00}, {0, 'A', 0x4E, 0x00}},
+      {"a typed wide name kept", 0, {0xFD, 0xE0, 0, 'A'}, {0xFD, 0xE0, 0, 'A'}},
+      {"8-bit in English", 0, {'D', 'O', 'C', 'K'}, {'D', 'O', 'C', 'K'}},
+      {"empty in English", 0, {}, {}},
+      {"8-bit in English Unicode", 26, {'0', '0', '1'}, {0, '0', 0, '0', 0, '1'}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zWhat);
+    setLanguage(c.u32Language);
+    slots()[8] = wpt(T_NAV_SLOT_WAYPOINT, false);
+    std::copy(c.abStored.begin(), c.abStored.end(), slots()[8].sName);
+    std::vector<U8> abExpected(12, 0);
+    std::copy(c.abShown.begin(), c.abShown.end(), abExpected.begin());
+    const WAYPOINT* pWp = T_NAV_pGetWaypoint(8);
+    EXPECT_EQ(std::vector<U8>(pWp->sName, pWp->sName + 12), abExpected);
+
+    ROUTE* pRoute = T_NAV_pGetRoute(3);
+    std::memset(pRoute->sName, 0, sizeof pRoute->sName);
+    std::copy(c.abStored.begin(), c.abStored.end(), pRoute->sName);
+    pRoute = T_NAV_pGetRoute(3);
+    EXPECT_EQ(std::vector<U8>(pRoute->sName, pRoute->sName + 12), abExpected) << "a route's name";
+  }
+  // Back in the wide language the narrowed name is the one written there.
+  const std::vector<U8> abWide{0, '0', 0, '0', 0, '1', 0, 0, 0, 0, 0, 0};
+  std::copy(abWide.begin(), abWide.end(), slots()[8].sName);
+  setLanguage(0);
+  EXPECT_EQ(std::string(T_NAV_pGetWaypoint(8)->sName), "001");
+  setLanguage(26);
+  const WAYPOINT* pWp = T_NAV_pGetWaypoint(8);
+  EXPECT_EQ(std::vector<U8>(pWp->sName, pWp->sName + 12), abWide);
+  setLanguage(0);
+}
+
 TEST_F(Waypoints, CopiesAreBoundedAndRewritten) {
   slots()[8] = wpt(T_NAV_SLOT_WAYPOINT, false, "ABCDEFGHIJKL");  // a full field: no zero
   slots()[8].u8Icon = 5;
