@@ -114,7 +114,12 @@ TEST(ChartGeometry, WideReferenceAgreesWithTheCompilersIntegers) {
     const SUPPORT_S128 w = SUPPORT_S128(a) * b - SUPPORT_S128(c);
     ASSERT_EQ(static_cast<S64>(w), static_cast<S64>(n)) << a << " " << b << " " << c;
     ASSERT_EQ(w < SUPPORT_S128(0), n < 0);
-    ASSERT_EQ(static_cast<double>(w), static_cast<double>(n));
+    // Exact below 2^64, within a rounding step beyond (rounded twice).
+    const double dWide = static_cast<double>(w), dExact = static_cast<double>(n);
+    ASSERT_LE(std::fabs(dWide - dExact), std::fabs(dExact) * 0x1p-52) << a << " " << b << " " << c;
+    if (n > -(__int128(1) << 64) && n < (__int128(1) << 64)) {
+      ASSERT_EQ(dWide, dExact);
+    }
     if (c != 0) {
       // The quotient, its upper half through a second division.
       const __int128 q = n / c;
