@@ -20,10 +20,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/${SH_TARGET_TRIPLE}/pkgconfig:/usr/share/pkgconfig)
 set(ENV{PKG_CONFIG_PATH} "")
 
-# The C library comes from the cross compiler's own folder, like the
-# dynamic loader that -L makes the program use: without the search path the
-# loader would take the multiarch package's libc.so.6 (found through the
-# host's loader cache), whose private interface differs from its own at any
-# other package version, and threads would crash at creation.
+# Every target program runs under qemu-arm through cmake/arm-run.
 find_program(SH_QEMU_ARM qemu-arm REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${SH_QEMU_ARM};-L;/usr/${SH_TARGET_TRIPLE};-E;LD_LIBRARY_PATH=/usr/${SH_TARGET_TRIPLE}/lib)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/arm-run)
