@@ -18,7 +18,8 @@ def main(out_path, paths):
         '#include "graphics/g_fonts.h"',
         "",
         "asm(",
-        '    ".pushsection .rodata.sh_font_faces,\\"a\\",@progbits\\n"',
+        # "%progbits": '@' starts a comment in the ARM assembler.
+        '    ".pushsection .rodata.sh_font_faces,\\"a\\",%progbits\\n"',
     ]
     for name, path in zip(FACES, paths):
         lines += [

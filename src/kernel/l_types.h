@@ -3,6 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+
+// Calendar times past 19 January 2038 (GPS dates, the wall clock, the
+// settings database's time stamps) must convert and compare like any other:
+// a 32-bit target is built with 64-bit time (the build sets _TIME_BITS=64).
+static_assert(sizeof(time_t) >= 8,
+              "time_t must be 64 bits: build with -D_TIME_BITS=64 -D_FILE_OFFSET_BITS=64");
 
 typedef uint8_t U8;
 typedef uint16_t U16;

@@ -127,7 +127,8 @@ void narrow(const char* z, U32 nLang, char* pOut, U32 u32Size) {
   if (wide(nLang)) {
     U_WSTRING_vUnicode2Ascii(pOut, z, u32Size - 1, TRUE);
   } else {
-    std::strncpy(pOut, z, u32Size - 1);
+    // At most the field, and never past the text's end (pOut is zeroed).
+    std::memcpy(pOut, z, strnlen(z, u32Size - 1));
   }
 }
 

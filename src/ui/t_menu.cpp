@@ -1569,12 +1569,16 @@ BOOLEAN s_bStep(bool bUp, DATA_TYPE dataType, DB_DATA_TYPE* value, DB_DATA_TYPE*
   const S64 nMax = s_n(*maxValue, format);
   S64 nNew = bUp ? nMax : nMin;
   if (bUp ? nValue < nMax : nValue > nMin) {
-    // A step of more than the whole range still lands on the limit; the
-    // wide arithmetic never wraps.
-    const __int128 delta = static_cast<__int128>(nStep) * u32Count;
-    const __int128 n = bUp ? nValue + delta : nValue - delta;
-    nNew =
-        bUp ? (n > nMax ? nMax : static_cast<S64>(n)) : (n < nMin || n > nMax ? nMin : static_cast<S64>(n));
+    // A step of more than the whole range still lands on the limit: a
+    // result past the 64-bit range saturates in the direction it moves
+    // (the unit's processor has no 128-bit integers), so nothing wraps.
+    S64 delta = 0;
+    S64 n = 0;
+    bool bOver = __builtin_mul_overflow(nStep, static_cast<S64>(u32Count), &delta);
+    if (!bOver)
+      bOver = bUp ? __builtin_add_overflow(nValue, delta, &n) : __builtin_sub_overflow(nValue, delta, &n);
+    if (bOver) n = bUp == (nStep > 0) ? INT64_MAX : INT64_MIN;
+    nNew = bUp ? (n > nMax ? nMax : n) : (n < nMin || n > nMax ? nMin : n);
     bMoved = TRUE;
   }
   s_vSetDisplay(unitsValue, format, nNew, 0.0f);

@@ -210,17 +210,25 @@ TEST_F(Database, FetchReportsValidityFromTheTimeStampAlone) {
 }
 
 TEST_F(Database, AStepOfTheWallClockMakesTimedEntriesStale) {
+  // The time stamps are whole time_t seconds: across 19 January 2038
+  // 03:14:07 (the end of a signed 32-bit time) an entry ages like any other.
+  constexpr time_t k2038 = 2147483647;
   struct Case {
     const char* zWhat;
+    time_t tStart;
     time_t tStep;
     bool bValid;
   } const aCases[] = {
-      {"back one second", -1, false},
-      {"forward within the time-out", 9, true},
-      {"forward past the time-out", 10, false},
+      {"back one second", 5000000, -1, false},
+      {"forward within the time-out", 5000000, 9, true},
+      {"forward past the time-out", 5000000, 10, false},
+      {"within the time-out across 2038", k2038 - 4, 9, true},
+      {"past the time-out across 2038", k2038 - 4, 10, false},
+      {"within the time-out in 2099", 4102444790, 9, true},
+      {"a clock set from 2026 to 2040", 1773303300, 2208988800 - 1773303300, false},
   };
   for (const Case& c : aCases) {
-    DB_SUPPORT_vSetTime(5000000);
+    DB_SUPPORT_vSetTime(c.tStart);
     H_DATABASE_bUpdateEverythingU32(ID_X, 1, P_NORMAL, D_UNKNOWN, nullptr, 10);
     H_DATABASE_bUpdateValueU32(DBID_SLNG, 1, P_NORMAL);  // never stale
     DB_SUPPORT_vAdvance(c.tStep);

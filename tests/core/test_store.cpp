@@ -7,12 +7,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "support/exchange.h"
 
 namespace {
 
@@ -491,6 +494,76 @@ TEST_F(Store, EraseKeepingSurvivesAStopAtEveryWrite) {
     EXPECT_FALSE(stored(id("SLNG")));
     EXPECT_FALSE(stored(id("NVER")));
   }
+}
+
+// The same store written by another build of the unit (scripts/cross-test
+// runs this on the host and on the unit's processor, each reading what the
+// other wrote): the four files are the same bytes, and each build reads
+// the other's values.
+struct EXCHANGED {
+  char zId[5];
+  U32 u32Value;
+};
+constexpr EXCHANGED s_aExchanged[] = {
+    {"S000", 1},          {"SLNG", 3},          {"SBAK", 7},          {"SMDL", 592}, {"SENU", 0x80000001},
+    {"SLTZ", 0xFFFFFF88}, {"SZZZ", 0xFFFFFFFF}, {"NVER", 0xFFFFFFF8}, {"CREV", 6},   {"FFST", 0x0102},
+};
+
+void writeExchangedStore() {
+  for (const EXCHANGED& e : s_aExchanged) {
+    NVR_ENTRY w = entry(H_DBIDS_Id(e.zId), e.u32Value);
+    ASSERT_TRUE(H_NVRAM_bWriteFCID(&w)) << e.zId;
+  }
+  SONAR_DATA_BLOCK sonar{};
+  for (U32 i = 0; i < 254; ++i) sonar.data[i] = static_cast<U16>(0xA5C3 ^ (i * 0x0101));
+  ASSERT_TRUE(H_NVRAM_bWriteSonarData(&sonar));
+  PERSONALIZATION_DATA_BLOCK person{};
+  for (U32 i = 0; i < 10; ++i) person.data[i] = static_cast<U16>(0x0400 + i);  // wide text
+  ASSERT_TRUE(H_NVRAM_bWritePersonalizationData(&person));
+  H_NVRAM_vFlashWriteBack();
+}
+
+std::map<std::string, std::vector<U8>> storeFiles() {
+  std::map<std::string, std::vector<U8>> files;
+  for (const char* zName : {"nvr_entries.dat", "nvr_statbit.dat", "sonar.dat", "personal.dat"}) {
+    files[zName] = readFile(zName);
+  }
+  return files;
+}
+
+TEST_F(Store, ExchangedWithAnotherBuild) {
+  const SUPPORT_EXCHANGE eMode = SUPPORT_eExchange();
+  if (eMode == SUPPORT_EXCHANGE::NONE) GTEST_SKIP() << "run by scripts/cross-test";
+  writeExchangedStore();
+  const auto mine = storeFiles();
+  if (eMode == SUPPORT_EXCHANGE::WRITE) {
+    SUPPORT_vExchangeWrite("store", mine);
+    return;
+  }
+  const auto theirs = SUPPORT_exchangeRead("store");
+  ASSERT_EQ(theirs.size(), mine.size()) << "the other build's store is missing";
+  for (const auto& [sName, ab] : mine) EXPECT_TRUE(theirs.at(sName) == ab) << sName << " differs";
+
+  // The other build's files, read by this one as a new program would.
+  SetUp();
+  for (const auto& [sName, ab] : theirs) writeFile(sName.c_str(), ab);
+  ASSERT_EQ(H_NVRAM_eInit(), STATE_ACTIVE);
+  for (const EXCHANGED& e : s_aExchanged) {
+    U32 u32Value = 0;
+    EXPECT_TRUE(stored(H_DBIDS_Id(e.zId), &u32Value)) << e.zId;
+    EXPECT_EQ(u32Value, e.u32Value) << e.zId;
+  }
+  U32 nSeen = 0;
+  NVR_ENTRY e{};
+  for (U32 i = 0; H_NVRAM_bReadSEntry(i, &e); ++i) ++nSeen;
+  EXPECT_EQ(nSeen, 7u) << "the 'S' records written";
+  SONAR_DATA_BLOCK sonar{};
+  ASSERT_TRUE(H_NVRAM_bReadSonarData(&sonar));
+  EXPECT_EQ(sonar.data[253], static_cast<U16>(0xA5C3 ^ (253 * 0x0101)));
+  PERSONALIZATION_DATA_BLOCK person{};
+  ASSERT_TRUE(H_NVRAM_bReadPersonalizationData(&person));
+  EXPECT_EQ(person.data[9], 0x0409);
+  EXPECT_EQ(person.data[10], 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "graphics/grlib/gp_gl.h"
 #include "gr_canvas.h"
+#include "support/wide_int.h"
 
 namespace {
 
@@ -109,13 +110,13 @@ Segment Physical(const Segment& s, int h) {
 
 // The walk's position after k steps (physical), by exact 128-bit arithmetic.
 std::pair<int64_t, int64_t> WalkAt(const Segment& s, int64_t k) {
-  const __int128 dx = (__int128)s.x2 - s.x1, dy = (__int128)s.y2 - s.y1;
-  const __int128 ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-  const __int128 M = ax >= ay ? ax : ay, m = ax >= ay ? ay : ax;
-  const __int128 j = (2 * m * k + M) / (2 * M);
+  const SUPPORT_S128 dx = (SUPPORT_S128)s.x2 - s.x1, dy = (SUPPORT_S128)s.y2 - s.y1;
+  const SUPPORT_S128 ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  const SUPPORT_S128 M = ax >= ay ? ax : ay, m = ax >= ay ? ay : ax;
+  const SUPPORT_S128 j = (2 * m * k + M) / (2 * M);
   const int sx = (dx > 0) - (dx < 0), sy = (dy > 0) - (dy < 0);
-  if (ax >= ay) return {(int64_t)(s.x1 + sx * (__int128)k), (int64_t)(s.y1 + sy * j)};
-  return {(int64_t)(s.x1 + sx * j), (int64_t)(s.y1 + sy * (__int128)k)};
+  if (ax >= ay) return {(int64_t)(s.x1 + sx * (SUPPORT_S128)k), (int64_t)(s.y1 + sy * j)};
+  return {(int64_t)(s.x1 + sx * j), (int64_t)(s.y1 + sy * (SUPPORT_S128)k)};
 }
 
 TEST(GrSafety, ExactWalkFormulaMatchesTheSolidLine) {

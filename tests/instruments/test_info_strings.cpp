@@ -312,6 +312,17 @@ TEST_F(InfoTime, ClockAndDateInTheUnitsZone) {
     T_INFO_vFormatTime(At(10, 0), FALSE, FALSE, nullptr, ac, nullptr);
     EXPECT_STREQ(ac, text);
   }
+  // Dates come as unsigned 32-bit words: those past 19 January 2038 show
+  // as themselves, never as 1901.
+  H_DATABASE_bUpdateValueU32(DBID_SIDF, 1, P_HIGHEST);
+  for (auto [u32Word, text] : {std::pair{2147483648u, "19.01.38"},
+                               {2208988800u, "01.01.40"},
+                               {4102444799u, "31.12.99"},
+                               {4294967295u, "07.02.06"}}) {
+    char ac[T_INFO_VALUE_BUFFER] = {};
+    T_INFO_vFormatTime(static_cast<time_t>(u32Word), FALSE, FALSE, nullptr, ac, nullptr);
+    EXPECT_STREQ(ac, text) << u32Word;
+  }
 }
 
 TEST_F(InfoTime, ZoneAndSavingApplyOnlyTogether) {

@@ -183,10 +183,14 @@ TEST_F(MenuTask, StepsSnapToTheGridAccelerateAndStopAtTheLimits) {
       {"unsigned up past the maximum", DF_UNSIGNED32, true, 98, 0, 100, 5, 1, 100, true},
       {"unsigned huge count saturates", DF_UNSIGNED32, true, 1, 0, 4000000000.0, 100000, 4000000,
        4000000000.0, true},
+      {"unsigned step times count past 64 bits", DF_UNSIGNED32, true, 1, 0, 4000000000.0, 4000000000.0,
+       4000000000u, 4000000000.0, true},
       {"unsigned zero step refused", DF_UNSIGNED32, true, 3, 0, 100, 0, 1, 3, false},
       {"signed down", DF_SIGNED32, false, -5, -40, 100, 10, 1, -15, true},
       {"signed huge count saturates", DF_SIGNED32, false, 0, -2000000000, 2000000000, 1000000, 4000,
        -2000000000, true},
+      {"signed step times count past 64 bits", DF_SIGNED32, false, 0, -2000000000, 2000000000, 2000000000,
+       4000000000u, -2000000000, true},
       {"signed at the minimum", DF_SIGNED32, false, -40, -40, 100, 10, 1, -40, false},
   };
   auto word = [](DATA_FORMAT e, double d) {

@@ -494,7 +494,7 @@ TEST_F(Astro, NextPhasesFallWithinADayOfTheTrueOnes) {
       EXPECT_LE(ours, today + 30);
       const double jd = static_cast<double>(ours) + kUnixEpochJd;
       const double k0 = std::round((jd - 2451550.09766) / 29.530588861 - n.kFraction) + n.kFraction;
-      long best = 1L << 40;
+      long best = 1L << 30;  // days: far from any date
       for (double k = k0 - 1; k <= k0 + 1; k += 1) {
         const long day = UnixDayOf(TruePhase(k));
         if (std::labs(day - ours) < std::labs(best - ours)) best = day;
@@ -689,11 +689,11 @@ TEST_F(Astro, PrintShowsEveryField) {
 TEST_F(Astro, TimeArithmetic) {
   GTIME t{};
   ASSERT_TRUE(GTIME_bInitTime(&t, 1500));
-  EXPECT_EQ((std::array<long, 2>{t.tv_sec, t.tv_nsec}), (std::array<long, 2>{1, 500000000}));
+  EXPECT_EQ((std::array<long long, 2>{t.tv_sec, t.tv_nsec}), (std::array<long long, 2>{1, 500000000}));
   ASSERT_TRUE(GTIME_bInitTime(&t, -1500));
-  EXPECT_EQ((std::array<long, 2>{t.tv_sec, t.tv_nsec}), (std::array<long, 2>{-1, -500000000}));
+  EXPECT_EQ((std::array<long long, 2>{t.tv_sec, t.tv_nsec}), (std::array<long long, 2>{-1, -500000000}));
   ASSERT_TRUE(GTIME_bMakeTime(&t, 1, 2, 3, 4500));
-  EXPECT_EQ((std::array<long, 2>{t.tv_sec, t.tv_nsec}), (std::array<long, 2>{3727, 500000000}));
+  EXPECT_EQ((std::array<long long, 2>{t.tv_sec, t.tv_nsec}), (std::array<long long, 2>{3727, 500000000}));
   ASSERT_TRUE(GTIME_bMakeTime(&t, 600000, 0, 0, 0));  // beyond an int of seconds
   EXPECT_EQ(t.tv_sec, 2160000000L);
 
@@ -717,13 +717,14 @@ TEST_F(Astro, TimeArithmetic) {
     EXPECT_EQ(GTIME_nCompareTime(&a, &b), k.compare);
     EXPECT_EQ(GTIME_nCompareTime(&b, &a), -k.compare);
     ASSERT_TRUE(GTIME_bAddTime(&a, &b, &r));
-    EXPECT_EQ((std::array<long, 2>{r.tv_sec, r.tv_nsec}), (std::array<long, 2>{k.sum.tv_sec, k.sum.tv_nsec}));
+    EXPECT_EQ((std::array<long long, 2>{r.tv_sec, r.tv_nsec}),
+              (std::array<long long, 2>{k.sum.tv_sec, k.sum.tv_nsec}));
     ASSERT_TRUE(GTIME_bSubTime(&a, &b, &r));
-    EXPECT_EQ((std::array<long, 2>{r.tv_sec, r.tv_nsec}),
-              (std::array<long, 2>{k.diff.tv_sec, k.diff.tv_nsec}));
+    EXPECT_EQ((std::array<long long, 2>{r.tv_sec, r.tv_nsec}),
+              (std::array<long long, 2>{k.diff.tv_sec, k.diff.tv_nsec}));
     ASSERT_TRUE(GTIME_bAbsTime(&r));
-    EXPECT_EQ((std::array<long, 2>{r.tv_sec, r.tv_nsec}),
-              (std::array<long, 2>{std::labs(k.diff.tv_sec), std::labs(k.diff.tv_nsec)}));
+    EXPECT_EQ((std::array<long long, 2>{r.tv_sec, r.tv_nsec}),
+              (std::array<long long, 2>{std::llabs(k.diff.tv_sec), std::labs(k.diff.tv_nsec)}));
   }
   EXPECT_FALSE(GTIME_bAddTime(nullptr, &t, &t));
   EXPECT_FALSE(GTIME_bInitTime(nullptr, 1));

@@ -9,6 +9,7 @@
 
 #include "graphics/grlib/gp_gl.h"
 #include "nav/u_nav_geometry.h"
+#include "support/wide_int.h"
 
 namespace {
 
@@ -79,19 +80,19 @@ TEST(ChartGeometry, SegmentAndLine) {
     const S64 r = i % 2 ? (S64{1} << 30) : 4000;
     POINT p[4];
     for (POINT& pt : p) pt = POINT{static_cast<S32>(uniform(-r, r)), static_cast<S32>(uniform(-r, r))};
-    const __int128 d = __int128(S64{p[1].x} - p[0].x) * (S64{p[3].y} - p[2].y) -
-                       __int128(S64{p[1].y} - p[0].y) * (S64{p[3].x} - p[2].x);
-    const __int128 n = __int128(S64{p[2].x} - p[0].x) * (S64{p[3].y} - p[2].y) -
-                       __int128(S64{p[2].y} - p[0].y) * (S64{p[3].x} - p[2].x);
+    const SUPPORT_S128 d = SUPPORT_S128(S64{p[1].x} - p[0].x) * (S64{p[3].y} - p[2].y) -
+                           SUPPORT_S128(S64{p[1].y} - p[0].y) * (S64{p[3].x} - p[2].x);
+    const SUPPORT_S128 n = SUPPORT_S128(S64{p[2].x} - p[0].x) * (S64{p[3].y} - p[2].y) -
+                           SUPPORT_S128(S64{p[2].y} - p[0].y) * (S64{p[3].x} - p[2].x);
     const S32 t = U_NAV_s32LineSegmentIntersection(p[0], p[1], p[2], p[3], &cross);
-    EXPECT_EQ(cross, static_cast<S32>(std::clamp<__int128>(d, INT_MIN, INT_MAX)));
+    EXPECT_EQ(cross, static_cast<S32>(std::clamp<SUPPORT_S128>(d, INT_MIN, INT_MAX)));
     if (d == 0) {
       EXPECT_EQ(t, 0x7FFFFFFF);
       continue;
     }
-    const __int128 exact = std::clamp<__int128>(n * 65536 / d, INT_MIN, INT_MAX);
-    const __int128 absN = n < 0 ? -n : n;
-    if (absN < (__int128(1) << 47)) {
+    const SUPPORT_S128 exact = std::clamp<SUPPORT_S128>(n * 65536 / d, INT_MIN, INT_MAX);
+    const SUPPORT_S128 absN = n < 0 ? -n : n;
+    if (absN < (SUPPORT_S128(S64{1} << 47))) {
       ++nExact;
       ASSERT_EQ(t, static_cast<S32>(exact)) << i;
     } else {
@@ -101,6 +102,43 @@ TEST(ChartGeometry, SegmentAndLine) {
   }
   EXPECT_GT(nExact, 5000);
 }
+
+#ifdef __SIZEOF_INT128__
+// The 128-bit reference of the tests above is built from 64-bit halves, so
+// that it exists on the 32-bit target too; where the compiler has 128-bit
+// integers, it must give their numbers.
+TEST(ChartGeometry, WideReferenceAgreesWithTheCompilersIntegers) {
+  const S64 aEdges[] = {0, 1, -1, INT64_MAX, INT64_MIN, S64{1} << 32, -(S64{1} << 32) + 1, 65536, -7};
+  auto agree = [](S64 a, S64 b, S64 c) {
+    const __int128 n = __int128(a) * b - __int128(c);
+    const SUPPORT_S128 w = SUPPORT_S128(a) * b - SUPPORT_S128(c);
+    ASSERT_EQ(static_cast<S64>(w), static_cast<S64>(n)) << a << " " << b << " " << c;
+    ASSERT_EQ(w < SUPPORT_S128(0), n < 0);
+    // Exact below 2^64, within a rounding step beyond (rounded twice).
+    const double dWide = static_cast<double>(w), dExact = static_cast<double>(n);
+    ASSERT_LE(std::fabs(dWide - dExact), std::fabs(dExact) * 0x1p-52) << a << " " << b << " " << c;
+    if (n > -(__int128(1) << 64) && n < (__int128(1) << 64)) {
+      ASSERT_EQ(dWide, dExact);
+    }
+    if (c != 0) {
+      // The quotient, its upper half through a second division.
+      const __int128 q = n / c;
+      const SUPPORT_S128 wq = w / c;
+      ASSERT_EQ(static_cast<S64>(wq), static_cast<S64>(q));
+      ASSERT_EQ(static_cast<S64>(wq / (S64{1} << 62) / 4), static_cast<S64>(q / (__int128(1) << 64)));
+    }
+  };
+  for (S64 a : aEdges) {
+    for (S64 b : aEdges) {
+      for (S64 c : aEdges) agree(a, b, c);
+    }
+  }
+  for (int i = 0; i < 20000; ++i) {
+    agree(uniform(INT64_MIN, INT64_MAX), uniform(INT64_MIN, INT64_MAX),
+          uniform(-(S64{1} << 40), S64{1} << 40));
+  }
+}
+#endif
 
 TEST(ChartGeometry, DistanceTest) {
   EXPECT_TRUE(U_NAV_bDistanceLessThanOrEqual({3, 4}, 5));

@@ -2,6 +2,7 @@
 // thread: what a send puts into its segments, how a receive reassembles
 // and stores items (older versions converted), and a whole store sent and
 // received again.
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -13,6 +14,8 @@
 #include "kernel/lsvc.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_data.h"
+#include "support/exchange.h"
+#include "support/nav_track.h"
 
 namespace {
 
@@ -609,4 +612,89 @@ TEST_F(NavStream, NotSharedPointAtTheBottomGetsARootAfterTheReceive) {
       std::count_if(pSlots, pSlots + 3000, [](const WAYPOINT& wp) { return wp.u8Status == T_NAV_SLOT_MOB; }),
       1);
   EXPECT_EQ(body(0xCFFF).u16Item[0], static_cast<U16>(pMob - pSlots));
+}
+
+namespace {
+
+// The exchange's name of a store file: its unit path without the leading '/'.
+std::map<std::string, BYTES> exchangeNames(const std::map<std::string, BYTES>& files) {
+  std::map<std::string, BYTES> out;
+  for (const auto& [sPath, ab] : files) out[sPath.substr(sPath.front() == '/' ? 1 : 0)] = ab;
+  return out;
+}
+
+}  // namespace
+
+// The navigation files and the transfer stream of one store, made by
+// another build of the unit (scripts/cross-test runs this on the host and
+// on the unit's processor, each reading what the other wrote): the same
+// bytes, and each build loads the other's files into the same stream and
+// stores the other's stream as the same files.
+TEST_F(NavStreamStore, ExchangedWithAnotherBuild) {
+  const SUPPORT_EXCHANGE eMode = SUPPORT_eExchange();
+  if (eMode == SUPPORT_EXCHANGE::NONE) GTEST_SKIP() << "run by scripts/cross-test";
+  fill();
+  // A waypoint dated 31 December 2099: its date needs all 32 bits.
+  const U16 late = addWaypoint(4102444799u, false, "LATE");
+  ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), late));
+  // The current track's log, steps of both signs, a gap and a long jump.
+  auto pTrack = NAV_pNewTrack();
+  POINT pt{1282080, 6094667};
+  for (S32 i = 0; i < 60; ++i) {
+    pt = POINT{pt.x + (i % 7) * 13 - 40, pt.y - (i % 5) * 9 + 17 + (i == 30 ? 90000 : 0)};
+    SUPPORT_NAV_vRecordPoint(pTrack.get(), pt, static_cast<U16>(100 + i * 3), i == 20 ? TRUE : FALSE);
+  }
+  auto logFiles = [this] {
+    std::map<std::string, BYTES> all;
+    for (auto& [sName, ab] : folder(T_NAV_NVRAM_CR_TRACK_DIR)) {
+      all[std::string(T_NAV_NVRAM_CR_TRACK_DIR) + "/" + sName] = ab;
+    }
+    return all;
+  };
+  std::map<std::string, BYTES> mine = exchangeNames(items());
+  const std::map<std::string, BYTES> myLog = exchangeNames(logFiles());
+  mine.insert(myLog.begin(), myLog.end());
+  const BYTES stream = sendAll(true);
+  ASSERT_GT(mine.size(), 6u);
+  if (eMode == SUPPORT_EXCHANGE::WRITE) {
+    std::map<std::string, BYTES> out = mine;
+    out["stream.bin"] = stream;
+    SUPPORT_vExchangeWrite("nav", out);
+    return;
+  }
+
+  std::map<std::string, BYTES> theirs = SUPPORT_exchangeRead("nav");
+  ASSERT_EQ(theirs.count("stream.bin"), 1u) << "the other build's files are missing";
+  const BYTES theirStream = theirs["stream.bin"];
+  theirs.erase("stream.bin");
+  EXPECT_TRUE(theirStream == stream) << "the transfer streams differ";
+  ASSERT_EQ(theirs.size(), mine.size());
+  for (const auto& [sName, ab] : mine) EXPECT_TRUE(theirs.at(sName) == ab) << sName << " differs";
+
+  // Their files loaded by this build: the same stream, the same track.
+  for (const char* zDir :
+       {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
+    for (auto& [sName, ab] : folder(zDir))
+      ASSERT_EQ(std::remove(hostPath(std::string(zDir) + "/" + sName).c_str()), 0);
+  }
+  for (const auto& [sName, ab] : theirs) writeFile("/" + sName, ab);
+  restart();
+  EXPECT_TRUE(sendAll(true) == theirStream) << "their files loaded here give another stream";
+  auto pLoaded = NAV_pNewTrack();
+  T_NAV_NVRAM_vForget();
+  T_NAV_NVRAM_vScanCurrentTrack(pLoaded.get());
+  EXPECT_EQ(pLoaded->sHeader.u16Count, pTrack->sHeader.u16Count);
+  EXPECT_EQ(pLoaded->sHeader.ptLast.x, pt.x);
+  EXPECT_EQ(pLoaded->sHeader.ptLast.y, pt.y);
+  for (U32 k = 1; k < pTrack->sHeader.u16Count; ++k) {
+    const auto& a = pLoaded->aDelta[(pLoaded->sHeader.u16FirstDelta + k - 1) % T_NAV_TRACK_DELTAS];
+    const auto& b = pTrack->aDelta[(pTrack->sHeader.u16FirstDelta + k - 1) % T_NAV_TRACK_DELTAS];
+    ASSERT_TRUE(a.x == b.x && a.y == b.y && a.u16Depth == b.u16Depth) << "step " << k;
+  }
+
+  // Their stream received by this build: the same item files.
+  receiveAll(theirStream);
+  std::map<std::string, BYTES> received = exchangeNames(items());
+  for (const auto& [sName, ab] : received) EXPECT_TRUE(theirs.at(sName) == ab) << sName << " differs";
+  EXPECT_EQ(received.size() + myLog.size(), theirs.size());
 }

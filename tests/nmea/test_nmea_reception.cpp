@@ -241,6 +241,36 @@ TEST_F(Reception, PositionTimeSpeedAndHeadingReachTheirEntries) {
   EXPECT_FLOAT_EQ(f32(DBID_IHDC), 5.0f);
 }
 
+// GPS dates past 19 January 2038 (the end of a signed 32-bit time) are
+// dates like any other: the date entries and the clock setting carry the
+// seconds as unsigned 32-bit values up to the last date of the two-digit
+// year, 31 December 2099. The unit's processor runs with 64-bit time, so
+// its calendar conversions agree with the host's.
+TEST_F(Reception, DatesPast2038AreSetAndRecorded) {
+  struct DATE_CASE {
+    const char* zTime;
+    const char* zDate;
+    U32 u32Seconds;
+    const char* zRecord;
+  };
+  const DATE_CASE aCases[] = {
+      {"031407", "190138", 2147483647u, "settimeofday 2147483647 2038-01-19 03:14:07\n"},
+      {"041408", "190138", 2147487248u, "settimeofday 2147487248 2038-01-19 04:14:08\n"},
+      {"000000", "010140", 2208988800u, "settimeofday 2208988800 2040-01-01 00:00:00\n"},
+      {"235959", "311299", 4102444799u, "settimeofday 4102444799 2099-12-31 23:59:59\n"},
+  };
+  std::string sRecord;
+  for (const DATE_CASE& c : aCases) {
+    SCOPED_TRACE(c.zRecord);
+    feed(nmea(std::string("GPRMC,") + c.zTime + ",A,4807.038,N,01131.000,E,000.0,084.4," + c.zDate +
+              ",003.1,W"));
+    EXPECT_EQ(u32(DBID_IDTM), c.u32Seconds);
+    EXPECT_EQ(u32(DBID_ITME), c.u32Seconds);
+    sRecord += c.zRecord;
+    EXPECT_EQ(clockRecord(), sRecord);
+  }
+}
+
 // Fields that cannot be what they claim: the sentence gives up there and
 // writes nothing from them.
 struct FIELD_CASE {
