@@ -48,7 +48,7 @@ TEST_F(NavDeclutter, Table) {
     std::vector<S32> aTable;
     U32 u32Scale = kScale;
   };
-  const S32 kEast = T_NAV_MERCATOR_MAX_X;
+  const S32 kEast = NV_CIRCUMFERENCE_X / 2;  // longitude 180, and -kEast is -180: one meridian
   WAYPOINT group = at(2, 0);
   group.u8Status = T_NAV_SLOT_GROUP_HEADER;
   const Case cases[] = {
