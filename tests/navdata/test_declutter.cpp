@@ -6,6 +6,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
+#include "nav/navmath.h"
 #include "nav/u_nav.h"
 #include "navdata_fixture.h"
 
@@ -48,7 +49,11 @@ TEST_F(NavDeclutter, Table) {
     std::vector<S32> aTable;
     U32 u32Scale = kScale;
   };
-  const S32 kEast = NV_CIRCUMFERENCE_X / 2;  // longitude 180, and -kEast is -180: one meridian
+  // Longitude 180; -kEast is -180, the same meridian.
+  POSITION east180{0.0, 180.0};
+  POINT ptEast180{};
+  ASSERT_EQ(nv_DegrToMeter(&east180, &ptEast180), NV_OK);
+  const S32 kEast = ptEast180.x;
   WAYPOINT group = at(2, 0);
   group.u8Status = T_NAV_SLOT_GROUP_HEADER;
   const Case cases[] = {
