@@ -18,6 +18,7 @@
 #include "nav/navmath.h"
 #include "nav_fixture.h"
 #include "navdata/t_nav_group_data.h"
+#include "support/nav_dateline.h"
 #include "support/threads_check.h"
 
 SUPPORT_TESTS_START_THREADS();
@@ -169,10 +170,9 @@ TEST_F(NavCursor, CourseUpTurnsTheMoveByTheCursorsHeading) {
 // A step across the 180-degree meridian lands where the same step lands
 // across the prime meridian: longitudes 180 and -180 are one meridian.
 TEST_F(NavCursor, AStepAcrossTheDateLineGoesAsFarAsAnywhere) {
-  POSITION east180{0.0, 180.0}, west180{0.0, -180.0};
-  POINT ptEast180{}, ptWest180{};
-  ASSERT_EQ(nv_DegrToMeter(&east180, &ptEast180), NV_OK);
-  ASSERT_EQ(nv_DegrToMeter(&west180, &ptWest180), NV_OK);
+  const SUPPORT_NAV_DATE_LINE line = SUPPORT_NAV_sDateLine();
+  ASSERT_EQ(line.u32Result, NV_OK);
+  const POINT ptEast180 = line.ptEast, ptWest180 = line.ptWest;
   struct Case {
     S32 offset;  // metres from the meridian, before the step
     CURSOR_POSITION e;

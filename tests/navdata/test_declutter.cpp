@@ -6,9 +6,9 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "nav/navmath.h"
 #include "nav/u_nav.h"
 #include "navdata_fixture.h"
+#include "support/nav_dateline.h"
 
 namespace {
 
@@ -50,10 +50,9 @@ TEST_F(NavDeclutter, Table) {
     U32 u32Scale = kScale;
   };
   // Longitude 180; -kEast is -180, the same meridian.
-  POSITION east180{0.0, 180.0};
-  POINT ptEast180{};
-  ASSERT_EQ(nv_DegrToMeter(&east180, &ptEast180), NV_OK);
-  const S32 kEast = ptEast180.x;
+  const SUPPORT_NAV_DATE_LINE line = SUPPORT_NAV_sDateLine();
+  ASSERT_EQ(line.u32Result, NV_OK);
+  const S32 kEast = line.ptEast.x;
   WAYPOINT group = at(2, 0);
   group.u8Status = T_NAV_SLOT_GROUP_HEADER;
   const Case cases[] = {

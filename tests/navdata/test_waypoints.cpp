@@ -8,9 +8,9 @@
 #include "core/u_crc16.h"
 #include "graphics/u_wstring.h"
 #include "manager/t_nav_group.h"
-#include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "navdata_fixture.h"
+#include "support/nav_dateline.h"
 
 namespace {
 
@@ -336,10 +336,9 @@ TEST_F(Waypoints, NearbySearchCrossesTheDateLine) {
 // of it (or west), `dy` metres apart north-south. The smallest box that
 // holds the waypoint finds it; one metre less does not.
 TEST_F(Waypoints, NearbySearchAcrossTheDateLineSeesTheSameDistancesAsElsewhere) {
-  POSITION east180{0.0, 180.0}, west180{0.0, -180.0};
-  POINT ptEast180{}, ptWest180{};
-  ASSERT_EQ(nv_DegrToMeter(&east180, &ptEast180), NV_OK);
-  ASSERT_EQ(nv_DegrToMeter(&west180, &ptWest180), NV_OK);
+  const SUPPORT_NAV_DATE_LINE line = SUPPORT_NAV_sDateLine();
+  ASSERT_EQ(line.u32Result, NV_OK);
+  const POINT ptEast180 = line.ptEast, ptWest180 = line.ptWest;
   struct Case {
     S32 west;  // metres west of the meridian
     S32 east;  // metres east of it
