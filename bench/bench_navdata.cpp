@@ -424,9 +424,9 @@ void BM_DeclutterRebuild(benchmark::State& state) {
           for (size_t j = i + 1; j < pts.size(); ++j) {
             S32 dx = pts[j].x - pts[i].x;
             if (dx > T_NAV_MERCATOR_MAX_X) {
-              dx -= T_NAV_MERCATOR_WRAP_X;
+              dx -= NV_CIRCUMFERENCE_X;
             } else if (dx < -T_NAV_MERCATOR_MAX_X) {
-              dx += T_NAV_MERCATOR_WRAP_X;
+              dx += NV_CIRCUMFERENCE_X;
             }
             const S32 dy = pts[j].y - pts[i].y;
             u32Near += (dx > -nClip && dx < nClip && dy > -nClip && dy < nClip) ? 1 : 0;

@@ -42,8 +42,8 @@ inline void brush(GR_CONTEXT* gc, SINT n) {
 
 inline S64 relX(const NAV_VIEW_INFO* pNVI, S32 x) {
   S64 dx = S64{x} - pNVI->ptCenterMM.x;
-  if (dx > T_NAV_MERCATOR_MAX_X) dx -= T_NAV_MERCATOR_WRAP_X;
-  if (dx < -T_NAV_MERCATOR_MAX_X) dx += T_NAV_MERCATOR_WRAP_X;
+  if (dx > T_NAV_MERCATOR_MAX_X) dx -= NV_CIRCUMFERENCE_X;
+  if (dx < -T_NAV_MERCATOR_MAX_X) dx += NV_CIRCUMFERENCE_X;
   return dx;
 }
 inline S64 relY(const NAV_VIEW_INFO* pNVI, S32 y) { return S64{y} - pNVI->ptCenterMM.y; }

@@ -12,7 +12,6 @@ namespace {
 // shortened forms of familiar values and stay so: positions stored on units
 // must convert the same).
 constexpr double kEarthRadius = 6378388.0;
-constexpr double kMetresPerDegreeLon = 111323.8715697006;
 constexpr double kLatitudeReduction = 0.9932811555305968;
 constexpr double kDegreesToRadians = 0.017453292519944003;
 constexpr double kQuarterTurn = 1.570796327;
@@ -34,12 +33,6 @@ constexpr double kDegreesToQuadrants = 0.011111111111111112;
 constexpr S32 kMaxY = 15433199;           // every function but nv_MeterToDegr
 constexpr S32 kMaxYToDegrees = 15433198;  // nv_MeterToDegr
 constexpr S32 kMaxX = 20038300;
-// One turn of x: 360 degrees of longitude at the x scale, to the metre
-// (40076594), so that longitudes 180 and -180, at x 20038297 and -20038297,
-// are one meridian. A rounder figure would put a seam of metres into every
-// leg across the 180-degree meridian.
-constexpr S64 kCircumferenceX = static_cast<S64>(360.0 * kMetresPerDegreeLon + 0.5);
-static_assert(kCircumferenceX == 40076594);
 
 // |v| <= limit, false for not-a-number.
 bool s_bWithin(double v, double limit) { return std::fabs(v) <= limit; }
@@ -119,7 +112,7 @@ U32 nv_DegrToMeter(const tag_position* pos, POINT* pt) {
     pt->x = 0;
     return NV_ERR_LONGITUDE;
   }
-  double dX = std::nearbyint(pos->lon * kMetresPerDegreeLon);
+  double dX = std::nearbyint(pos->lon * NV_METRES_PER_DEGREE_LON);
   if (dX > kHalfCircumferenceX) dX = kHalfCircumferenceX;
   if (dX < -kHalfCircumferenceX) dX = -kHalfCircumferenceX;
   pt->x = static_cast<S32>(dX);
@@ -204,10 +197,10 @@ DOUBLE nv_TrueHead(DOUBLE magneticHeading, DOUBLE variation) {
 S32 nv_AllAround(S32 x) {
   // The magnitude in 64 bits: the most negative x has none in 32.
   S64 m = std::llabs(S64{x});
-  if (m > kCircumferenceX - 1) {
-    m = m <= 2 * kCircumferenceX - 1 ? m - kCircumferenceX : m % kCircumferenceX;
+  if (m > NV_CIRCUMFERENCE_X - 1) {
+    m = m <= 2 * NV_CIRCUMFERENCE_X - 1 ? m - NV_CIRCUMFERENCE_X : m % NV_CIRCUMFERENCE_X;
   }
-  return static_cast<S32>(x < 0 ? kCircumferenceX - m : m);
+  return static_cast<S32>(x < 0 ? NV_CIRCUMFERENCE_X - m : m);
 }
 
 U32 nv_RouteAngle(const POINT* from, const POINT* to, DOUBLE* angle) {
@@ -221,8 +214,8 @@ U32 nv_RouteAngle(const POINT* from, const POINT* to, DOUBLE* angle) {
   // the half circumference. Beyond half a turn the other way round is the
   // shorter one.
   S64 s64Dx = S64{to->x} - from->x;
-  if (2 * s64Dx > kCircumferenceX || 2 * s64Dx < -kCircumferenceX) {
-    s64Dx = s64Dx < 0 ? s64Dx + kCircumferenceX : s64Dx - kCircumferenceX;
+  if (2 * s64Dx > NV_CIRCUMFERENCE_X || 2 * s64Dx < -NV_CIRCUMFERENCE_X) {
+    s64Dx = s64Dx < 0 ? s64Dx + NV_CIRCUMFERENCE_X : s64Dx - NV_CIRCUMFERENCE_X;
   }
   const S64 s64Dy = S64{to->y} - from->y;
   if (s64Dy == 0) {

@@ -11,6 +11,15 @@
 typedef double DOUBLE;
 typedef double FLOAT;  // 64-bit here too: ranges and bearings keep full precision
 
+// The x scale of the projection, and one turn of x: 360 degrees of
+// longitude at that scale, to the metre (40076594). Longitudes 180 and -180
+// (x 20038297 and -20038297) are one meridian only when every wrap of x and
+// of an east-west difference goes by this turn; a rounder figure puts a seam
+// of metres into everything that crosses the 180-degree meridian.
+constexpr DOUBLE NV_METRES_PER_DEGREE_LON = 111323.8715697006;
+constexpr S32 NV_CIRCUMFERENCE_X = static_cast<S32>(360.0 * NV_METRES_PER_DEGREE_LON + 0.5);
+static_assert(NV_CIRCUMFERENCE_X == 40076594);
+
 // A position in degrees, north and east positive.
 typedef struct tag_position {
   DOUBLE lat;  // latitude

@@ -162,8 +162,8 @@ BOOLEAN T_CHART_bRenderLatLonPair(NAV_VIEW_INFO* pNVI, POSITION posStep, S32 nLi
     bDrawn = TRUE;
   }
   S64 dx = S64{ptStep.x} - pNVI->ptCenterMM.x;
-  if (dx > T_NAV_MERCATOR_MAX_X) dx -= T_NAV_MERCATOR_WRAP_X;
-  if (dx < -T_NAV_MERCATOR_MAX_X) dx += T_NAV_MERCATOR_WRAP_X;
+  if (dx > T_NAV_MERCATOR_MAX_X) dx -= NV_CIRCUMFERENCE_X;
+  if (dx < -T_NAV_MERCATOR_MAX_X) dx += NV_CIRCUMFERENCE_X;
   if (-nLimitsMM <= dx && dx <= nLimitsMM) {
     gr_SetColor(&pNVI->GrContext, T_CHART_LatLonLineColor(posStep.lon));
     drawLine(pNVI, POINT{static_cast<S32>(dx), nLimitsMM}, POINT{static_cast<S32>(dx), -nLimitsMM});

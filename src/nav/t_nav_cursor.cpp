@@ -42,9 +42,6 @@ namespace {
 // --- constants ------------------------------------------------------------------
 
 constexpr U32 kNoWaypoint = 0xFFFF;
-constexpr S32 kWrapX = 20038300;    // x wraps round the globe beyond this
-constexpr S32 kCircleX = 40076600;  // one turn of x
-constexpr S32 kLimitY = 15433198;   // y is held within this
 constexpr S64 kMetresPerUnit = 1 << 20;
 // The keys of the navigation views: two keys of the view set, the key bit
 // 512 and the cursor pad.
@@ -108,16 +105,16 @@ bool s_bBoatAndHeading(POINT* pptBoat, float* pfHeading) {
 // x round the globe, twice at most; y held in the band. FALSE when y had
 // to be held.
 bool s_bWrapAndClamp(S64 x, S64 y, POINT* ppt) {
-  if (x > kWrapX) {
-    x -= kCircleX;
-    if (x > kWrapX) x -= kCircleX;
-  } else if (x < -kWrapX) {
-    x += kCircleX;
-    if (x < -kWrapX) x += kCircleX;
+  if (x > T_NAV_MERCATOR_MAX_X) {
+    x -= NV_CIRCUMFERENCE_X;
+    if (x > T_NAV_MERCATOR_MAX_X) x -= NV_CIRCUMFERENCE_X;
+  } else if (x < -T_NAV_MERCATOR_MAX_X) {
+    x += NV_CIRCUMFERENCE_X;
+    if (x < -T_NAV_MERCATOR_MAX_X) x += NV_CIRCUMFERENCE_X;
   }
-  const bool bInside = y >= -kLimitY && y <= kLimitY;
+  const bool bInside = y >= -T_NAV_MERCATOR_MAX_Y && y <= T_NAV_MERCATOR_MAX_Y;
   ppt->x = static_cast<S32>(x);
-  ppt->y = static_cast<S32>(std::clamp<S64>(y, -kLimitY, kLimitY));
+  ppt->y = static_cast<S32>(std::clamp<S64>(y, -T_NAV_MERCATOR_MAX_Y, T_NAV_MERCATOR_MAX_Y));
   return bInside;
 }
 

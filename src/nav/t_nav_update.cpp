@@ -100,8 +100,8 @@ BOOLEAN s_bFetchValid(FOURCHARID id, DB_DATA_TYPE* pValue) {
 }
 
 S32 s_s32WrapX(S64 s64X) {
-  if (s64X > T_NAV_MERCATOR_MAX_X) return static_cast<S32>(s64X - T_NAV_MERCATOR_WRAP_X);
-  if (s64X < -T_NAV_MERCATOR_MAX_X) return static_cast<S32>(s64X + T_NAV_MERCATOR_WRAP_X);
+  if (s64X > T_NAV_MERCATOR_MAX_X) return static_cast<S32>(s64X - NV_CIRCUMFERENCE_X);
+  if (s64X < -T_NAV_MERCATOR_MAX_X) return static_cast<S32>(s64X + NV_CIRCUMFERENCE_X);
   return static_cast<S32>(s64X);
 }
 

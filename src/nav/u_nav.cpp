@@ -50,9 +50,9 @@ void U_NAV_vAddTrackPointInRing(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEA
   // chart's northern or southern edge, is taken at the place it stands for:
   // the long-jump split below only converges towards a point it can reach.
   if (ptNew.x > T_NAV_MERCATOR_MAX_X || ptNew.x < -T_NAV_MERCATOR_MAX_X) {
-    S64 s64Turn = (S64{ptNew.x} + T_NAV_MERCATOR_MAX_X) % T_NAV_MERCATOR_WRAP_X;
+    S64 s64Turn = (S64{ptNew.x} + T_NAV_MERCATOR_MAX_X) % NV_CIRCUMFERENCE_X;
     if (s64Turn < 0) {
-      s64Turn += T_NAV_MERCATOR_WRAP_X;
+      s64Turn += NV_CIRCUMFERENCE_X;
     }
     ptNew.x = static_cast<S32>(s64Turn - T_NAV_MERCATOR_MAX_X);
   }
@@ -74,7 +74,7 @@ void U_NAV_vAddTrackPointInRing(TRACK* pTrack, POINT ptNew, U16 u16Depth, BOOLEA
     s64NewX = ptNew.x;
     s64Dx = s64NewX - h.ptLast.x;
     if (std::llabs(s64Dx) > T_NAV_MERCATOR_MAX_X) {
-      s64NewX += s64Dx > 0 ? -S64{T_NAV_MERCATOR_WRAP_X} : S64{T_NAV_MERCATOR_WRAP_X};
+      s64NewX += s64Dx > 0 ? -S64{NV_CIRCUMFERENCE_X} : S64{NV_CIRCUMFERENCE_X};
       s64Dx = s64NewX - h.ptLast.x;
     }
     s64Dy = S64{ptNew.y} - h.ptLast.y;
@@ -173,9 +173,9 @@ bool withinStep(S64 d, S64 dStep) {
 S64 wrappedDx(S64 a, S64 b) {
   S64 d = a - b;
   if (d > T_NAV_MERCATOR_MAX_X) {
-    d -= T_NAV_MERCATOR_WRAP_X;
+    d -= NV_CIRCUMFERENCE_X;
   } else if (d < -S64{T_NAV_MERCATOR_MAX_X}) {
-    d += T_NAV_MERCATOR_WRAP_X;
+    d += NV_CIRCUMFERENCE_X;
   }
   return d;
 }

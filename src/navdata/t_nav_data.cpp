@@ -644,9 +644,9 @@ int T_NAV_DATA_nConvertRecord(void* pDestHeader, void* pDestData, const U8* pSou
         pTrack->aDelta[i] = TRACK_DELTA_DEPTH_TRIPLE{dx, dy, 0};
         S64 x = S64{pt.x} + dx;
         if (x >= T_NAV_MERCATOR_MAX_X + 1) {
-          x -= T_NAV_MERCATOR_WRAP_X;
+          x -= NV_CIRCUMFERENCE_X;
         } else if (x < -S64{T_NAV_MERCATOR_MAX_X}) {
-          x += T_NAV_MERCATOR_WRAP_X;
+          x += NV_CIRCUMFERENCE_X;
         }
         pt = POINT{static_cast<S32>(x), T_NAV_s32ClampY(S64{pt.y} + dy)};
         h.ptLowerLeft = POINT{std::min(h.ptLowerLeft.x, pt.x), std::min(h.ptLowerLeft.y, pt.y)};

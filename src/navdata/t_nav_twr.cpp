@@ -325,12 +325,12 @@ bool declutterScale(U32 u32Scale, DECLUTTER_SCALE* pScale) {
 // exact in 32 bits, and so is the wrapped offset.
 template <typename OFFSET>
 OFFSET wrapDx(OFFSET dx) {
-  return dx > T_NAV_MERCATOR_MAX_X    ? dx - T_NAV_MERCATOR_WRAP_X
-         : dx < -T_NAV_MERCATOR_MAX_X ? dx + T_NAV_MERCATOR_WRAP_X
+  return dx > T_NAV_MERCATOR_MAX_X    ? dx - NV_CIRCUMFERENCE_X
+         : dx < -T_NAV_MERCATOR_MAX_X ? dx + NV_CIRCUMFERENCE_X
                                       : dx;
 }
 constexpr S32 kNarrowBound = 1 << 29;
-static_assert(2 * S64{kNarrowBound} + T_NAV_MERCATOR_WRAP_X < S64{1} << 31);
+static_assert(2 * S64{kNarrowBound} + NV_CIRCUMFERENCE_X < S64{1} << 31);
 
 bool isNarrow(const POINT& pt) {
   return pt.x > -kNarrowBound && pt.x < kNarrowBound && pt.y > -kNarrowBound && pt.y < kNarrowBound;
@@ -1176,9 +1176,9 @@ U16 T_NAV_nFindNearbyWaypoint(POINT ptMM, S32 nWidthMM, S32 nLengthMM, U16 nDire
     if (wp.u8Status == T_NAV_SLOT_FREE) continue;
     S64 dx = S64{wp.pt.x} - ptMM.x;
     if (dx > T_NAV_MERCATOR_MAX_X) {
-      dx -= T_NAV_MERCATOR_WRAP_X;
+      dx -= NV_CIRCUMFERENCE_X;
     } else if (dx < -S64{T_NAV_MERCATOR_MAX_X}) {
-      dx += T_NAV_MERCATOR_WRAP_X;
+      dx += NV_CIRCUMFERENCE_X;
     }
     const S64 dy = S64{wp.pt.y} - ptMM.y;
     if (dx < -r || dx > r || dy < -r || dy > r) continue;

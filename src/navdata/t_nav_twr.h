@@ -16,6 +16,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
+#include "nav/navmath.h"  // NV_CIRCUMFERENCE_X
 
 // --- limits ------------------------------------------------------------------
 
@@ -28,9 +29,10 @@ constexpr U32 T_NAV_TRACK_MAX_POINTS = 21836;  // a full ring's points
 constexpr U16 T_NAV_NO_ID = 0xFFFF;            // "none" as an identifier or slot
 
 // Every absolute position stays inside these mercator bounds (metres): x is
-// wrapped by the earth's circumference, y clamped.
+// wrapped by one turn of x (NV_CIRCUMFERENCE_X), y clamped. The x bound is
+// a few metres wider than half a turn, so the last metres on either side of
+// the 180-degree meridian have two spellings; both are the same place.
 constexpr S32 T_NAV_MERCATOR_MAX_X = 20038300;
-constexpr S32 T_NAV_MERCATOR_WRAP_X = 40076600;
 constexpr S32 T_NAV_MERCATOR_MAX_Y = 15433198;
 
 // Encoded sizes of the records (their file and memory image on the unit).
@@ -281,9 +283,9 @@ void T_NAV_vDecodeTrack(std::span<const U8, T_NAV_TRACK_BYTES> abIn, TRACK* pTra
 // by the circumference, y clamped.
 inline S32 T_NAV_s32NormaliseX(S64 s64X) {
   if (s64X > T_NAV_MERCATOR_MAX_X) {
-    s64X -= T_NAV_MERCATOR_WRAP_X;
+    s64X -= NV_CIRCUMFERENCE_X;
   } else if (s64X < -S64{T_NAV_MERCATOR_MAX_X}) {
-    s64X += T_NAV_MERCATOR_WRAP_X;
+    s64X += NV_CIRCUMFERENCE_X;
   }
   return static_cast<S32>(s64X);
 }

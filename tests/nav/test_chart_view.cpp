@@ -305,7 +305,7 @@ TEST(ChartView, LongitudeLineAcrossTheDateLineWraps) {
   POSITION step{10.0, 179.999};
   POINT ptStep{};
   nv_DegrToMeter(&step, &ptStep);
-  info.ptCenterMM = POINT{ptStep.x - 40076500, 0};
+  info.ptCenterMM = POINT{ptStep.x - (NV_CIRCUMFERENCE_X - 100), 0};
   EXPECT_TRUE(T_CHART_bRenderLatLonPair(&info, step, 800, DATUM_WGS_84));
   EXPECT_EQ(c.at(300, 240), 0xF800);
   EXPECT_NE(c.at(301, 240), 0xF800);

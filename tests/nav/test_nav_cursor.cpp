@@ -18,6 +18,7 @@
 #include "nav/navmath.h"
 #include "nav_fixture.h"
 #include "navdata/t_nav_group_data.h"
+#include "support/nav_dateline.h"
 #include "support/threads_check.h"
 
 SUPPORT_TESTS_START_THREADS();
@@ -166,17 +167,49 @@ TEST_F(NavCursor, CourseUpTurnsTheMoveByTheCursorsHeading) {
   EXPECT_EQ(Cursor().y - kY, 7 * kPixel);
 }
 
+// A step across the 180-degree meridian lands where the same step lands
+// across the prime meridian: longitudes 180 and -180 are one meridian.
+TEST_F(NavCursor, AStepAcrossTheDateLineGoesAsFarAsAnywhere) {
+  const SUPPORT_NAV_DATE_LINE line = SUPPORT_NAV_sDateLine();
+  ASSERT_EQ(line.u32Result, NV_OK);
+  const POINT ptEast180 = line.ptEast, ptWest180 = line.ptWest;
+  struct Case {
+    S32 offset;  // metres from the meridian, before the step
+    CURSOR_POSITION e;
+    U32 n;  // key repeats
+  } const cases[] = {
+      {-10, CURSOR_EAST, 1}, {-1, CURSOR_EAST, 1}, {0, CURSOR_EAST, 1},
+      {10, CURSOR_WEST, 1},  {1, CURSOR_WEST, 1},  {-20, CURSOR_EAST, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "offset " << c.offset << " direction " << c.e << " repeats " << c.n);
+    // Across the prime meridian: how far the step goes.
+    Place(POINT{c.offset, kY});
+    Down(c.e, c.n);
+    const S32 s32Step = Cursor().x - c.offset;
+    ASSERT_NE(s32Step, 0);
+    ASSERT_EQ(Cursor().y, kY);
+    // The same across the 180-degree meridian, from its west or east side.
+    const S32 x0 = c.offset <= 0 ? ptEast180.x + c.offset : ptWest180.x + c.offset;
+    Place(POINT{x0, kY});
+    Down(c.e, c.n);
+    const S32 x1 = c.offset + s32Step;
+    EXPECT_EQ(Cursor().x, x1 > 0 ? ptWest180.x + x1 : ptEast180.x + x1);
+    EXPECT_EQ(Cursor().y, kY);
+  }
+}
+
 TEST_F(NavCursor, WrapsRoundTheGlobeAndStopsAtTheLatitudeBand) {
   struct Case {
     S32 x0;
     CURSOR_POSITION e;
     S32 x1;
   } const cases[] = {
-      {20038300 - 10, CURSOR_EAST, 20038300 - 10 + kPixel - 40076600},
-      {-20038300 + 10, CURSOR_WEST, -20038300 + 10 - kPixel + 40076600},
+      {20038300 - 10, CURSOR_EAST, 20038300 - 10 + kPixel - NV_CIRCUMFERENCE_X},
+      {-20038300 + 10, CURSOR_WEST, -20038300 + 10 - kPixel + NV_CIRCUMFERENCE_X},
       // Far outside (damaged entries): wrapped twice.
-      {70000000, CURSOR_EAST, 70000000 + kPixel - 2 * 40076600},
-      {-70000000, CURSOR_WEST, -70000000 - kPixel + 2 * 40076600},
+      {70000000, CURSOR_EAST, 70000000 + kPixel - 2 * NV_CIRCUMFERENCE_X},
+      {-70000000, CURSOR_WEST, -70000000 - kPixel + 2 * NV_CIRCUMFERENCE_X},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "from " << c.x0);

@@ -132,7 +132,7 @@ TEST(NavUnit, TheCurrentTrackIsRebuiltFromItsLogAtTheRelease) {
         U_NAV_vClearTrack(&pTrack->sHeader);
         for (S32 i = 0; i < 21840; ++i) {
           S64 x = 20030000 + S64{i} * 997;
-          if (x > 20038300) x -= 40076600;
+          if (x > T_NAV_MERCATOR_MAX_X) x -= NV_CIRCUMFERENCE_X;
           const POINT pt{static_cast<S32>(x), 6000000 + (i % 100) * 50};
           const bool bGap = i > 0 && i % 1000 == 0;
           SUPPORT_NAV_vRecordPoint(pTrack.get(), pt, static_cast<U16>(i), bGap ? TRUE : FALSE);

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr S64 kMaxX = 20038300;
-constexpr S64 kWrapX = 40076600;
+constexpr S64 kMaxX = T_NAV_MERCATOR_MAX_X;
+constexpr S64 kWrapX = NV_CIRCUMFERENCE_X;
 constexpr S64 kMaxY = 15433198;
 constexpr U32 kRing = 21835;
 
@@ -201,7 +201,7 @@ TEST(TrackRing, EdgeRows) {
   const Row rows[] = {
       {{0, 0}, {32767, 0}, 2, 32767, 32767},
       {{0, 0}, {32768, 0}, 3, 16384, 32768},
-      {{20038000, 0}, {-20038000, 0}, 2, 600, -20038000},
+      {{20038000, 0}, {-20038000, 0}, 2, 594, -20038000},  // 297 m each side of the meridian
       {{-50, 0}, {50, 0}, 2, 100, 50},
       {{0, 0}, {0, -32768}, 3, 0, 0},
   };

@@ -8,6 +8,7 @@
 #include "core/h_dbids.h"
 #include "nav/u_nav.h"
 #include "navdata_fixture.h"
+#include "support/nav_dateline.h"
 
 namespace {
 
@@ -48,7 +49,10 @@ TEST_F(NavDeclutter, Table) {
     std::vector<S32> aTable;
     U32 u32Scale = kScale;
   };
-  const S32 kEast = T_NAV_MERCATOR_MAX_X;
+  // Longitude 180; -kEast is -180, the same meridian.
+  const SUPPORT_NAV_DATE_LINE line = SUPPORT_NAV_sDateLine();
+  ASSERT_EQ(line.u32Result, NV_OK);
+  const S32 kEast = line.ptEast.x;
   WAYPOINT group = at(2, 0);
   group.u8Status = T_NAV_SLOT_GROUP_HEADER;
   const Case cases[] = {

@@ -353,7 +353,7 @@ TEST_F(NavStream, OlderTrackVersionUnrolled) {
   EXPECT_EQ(h.ptLast.x, 55);
   // The running point crosses the date line at its sixth step.
   EXPECT_EQ(h.ptUpperRight.x, T_NAV_MERCATOR_MAX_X - 20 + 15);
-  EXPECT_EQ(h.ptLowerLeft.x, -T_NAV_MERCATOR_MAX_X + 1);
+  EXPECT_EQ(h.ptLowerLeft.x, T_NAV_MERCATOR_MAX_X + 1 - NV_CIRCUMFERENCE_X);
   EXPECT_EQ(h.ptLowerLeft.y, 1000 - 75);
   EXPECT_EQ(h.ptUpperRight.y, 1000);
   TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(3);

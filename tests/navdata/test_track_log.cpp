@@ -316,7 +316,8 @@ TEST(TrackRing, StepsSplitsMeridianAndGaps) {
   const Case cases[] = {
       {{0, 0}, {32767, 0}, 1, 32767},
       {{0, 0}, {32768, 0}, 2, 16384},
-      {{20038000, 0}, {-20038000, 0}, 1, 600},
+      // 297 m each side of the meridian.
+      {{20038000, 0}, {-20038000, 0}, 1, 594},
       {{-50, 0}, {50, 0}, 1, 100},
   };
   for (const Case& c : cases) {
@@ -336,9 +337,11 @@ TEST(TrackRing, StepsSplitsMeridianAndGaps) {
     U16 u16MaxAdded;
   };
   const Outside outside[] = {
-      {{3 * T_NAV_MERCATOR_WRAP_X + 100, 0}, {100, 0}, 1},
-      {{-2 * T_NAV_MERCATOR_WRAP_X - 50, 7}, {-50, 7}, 1},
-      {{T_NAV_MERCATOR_MAX_X + T_NAV_MERCATOR_WRAP_X + 10, 0}, {-T_NAV_MERCATOR_MAX_X + 10, 0}, 1024},
+      {{3 * NV_CIRCUMFERENCE_X + 100, 0}, {100, 0}, 1},
+      {{-2 * NV_CIRCUMFERENCE_X - 50, 7}, {-50, 7}, 1},
+      {{T_NAV_MERCATOR_MAX_X + NV_CIRCUMFERENCE_X + 10, 0},
+       {T_NAV_MERCATOR_MAX_X + 10 - NV_CIRCUMFERENCE_X, 0},
+       1024},
       {{0, T_NAV_MERCATOR_MAX_Y + 100000}, {0, T_NAV_MERCATOR_MAX_Y}, 1024},
       {{0, -T_NAV_MERCATOR_MAX_Y - 100000}, {0, -T_NAV_MERCATOR_MAX_Y}, 1024},
   };

@@ -10,6 +10,7 @@
 #include "manager/t_nav_group.h"
 #include "nav/t_nav.h"
 #include "navdata_fixture.h"
+#include "support/nav_dateline.h"
 
 namespace {
 
@@ -376,6 +377,49 @@ TEST_F(Waypoints, NearbySearchCrossesTheDateLine) {
   EXPECT_EQ(T_NAV_nFindNearbyWaypoint(POINT{0, 0}, 30, 30, 0), kNone);
   EXPECT_EQ(T_NAV_nFindWaypointAtPosition(POINT{-20038300 + 60, 500}, FALSE), 3);
   EXPECT_EQ(T_NAV_nFindWaypointAtPosition(POINT{-20038300 + 61, 500}, FALSE), kNone);
+}
+
+// A search across the 180-degree meridian sees the same distances as the
+// same layout across the prime meridian: the waypoint `west` metres west of
+// the meridian (or east, when bWaypointEast), the cursor `east` metres east
+// of it (or west), `dy` metres apart north-south. The smallest box that
+// holds the waypoint finds it; one metre less does not.
+TEST_F(Waypoints, NearbySearchAcrossTheDateLineSeesTheSameDistancesAsElsewhere) {
+  const SUPPORT_NAV_DATE_LINE line = SUPPORT_NAV_sDateLine();
+  ASSERT_EQ(line.u32Result, NV_OK);
+  const POINT ptEast180 = line.ptEast, ptWest180 = line.ptWest;
+  struct Case {
+    S32 west;  // metres west of the meridian
+    S32 east;  // metres east of it
+    S32 dy;
+    bool bWaypointEast;
+  } const cases[] = {
+      {0, 0, 0, false},  // longitudes 180 and -180: one point
+      {0, 25, 0, false}, {25, 0, 0, true}, {10, 12, 0, false}, {10, 12, 0, true},
+      {3, 1, 5, false},  {1, 3, 5, true},  {0, 7, 2, true},    {400, 350, 100, false},
+  };
+  for (const Case& c : cases) {
+    // The x of the west and the east point, across each meridian.
+    const POINT aMeridians[2][2] = {
+        {POINT{-c.west, 500}, POINT{c.east, 500 + c.dy}},
+        {POINT{ptEast180.x - c.west, 500}, POINT{ptWest180.x + c.east, 500 + c.dy}},
+    };
+    const S32 r = std::max(c.west + c.east, c.dy);
+    for (const auto& aPts : aMeridians) {
+      SCOPED_TRACE(testing::Message()
+                   << "west " << c.west << " east " << c.east << " dy " << c.dy
+                   << (c.bWaypointEast ? " waypoint east" : " waypoint west") << " across x " << aPts[0].x);
+      POINT ptWaypoint = c.bWaypointEast ? aPts[1] : aPts[0];
+      POINT ptCursor = c.bWaypointEast ? aPts[0] : aPts[1];
+      slots()[2] = wpt(T_NAV_SLOT_WAYPOINT, false);
+      slots()[2].pt = ptWaypoint;
+      T_NAV_TWR_vHashWaypoints();
+      EXPECT_EQ(T_NAV_nFindNearbyWaypoint(ptCursor, r, 0, 0), 2);
+      if (r > 0) {
+        EXPECT_EQ(T_NAV_nFindNearbyWaypoint(ptCursor, r - 1, r - 1, 0), kNone);
+      }
+    }
+  }
 }
 
 // Seven routes through a waypoint: five listed, the four newest first.
