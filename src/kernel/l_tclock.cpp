@@ -360,10 +360,13 @@ int L_TCLOCK_nPoll(struct pollfd* pFds, nfds_t nFds, const struct timespec* pDea
   uint64_t u64Drain;
   while (read(nEventFd, &u64Drain, sizeof u64Drain) > 0) {
   }
+  // The clock's thread looks at a copy of its own: the caller's array gets
+  // its results while the wait is still linked.
+  const std::vector<struct pollfd> watched(pFds, pFds + nFds);
   Waiter w;
   w.u64Deadline = toNanos(pDeadline);
   w.nEventFd = nEventFd;
-  w.pFds = pFds;
+  w.pFds = watched.data();
   w.nFds = nFds;
   {
     GuardLock lock;
