@@ -303,12 +303,21 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
           return SUPPORT_MENU_bSettled() &&
                  c.tap(DKEY_EXIT, [] { return T_ALARM_State().u32ActiveAlarms == 0; });
         };
+        // A note that comes back during the walk takes its key: the walk
+        // starts again from the chart, a few times at most.
         auto openAis = [&](LANGUAGE_TEXT pItem, NAV_EDIT_STATE eState) {
-          return clearNote() && SUPPORT_MENU_bOpenTab(c.pad(), ACCESSORY_TAB_PRIORITY) &&
-                 SUPPORT_MENU_bDownTo(c.pad(), AIS_Menu) &&
-                 c.tap(DKEY_CURSOR_RIGHT, [] { return Entry(CPA_Limits) != nullptr; }) &&
-                 SUPPORT_MENU_bDownTo(c.pad(), pItem) &&
-                 c.tap(DKEY_CURSOR_RIGHT, [eState] { return State() == eState; });
+          for (int nTry = 0; nTry < 4; ++nTry) {
+            if (clearNote() && SUPPORT_MENU_bOpenTab(c.pad(), ACCESSORY_TAB_PRIORITY) &&
+                SUPPORT_MENU_bDownTo(c.pad(), AIS_Menu) &&
+                c.tap(DKEY_CURSOR_RIGHT, [] { return Entry(CPA_Limits) != nullptr; }) &&
+                SUPPORT_MENU_bDownTo(c.pad(), pItem) &&
+                c.tap(DKEY_CURSOR_RIGHT, [eState] { return State() == eState; })) {
+              return true;
+            }
+            clearNote();
+            c.closeMenus();
+          }
+          return false;
         };
         check(openAis(CPA_Limits, NAV_EDIT_AIS_CPA_LIMIT), "\"CPA Limits\" opened");
         check(std::string(T_NAV_EDIT_sAisLimitsForTest().sCPA) == "00.00NM" &&
