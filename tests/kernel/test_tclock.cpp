@@ -97,9 +97,11 @@ TEST_F(TestClock, StandsStillWhileAThreadOfTheUnitRuns) {
   ASSERT_EQ(SUPPORT_eStartTask(NAVTASK,
                                [&] {
                                  u64First = L_CLOCK_qwGetTimeInNans();
+                                 // Work the clock cannot see: no kernel wait, no sleep.
+                                 volatile U64 u64Sum = 0;
                                  for (int i = 0; i < 2000; ++i) {
                                    u64Last = L_CLOCK_qwGetTimeInNans();
-                                   usleep(50);  // work the clock cannot see
+                                   for (int k = 0; k < 5000; ++k) u64Sum = u64Sum + static_cast<U64>(k);
                                  }
                                  bWorking = false;
                                  L_SEMA_Signal(DONE);
