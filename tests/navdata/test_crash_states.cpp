@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,9 +36,11 @@
 #include <set>
 
 #include "core/h_nvram.h"
+#include "core/linux_fs.h"
 #include "core/t_nvram.h"
 #include "groups_fixture.h"
 #include "nav/u_nav.h"
+#include "platform/h_file.h"
 
 namespace {
 
@@ -60,6 +64,8 @@ struct IMAGE {
   std::set<std::string> dirs;
 };
 
+void noSync() {}
+
 std::string parentOf(const std::string& sPath) { return sPath.substr(0, sPath.rfind('/')); }
 
 bool isDirOp(CALL::KIND e) {
@@ -71,7 +77,15 @@ bool isDirOp(CALL::KIND e) {
 std::vector<CALL> s_calls;
 std::map<int, std::string> s_openPaths;  // descriptor -> path
 
-const T_NAV_NVRAM_FILE_OPS& sys() { return *T_NAV_NVRAM_pSystemFileOps(); }
+const H_FILE_OPS& sys() { return *H_FILE_pSystemOps(); }
+
+// The layer is handed the paths the system opens (inside the scratch
+// root); the recording keeps the unit's own.
+std::string unitPath(const char* zPath) {
+  const char* zRoot = std::getenv("SONARHEAD_ROOT");
+  const std::string s(zPath);
+  return zRoot != nullptr && s.starts_with(zRoot) ? s.substr(std::strlen(zRoot)) : s;
+}
 
 bool existsNow(const char* zPath) {
   const int fd = sys().pfnOpen(zPath, O_RDONLY | O_NONBLOCK, 0);
@@ -84,9 +98,10 @@ int recOpen(const char* zPath, int nFlags, unsigned uMode) {
   const bool bExisted = existsNow(zPath);
   const int fd = sys().pfnOpen(zPath, nFlags, uMode);
   if (fd >= 0) {
-    s_openPaths[fd] = zPath;
-    if ((nFlags & O_CREAT) != 0 && !bExisted) s_calls.push_back(CALL{CALL::CREATE, zPath, "", 0, {}});
-    if ((nFlags & O_TRUNC) != 0 && bExisted) s_calls.push_back(CALL{CALL::TRUNCATE, zPath, "", 0, {}});
+    const std::string sPath = unitPath(zPath);
+    s_openPaths[fd] = sPath;
+    if ((nFlags & O_CREAT) != 0 && !bExisted) s_calls.push_back(CALL{CALL::CREATE, sPath, "", 0, {}});
+    if ((nFlags & O_TRUNC) != 0 && bExisted) s_calls.push_back(CALL{CALL::TRUNCATE, sPath, "", 0, {}});
   }
   return fd;
 }
@@ -96,6 +111,14 @@ long recWrite(int fd, const void* p, unsigned long n) {
     const long nEnd = ::lseek(fd, 0, SEEK_CUR);
     const U8* pb = static_cast<const U8*>(p);
     s_calls.push_back(CALL{CALL::WRITE, s_openPaths[fd], "", nEnd - nPut, BYTES(pb, pb + nPut)});
+  }
+  return nPut;
+}
+long recPwrite(int fd, const void* p, unsigned long n, long nOffset) {
+  const long nPut = sys().pfnPwrite(fd, p, n, nOffset);
+  if (nPut > 0) {
+    const U8* pb = static_cast<const U8*>(p);
+    s_calls.push_back(CALL{CALL::WRITE, s_openPaths[fd], "", nOffset, BYTES(pb, pb + nPut)});
   }
   return nPut;
 }
@@ -113,36 +136,37 @@ int recClose(int fd) {
 }
 int recRename(const char* a, const char* b) {
   const int n = sys().pfnRename(a, b);
-  if (n == 0) s_calls.push_back(CALL{CALL::RENAME, a, b, 0, {}});
+  if (n == 0) s_calls.push_back(CALL{CALL::RENAME, unitPath(a), unitPath(b), 0, {}});
   return n;
 }
 int recUnlink(const char* z) {
-  // The store's removal syncs the whole file system before it returns.
   const bool bExisted = existsNow(z);
   const int n = sys().pfnUnlink(z);
-  if (bExisted) s_calls.push_back(CALL{CALL::UNLINK, z, "", 0, {}});
-  s_calls.push_back(CALL{CALL::SYNCALL, "", "", 0, {}});
+  if (bExisted) s_calls.push_back(CALL{CALL::UNLINK, unitPath(z), "", 0, {}});
   return n;
 }
 int recMkdir(const char* z, unsigned m) {
   const int n = sys().pfnMkdir(z, m);
-  if (n == 0) s_calls.push_back(CALL{CALL::MKDIR, z, "", 0, {}});
+  if (n == 0) s_calls.push_back(CALL{CALL::MKDIR, unitPath(z), "", 0, {}});
   return n;
 }
 int recRmdir(const char* z) {
   const int n = sys().pfnRmdir(z);
-  if (n == 0) s_calls.push_back(CALL{CALL::RMDIR, z, "", 0, {}});
+  if (n == 0) s_calls.push_back(CALL{CALL::RMDIR, unitPath(z), "", 0, {}});
   return n;
 }
 int recSyncDir(const char* z) {
-  s_calls.push_back(CALL{CALL::SYNCDIR, z, "", 0, {}});
+  s_calls.push_back(CALL{CALL::SYNCDIR, unitPath(z), "", 0, {}});
   return sys().pfnSyncDir(z);
 }
+// Only its place in the recording matters: no power is cut here.
+void recSyncAll() { s_calls.push_back(CALL{CALL::SYNCALL, "", "", 0, {}}); }
 
-T_NAV_NVRAM_FILE_OPS recordingOps() {
-  T_NAV_NVRAM_FILE_OPS ops = sys();
+H_FILE_OPS recordingOps() {
+  H_FILE_OPS ops = sys();
   ops.pfnOpen = recOpen;
   ops.pfnWrite = recWrite;
+  ops.pfnPwrite = recPwrite;
   ops.pfnFsync = recFsync;
   ops.pfnFtruncate = recFtruncate;
   ops.pfnClose = recClose;
@@ -151,6 +175,7 @@ T_NAV_NVRAM_FILE_OPS recordingOps() {
   ops.pfnMkdir = recMkdir;
   ops.pfnRmdir = recRmdir;
   ops.pfnSyncDir = recSyncDir;
+  ops.pfnSyncAll = recSyncAll;
   return ops;
 }
 
@@ -367,10 +392,13 @@ class CrashStates : public NavGroups {
     const IMAGE before = imageOfRoot(m_root);
     s_calls.clear();
     s_openPaths.clear();
-    static T_NAV_NVRAM_FILE_OPS s_recording = recordingOps();
-    T_NAV_NVRAM_vSetFileOps(&s_recording);
+    static H_FILE_OPS s_recording = recordingOps();
+    // The removals' syncs of the whole file system reach the layer.
+    LS_sync_vSetHooks(nullptr, nullptr);
+    H_FILE_vSetOps(&s_recording);
     op();
-    T_NAV_NVRAM_vSetFileOps(nullptr);
+    H_FILE_vSetOps(nullptr);
+    LS_sync_vSetHooks(noSync, nullptr);
     const std::vector<CALL> calls = s_calls;
     EXPECT_FALSE(calls.empty()) << zWhat;
 
@@ -599,25 +627,16 @@ struct NV_CALL {
   long nOffset;
   BYTES ab;
 };
-std::vector<NV_CALL> s_nvCalls;
-std::map<int, std::string> s_nvPaths;
-
-int nvOpen(const char* zPath, int nFlags, unsigned uMode) {
-  const int fd = H_NVRAM_pSystemFileOps()->pfnOpen(zPath, nFlags, uMode);
-  if (fd >= 0) s_nvPaths[fd] = zPath;
-  return fd;
-}
-long nvPwrite(int fd, const void* p, unsigned long n, long nOffset) {
-  const long nPut = H_NVRAM_pSystemFileOps()->pfnPwrite(fd, p, n, nOffset);
-  if (nPut > 0) {
-    const U8* pb = static_cast<const U8*>(p);
-    s_nvCalls.push_back(NV_CALL{false, s_nvPaths[fd], nOffset, BYTES(pb, pb + nPut)});
+// The flushes and in-place writes of a recording (the settings store
+// makes no other changes while it saves).
+std::vector<NV_CALL> writesAndFlushes(const std::vector<CALL>& calls) {
+  std::vector<NV_CALL> out;
+  for (const CALL& c : calls) {
+    if (c.eKind == CALL::WRITE || c.eKind == CALL::FSYNC) {
+      out.push_back(NV_CALL{c.eKind == CALL::FSYNC, c.sPath, c.nOffset, c.ab});
+    }
   }
-  return nPut;
-}
-int nvFsync(int fd) {
-  s_nvCalls.push_back(NV_CALL{true, s_nvPaths[fd], 0, {}});
-  return H_NVRAM_pSystemFileOps()->pfnFsync(fd);
+  return out;
 }
 
 BYTES readHost(const std::string& sPath) {
@@ -660,26 +679,24 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
   }
   H_NVRAM_vFlashWriteBack();
   H_NVRAM_vForget();
-  const std::string sDir = m_root.file("/usr/varnoth");
-  const std::string sEntries = sDir + "/nvr_entries.dat";
-  const std::string sStatus = sDir + "/nvr_statbit.dat";
-  const BYTES abEntries = readHost(sEntries);
-  const BYTES abStatus = readHost(sStatus);
+  // The recording names the unit's paths; the files are read and written
+  // in the scratch root.
+  const std::string sEntries = "/usr/varnoth/nvr_entries.dat";
+  const std::string sStatus = "/usr/varnoth/nvr_statbit.dat";
+  const BYTES abEntries = readHost(m_root.file(sEntries.c_str()));
+  const BYTES abStatus = readHost(m_root.file(sStatus.c_str()));
 
   for (size_t i = 0; i < std::size(ids); ++i) {
     H_DATABASE_bUpdateEverythingU32(ids[i], newValue(i), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
-  s_nvCalls.clear();
-  s_nvPaths.clear();
-  H_NVRAM_FILE_OPS ops = *H_NVRAM_pSystemFileOps();
-  ops.pfnOpen = nvOpen;
-  ops.pfnPwrite = nvPwrite;
-  ops.pfnFsync = nvFsync;
-  H_NVRAM_vSetFileOps(&ops);
+  s_calls.clear();
+  s_openPaths.clear();
+  const H_FILE_OPS ops = recordingOps();
+  H_FILE_vSetOps(&ops);
   T_NVRAM_vHandleDataSave();
-  H_NVRAM_vSetFileOps(nullptr);
+  H_FILE_vSetOps(nullptr);
   H_NVRAM_vForget();
-  const std::vector<NV_CALL> calls = s_nvCalls;
+  const std::vector<NV_CALL> calls = writesAndFlushes(s_calls);
   ASSERT_GE(calls.size(), 2 * 8u);
 
   int nStates = 0;
@@ -726,8 +743,8 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
         if (file.size() < nEnd) file.resize(nEnd);
         std::copy(calls[i].ab.begin(), calls[i].ab.end(), file.begin() + calls[i].nOffset);
       }
-      writeHost(sEntries, ab[0]);
-      writeHost(sStatus, ab[1]);
+      writeHost(m_root.file(sEntries.c_str()), ab[0]);
+      writeHost(m_root.file(sStatus.c_str()), ab[1]);
       H_NVRAM_vForget();
       T_NVRAM_vInitHardware();
       SCOPED_TRACE(testing::Message() << "cut after call " << nPrefix);
