@@ -590,9 +590,14 @@ void T_NAV_NVRAM_vInit() {
     log_me("navigation data: a wipe was stopped before its end, it is finished now");
     T_NAV_NVRAM_vErase();
   }
+  bool bMade = false;
   for (const char* zDir :
        {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
-    if (makeDir(zDir, 0777) == 0 || errno != EEXIST) {
+    if (makeDir(zDir, 0777) == 0) {
+      bMade = true;
+      continue;
+    }
+    if (errno != EEXIST) {
       continue;
     }
     // Something stands in the folder's place: a plain file or a device
@@ -602,8 +607,15 @@ void T_NAV_NVRAM_vInit() {
       (void)closeFile(fd);
     } else {
       setAside(zDir, "is no folder");
-      (void)makeDir(zDir, 0777);
+      bMade = makeDir(zDir, 0777) == 0 || bMade;
     }
+  }
+  // A save flushes its item's folder, not the folder above it: a folder
+  // made here (after a wipe, on a new card) is put on the medium before
+  // anything is saved into it, or a power cut could take the folder with
+  // every save that had completed in it.
+  if (bMade && syncDir(kDataDir) != 0) {
+    log_me("navigation data: the folders were made, %s could not be flushed", kDataDir);
   }
 }
 

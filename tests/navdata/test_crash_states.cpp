@@ -40,6 +40,7 @@
 #include "core/t_nvram.h"
 #include "groups_fixture.h"
 #include "nav/u_nav.h"
+#include "navdata/t_nav_twr_sync.h"
 #include "platform/h_file.h"
 
 namespace {
@@ -386,9 +387,11 @@ class CrashStates : public NavGroups {
 
   // Records op on the store laid by lay, builds every crash state of it and
   // starts on each; returns the number of states tried.
-  int explore(const char* zWhat, const std::function<void()>& lay, const std::function<void()>& op) {
+  int explore(const char* zWhat, const std::function<void()>& lay, const std::function<void()>& prepare,
+              const std::function<void()>& op) {
     lay();
     powerOn();
+    if (prepare) prepare();
     const IMAGE before = imageOfRoot(m_root);
     s_calls.clear();
     s_openPaths.clear();
@@ -537,6 +540,7 @@ class CrashStates : public NavGroups {
 
   U16 m_group = 0xFFFF, m_w1 = 0xFFFF, m_w2 = 0xFFFF, m_w3 = 0xFFFF, m_route = 0xFFFF, m_track = 0xFFFF;
   std::vector<POINT> m_log;  // the points the operation logged, when it logs
+  BYTES m_stream;            // what a receive is given
 };
 
 }  // namespace
@@ -545,7 +549,25 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
   struct Case {
     const char* zWhat;
     std::function<void()> op;
-    int nStores = 3;  // the store layouts it runs on (a wipe's states are many on one)
+    int nStores = 3;                     // the store layouts it runs on (a wipe's states are many on one)
+    std::function<void()> prepare = {};  // run on the laid store before the operation is recorded
+  };
+  // A waypoint "RX" marked into the group, sent, and deleted again: what a
+  // receive of that stream brings back.
+  const auto sendWithAWaypointMore = [this] {
+    const U16 w = addWaypoint(310, false, "RX");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, w));
+    m_stream = sendAll(true);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, w));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+  };
+  // The backup taken, then a waypoint marked into the group and W3 deleted:
+  // what a restore undoes.
+  const auto backUpAndChange = [this] {
+    ASSERT_TRUE(T_NAV_bBackupAllWaypointsRoutes());
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, addWaypoint(320, false, "NEW")));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, m_w3));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
   };
   const Case cases[] = {
       {"mark a waypoint",
@@ -596,12 +618,14 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
          T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
        },
        1},
+      {"receive from the PC", [this] { receiveAll(m_stream); }, 2, sendWithAWaypointMore},
+      {"restore the backup", [] { ASSERT_TRUE(T_NAV_bRestoreAllWaypointsRoutes()); }, 3, backUpAndChange},
   };
   for (const Case& c : cases) {
     int nStates = 0;
     for (int nLayout = 0; nLayout < c.nStores && !HasFailure(); ++nLayout) {
       nStates += explore(
-          c.zWhat, [this, nLayout] { layStore(nLayout); }, c.op);
+          c.zWhat, [this, nLayout] { layStore(nLayout); }, c.prepare, c.op);
     }
     std::printf("crash states tried for %s over %d store layouts: %d, %s\n", c.zWhat, c.nStores, nStates,
                 HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
