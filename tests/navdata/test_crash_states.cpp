@@ -123,9 +123,12 @@ long recPwrite(int fd, const void* p, unsigned long n, long nOffset) {
   }
   return nPut;
 }
+// The flushes are recorded, not done: no power is cut here, and every
+// state is built from the recording in the test's own scratch folder,
+// where flushing would only make the run wait on the disk.
 int recFsync(int fd) {
   s_calls.push_back(CALL{CALL::FSYNC, s_openPaths[fd], "", 0, {}});
-  return sys().pfnFsync(fd);
+  return 0;
 }
 int recFtruncate(int fd, long n) {
   s_calls.push_back(CALL{CALL::TRUNCATE, s_openPaths[fd], "", n, {}});
@@ -158,10 +161,22 @@ int recRmdir(const char* z) {
 }
 int recSyncDir(const char* z) {
   s_calls.push_back(CALL{CALL::SYNCDIR, unitPath(z), "", 0, {}});
-  return sys().pfnSyncDir(z);
+  return 0;
 }
-// Only its place in the recording matters: no power is cut here.
 void recSyncAll() { s_calls.push_back(CALL{CALL::SYNCALL, "", "", 0, {}}); }
+
+// The system's calls without the flushes, for laying the stores out and
+// starting on the states.
+int noFsync(int) { return 0; }
+int noSyncDir(const char*) { return 0; }
+void noSyncAll() {}
+H_FILE_OPS unflushedOps() {
+  H_FILE_OPS ops = sys();
+  ops.pfnFsync = noFsync;
+  ops.pfnSyncDir = noSyncDir;
+  ops.pfnSyncAll = noSyncAll;
+  return ops;
+}
 
 H_FILE_OPS recordingOps() {
   H_FILE_OPS ops = sys();
@@ -389,6 +404,8 @@ class CrashStates : public NavGroups {
   // starts on each; returns the number of states tried.
   int explore(const char* zWhat, const std::function<void()>& lay, const std::function<void()>& prepare,
               const std::function<void()>& op) {
+    static const H_FILE_OPS s_unflushed = unflushedOps();
+    H_FILE_vSetOps(&s_unflushed);
     lay();
     powerOn();
     if (prepare) prepare();
@@ -400,7 +417,7 @@ class CrashStates : public NavGroups {
     LS_sync_vSetHooks(nullptr, nullptr);
     H_FILE_vSetOps(&s_recording);
     op();
-    H_FILE_vSetOps(nullptr);
+    H_FILE_vSetOps(&s_unflushed);
     LS_sync_vSetHooks(noSync, nullptr);
     const std::vector<CALL> calls = s_calls;
     EXPECT_FALSE(calls.empty()) << zWhat;
@@ -453,6 +470,7 @@ class CrashStates : public NavGroups {
         if (HasFailure()) return nStates;
       }
     }
+    H_FILE_vSetOps(nullptr);
     std::printf("  %s: %d crash states of %zu file calls\n", zWhat, nStates, calls.size());
     return nStates;
   }
@@ -549,7 +567,7 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
   struct Case {
     const char* zWhat;
     std::function<void()> op;
-    int nStores = 3;                     // the store layouts it runs on (a wipe's states are many on one)
+    int nStores = 3;                     // the store layouts it runs on
     std::function<void()> prepare = {};  // run on the laid store before the operation is recorded
   };
   // A waypoint "RX" marked into the group, sent, and deleted again: what a
@@ -616,8 +634,7 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
        [this] {
          m_log.clear();
          T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
-       },
-       1},
+       }},
       {"receive from the PC", [this] { receiveAll(m_stream); }, 2, sendWithAWaypointMore},
       {"restore the backup", [] { ASSERT_TRUE(T_NAV_bRestoreAllWaypointsRoutes()); }, 3, backUpAndChange},
   };
