@@ -42,6 +42,7 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "navdata/t_nav_twr_sync.h"
+#include "platform/h_file.h"
 #include "support/nav_track.h"
 
 namespace {
@@ -213,8 +214,8 @@ int noFolderFlush(const char*) { return 0; }
 
 void BM_WaypointSaveFlushed(benchmark::State& state) {
   static StoreFixture fixture;
-  static T_NAV_NVRAM_FILE_OPS s_unflushed = [] {
-    T_NAV_NVRAM_FILE_OPS ops = *T_NAV_NVRAM_pSystemFileOps();
+  static H_FILE_OPS s_unflushed = [] {
+    H_FILE_OPS ops = *H_FILE_pSystemOps();
     ops.pfnFsync = noFlush;
     ops.pfnSyncDir = noFolderFlush;
     return ops;
@@ -222,14 +223,14 @@ void BM_WaypointSaveFlushed(benchmark::State& state) {
   bench::Pair(
       state,
       [] {
-        T_NAV_NVRAM_vSetFileOps(nullptr);
+        H_FILE_vSetOps(nullptr);
         T_NAV_NVRAM_vSaveWaypoint(&fixture.wp, 2900, FALSE);
       },
       [] {
-        T_NAV_NVRAM_vSetFileOps(&s_unflushed);
+        H_FILE_vSetOps(&s_unflushed);
         T_NAV_NVRAM_vSaveWaypoint(&fixture.wp, 2900, FALSE);
       });
-  T_NAV_NVRAM_vSetFileOps(nullptr);
+  H_FILE_vSetOps(nullptr);
 }
 BENCHMARK(BM_WaypointSaveFlushed)->Unit(benchmark::kMicrosecond);
 

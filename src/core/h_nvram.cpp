@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "kernel/l_utils.h"
+#include "platform/h_file.h"
 #include "platform/h_hostpath.h"
 
 // ---------------------------------------------------------------------------
@@ -74,35 +75,6 @@ U32 s_u32EnumEnd = 0;
 // A settings file was set aside at this start: its records are gone.
 bool s_bSettingsSetAside = false;
 
-int sysOpen(const char* zPath, int flags, unsigned mode) {
-  int fd;
-  do {
-    fd = ::open(zPath, flags | O_CLOEXEC, static_cast<mode_t>(mode));
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-long sysPread(int fd, void* pBuf, unsigned long n, long offset) {
-  ssize_t got;
-  do {
-    got = ::pread(fd, pBuf, n, static_cast<off_t>(offset));
-  } while (got < 0 && errno == EINTR);
-  return got;
-}
-
-long sysPwrite(int fd, const void* pBuf, unsigned long n, long offset) {
-  ssize_t put;
-  do {
-    put = ::pwrite(fd, pBuf, n, static_cast<off_t>(offset));
-  } while (put < 0 && errno == EINTR);
-  return put;
-}
-
-int sysFsync(int fd) { return ::fsync(fd); }
-
-constexpr H_NVRAM_FILE_OPS s_systemOps = {sysOpen, sysPread, sysPwrite, sysFsync};
-H_NVRAM_FILE_OPS s_ops = s_systemOps;
-
 // ---------------------------------------------------------------------------
 // Static functions
 
@@ -128,8 +100,8 @@ std::string storeDirectory() {
 
 void makeDirectories() {
   // An existing directory is left as it is (mode included).
-  (void)::mkdir(storeDirectory().c_str(), DIR_MODE);
-  (void)::mkdir(H_HOSTPATH_sMap(TMP_VARNOTH).c_str(), DIR_MODE);
+  (void)H_FILE_nMkdir(storeDirectory().c_str(), DIR_MODE);
+  (void)H_FILE_nMkdir(H_HOSTPATH_sMap(TMP_VARNOTH).c_str(), DIR_MODE);
 }
 
 // A directory or a device where a store file belongs would fail every
@@ -146,7 +118,7 @@ void setAsideNonPlainFiles() {
     if (u32File == nfFCID_STATBIT || u32File == nfFCID_ENTRIES) {
       s_bSettingsSetAside = true;
     }
-    if (::rename(sPath.c_str(), sBad.c_str()) == 0) {
+    if (H_FILE_nRename(sPath.c_str(), sBad.c_str()) == 0) {
       log_me("[%d]%s: NVRAM - %s is no plain file, set aside as %s", __LINE__, __func__, sPath.c_str(),
              sBad.c_str());
     } else {
@@ -171,7 +143,7 @@ void putLE32(U8* p, U32 v) {
 // Transfers exactly n bytes at the offset; a short transfer is a failure.
 bool readExact(int fd, U8* p, U32 n, long offset) {
   while (n > 0) {
-    long got = s_ops.pfnPread(fd, p, n, offset);
+    long got = H_FILE_nPread(fd, p, n, offset);
     if (got <= 0) {
       return false;
     }
@@ -184,7 +156,7 @@ bool readExact(int fd, U8* p, U32 n, long offset) {
 
 bool writeExact(int fd, const U8* p, U32 n, long offset) {
   while (n > 0) {
-    long put = s_ops.pfnPwrite(fd, p, n, offset);
+    long put = H_FILE_nPwrite(fd, p, n, offset);
     if (put <= 0) {
       return false;
     }
@@ -201,7 +173,7 @@ void loadStatusCache(int fd) {
   U32 nHave = 0;
   while (nHave < H_NVRAM_STATUS_BYTES) {
     long got =
-        s_ops.pfnPread(fd, abRaw.data() + nHave, H_NVRAM_STATUS_BYTES - nHave, static_cast<long>(nHave));
+        H_FILE_nPread(fd, abRaw.data() + nHave, H_NVRAM_STATUS_BYTES - nHave, static_cast<long>(nHave));
     if (got <= 0) {
       break;
     }
@@ -217,7 +189,7 @@ bool openFile(U32 u32File) {
   if (s_anHandles[u32File] >= 0) {
     return true;
   }
-  int fd = s_ops.pfnOpen(storePath(s_azFileNames[u32File]).c_str(), O_RDWR | O_CREAT, FILE_MODE);
+  int fd = H_FILE_nOpen(storePath(s_azFileNames[u32File]).c_str(), O_RDWR | O_CREAT, FILE_MODE);
   if (fd < 0) {
     return false;
   }
@@ -232,7 +204,7 @@ bool openSettingsFiles() { return openFile(nfFCID_ENTRIES) && openFile(nfFCID_ST
 
 void closeFile(U32 u32File) {
   if (s_anHandles[u32File] >= 0) {
-    ::close(s_anHandles[u32File]);
+    (void)H_FILE_nClose(s_anHandles[u32File]);
     s_anHandles[u32File] = -1;
   }
 }
@@ -292,7 +264,7 @@ bool blockTransfer(U32 u32File, U8* pData, U32 u32Size, bool bWrite) {
   }
   int fd = s_anHandles[u32File];
   bool bOk = bWrite ? writeExact(fd, pData, u32Size, 0) : readExact(fd, pData, u32Size, 0);
-  return bOk && s_ops.pfnFsync(fd) == 0;
+  return bOk && H_FILE_nFsync(fd) == 0;
 }
 
 // A block of 16-bit words, stored little-endian (the unit's memory image).
@@ -417,7 +389,7 @@ NVR_DAMAGE H_NVRAM_eCheckFiles(U32* pu32Dropped) {
   if (*pu32Dropped == 0) {
     return NVR_WHOLE;
   }
-  (void)s_ops.pfnFsync(s_anHandles[nfFCID_STATBIT]);
+  (void)H_FILE_nFsync(s_anHandles[nfFCID_STATBIT]);
   return NVR_ENTRIES_CUT;
 }
 
@@ -442,7 +414,7 @@ BOOLEAN H_NVRAM_bWriteFCID(const NVR_ENTRY* pEntry) {
     return FALSE;
   }
   if (bNew) {
-    (void)s_ops.pfnFsync(s_anHandles[nfFCID_ENTRIES]);
+    (void)H_FILE_nFsync(s_anHandles[nfFCID_ENTRIES]);
   }
   U32 u32Word = u32Record / 32;
   s_au32Status[u32Word] |= 1u << (u32Record % 32);
@@ -541,7 +513,7 @@ BOOLEAN H_NVRAM_bReadFEntry(U32 u32Index, NVR_ENTRY* pEntry) {
 void H_NVRAM_vFlashWriteBack() {
   for (U32 u32File : {static_cast<U32>(nfFCID_ENTRIES), static_cast<U32>(nfFCID_STATBIT)}) {
     if (s_anHandles[u32File] >= 0) {
-      (void)s_ops.pfnFsync(s_anHandles[u32File]);
+      (void)H_FILE_nFsync(s_anHandles[u32File]);
     }
   }
 }
@@ -588,7 +560,7 @@ BOOLEAN H_NVRAM_bScratchNVR(U32 u32Code1, U32 u32Code2) {
     closeFile(u32File);
   }
   for (const char* zName : s_azFileNames) {
-    (void)::unlink(storePath(zName).c_str());
+    (void)H_FILE_nUnlink(storePath(zName).c_str());
   }
   s_au32Status.fill(0);
   s_u32EnumWord = s_u32EnumEnd = s_u32EnumBit = 0;
@@ -611,7 +583,7 @@ BOOLEAN H_NVRAM_bEraseKeeping(const FOURCHARID* pKeep, U32 u32Count) {
 
   for (U32 u32File : {static_cast<U32>(nfSONAR_DATA), static_cast<U32>(nfPERSONAL_DATA)}) {
     closeFile(u32File);
-    (void)::unlink(storePath(s_azFileNames[u32File]).c_str());
+    (void)H_FILE_nUnlink(storePath(s_azFileNames[u32File]).c_str());
   }
 
   // The 'S' words first and on the medium before the word that holds the
@@ -624,14 +596,14 @@ BOOLEAN H_NVRAM_bEraseKeeping(const FOURCHARID* pKeep, U32 u32Count) {
     putLE32(&abRaw[4 * w], au32Kept[w]);
   }
   bool bOk = writeExact(fdStatus, abRaw.data(), 4 * H_NVRAM_SPECIAL_WORD, 0);
-  bOk = s_ops.pfnFsync(fdStatus) == 0 && bOk;
+  bOk = H_FILE_nFsync(fdStatus) == 0 && bOk;
   for (U32 w = 0; w < H_NVRAM_SPECIAL_WORD; ++w) {
     s_au32Status[w] = au32Kept[w];
   }
   bOk = writeExact(fdStatus, &abRaw[4 * H_NVRAM_SPECIAL_WORD], 4,
                    4L * static_cast<long>(H_NVRAM_SPECIAL_WORD)) &&
         bOk;
-  bOk = s_ops.pfnFsync(fdStatus) == 0 && bOk;
+  bOk = H_FILE_nFsync(fdStatus) == 0 && bOk;
   s_au32Status[H_NVRAM_SPECIAL_WORD] = au32Kept[H_NVRAM_SPECIAL_WORD];
   s_u32EnumWord = s_u32EnumEnd = s_u32EnumBit = 0;
   return bOk ? TRUE : FALSE;
@@ -644,10 +616,6 @@ void H_NVRAM_vVersionChangeFindAndSave(FOURCHARID id) {
     (void)H_DATABASE_bUpdateValue(id, entry.data, P_NORMAL);
   }
 }
-
-void H_NVRAM_vSetFileOps(const H_NVRAM_FILE_OPS* pOps) { s_ops = pOps != nullptr ? *pOps : s_systemOps; }
-
-const H_NVRAM_FILE_OPS* H_NVRAM_pSystemFileOps() { return &s_systemOps; }
 
 void H_NVRAM_vForget() {
   for (U32 u32File = 0; u32File < nfCOUNT; ++u32File) {

@@ -15,6 +15,10 @@
 //
 // The store has no lock of its own: one thread at a time (the NVRAM task,
 // or the service link and factory test while that task is idle).
+//
+// Every file call goes through the stores' file layer (platform/h_file),
+// which tests replace, with the paths the system is handed: the directory
+// named by "VARNOTH_CWD" as it stands, the unit's default one mapped.
 #pragma once
 
 #include "core/h_database.h"
@@ -180,17 +184,6 @@ BOOLEAN H_NVRAM_bEraseKeeping(const FOURCHARID* pKeep, U32 u32Count);
 void H_NVRAM_vVersionChangeFindAndSave(FOURCHARID id);
 
 // --- test seam ---------------------------------------------------------
-// The file calls of the store. Tests replace them to inject failed or short
-// transfers; a null table restores the system's own calls.
-struct H_NVRAM_FILE_OPS {
-  int (*pfnOpen)(const char* zPath, int flags, unsigned mode);
-  long (*pfnPread)(int fd, void* pBuf, unsigned long n, long offset);
-  long (*pfnPwrite)(int fd, const void* pBuf, unsigned long n, long offset);
-  int (*pfnFsync)(int fd);
-};
-void H_NVRAM_vSetFileOps(const H_NVRAM_FILE_OPS* pOps);
-// The system's own calls, for a test table that replaces only some of them.
-const H_NVRAM_FILE_OPS* H_NVRAM_pSystemFileOps();
 // Closes every open file and forgets the cache and the enumeration cursor,
 // as a new process would start (tests only).
 void H_NVRAM_vForget();

@@ -12,6 +12,7 @@
 #include "core/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_utils.h"
+#include "platform/h_file.h"
 #include "platform/h_hostpath.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr U32 PAUSE_SECONDS = 5;      // rest after each sync
 std::atomic<bool> s_bSync{false};
 std::once_flag s_syncStarted;
 
-void systemSync() { ::sync(); }
+void systemSync() { H_FILE_vSyncAll(); }
 
 void systemSleep(U32 u32Seconds) { L_CLOCK_Sleep(u32Seconds * 1000); }
 
@@ -69,7 +70,7 @@ int LS_fclose(FILE* pFile) {
 }
 
 int FS_Remove(const char* zFilename) {
-  (void)::unlink(H_HOSTPATH_sMap(zFilename).c_str());
+  (void)H_FILE_nUnlink(H_HOSTPATH_sMap(zFilename).c_str());
   s_pfnSync.load()();
   return 0;
 }

@@ -5,13 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <span>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "core/h_database.h"
@@ -23,6 +20,7 @@
 #include "kernel/lsvc.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_data.h"
+#include "platform/h_file.h"
 #include "platform/h_hostpath.h"
 
 namespace {
@@ -79,29 +77,7 @@ struct SCAN_TARGET {
   ROUTE* pRoutes;
 };
 
-// --- static prototypes ----------------------------------------------------------
-
-int sysOpen(const char* zPath, int nFlags, unsigned uMode);
-long sysRead(int fd, void* pBuf, unsigned long n);
-long sysWrite(int fd, const void* pBuf, unsigned long n);
-int sysFsync(int fd);
-int sysFtruncate(int fd, long nLength);
-long sysSeek(int fd, long nOffset, int nWhence);
-int sysClose(int fd);
-int sysRename(const char* zFrom, const char* zTo);
-int sysUnlink(const char* zPath);
-int sysMkdir(const char* zPath, unsigned uMode);
-int sysRmdir(const char* zPath);
-int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContext);
-long sysPlainSize(int fd);
-int sysSyncDir(const char* zDir);
-
 // --- static data -------------------------------------------------------------------
-
-constexpr T_NAV_NVRAM_FILE_OPS kSystemOps{sysOpen,  sysRead,  sysWrite,     sysFsync,  sysFtruncate,
-                                          sysSeek,  sysClose, sysRename,    sysUnlink, sysMkdir,
-                                          sysRmdir, sysList,  sysPlainSize, sysSyncDir};
-T_NAV_NVRAM_FILE_OPS s_ops = kSystemOps;
 
 // Bytes written to "track.2" since it was started (10 per base, 6 per step).
 std::atomic<S32> s_currentTrackOffset{0};
@@ -109,90 +85,34 @@ std::atomic<S32> s_currentTrackOffset{0};
 // Why this thread's last item save failed.
 thread_local NAV_SAVE_RESULT s_eLastSaveFailure = NAV_SAVE_OK;
 
-// --- the system's file calls (paths mapped here, at the call) ----------------------
+// --- the store's file calls (the unit's paths mapped here, at the call) ----------
 
-int sysOpen(const char* zPath, int nFlags, unsigned uMode) {
-  return ::open(H_HOSTPATH_sMap(zPath).c_str(), nFlags | O_CLOEXEC, uMode);
+int openFile(const char* zPath, int nFlags, unsigned uMode) {
+  return H_FILE_nOpen(H_HOSTPATH_sMap(zPath).c_str(), nFlags, uMode);
 }
 
-long sysRead(int fd, void* pBuf, unsigned long n) {
-  unsigned long nDone = 0;
-  while (nDone < n) {
-    const ssize_t nGot = ::read(fd, static_cast<char*>(pBuf) + nDone, n - nDone);
-    if (nGot < 0 && errno == EINTR) {
-      continue;
-    }
-    if (nGot < 0) {
-      return nDone > 0 ? static_cast<long>(nDone) : -1;
-    }
-    if (nGot == 0) {
-      break;
-    }
-    nDone += static_cast<unsigned long>(nGot);
-  }
-  return static_cast<long>(nDone);
-}
-
-long sysWrite(int fd, const void* pBuf, unsigned long n) {
-  ssize_t nPut = 0;
-  do {
-    nPut = ::write(fd, pBuf, n);
-  } while (nPut < 0 && errno == EINTR);
-  return static_cast<long>(nPut);
-}
-
-int sysFsync(int fd) { return ::fsync(fd); }
-int sysFtruncate(int fd, long nLength) { return ::ftruncate(fd, nLength); }
-long sysSeek(int fd, long nOffset, int nWhence) { return static_cast<long>(::lseek(fd, nOffset, nWhence)); }
-
-int sysClose(int fd) {
-  const int nResult = ::close(fd);
+// Closing asks for the deferred sync, which puts everything but the commit
+// points on the medium within seconds.
+int closeFile(int fd) {
+  const int nResult = H_FILE_nClose(fd);
   LS_sync();
   return nResult;
 }
 
-int sysRename(const char* zFrom, const char* zTo) {
-  return ::rename(H_HOSTPATH_sMap(zFrom).c_str(), H_HOSTPATH_sMap(zTo).c_str());
+int renameFile(const char* zFrom, const char* zTo) {
+  return H_FILE_nRename(H_HOSTPATH_sMap(zFrom).c_str(), H_HOSTPATH_sMap(zTo).c_str());
 }
 
-int sysUnlink(const char* zPath) { return FS_Remove(zPath); }
-int sysMkdir(const char* zPath, unsigned uMode) { return ::mkdir(H_HOSTPATH_sMap(zPath).c_str(), uMode); }
-int sysRmdir(const char* zPath) { return ::rmdir(H_HOSTPATH_sMap(zPath).c_str()); }
-
-// The names alone: the scan opens every entry anyway, so no entry is looked
-// up twice (a start lists some 3,100 files).
-int sysList(const char* zDir, void (*pfnEach)(const char*, void*), void* pContext) {
-  DIR* pDir = ::opendir(H_HOSTPATH_sMap(zDir).c_str());
-  if (pDir == nullptr) {
-    return -1;
-  }
-  while (const dirent* pEntry = ::readdir(pDir)) {
-    if (std::strcmp(pEntry->d_name, ".") == 0 || std::strcmp(pEntry->d_name, "..") == 0) {
-      continue;
-    }
-    pfnEach(pEntry->d_name, pContext);
-  }
-  ::closedir(pDir);
-  return 0;
+// A removal syncs the file system before it returns.
+int removeFile(const char* zPath) { return FS_Remove(zPath); }
+int makeDir(const char* zPath, unsigned uMode) {
+  return H_FILE_nMkdir(H_HOSTPATH_sMap(zPath).c_str(), uMode);
 }
-
-long sysPlainSize(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    return -1;
-  }
-  return static_cast<long>(st.st_size);
+int removeDir(const char* zPath) { return H_FILE_nRmdir(H_HOSTPATH_sMap(zPath).c_str()); }
+int listDir(const char* zDir, void (*pfnEach)(const char*, void*), void* pContext) {
+  return H_FILE_nList(H_HOSTPATH_sMap(zDir).c_str(), pfnEach, pContext);
 }
-
-int sysSyncDir(const char* zDir) {
-  const int fd = ::open(H_HOSTPATH_sMap(zDir).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    return -1;
-  }
-  const int nResult = ::fsync(fd);
-  ::close(fd);
-  return nResult;
-}
+int syncDir(const char* zDir) { return H_FILE_nSyncDir(H_HOSTPATH_sMap(zDir).c_str()); }
 
 // --- helpers -------------------------------------------------------------------------
 
@@ -225,9 +145,9 @@ bool hasTmpSuffix(const char* zName) {
   return n >= nSuffix && std::strcmp(zName + n - nSuffix, kTmpSuffix) == 0;
 }
 
-bool writeAll(int fd, const U8* p, size_t n) { return s_ops.pfnWrite(fd, p, n) == static_cast<long>(n); }
+bool writeAll(int fd, const U8* p, size_t n) { return H_FILE_nWrite(fd, p, n) == static_cast<long>(n); }
 
-bool readAll(int fd, U8* p, size_t n) { return s_ops.pfnRead(fd, p, n) == static_cast<long>(n); }
+bool readAll(int fd, U8* p, size_t n) { return H_FILE_nRead(fd, p, n) == static_cast<long>(n); }
 
 U32 getLe32(const U8* p) { return U32{p[0]} | U32{p[1]} << 8 | U32{p[2]} << 16 | U32{p[3]} << 24; }
 
@@ -280,7 +200,7 @@ void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, B
   std::memcpy(&abFile[T_NAV_NVRAM_HEADER_BYTES], pRecord, folder.u32RecordBytes);
 
   errno = 0;
-  const int fd = s_ops.pfnOpen(sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = openFile(sTmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
     s_eLastSaveFailure = failureOf(errno);
     log_me("navigation data: cannot write %s (%s), it is lost at the next start", zPath,
@@ -288,21 +208,21 @@ void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, B
     return;
   }
   bool bOk = writeAll(fd, abFile.data(), abFile.size());
-  bOk = bOk && s_ops.pfnFsync(fd) == 0;
+  bOk = bOk && H_FILE_nFsync(fd) == 0;
   int nErrno = errno;
-  bOk = s_ops.pfnClose(fd) == 0 && bOk;
-  if (bOk && s_ops.pfnRename(sTmp.c_str(), zPath) != 0) {
+  bOk = closeFile(fd) == 0 && bOk;
+  if (bOk && renameFile(sTmp.c_str(), zPath) != 0) {
     nErrno = errno;
     bOk = false;
   }
   if (!bOk) {
-    (void)s_ops.pfnUnlink(sTmp.c_str());
+    (void)removeFile(sTmp.c_str());
     s_eLastSaveFailure = failureOf(nErrno);
     log_me("navigation data: cannot write %s (%s), it is lost at the next start", zPath,
            std::strerror(nErrno));
     return;
   }
-  if (s_ops.pfnSyncDir(folder.zDir) != 0) {
+  if (syncDir(folder.zDir) != 0) {
     // The new file is in place; only its entry may not be on the medium.
     log_me("navigation data: %s written, its folder could not be flushed", zPath);
   }
@@ -314,7 +234,7 @@ void deleteItemFile(const ITEM_FOLDER& folder, U32 u32Index, BOOLEAN bOverridePo
   }
   char zPath[kPathBytes];
   itemPath(zPath, folder.zDir, u32Index);
-  (void)s_ops.pfnUnlink(zPath);
+  (void)removeFile(zPath);
 }
 
 // The index an item file's name gives, as "%u" writes it; -1 for any other
@@ -339,7 +259,7 @@ S32 nameIndex(const char* zName) {
 // still want to look at.
 void setAside(const char* zPath, const char* zWhy) {
   const std::string sBad = std::string(zPath) + kBadSuffix;
-  if (s_ops.pfnRename(zPath, sBad.c_str()) == 0) {
+  if (renameFile(zPath, sBad.c_str()) == 0) {
     log_me("navigation data: %s %s, set aside as %s", zPath, zWhy, sBad.c_str());
   } else {
     log_me("navigation data: %s %s and cannot be set aside (%s)", zPath, zWhy, std::strerror(errno));
@@ -347,20 +267,20 @@ void setAside(const char* zPath, const char* zWhy) {
 }
 
 void removeDamaged(const char* zPath, const char* zWhy) {
-  (void)s_ops.pfnUnlink(zPath);
+  (void)removeFile(zPath);
   log_me("navigation data: %s %s, removed", zPath, zWhy);
 }
 
 // Opens an entry for reading without waiting on a FIFO or a device: its
 // plain size, or -1 (and nothing open) when it is no plain file.
 int openPlain(const char* zPath, int nFlags, long* pnSize) {
-  const int fd = s_ops.pfnOpen(zPath, nFlags | O_NONBLOCK, 0);
+  const int fd = openFile(zPath, nFlags | O_NONBLOCK, 0);
   if (fd < 0) {
     return -1;
   }
-  *pnSize = s_ops.pfnPlainSize(fd);
+  *pnSize = H_FILE_nPlainSize(fd);
   if (*pnSize < 0) {
-    (void)s_ops.pfnClose(fd);
+    (void)closeFile(fd);
     setAside(zPath, "is no plain file");
     return -1;
   }
@@ -409,7 +329,7 @@ bool keepWholePoints(TRACK* pTrack, size_t nBodyBytes) {
 // whole points and writes it back whole. Its header, or none.
 bool repairCutTrack(int fd, const char* zPath, U32 u32Index, long nSize, TRACK_HEADER* pHeader) {
   std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES, 0);
-  if (s_ops.pfnSeek(fd, 0, SEEK_SET) != 0 || !readAll(fd, abFile.data(), static_cast<size_t>(nSize))) {
+  if (H_FILE_nSeek(fd, 0, SEEK_SET) != 0 || !readAll(fd, abFile.data(), static_cast<size_t>(nSize))) {
     return false;
   }
   auto pTrack = std::make_unique<TRACK>();
@@ -436,7 +356,7 @@ void scanEntry(const char* zName, void* pContext) {
   if (hasTmpSuffix(zName)) {
     // A save stopped before its rename: the item's own file holds the
     // last whole version.
-    (void)s_ops.pfnUnlink(sPath.c_str());
+    (void)removeFile(sPath.c_str());
     return;
   }
   const S32 s32Name = nameIndex(zName);
@@ -455,11 +375,11 @@ void scanEntry(const char* zName, void* pContext) {
   static_assert(T_NAV_TRACK_HEADER_BYTES <= T_NAV_ROUTE_BYTES && T_NAV_WAYPOINT_BYTES <= T_NAV_ROUTE_BYTES);
   const size_t nWanted =
       T_NAV_NVRAM_HEADER_BYTES + (bTrack ? T_NAV_TRACK_HEADER_BYTES : folder.u32RecordBytes);
-  const long nGot = s_ops.pfnRead(fd, abFile, nWanted);
+  const long nGot = H_FILE_nRead(fd, abFile, nWanted);
   const U8* abHeader = abFile;
   const U8* pRecord = abFile + T_NAV_NVRAM_HEADER_BYTES;
   if (nGot < static_cast<long>(T_NAV_NVRAM_HEADER_BYTES) || getLe32(abHeader) != T_NAV_NVRAM_FS_VERSION) {
-    (void)s_ops.pfnClose(fd);
+    (void)closeFile(fd);
     removeDamaged(sPath.c_str(), "holds no item");
     return;
   }
@@ -467,31 +387,31 @@ void scanEntry(const char* zName, void* pContext) {
   const U8 u8Version = abHeader[5];
   const U32 u32Index = getLe16(&abHeader[6]);
   if (u8Type != folder.u8Type) {
-    (void)s_ops.pfnClose(fd);
+    (void)closeFile(fd);
     return;
   }
   // Own type: an index beyond the limit or a record cut short is removed;
   // a header that names another slot than the name is a damaged file, and
   // never overwrites the item that slot holds.
   if (u32Index > folder.u32Limit) {
-    (void)s_ops.pfnClose(fd);
+    (void)closeFile(fd);
     removeDamaged(sPath.c_str(), "names a slot beyond the store");
     return;
   }
   if (u32Index != static_cast<U32>(s32Name)) {
-    (void)s_ops.pfnClose(fd);
+    (void)closeFile(fd);
     setAside(sPath.c_str(), "names another slot in its header");
     return;
   }
   if (nGot != static_cast<long>(nWanted)) {
-    (void)s_ops.pfnClose(fd);
+    (void)closeFile(fd);
     removeDamaged(sPath.c_str(), "is cut short");
     return;
   }
   if (bTrack && nSize < static_cast<long>(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES)) {
     TRACK_HEADER header{};
     const bool bKept = repairCutTrack(fd, sPath.c_str(), u32Index, nSize, &header);
-    (void)s_ops.pfnClose(fd);
+    (void)closeFile(fd);
     if (bKept) {
       target.pTrackHeaders[u32Index] = header;
     } else {
@@ -499,7 +419,7 @@ void scanEntry(const char* zName, void* pContext) {
     }
     return;
   }
-  (void)s_ops.pfnClose(fd);
+  (void)closeFile(fd);
   if (u8Type == T_NAV_NVRAM_TYPE_WAYPOINT) {
     T_NAV_vDecodeWaypoint(std::span<const U8, T_NAV_WAYPOINT_BYTES>(pRecord, T_NAV_WAYPOINT_BYTES),
                           &target.pWaypoints[u32Index]);
@@ -517,12 +437,12 @@ void scanEntry(const char* zName, void* pContext) {
 }
 
 void scanFolder(const SCAN_TARGET& target) {
-  (void)s_ops.pfnList(target.pFolder->zDir, scanEntry, const_cast<SCAN_TARGET*>(&target));
+  (void)listDir(target.pFolder->zDir, scanEntry, const_cast<SCAN_TARGET*>(&target));
 }
 
 void removeEntry(const char* zName, void* pContext) {
   const std::string sPath = std::string(static_cast<const char*>(pContext)) + "/" + zName;
-  (void)s_ops.pfnUnlink(sPath.c_str());
+  (void)removeFile(sPath.c_str());
 }
 
 // --- the log ---------------------------------------------------------------------
@@ -634,7 +554,7 @@ TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex) {
     const int fd = openPlain(zPath, O_RDONLY, &nSize);
     if (fd >= 0) {
       std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES, 0);
-      const long nGot = s_ops.pfnRead(fd, abFile.data(), abFile.size());
+      const long nGot = H_FILE_nRead(fd, abFile.data(), abFile.size());
       if (nGot >= static_cast<long>(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_HEADER_BYTES)) {
         T_NAV_vDecodeTrack(
             std::span<const U8, T_NAV_TRACK_BYTES>(&abFile[T_NAV_NVRAM_HEADER_BYTES], T_NAV_TRACK_BYTES),
@@ -642,7 +562,7 @@ TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex) {
         (void)keepWholePoints(pTrack, static_cast<size_t>(nGot) - T_NAV_NVRAM_HEADER_BYTES);
         bLoaded = true;
       }
-      (void)s_ops.pfnClose(fd);
+      (void)closeFile(fd);
     }
   }
   // A body whose ring indexes lie outside the ring cannot be walked: it
@@ -664,40 +584,52 @@ void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* p
 }
 
 void T_NAV_NVRAM_vInit() {
-  const int fdMark = s_ops.pfnOpen(T_NAV_NVRAM_WIPE_MARK, O_RDONLY | O_NONBLOCK, 0);
+  const int fdMark = openFile(T_NAV_NVRAM_WIPE_MARK, O_RDONLY | O_NONBLOCK, 0);
   if (fdMark >= 0) {
-    (void)s_ops.pfnClose(fdMark);
+    (void)closeFile(fdMark);
     log_me("navigation data: a wipe was stopped before its end, it is finished now");
     T_NAV_NVRAM_vErase();
   }
+  bool bMade = false;
   for (const char* zDir :
        {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR, T_NAV_NVRAM_CR_TRACK_DIR}) {
-    if (s_ops.pfnMkdir(zDir, 0777) == 0 || errno != EEXIST) {
+    if (makeDir(zDir, 0777) == 0) {
+      bMade = true;
+      continue;
+    }
+    if (errno != EEXIST) {
       continue;
     }
     // Something stands in the folder's place: a plain file or a device
     // would make every save of its items fail.
-    const int fd = s_ops.pfnOpen(zDir, O_RDONLY | O_DIRECTORY | O_NONBLOCK, 0);
+    const int fd = openFile(zDir, O_RDONLY | O_DIRECTORY | O_NONBLOCK, 0);
     if (fd >= 0) {
-      (void)s_ops.pfnClose(fd);
+      (void)closeFile(fd);
     } else {
       setAside(zDir, "is no folder");
-      (void)s_ops.pfnMkdir(zDir, 0777);
+      bMade = makeDir(zDir, 0777) == 0 || bMade;
     }
+  }
+  // A save flushes its item's folder, not the folder above it: a folder
+  // made here (after a wipe, on a new card) is put on the medium before
+  // anything is saved into it, or a power cut could take the folder with
+  // every save that had completed in it.
+  if (bMade && syncDir(kDataDir) != 0) {
+    log_me("navigation data: the folders were made, %s could not be flushed", kDataDir);
   }
 }
 
 void T_NAV_NVRAM_vRemoveDir(const char* zDir) {
-  (void)s_ops.pfnList(zDir, removeEntry, const_cast<char*>(zDir));
-  (void)s_ops.pfnRmdir(zDir);
+  (void)listDir(zDir, removeEntry, const_cast<char*>(zDir));
+  (void)removeDir(zDir);
 }
 
 void T_NAV_NVRAM_vMarkWipe() {
-  const int fdMark = s_ops.pfnOpen(T_NAV_NVRAM_WIPE_MARK, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fdMark = openFile(T_NAV_NVRAM_WIPE_MARK, O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fdMark >= 0) {
-    (void)s_ops.pfnFsync(fdMark);
-    (void)s_ops.pfnClose(fdMark);
-    (void)s_ops.pfnSyncDir(kDataDir);
+    (void)H_FILE_nFsync(fdMark);
+    (void)closeFile(fdMark);
+    (void)syncDir(kDataDir);
   }
 }
 
@@ -708,7 +640,7 @@ void T_NAV_NVRAM_vErase() {
     T_NAV_NVRAM_vRemoveDir(zDir);
   }
   s_currentTrackOffset = 0;
-  (void)s_ops.pfnUnlink(T_NAV_NVRAM_WIPE_MARK);
+  (void)removeFile(T_NAV_NVRAM_WIPE_MARK);
 }
 
 // --- current-track log ----------------------------------------------------------------------
@@ -718,23 +650,22 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, con
   if (nLastDeltaIndex == T_NAV_NO_ID) {
     // The track holds only its first point: whatever the log holds
     // belongs to no track in memory, so the log starts again here.
-    (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
-    (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK2);
+    (void)removeFile(T_NAV_NVRAM_TRACK1);
+    (void)removeFile(T_NAV_NVRAM_TRACK2);
     s_currentTrackOffset = 0;
   } else if (nDeltaIndex >= kRing || nLastDeltaIndex >= kRing) {
     return;
   }
   if (s_currentTrackOffset > T_NAV_NVRAM_LOG_ROLLOVER) {
-    (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
-    (void)s_ops.pfnRename(T_NAV_NVRAM_TRACK2, T_NAV_NVRAM_TRACK1);
+    (void)removeFile(T_NAV_NVRAM_TRACK1);
+    (void)renameFile(T_NAV_NVRAM_TRACK2, T_NAV_NVRAM_TRACK1);
     s_currentTrackOffset = 0;
   }
 
   const S32 s32Offset = s_currentTrackOffset;
   const bool bNewFile = s32Offset == 0;
   // A new file starts empty: a base must be its first record.
-  const int fd =
-      s_ops.pfnOpen(T_NAV_NVRAM_TRACK2, O_WRONLY | O_CREAT | O_APPEND | (bNewFile ? O_TRUNC : 0), 0666);
+  const int fd = openFile(T_NAV_NVRAM_TRACK2, O_WRONLY | O_CREAT | O_APPEND | (bNewFile ? O_TRUNC : 0), 0666);
   if (fd < 0) {
     s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;  // as for a lost append, below
     return;
@@ -770,22 +701,22 @@ void T_NAV_NVRAM_vAddCurrentTrackPoint(const TRACK* pTrack, U16 nDeltaIndex, con
       putStep(abAppend, 1, 1, u16Depth);
     }
   }
-  const long nPut = s_ops.pfnWrite(fd, abAppend.data(), abAppend.size());
+  const long nPut = H_FILE_nWrite(fd, abAppend.data(), abAppend.size());
   if (nPut == static_cast<long>(abAppend.size())) {
     s_currentTrackOffset = s32Offset + static_cast<S32>(nPut);
     if (bNewFile) {
-      (void)s_ops.pfnFsync(fd);
+      (void)H_FILE_nFsync(fd);
     }
   } else {
     // Take back a part-written append, so that later appends stay
     // aligned. The steps after a lost entry no longer lead on from what
     // the file holds: the next append begins a new file with a base.
     if (nPut > 0) {
-      (void)s_ops.pfnFtruncate(fd, s32Offset);
+      (void)H_FILE_nFtruncate(fd, s32Offset);
     }
     s_currentTrackOffset = bNewFile ? 0 : kStartNewFile;
   }
-  (void)s_ops.pfnClose(fd);
+  (void)closeFile(fd);
 }
 
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath) {
@@ -800,9 +731,9 @@ S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath) {
   if (fd < 0) {
     return 0;
   }
-  long nSize = s_ops.pfnSeek(fd, 0, SEEK_END);
-  if (nSize <= 0 || s_ops.pfnSeek(fd, 0, SEEK_SET) != 0) {
-    (void)s_ops.pfnClose(fd);
+  long nSize = H_FILE_nSeek(fd, 0, SEEK_END);
+  if (nSize <= 0 || H_FILE_nSeek(fd, 0, SEEK_SET) != 0) {
+    (void)closeFile(fd);
     return 0;
   }
   if (nSize > kLogMaxBytes) {
@@ -811,7 +742,7 @@ S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath) {
     nSize = kLogMaxBytes;
   }
   std::vector<U8> abFile(static_cast<size_t>(nSize));
-  const long nGot = s_ops.pfnRead(fd, abFile.data(), abFile.size());
+  const long nGot = H_FILE_nRead(fd, abFile.data(), abFile.size());
   const size_t nBytes = nGot > 0 ? static_cast<size_t>(nGot) : 0;
 
   // The base: a file too short for it, one that begins with a gap marker,
@@ -831,8 +762,8 @@ S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath) {
               s32BaseY > T_NAV_MERCATOR_MAX_Y || s32BaseY < -T_NAV_MERCATOR_MAX_Y;
   }
   if (bRemove) {
-    (void)s_ops.pfnClose(fd);
-    (void)s_ops.pfnUnlink(zPath);
+    (void)closeFile(fd);
+    (void)removeFile(zPath);
     return 0;
   }
 
@@ -846,9 +777,9 @@ S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath) {
   }
   const size_t nValid = T_NAV_NVRAM_LOG_BASE_BYTES + T_NAV_NVRAM_LOG_STEP_BYTES * nSteps;
   if (nValid != static_cast<size_t>(nSize)) {
-    (void)s_ops.pfnFtruncate(fd, static_cast<long>(nValid));
+    (void)H_FILE_nFtruncate(fd, static_cast<long>(nValid));
   }
-  (void)s_ops.pfnClose(fd);
+  (void)closeFile(fd);
 
   bool bBasePending = true;
   size_t i = 0;
@@ -900,18 +831,12 @@ void T_NAV_NVRAM_vEraseCurrentTrack() {
   if (!inNormalRun()) {
     return;
   }
-  (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK1);
-  (void)s_ops.pfnUnlink(T_NAV_NVRAM_TRACK2);
+  (void)removeFile(T_NAV_NVRAM_TRACK1);
+  (void)removeFile(T_NAV_NVRAM_TRACK2);
   s_currentTrackOffset = 0;
 }
 
 // --- the file layer -------------------------------------------------------------------------
-
-void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps) {
-  s_ops = pOps != nullptr ? *pOps : kSystemOps;
-}
-
-const T_NAV_NVRAM_FILE_OPS* T_NAV_NVRAM_pSystemFileOps() { return &kSystemOps; }
 
 NAV_SAVE_RESULT T_NAV_NVRAM_eLastSaveFailure() { return s_eLastSaveFailure; }
 

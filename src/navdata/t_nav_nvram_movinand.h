@@ -17,9 +17,9 @@
 // aside as "<name>.bad" and every other file read as before; each such
 // repair leaves one trace line naming the file.
 //
-// Every file call goes through a small table of operations that tests
-// replace (T_NAV_NVRAM_vSetFileOps); the operations take the unit's own
-// paths, and the system's table maps them into a scratch root at the call.
+// Every file call goes through the stores' file layer (platform/h_file),
+// which tests replace; the store maps the unit's own paths into a scratch
+// root at each call.
 #pragma once
 
 #include "kernel/l_types.h"
@@ -121,33 +121,6 @@ void T_NAV_NVRAM_vEraseCurrentTrack();
 // that is no plain file is set aside; of a file longer than the log ever
 // grows, only the part the log can hold is replayed.
 S32 T_NAV_NVRAM_vScanCurrentTrackFile(TRACK* pTrack, const char* zPath);
-
-// --- the file layer ----------------------------------------------------------------
-// Each call as its POSIX namesake; paths are the unit's own.
-struct T_NAV_NVRAM_FILE_OPS {
-  int (*pfnOpen)(const char* zPath, int nFlags, unsigned uMode);
-  long (*pfnRead)(int fd, void* pBuf, unsigned long n);
-  long (*pfnWrite)(int fd, const void* pBuf, unsigned long n);
-  int (*pfnFsync)(int fd);
-  int (*pfnFtruncate)(int fd, long nLength);
-  long (*pfnSeek)(int fd, long nOffset, int nWhence);
-  int (*pfnClose)(int fd);  // also asks for a deferred sync
-  int (*pfnRename)(const char* zFrom, const char* zTo);
-  int (*pfnUnlink)(const char* zPath);  // unlink, then sync the file system
-  int (*pfnMkdir)(const char* zPath, unsigned uMode);
-  int (*pfnRmdir)(const char* zPath);
-  // Calls pfnEach with every entry name of the folder but "." and "..";
-  // -1 when the folder cannot be opened.
-  int (*pfnList)(const char* zDir, void (*pfnEach)(const char* zName, void* pContext), void* pContext);
-  // Whether the open file is a plain file, and its size: -1 for a
-  // directory, a device, a FIFO or a socket.
-  long (*pfnPlainSize)(int fd);
-  // Flushes the folder itself (its entries) to the medium.
-  int (*pfnSyncDir)(const char* zDir);
-};
-// Replaces the table; null restores the system's own.
-void T_NAV_NVRAM_vSetFileOps(const T_NAV_NVRAM_FILE_OPS* pOps);
-const T_NAV_NVRAM_FILE_OPS* T_NAV_NVRAM_pSystemFileOps();
 
 // --- test seam -----------------------------------------------------------------------
 // The byte count of "track.2" as the log knows it.

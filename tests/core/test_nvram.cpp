@@ -10,6 +10,7 @@
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "platform/h_file.h"
 #include "support/child_process.h"
 #include "support/kernel_task.h"
 #include "support/wait_until.h"
@@ -323,8 +324,8 @@ long countingPwrite(int fd, const void* p, unsigned long n, long offset) {
 }
 
 // The system's file calls with another write.
-H_NVRAM_FILE_OPS withWrite(long (*pfnPwrite)(int, const void*, unsigned long, long)) {
-  H_NVRAM_FILE_OPS ops = *H_NVRAM_pSystemFileOps();
+H_FILE_OPS withWrite(long (*pfnPwrite)(int, const void*, unsigned long, long)) {
+  H_FILE_OPS ops = *H_FILE_pSystemOps();
   ops.pfnPwrite = pfnPwrite;
   return ops;
 }
@@ -369,14 +370,14 @@ TEST_F(NvramTask, WhatEachSaveWrites) {
       // (each entry is a value write and a status-word write).
       H_DATABASE_bUpdateValueU32(id("SMDL"), 592, P_NORMAL);
       barrier();  // the header entry is stored at once
-      static const H_NVRAM_FILE_OPS s_counting = withWrite(countingPwrite);
-      H_NVRAM_vSetFileOps(&s_counting);
+      static const H_FILE_OPS s_counting = withWrite(countingPwrite);
+      H_FILE_vSetOps(&s_counting);
       saveAndWait();
       CHILD_CHECK(s_nWrites.load() == 2);  // "SMDL" only
       H_DATABASE_bUpdateValueU32(id("SDBO"), 10, P_NORMAL);
       saveAndWait();
       CHILD_CHECK(s_nWrites.load() == 6);  // "SMDL" and "SDBO"
-      H_NVRAM_vSetFileOps(nullptr);
+      H_FILE_vSetOps(nullptr);
 
       // Restoring factory defaults keeps the language last saved.
       H_DATABASE_bUpdateValueU32(id("SLNG"), 8, P_NORMAL);
@@ -735,8 +736,8 @@ TEST_F(NvramTask, KilledAtEveryWriteOfARebuild) {
     SetUp();
     seedOldStore(5);
     SUPPORT_runChild([n] {
-      static const H_NVRAM_FILE_OPS s_killing = withWrite(killingPwrite);
-      H_NVRAM_vSetFileOps(&s_killing);
+      static const H_FILE_OPS s_killing = withWrite(killingPwrite);
+      H_FILE_vSetOps(&s_killing);
       s_nKillAtWrite = n;
       startUnit();
     });
@@ -777,10 +778,10 @@ TEST_F(NvramTask, KilledAtEveryWriteOfASave) {
         for (U32 i = 0; i < 8; ++i) {
           H_DATABASE_bUpdateValueU32(killEntryId(i), killValue(2, i), P_NORMAL);
         }
-        static const H_NVRAM_FILE_OPS s_killing = withWrite(killingPwrite);
+        static const H_FILE_OPS s_killing = withWrite(killingPwrite);
         barrier();  // the task is idle: its start-up notices are done
         s_nKillAtWrite = n;
-        H_NVRAM_vSetFileOps(&s_killing);
+        H_FILE_vSetOps(&s_killing);
         saveAndWait();
       });
     });

@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/h_file.h"
 #include "support/exchange.h"
 
 namespace {
@@ -81,13 +82,13 @@ bool stored(FOURCHARID fcid, U32* pValue = nullptr) {
 class Store : public ::testing::Test {
  protected:
   void SetUp() override {
-    H_NVRAM_vSetFileOps(nullptr);
+    H_FILE_vSetOps(nullptr);
     H_NVRAM_vForget();
     fs::remove_all(storeDir());
     fs::create_directory(storeDir());
   }
   void TearDown() override {
-    H_NVRAM_vSetFileOps(nullptr);
+    H_FILE_vSetOps(nullptr);
     H_NVRAM_vForget();
   }
 };
@@ -396,17 +397,17 @@ long shortPread(int fd, void* p, unsigned long n, long offset) {
 }
 
 // The system's calls with the injected write and read.
-H_NVRAM_FILE_OPS injectOps() {
-  H_NVRAM_FILE_OPS ops = *H_NVRAM_pSystemFileOps();
+H_FILE_OPS injectOps() {
+  H_FILE_OPS ops = *H_FILE_pSystemOps();
   ops.pfnPread = shortPread;
   ops.pfnPwrite = countedPwrite;
   return ops;
 }
 
-const H_NVRAM_FILE_OPS s_injectOps = injectOps();
+const H_FILE_OPS s_injectOps = injectOps();
 
 TEST_F(Store, FailedWritesAndReads) {
-  H_NVRAM_vSetFileOps(&s_injectOps);
+  H_FILE_vSetOps(&s_injectOps);
   // The value cannot be written: FALSE, and its status bit stays clear.
   s_nWritesLeft = 0;
   NVR_ENTRY e = entry(id("SLNG"), 4);
@@ -474,7 +475,7 @@ TEST_F(Store, EraseKeepingSurvivesAStopAtEveryWrite) {
   for (int n = 0; n < 8; ++n) {
     SetUp();
     seedOldStore();
-    H_NVRAM_vSetFileOps(&s_injectOps);
+    H_FILE_vSetOps(&s_injectOps);
     s_nWritesLeft = n;
     (void)H_NVRAM_bEraseKeeping(s_aKeep, 2);
     s_nWritesLeft = -1;

@@ -18,6 +18,7 @@
 #include "nav/navmath.h"
 #include "nav_fixture.h"
 #include "navdata/t_nav_group_data.h"
+#include "platform/h_file.h"
 #include "support/nav_dateline.h"
 #include "support/threads_check.h"
 
@@ -533,7 +534,7 @@ int refusingOpen(const char* zPath, int nFlags, unsigned uMode) {
     errno = s_nRefuseErrno;
     return -1;
   }
-  return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(zPath, nFlags, uMode);
+  return H_FILE_pSystemOps()->pfnOpen(zPath, nFlags, uMode);
 }
 
 TEST_F(NavCursor, AMarkWhoseFileCannotBeSavedSaysSoAndStaysInMemory) {
@@ -545,7 +546,7 @@ TEST_F(NavCursor, AMarkWhoseFileCannotBeSavedSaysSoAndStaysInMemory) {
       {ENOSPC, "WP001 Not Saved: Storage Full"},
       {EROFS, "Waypoint WP001 Not Saved"},
   };
-  T_NAV_NVRAM_FILE_OPS ops = *T_NAV_NVRAM_pSystemFileOps();
+  H_FILE_OPS ops = *H_FILE_pSystemOps();
   ops.pfnOpen = refusingOpen;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.zNote);
@@ -553,9 +554,9 @@ TEST_F(NavCursor, AMarkWhoseFileCannotBeSavedSaysSoAndStaysInMemory) {
     H_DATABASE_bUpdateValueS32(DBID_SWID, 0, P_NORMAL);
     Notes();
     s_nRefuseErrno = c.nErrno;
-    T_NAV_NVRAM_vSetFileOps(&ops);
+    H_FILE_vSetOps(&ops);
     T_NAV_vHandleMark();
-    T_NAV_NVRAM_vSetFileOps(nullptr);
+    H_FILE_vSetOps(nullptr);
     const std::vector<U16> slots = Slots();
     ASSERT_EQ(slots.size(), 1u) << "the unit keeps the waypoint for this run";
     EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(slots[0]));

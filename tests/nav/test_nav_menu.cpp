@@ -5,7 +5,12 @@
 // task would receive are read back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 
 #include "graphics/icon_data.h"
 #include "instruments/t_info.h"
@@ -15,6 +20,8 @@
 #include "manager/t_nav_group.h"
 #include "nav_fixture.h"
 #include "navdata/t_nav_group_data.h"
+#include "navdata/t_nav_nvram_movinand.h"
+#include "platform/h_file.h"
 
 using namespace navtest;
 
@@ -215,6 +222,170 @@ TEST_F(NavMenu, SaveCurrentTrackNamesItByDateAndTime) {
   EXPECT_EQ(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count, 0u) << "the current track starts again";
   EXPECT_EQ(Notes(), std::vector<std::string>{"Track " + name + " Saved"});
   EXPECT_EQ(Clicks(), "G");
+}
+
+// --- saves the medium refuses -------------------------------------------------------------
+
+// Why a save fails: the medium refuses to create a file (a read-only
+// folder; the unit runs as root, so the layer stands in for the mount), the
+// card fills up during the write, or a directory stands where the item's
+// file belongs (a real one, in the scratch root).
+struct SAVE_FAULT {
+  const char* zWhat;
+  int nOpenErrno;     // a new file's open fails with it
+  int nWriteErrno;    // every write fails with it
+  bool bDirectory;    // a directory stands at the item's path
+  const char* zNote;  // the note, "%s" the item's name
+};
+int s_nOpenErrno = 0;
+int s_nWriteErrno = 0;
+int faultyOpen(const char* zPath, int nFlags, unsigned uMode) {
+  if ((nFlags & O_CREAT) != 0 && s_nOpenErrno != 0) {
+    errno = s_nOpenErrno;
+    return -1;
+  }
+  return H_FILE_pSystemOps()->pfnOpen(zPath, nFlags, uMode);
+}
+long faultyWrite(int fd, const void* p, unsigned long n) {
+  if (s_nWriteErrno != 0) {
+    errno = s_nWriteErrno;
+    return -1;
+  }
+  return H_FILE_pSystemOps()->pfnWrite(fd, p, n);
+}
+
+class NavMenuSaveFaults : public NavMenu {
+ protected:
+  // Puts the fault in place for the item whose unit path is given; the
+  // next call of clear() takes it away.
+  void inject(const SAVE_FAULT& f, const std::string& sItemPath) {
+    s_nOpenErrno = f.nOpenErrno;
+    s_nWriteErrno = f.nWriteErrno;
+    static const H_FILE_OPS s_faulty = [] {
+      H_FILE_OPS ops = *H_FILE_pSystemOps();
+      ops.pfnOpen = faultyOpen;
+      ops.pfnWrite = faultyWrite;
+      return ops;
+    }();
+    H_FILE_vSetOps(&s_faulty);
+    m_sDir = f.bDirectory ? m_root.file(sItemPath.c_str()) : "";
+    if (!m_sDir.empty()) {
+      ASSERT_TRUE(std::filesystem::create_directory(m_sDir));
+    }
+  }
+  void clear() {
+    H_FILE_vSetOps(nullptr);
+    if (!m_sDir.empty()) std::filesystem::remove(m_sDir);
+    m_sDir.clear();
+  }
+  void TearDown() override {
+    clear();
+    NavMenu::TearDown();
+  }
+  static std::string note(const char* zFormat, const std::string& sName) {
+    char z[128];
+    std::snprintf(z, sizeof z, zFormat, sName.c_str());
+    return z;
+  }
+  static std::vector<U8> readHost(const std::string& sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    return std::vector<U8>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string m_sDir;
+};
+
+TEST_F(NavMenuSaveFaults, ATrackSaveTheMediumRefusesSaysSoAndKeepsTheCurrentTrack) {
+  const SAVE_FAULT faults[] = {
+      {"folder not writable", EROFS, 0, false, "Track %s Not Saved"},
+      {"full card", 0, ENOSPC, false, "%s Not Saved: Storage Full"},
+      {"a directory in the slot's place", 0, 0, true, "Track %s Not Saved"},
+  };
+  H_DATABASE_bUpdateEverythingU32(DBID_IDTM, 1700000000, P_NORMAL, D_UNKNOWN, nullptr, 4);
+  char sTime[40] = {}, sDate[40] = {};
+  T_INFO_vFormatTimeAscii(1700000000, FALSE, TRUE, sTime, sDate, nullptr, FALSE);
+  const std::string sName = (std::string(sDate) + " " + sTime).substr(0, 19);
+  const U16 u16TrackId = static_cast<U16>(0x8000 | T_NAV_GROUP_DATA_u16Getu7UnitID());
+  for (const SAVE_FAULT& f : faults) {
+    SCOPED_TRACE(f.zWhat);
+    {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      for (S32 i = 0; i < 5; ++i) {
+        T_NAV_vRecordTrackPoint(T_NAV_pGetCurrentTrackPtr(), POINT{kX + 40 * i, kY}, 0, FALSE, FALSE);
+      }
+    }
+    const std::vector<U8> abLog = readHost(m_root.file(T_NAV_NVRAM_TRACK2));
+    Notes();
+    Clicks();
+    inject(f, "/usr/varnoth/tracks/0");
+    T_NAV_vSaveCurrentTrack();
+    clear();
+    EXPECT_EQ(Notes(), std::vector<std::string>{note(f.zNote, sName)});
+    EXPECT_EQ(Clicks(), "B");
+    EXPECT_EQ(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count, 5u) << "the current track stays";
+    EXPECT_EQ(readHost(m_root.file(T_NAV_NVRAM_TRACK2)), abLog) << "and so does its log";
+    EXPECT_EQ(T_NAV_pGetTrackHeader(0)->u16Count, 0u) << "its slot is given back";
+    EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(u16TrackId));
+    EXPECT_FALSE(std::filesystem::exists(m_root.file("/usr/varnoth/tracks/0.tmp")));
+    // With the fault gone the same save succeeds, into the same slot.
+    T_NAV_vSaveCurrentTrack();
+    EXPECT_EQ(Notes(), std::vector<std::string>{"Track " + sName + " Saved"});
+    EXPECT_EQ(T_NAV_pGetTrackHeader(0)->u16Count, 5u);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(u16TrackId));
+    EXPECT_EQ(T_NAV_pGetCurrentTrackPtr()->sHeader.u16Count, 0u);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16TrackId));
+    T_NAV_vDeleteTrack(0, FALSE);
+  }
+}
+
+TEST_F(NavMenuSaveFaults, ARouteReplaceTheMediumRefusesKeepsTheOldRoute) {
+  const U16 w1 = Waypoint(kX, kY + 3000, "ONE");
+  const U16 w2 = Waypoint(kX, kY + 6000, "TWO");
+  const U16 w3 = Waypoint(kX, kY + 9000, "THREE");
+  const U16 u16Old = SavedRoute({w1, w2}, 10, "OLD");
+  const std::string sOldFile = m_root.file(("/usr/varnoth/routes/" + std::to_string(u16Old)).c_str());
+  const std::vector<U8> abOld = readHost(sOldFile);
+  ASSERT_FALSE(abOld.empty());
+  const SAVE_FAULT faults[] = {
+      {"folder not writable", EROFS, 0, false, "Route %s Not Saved"},
+      {"full card", 0, ENOSPC, false, "%s Not Saved: Storage Full"},
+      {"a directory in the new route's place", 0, 0, true, "Route %s Not Saved"},
+  };
+  for (const SAVE_FAULT& f : faults) {
+    SCOPED_TRACE(f.zWhat);
+    ROUTE travel = *T_NAV_pGetRoute(u16Old);
+    T_NAV_vTravelRoute(&travel, u16Old, 0, FALSE, nullptr);
+    ASSERT_TRUE(T_NAV_bWaypointToCurrentRoute(w3));
+    const std::string sName(T_NAV_pGetCurrentRoute()->sName);
+    // The changed route is to replace the one travelled: the question
+    // "Save Current Route", answered yes.
+    T_NAV_vSaveChangedRouteAndEndNav(TRUE, nullptr, u16Old, FALSE);
+    U16 u16New = kNone;
+    {
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      u16New = T_NAV_u16FindAvailableRoute(T_NAV_pGetCurrentRoute()->bRtNotShared);
+    }
+    ASSERT_NE(u16New, kNone);
+    Notes();
+    Clicks();
+    inject(f, "/usr/varnoth/routes/" + std::to_string(u16New));
+    T_NAV_vSaveRouteAndEndNavigation();
+    clear();
+    const std::vector<std::string> notes = Notes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(), note(f.zNote, sName)), notes.end())
+        << testing::PrintToString(notes);
+    EXPECT_EQ(readHost(sOldFile), abOld) << "the old route keeps its file";
+    const ROUTE* pOld = T_NAV_pGetRoute(u16Old);
+    ASSERT_NE(pOld, nullptr);
+    EXPECT_EQ(pOld->nCount, 2u) << "and its place in memory";
+    EXPECT_STREQ(pOld->sName, "OLD");
+    // The new route stays in memory for this run, in the default group.
+    EXPECT_EQ(u32(DBID_CLRT), u16New);
+    EXPECT_EQ(T_NAV_pGetRoute(u16New)->nCount, 3u);
+    const U16 u16NewId = static_cast<U16>(0x8800 | u16New);
+    EXPECT_TRUE(T_NAV_GROUP_DATA_bIsInAnyGroup(u16NewId));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), u16NewId));
+    ASSERT_TRUE(T_NAV_bDeleteRoute(u16New, FALSE));
+  }
 }
 
 // --- go-to -------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "manager/t_nav_group.h"
+#include "navdata/t_nav_data.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata_fixture.h"
 
@@ -60,6 +61,35 @@ class NavGroups : public NavData {
     scanAfresh();
     T_NAV_GROUP_DATA_vResetForTest();
     start();
+  }
+
+  // A whole send: the segments' lengths and the stream.
+  static BYTES sendAll(bool bGroups, std::vector<U32>* pLengths = nullptr) {
+    BYTES stream;
+    T_NAV_DATA_vFillBufferInit();
+    U8 ab[1024];
+    for (int n = 0; n < 10000; ++n) {
+      const U32 u32 = bGroups ? T_NAV_DATA_u32FillBufferSegment(ab, nullptr)
+                              : T_NAV_DATA_u32FillNoGroupBufferSegment(ab, nullptr);
+      if (pLengths != nullptr) pLengths->push_back(u32);
+      if (u32 == 0) break;
+      stream.insert(stream.end(), ab, ab + u32);
+    }
+    T_NAV_DATA_vFillBufferFree();
+    return stream;
+  }
+  // A whole receive in blocks of nBlock bytes, the last padded with 0x1A
+  // as the link pads it.
+  static void receiveAll(const BYTES& stream, size_t nBlock = 1024) {
+    T_NAV_DATA_vSaveBufferInit();
+    for (size_t at = 0; at < stream.size(); at += nBlock) {
+      BYTES block(nBlock, 0x1A);
+      std::copy(stream.begin() + static_cast<long>(at),
+                stream.begin() + static_cast<long>(std::min(stream.size(), at + nBlock)), block.begin());
+      T_NAV_DATA_vSaveBufferSegment(static_cast<U32>(nBlock), block.data(), nullptr);
+    }
+    T_NAV_DATA_vSaveBufferSegment(0, nullptr, nullptr);
+    T_NAV_DATA_vSaveBufferFree();
   }
 
   static U16 root() { return T_NAV_GROUP_DATA_nGetRootGroup(); }

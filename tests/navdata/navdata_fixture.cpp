@@ -19,17 +19,26 @@ namespace {
 void noSync() {}
 
 // The system's file calls, each announced to the kill harness first.
+const H_FILE_OPS& sys() { return *H_FILE_pSystemOps(); }
 int kOpen(const char* z, int f, unsigned m) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(z, f, m);
+  return sys().pfnOpen(z, f, m);
 }
 long kRead(int fd, void* p, unsigned long n) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnRead(fd, p, n);
+  return sys().pfnRead(fd, p, n);
+}
+long kPread(int fd, void* p, unsigned long n, long o) {
+  SUPPORT_KILL_vBeforeCall();
+  return sys().pfnPread(fd, p, n, o);
 }
 long kWrite(int fd, const void* p, unsigned long n) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, n);
+  return sys().pfnWrite(fd, p, n);
+}
+long kPwrite(int fd, const void* p, unsigned long n, long o) {
+  SUPPORT_KILL_vBeforeCall();
+  return sys().pfnPwrite(fd, p, n, o);
 }
 // A kill keeps what the process wrote (the page cache): the flushes are
 // stop points like any call, but only a power cut needs them done, and the
@@ -40,61 +49,63 @@ int kFsync(int) {
 }
 int kFtruncate(int fd, long n) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnFtruncate(fd, n);
+  return sys().pfnFtruncate(fd, n);
 }
 long kSeek(int fd, long o, int w) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnSeek(fd, o, w);
+  return sys().pfnSeek(fd, o, w);
 }
 int kClose(int fd) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnClose(fd);
+  return sys().pfnClose(fd);
 }
 int kRename(const char* a, const char* b) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnRename(a, b);
+  return sys().pfnRename(a, b);
 }
 int kUnlink(const char* z) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnUnlink(z);
+  return sys().pfnUnlink(z);
 }
 int kMkdir(const char* z, unsigned m) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnMkdir(z, m);
+  return sys().pfnMkdir(z, m);
 }
 int kRmdir(const char* z) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnRmdir(z);
+  return sys().pfnRmdir(z);
 }
 int kList(const char* z, void (*f)(const char*, void*), void* c) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnList(z, f, c);
+  return sys().pfnList(z, f, c);
 }
 long kPlainSize(int fd) {
   SUPPORT_KILL_vBeforeCall();
-  return T_NAV_NVRAM_pSystemFileOps()->pfnPlainSize(fd);
+  return sys().pfnPlainSize(fd);
 }
 int kSyncDir(const char*) {
   SUPPORT_KILL_vBeforeCall();
   return 0;
 }
-constexpr T_NAV_NVRAM_FILE_OPS kStoppable{kOpen,   kRead,   kWrite, kFsync, kFtruncate, kSeek,      kClose,
-                                          kRename, kUnlink, kMkdir, kRmdir, kList,      kPlainSize, kSyncDir};
+void kSyncAll() { SUPPORT_KILL_vBeforeCall(); }
+constexpr H_FILE_OPS kStoppable{kOpen,      kRead, kPread,     kWrite,   kPwrite, kFsync,
+                                kFtruncate, kSeek, kClose,     kRename,  kUnlink, kMkdir,
+                                kRmdir,     kList, kPlainSize, kSyncDir, kSyncAll};
 }  // namespace
 
-const T_NAV_NVRAM_FILE_OPS* NAV_pStoppableFileOps() { return &kStoppable; }
+const H_FILE_OPS* NAV_pStoppableFileOps() { return &kStoppable; }
 
 void NavData::SetUp() {
   DB_SUPPORT_vSetUp();
   LS_sync_vSetHooks(noSync, nullptr);
   setState(STATE_NORMAL_RUN);
-  T_NAV_NVRAM_vSetFileOps(nullptr);
+  H_FILE_vSetOps(nullptr);
   T_NAV_NVRAM_vInit();
   T_NAV_NVRAM_vForget();
   T_NAV_TWR_vResetForTest();
 }
 
-void NavData::TearDown() { T_NAV_NVRAM_vSetFileOps(nullptr); }
+void NavData::TearDown() { H_FILE_vSetOps(nullptr); }
 
 void NavData::setState(U32 u32State) { H_DATABASE_bUpdateValueU32(DBID_CCST, u32State, P_HIGHEST); }
 

@@ -14,6 +14,7 @@
 #include "core/state.h"
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
+#include "platform/h_file.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 
@@ -48,7 +49,7 @@ class NavData : public ::testing::Test {
 
 // The system's file calls, each announced to the kill harness first: a
 // child that uses them can be stopped before any of them.
-const T_NAV_NVRAM_FILE_OPS* NAV_pStoppableFileOps();
+const H_FILE_OPS* NAV_pStoppableFileOps();
 
 // A fresh TRACK on the heap (they are 128 KB), emptied.
 std::unique_ptr<TRACK> NAV_pNewTrack();

@@ -25,6 +25,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,9 +36,12 @@
 #include <set>
 
 #include "core/h_nvram.h"
+#include "core/linux_fs.h"
 #include "core/t_nvram.h"
 #include "groups_fixture.h"
 #include "nav/u_nav.h"
+#include "navdata/t_nav_twr_sync.h"
+#include "platform/h_file.h"
 
 namespace {
 
@@ -60,6 +65,8 @@ struct IMAGE {
   std::set<std::string> dirs;
 };
 
+void noSync() {}
+
 std::string parentOf(const std::string& sPath) { return sPath.substr(0, sPath.rfind('/')); }
 
 bool isDirOp(CALL::KIND e) {
@@ -71,7 +78,15 @@ bool isDirOp(CALL::KIND e) {
 std::vector<CALL> s_calls;
 std::map<int, std::string> s_openPaths;  // descriptor -> path
 
-const T_NAV_NVRAM_FILE_OPS& sys() { return *T_NAV_NVRAM_pSystemFileOps(); }
+const H_FILE_OPS& sys() { return *H_FILE_pSystemOps(); }
+
+// The layer is handed the paths the system opens (inside the scratch
+// root); the recording keeps the unit's own.
+std::string unitPath(const char* zPath) {
+  const char* zRoot = std::getenv("SONARHEAD_ROOT");
+  const std::string s(zPath);
+  return zRoot != nullptr && s.starts_with(zRoot) ? s.substr(std::strlen(zRoot)) : s;
+}
 
 bool existsNow(const char* zPath) {
   const int fd = sys().pfnOpen(zPath, O_RDONLY | O_NONBLOCK, 0);
@@ -84,9 +99,10 @@ int recOpen(const char* zPath, int nFlags, unsigned uMode) {
   const bool bExisted = existsNow(zPath);
   const int fd = sys().pfnOpen(zPath, nFlags, uMode);
   if (fd >= 0) {
-    s_openPaths[fd] = zPath;
-    if ((nFlags & O_CREAT) != 0 && !bExisted) s_calls.push_back(CALL{CALL::CREATE, zPath, "", 0, {}});
-    if ((nFlags & O_TRUNC) != 0 && bExisted) s_calls.push_back(CALL{CALL::TRUNCATE, zPath, "", 0, {}});
+    const std::string sPath = unitPath(zPath);
+    s_openPaths[fd] = sPath;
+    if ((nFlags & O_CREAT) != 0 && !bExisted) s_calls.push_back(CALL{CALL::CREATE, sPath, "", 0, {}});
+    if ((nFlags & O_TRUNC) != 0 && bExisted) s_calls.push_back(CALL{CALL::TRUNCATE, sPath, "", 0, {}});
   }
   return fd;
 }
@@ -99,9 +115,20 @@ long recWrite(int fd, const void* p, unsigned long n) {
   }
   return nPut;
 }
+long recPwrite(int fd, const void* p, unsigned long n, long nOffset) {
+  const long nPut = sys().pfnPwrite(fd, p, n, nOffset);
+  if (nPut > 0) {
+    const U8* pb = static_cast<const U8*>(p);
+    s_calls.push_back(CALL{CALL::WRITE, s_openPaths[fd], "", nOffset, BYTES(pb, pb + nPut)});
+  }
+  return nPut;
+}
+// The flushes are recorded, not done: no power is cut here, and every
+// state is built from the recording in the test's own scratch folder,
+// where flushing would only make the run wait on the disk.
 int recFsync(int fd) {
   s_calls.push_back(CALL{CALL::FSYNC, s_openPaths[fd], "", 0, {}});
-  return sys().pfnFsync(fd);
+  return 0;
 }
 int recFtruncate(int fd, long n) {
   s_calls.push_back(CALL{CALL::TRUNCATE, s_openPaths[fd], "", n, {}});
@@ -113,36 +140,49 @@ int recClose(int fd) {
 }
 int recRename(const char* a, const char* b) {
   const int n = sys().pfnRename(a, b);
-  if (n == 0) s_calls.push_back(CALL{CALL::RENAME, a, b, 0, {}});
+  if (n == 0) s_calls.push_back(CALL{CALL::RENAME, unitPath(a), unitPath(b), 0, {}});
   return n;
 }
 int recUnlink(const char* z) {
-  // The store's removal syncs the whole file system before it returns.
   const bool bExisted = existsNow(z);
   const int n = sys().pfnUnlink(z);
-  if (bExisted) s_calls.push_back(CALL{CALL::UNLINK, z, "", 0, {}});
-  s_calls.push_back(CALL{CALL::SYNCALL, "", "", 0, {}});
+  if (bExisted) s_calls.push_back(CALL{CALL::UNLINK, unitPath(z), "", 0, {}});
   return n;
 }
 int recMkdir(const char* z, unsigned m) {
   const int n = sys().pfnMkdir(z, m);
-  if (n == 0) s_calls.push_back(CALL{CALL::MKDIR, z, "", 0, {}});
+  if (n == 0) s_calls.push_back(CALL{CALL::MKDIR, unitPath(z), "", 0, {}});
   return n;
 }
 int recRmdir(const char* z) {
   const int n = sys().pfnRmdir(z);
-  if (n == 0) s_calls.push_back(CALL{CALL::RMDIR, z, "", 0, {}});
+  if (n == 0) s_calls.push_back(CALL{CALL::RMDIR, unitPath(z), "", 0, {}});
   return n;
 }
 int recSyncDir(const char* z) {
-  s_calls.push_back(CALL{CALL::SYNCDIR, z, "", 0, {}});
-  return sys().pfnSyncDir(z);
+  s_calls.push_back(CALL{CALL::SYNCDIR, unitPath(z), "", 0, {}});
+  return 0;
+}
+void recSyncAll() { s_calls.push_back(CALL{CALL::SYNCALL, "", "", 0, {}}); }
+
+// The system's calls without the flushes, for laying the stores out and
+// starting on the states.
+int noFsync(int) { return 0; }
+int noSyncDir(const char*) { return 0; }
+void noSyncAll() {}
+H_FILE_OPS unflushedOps() {
+  H_FILE_OPS ops = sys();
+  ops.pfnFsync = noFsync;
+  ops.pfnSyncDir = noSyncDir;
+  ops.pfnSyncAll = noSyncAll;
+  return ops;
 }
 
-T_NAV_NVRAM_FILE_OPS recordingOps() {
-  T_NAV_NVRAM_FILE_OPS ops = sys();
+H_FILE_OPS recordingOps() {
+  H_FILE_OPS ops = sys();
   ops.pfnOpen = recOpen;
   ops.pfnWrite = recWrite;
+  ops.pfnPwrite = recPwrite;
   ops.pfnFsync = recFsync;
   ops.pfnFtruncate = recFtruncate;
   ops.pfnClose = recClose;
@@ -151,6 +191,7 @@ T_NAV_NVRAM_FILE_OPS recordingOps() {
   ops.pfnMkdir = recMkdir;
   ops.pfnRmdir = recRmdir;
   ops.pfnSyncDir = recSyncDir;
+  ops.pfnSyncAll = recSyncAll;
   return ops;
 }
 
@@ -361,16 +402,23 @@ class CrashStates : public NavGroups {
 
   // Records op on the store laid by lay, builds every crash state of it and
   // starts on each; returns the number of states tried.
-  int explore(const char* zWhat, const std::function<void()>& lay, const std::function<void()>& op) {
+  int explore(const char* zWhat, const std::function<void()>& lay, const std::function<void()>& prepare,
+              const std::function<void()>& op) {
+    static const H_FILE_OPS s_unflushed = unflushedOps();
+    H_FILE_vSetOps(&s_unflushed);
     lay();
     powerOn();
+    if (prepare) prepare();
     const IMAGE before = imageOfRoot(m_root);
     s_calls.clear();
     s_openPaths.clear();
-    static T_NAV_NVRAM_FILE_OPS s_recording = recordingOps();
-    T_NAV_NVRAM_vSetFileOps(&s_recording);
+    static H_FILE_OPS s_recording = recordingOps();
+    // The removals' syncs of the whole file system reach the layer.
+    LS_sync_vSetHooks(nullptr, nullptr);
+    H_FILE_vSetOps(&s_recording);
     op();
-    T_NAV_NVRAM_vSetFileOps(nullptr);
+    H_FILE_vSetOps(&s_unflushed);
+    LS_sync_vSetHooks(noSync, nullptr);
     const std::vector<CALL> calls = s_calls;
     EXPECT_FALSE(calls.empty()) << zWhat;
 
@@ -422,6 +470,7 @@ class CrashStates : public NavGroups {
         if (HasFailure()) return nStates;
       }
     }
+    H_FILE_vSetOps(nullptr);
     std::printf("  %s: %d crash states of %zu file calls\n", zWhat, nStates, calls.size());
     return nStates;
   }
@@ -509,6 +558,7 @@ class CrashStates : public NavGroups {
 
   U16 m_group = 0xFFFF, m_w1 = 0xFFFF, m_w2 = 0xFFFF, m_w3 = 0xFFFF, m_route = 0xFFFF, m_track = 0xFFFF;
   std::vector<POINT> m_log;  // the points the operation logged, when it logs
+  BYTES m_stream;            // what a receive is given
 };
 
 }  // namespace
@@ -517,7 +567,25 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
   struct Case {
     const char* zWhat;
     std::function<void()> op;
-    int nStores = 3;  // the store layouts it runs on (a wipe's states are many on one)
+    int nStores = 3;                     // the store layouts it runs on
+    std::function<void()> prepare = {};  // run on the laid store before the operation is recorded
+  };
+  // A waypoint "RX" marked into the group, sent, and deleted again: what a
+  // receive of that stream brings back.
+  const auto sendWithAWaypointMore = [this] {
+    const U16 w = addWaypoint(310, false, "RX");
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, w));
+    m_stream = sendAll(true);
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, w));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+  };
+  // The backup taken, then a waypoint marked into the group and W3 deleted:
+  // what a restore undoes.
+  const auto backUpAndChange = [this] {
+    ASSERT_TRUE(T_NAV_bBackupAllWaypointsRoutes());
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, addWaypoint(320, false, "NEW")));
+    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, m_w3));
+    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
   };
   const Case cases[] = {
       {"mark a waypoint",
@@ -566,14 +634,15 @@ TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
        [this] {
          m_log.clear();
          T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
-       },
-       1},
+       }},
+      {"receive from the PC", [this] { receiveAll(m_stream); }, 2, sendWithAWaypointMore},
+      {"restore the backup", [] { ASSERT_TRUE(T_NAV_bRestoreAllWaypointsRoutes()); }, 3, backUpAndChange},
   };
   for (const Case& c : cases) {
     int nStates = 0;
     for (int nLayout = 0; nLayout < c.nStores && !HasFailure(); ++nLayout) {
       nStates += explore(
-          c.zWhat, [this, nLayout] { layStore(nLayout); }, c.op);
+          c.zWhat, [this, nLayout] { layStore(nLayout); }, c.prepare, c.op);
     }
     std::printf("crash states tried for %s over %d store layouts: %d, %s\n", c.zWhat, c.nStores, nStates,
                 HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
@@ -599,25 +668,16 @@ struct NV_CALL {
   long nOffset;
   BYTES ab;
 };
-std::vector<NV_CALL> s_nvCalls;
-std::map<int, std::string> s_nvPaths;
-
-int nvOpen(const char* zPath, int nFlags, unsigned uMode) {
-  const int fd = H_NVRAM_pSystemFileOps()->pfnOpen(zPath, nFlags, uMode);
-  if (fd >= 0) s_nvPaths[fd] = zPath;
-  return fd;
-}
-long nvPwrite(int fd, const void* p, unsigned long n, long nOffset) {
-  const long nPut = H_NVRAM_pSystemFileOps()->pfnPwrite(fd, p, n, nOffset);
-  if (nPut > 0) {
-    const U8* pb = static_cast<const U8*>(p);
-    s_nvCalls.push_back(NV_CALL{false, s_nvPaths[fd], nOffset, BYTES(pb, pb + nPut)});
+// The flushes and in-place writes of a recording (the settings store
+// makes no other changes while it saves).
+std::vector<NV_CALL> writesAndFlushes(const std::vector<CALL>& calls) {
+  std::vector<NV_CALL> out;
+  for (const CALL& c : calls) {
+    if (c.eKind == CALL::WRITE || c.eKind == CALL::FSYNC) {
+      out.push_back(NV_CALL{c.eKind == CALL::FSYNC, c.sPath, c.nOffset, c.ab});
+    }
   }
-  return nPut;
-}
-int nvFsync(int fd) {
-  s_nvCalls.push_back(NV_CALL{true, s_nvPaths[fd], 0, {}});
-  return H_NVRAM_pSystemFileOps()->pfnFsync(fd);
+  return out;
 }
 
 BYTES readHost(const std::string& sPath) {
@@ -660,26 +720,24 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
   }
   H_NVRAM_vFlashWriteBack();
   H_NVRAM_vForget();
-  const std::string sDir = m_root.file("/usr/varnoth");
-  const std::string sEntries = sDir + "/nvr_entries.dat";
-  const std::string sStatus = sDir + "/nvr_statbit.dat";
-  const BYTES abEntries = readHost(sEntries);
-  const BYTES abStatus = readHost(sStatus);
+  // The recording names the unit's paths; the files are read and written
+  // in the scratch root.
+  const std::string sEntries = "/usr/varnoth/nvr_entries.dat";
+  const std::string sStatus = "/usr/varnoth/nvr_statbit.dat";
+  const BYTES abEntries = readHost(m_root.file(sEntries.c_str()));
+  const BYTES abStatus = readHost(m_root.file(sStatus.c_str()));
 
   for (size_t i = 0; i < std::size(ids); ++i) {
     H_DATABASE_bUpdateEverythingU32(ids[i], newValue(i), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
-  s_nvCalls.clear();
-  s_nvPaths.clear();
-  H_NVRAM_FILE_OPS ops = *H_NVRAM_pSystemFileOps();
-  ops.pfnOpen = nvOpen;
-  ops.pfnPwrite = nvPwrite;
-  ops.pfnFsync = nvFsync;
-  H_NVRAM_vSetFileOps(&ops);
+  s_calls.clear();
+  s_openPaths.clear();
+  const H_FILE_OPS ops = recordingOps();
+  H_FILE_vSetOps(&ops);
   T_NVRAM_vHandleDataSave();
-  H_NVRAM_vSetFileOps(nullptr);
+  H_FILE_vSetOps(nullptr);
   H_NVRAM_vForget();
-  const std::vector<NV_CALL> calls = s_nvCalls;
+  const std::vector<NV_CALL> calls = writesAndFlushes(s_calls);
   ASSERT_GE(calls.size(), 2 * 8u);
 
   int nStates = 0;
@@ -726,8 +784,8 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
         if (file.size() < nEnd) file.resize(nEnd);
         std::copy(calls[i].ab.begin(), calls[i].ab.end(), file.begin() + calls[i].nOffset);
       }
-      writeHost(sEntries, ab[0]);
-      writeHost(sStatus, ab[1]);
+      writeHost(m_root.file(sEntries.c_str()), ab[0]);
+      writeHost(m_root.file(sStatus.c_str()), ab[1]);
       H_NVRAM_vForget();
       T_NVRAM_vInitHardware();
       SCOPED_TRACE(testing::Message() << "cut after call " << nPrefix);

@@ -185,7 +185,7 @@ TEST_F(GroupKill, OperationsStoppedAtEveryCall) {
     SUPPORT_KillFrom laid(
         lay,
         [&c] {
-          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+          H_FILE_vSetOps(NAV_pStoppableFileOps());
           c.op();
         },
         storeFolders());
@@ -246,7 +246,7 @@ TEST_F(GroupKill, ConversionKilledAtRandomCalls) {
   SUPPORT_KillFrom laid(
       lay,
       [] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        H_FILE_vSetOps(NAV_pStoppableFileOps());
         start();
       },
       storeFolders());
@@ -287,7 +287,7 @@ TEST_F(GroupKill, WipeStoppedAtEveryCall) {
   SUPPORT_KillFrom laid(
       lay,
       [] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        H_FILE_vSetOps(NAV_pStoppableFileOps());
         T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
       },
       storeFolders());
@@ -377,7 +377,7 @@ TEST_F(GroupKill, ReceiveStoppedAtFileCalls) {
   // ends unstopped.
   SUPPORT_KillFrom laid([&layStore] { layStore(100, "OLD"); },
                         [&stream] {
-                          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+                          H_FILE_vSetOps(NAV_pStoppableFileOps());
                           receiveStream(stream);
                         },
                         storeFolders());
@@ -429,7 +429,7 @@ TEST_F(GroupKill, StartRewriteStoppedAtEveryCall) {
   SUPPORT_KillFrom laid(
       lay,
       [] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        H_FILE_vSetOps(NAV_pStoppableFileOps());
         T_NAV_vInitTracksWaypointsRoutes();
       },
       storeFolders());

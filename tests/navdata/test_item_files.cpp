@@ -147,21 +147,21 @@ int refusingOpen(const char* zPath, int nFlags, unsigned uMode) {
     errno = ENOSPC;
     return -1;
   }
-  return T_NAV_NVRAM_pSystemFileOps()->pfnOpen(zPath, nFlags, uMode);
+  return H_FILE_pSystemOps()->pfnOpen(zPath, nFlags, uMode);
 }
 long shortWrite(int fd, const void* p, unsigned long n) {
   const unsigned long nPut = s_nShortWrite >= 0 ? std::min<unsigned long>(n, s_nShortWrite) : n;
-  return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, nPut);
+  return H_FILE_pSystemOps()->pfnWrite(fd, p, nPut);
 }
 
 TEST_F(NavData, AFailedSaveKeepsTheOldFileAndNamesTheItem) {
   WAYPOINT wp = waypoint(1);
   T_NAV_NVRAM_vSaveWaypoint(&wp, 3, FALSE);
   const BYTES abOld = readFile("/usr/varnoth/wpts/3");
-  T_NAV_NVRAM_FILE_OPS ops = *T_NAV_NVRAM_pSystemFileOps();
+  H_FILE_OPS ops = *H_FILE_pSystemOps();
   ops.pfnOpen = refusingOpen;
   ops.pfnWrite = shortWrite;
-  T_NAV_NVRAM_vSetFileOps(&ops);
+  H_FILE_vSetOps(&ops);
   wp.u32DateTime = 2;
   for (int nCase = 0; nCase < 2; ++nCase) {
     s_nFailOpenForWrite = nCase == 0;

@@ -64,7 +64,7 @@ TEST_F(NavKill, ItemSaveOrDeleteStoppedAtEveryCall) {
       T_NAV_NVRAM_vSaveWaypoint(&old4, 4, FALSE);
       const auto before = items();
       const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [eOp] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        H_FILE_vSetOps(NAV_pStoppableFileOps());
         if (eOp == DELETE) {
           T_NAV_NVRAM_vDeleteWaypoint(3, FALSE);
         } else {
@@ -152,7 +152,7 @@ TEST_F(NavKill, LogAppendStoppedAtEveryCall) {
       auto pLive = NAV_pNewTrack();
       T_NAV_NVRAM_vScanCurrentTrack(pLive.get());  // the child's start
       const SUPPORT_KILL_END eEnd = SUPPORT_KILL_eRunStoppedAt(n, [&] {
-        T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+        H_FILE_vSetOps(NAV_pStoppableFileOps());
         SUPPORT_NAV_vRecordPoint(pLive.get(), ptNew, 77, c.bGap);
       });
       ASSERT_NE(eEnd, SUPPORT_KILL_END::FAILED);
@@ -416,7 +416,7 @@ TEST_F(StoreKill, OperationsStoppedAtEveryCall) {
     const int nFailuresBefore = failures();
     SUPPORT_KillFrom laid([this] { lay(); },
                           [&c] {
-                            T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+                            H_FILE_vSetOps(NAV_pStoppableFileOps());
                             c.op();
                           },
                           storeFolders());

@@ -226,7 +226,7 @@ TEST_F(ManagerKill, OperationsStoppedAtEveryCall) {
           c.prepare();
         },
         [&c] {
-          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+          H_FILE_vSetOps(NAV_pStoppableFileOps());
           c.op();
         },
         storeFolders());

@@ -141,7 +141,7 @@ class NavSyncKill : public NavSync {
     SUPPORT_KillFrom laid(
         c.lay,
         [&c] {
-          T_NAV_NVRAM_vSetFileOps(NAV_pStoppableFileOps());
+          H_FILE_vSetOps(NAV_pStoppableFileOps());
           c.op();
         },
         storeFolders());

@@ -265,13 +265,13 @@ TEST_F(NavData, AFirstPointRestartsALogThatHoldsData) {
 long s_nLogWriteLimit = -1;
 long limitedWrite(int fd, const void* p, unsigned long n) {
   const unsigned long nPut = s_nLogWriteLimit >= 0 ? std::min<unsigned long>(n, s_nLogWriteLimit) : n;
-  return T_NAV_NVRAM_pSystemFileOps()->pfnWrite(fd, p, nPut);
+  return H_FILE_pSystemOps()->pfnWrite(fd, p, nPut);
 }
 
 TEST_F(NavData, AnAppendWrittenInPartIsTakenBackAndTheLogGoesOnWithABase) {
-  T_NAV_NVRAM_FILE_OPS ops = *T_NAV_NVRAM_pSystemFileOps();
+  H_FILE_OPS ops = *H_FILE_pSystemOps();
   ops.pfnWrite = limitedWrite;
-  T_NAV_NVRAM_vSetFileOps(&ops);
+  H_FILE_vSetOps(&ops);
   for (long nLimit : {0L, 4L, 13L}) {
     SCOPED_TRACE(testing::Message() << nLimit << " bytes written");
     for (const char* z : {kTrack1, kTrack2}) {
