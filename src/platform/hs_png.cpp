@@ -28,18 +28,23 @@ bool HS_PNG_bWrite565(const char* zPath, const uint16_t* pPixels, int nWidth, in
   if (nWidth <= 0 || nHeight <= 0) {
     return false;
   }
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(nHeight) * (1 + 3 * static_cast<size_t>(nWidth)));
+  // The rows are filled through a pointer: the tests take a screenshot at
+  // every step they wait on, and a push per byte made this their main cost
+  // in unoptimised builds.
+  const size_t nRowBytes = 1 + 3 * static_cast<size_t>(nWidth);
+  std::vector<uint8_t> raw(static_cast<size_t>(nHeight) * nRowBytes);
+  uint8_t* pOut = raw.data();
   for (int y = 0; y < nHeight; ++y) {
-    raw.push_back(0);  // no filter
+    *pOut++ = 0;  // no filter
     const uint16_t* pRow = pPixels + static_cast<size_t>(y) * nStridePixels;
     for (int x = 0; x < nWidth; ++x) {
-      uint16_t c = pRow[x];
-      uint8_t r = static_cast<uint8_t>(c >> 11), g = static_cast<uint8_t>((c >> 5) & 0x3F),
-              b = static_cast<uint8_t>(c & 0x1F);
-      raw.push_back(static_cast<uint8_t>(r << 3 | r >> 2));
-      raw.push_back(static_cast<uint8_t>(g << 2 | g >> 4));
-      raw.push_back(static_cast<uint8_t>(b << 3 | b >> 2));
+      const uint16_t c = pRow[x];
+      const uint8_t r = static_cast<uint8_t>(c >> 11), g = static_cast<uint8_t>((c >> 5) & 0x3F),
+                    b = static_cast<uint8_t>(c & 0x1F);
+      pOut[0] = static_cast<uint8_t>(r << 3 | r >> 2);
+      pOut[1] = static_cast<uint8_t>(g << 2 | g >> 4);
+      pOut[2] = static_cast<uint8_t>(b << 3 | b >> 2);
+      pOut += 3;
     }
   }
   uLongf nZ = compressBound(static_cast<uLong>(raw.size()));

@@ -306,11 +306,14 @@ TEST(ChartUnit, WaypointNamesShowOnceZoomedIn) {
                     line.send(sRMC);
                     S32 n = 0;
                     H_DATABASE_bFetchS32(DBID_ICPM, &n, nullptr, nullptr);
+                    // The names follow the icons by a frame or more once
+                    // the declutter table has caught up with the scale.
                     return n == (1 << 20) && shot(&s, "chart_unit_names.png") && s.At(304, 336) != water &&
-                           s.At(560, 336) != water;
+                           s.At(560, 336) != water && labelPixels(s, 322, 324, 392, 352) > 20 &&
+                           labelPixels(s, 578, 324, 648, 352) > 20;
                   },
                   kWaitMs),
-              "both waypoints drawn at scale 12");
+              "both waypoints drawn at scale 12 with their names");
         check(labelPixels(s, 322, 324, 392, 352) > 20, "the west waypoint's name");
         check(labelPixels(s, 578, 324, 648, 352) > 20, "the east waypoint's name");
         return SUPPORT_nUnitCheckFailures();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -65,16 +66,15 @@ const uint16_t* pBitmapTop(const BITMAP* pBitmap) {
 bool PNGDUMP_bWrite(const char* zPath, int nWidth, int nHeight, const uint16_t* pPixels, size_t stride,
                     bool bBottomRowFirst) {
   if (nWidth <= 0 || nHeight <= 0) return false;
-  std::vector<uint8_t> raw;
-  raw.reserve(static_cast<size_t>(nHeight) * (1 + 3 * static_cast<size_t>(nWidth)));
+  // Filled through a pointer: a push per byte was most of a picture test's
+  // time in the unoptimised test builds.
+  const size_t rowBytes = 1 + 3 * static_cast<size_t>(nWidth);
+  std::vector<uint8_t> raw(static_cast<size_t>(nHeight) * rowBytes);
+  uint8_t* pOut = raw.data();
   for (int y = 0; y < nHeight; y++) {
     const uint16_t* p = pRow(pPixels, nHeight, stride, bBottomRowFirst, y);
-    raw.push_back(0);  // filter: none
-    for (int x = 0; x < nWidth; x++) {
-      uint8_t rgb[3];
-      vExpand(p[x], rgb);
-      raw.insert(raw.end(), rgb, rgb + 3);
-    }
+    *pOut++ = 0;  // filter: none
+    for (int x = 0; x < nWidth; x++, pOut += 3) vExpand(p[x], pOut);
   }
   uLongf zSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> z(zSize);
@@ -104,7 +104,7 @@ bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage) {
   std::unique_ptr<FILE, int (*)(FILE*)> f(fopen(zPath, "rb"), fclose);
   if (!f) return false;
   std::vector<uint8_t> file;
-  uint8_t buf[4096];
+  uint8_t buf[65536];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f.get())) > 0) file.insert(file.end(), buf, buf + n);
   if (file.size() < 8 || memcmp(file.data(), s_au8Signature, 8) != 0) return false;
@@ -142,42 +142,39 @@ bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage) {
       rawSize != raw.size()) {
     return false;
   }
-  std::vector<uint8_t> prev(rowBytes, 0), cur(rowBytes);
+  // The rows are undone through pointers: the picture tests read a
+  // screenshot back at every step they wait on.
+  std::vector<uint8_t> prevRow(rowBytes, 0), curRow(rowBytes);
+  uint8_t* prev = prevRow.data();
+  uint8_t* cur = curRow.data();
   pImage->nWidth = static_cast<int>(width);
   pImage->nHeight = static_cast<int>(height);
   pImage->au16Pixels.assign(static_cast<size_t>(width) * height, 0);
+  uint16_t* pPixel = pImage->au16Pixels.data();
   for (uint32_t y = 0; y < height; y++) {
-    const uint8_t* pIn = &raw[y * (rowBytes + 1)];
-    uint8_t filter = pIn[0];
+    const uint8_t* pIn = raw.data() + y * (rowBytes + 1);
+    const uint8_t filter = pIn[0];
+    if (filter > 4) return false;
+    ++pIn;
     for (size_t i = 0; i < rowBytes; i++) {
-      int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
-      int v = pIn[1 + i];
-      switch (filter) {
-        case 0:
-          break;
-        case 1:
-          v += a;
-          break;
-        case 2:
-          v += b;
-          break;
-        case 3:
-          v += (a + b) / 2;
-          break;
-        case 4:
-          v += u8Paeth(a, b, c);
-          break;
-        default:
-          return false;
+      const int a = i >= 3 ? cur[i - 3] : 0, b = prev[i], c = i >= 3 ? prev[i - 3] : 0;
+      int v = pIn[i];
+      if (filter == 1) {
+        v += a;
+      } else if (filter == 2) {
+        v += b;
+      } else if (filter == 3) {
+        v += (a + b) / 2;
+      } else if (filter == 4) {
+        v += u8Paeth(a, b, c);
       }
       cur[i] = static_cast<uint8_t>(v);
     }
-    for (uint32_t x = 0; x < width; x++) {
-      const uint8_t* p = &cur[3 * x];
-      pImage->au16Pixels[y * width + x] =
-          static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
+    for (uint32_t x = 0; x < width; x++, pPixel++) {
+      const uint8_t* p = cur + 3 * x;
+      *pPixel = static_cast<uint16_t>(((p[0] >> 3) << 11) | ((p[1] >> 2) << 5) | (p[2] >> 3));
     }
-    prev.swap(cur);
+    std::swap(prev, cur);
   }
   return true;
 }
@@ -186,11 +183,10 @@ long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight, c
                       size_t stride, bool bBottomRowFirst) {
   if (reference.nWidth != nWidth || reference.nHeight != nHeight) return -1;
   long nDiff = 0;
+  const uint16_t* pRef = reference.au16Pixels.data();
   for (int y = 0; y < nHeight; y++) {
     const uint16_t* p = pRow(pPixels, nHeight, stride, bBottomRowFirst, y);
-    for (int x = 0; x < nWidth; x++) {
-      nDiff += p[x] != reference.au16Pixels[static_cast<size_t>(y) * nWidth + x];
-    }
+    for (int x = 0; x < nWidth; x++) nDiff += p[x] != *pRef++;
   }
   return nDiff;
 }
