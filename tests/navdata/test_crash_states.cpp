@@ -561,95 +561,112 @@ class CrashStates : public NavGroups {
   BYTES m_stream;            // what a receive is given
 };
 
+// One operation of the explorer per test case, so that the cases share the
+// cores of the test run.
+struct CRASH_CASE {
+  const char* zWhat;
+  std::function<void()> op;
+  int nStores = 3;                     // the store layouts it runs on
+  std::function<void()> prepare = {};  // run on the laid store before the operation is recorded
+};
+
+class CrashStatesOfOperation : public CrashStates, public ::testing::WithParamInterface<size_t> {
+ protected:
+  std::vector<CRASH_CASE> cases() {
+    // A waypoint "RX" marked into the group, sent, and deleted again: what a
+    // receive of that stream brings back.
+    const auto sendWithAWaypointMore = [this] {
+      const U16 w = addWaypoint(310, false, "RX");
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, w));
+      m_stream = sendAll(true);
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, w));
+      T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    };
+    // The backup taken, then a waypoint marked into the group and W3 deleted:
+    // what a restore undoes.
+    const auto backUpAndChange = [this] {
+      ASSERT_TRUE(T_NAV_bBackupAllWaypointsRoutes());
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, addWaypoint(320, false, "NEW")));
+      ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, m_w3));
+      T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+    };
+    return {
+        {"mark a waypoint",
+         [] {
+           const U16 w = addWaypoint(300, false, "WP030");
+           ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), w));
+         }},
+        {"save a route",
+         [this] {
+           const U16 r = addRoute(60, {m_w2, m_w1, addWaypoint(301, true, "LOCKED")});
+           ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), r));
+         }},
+        {"save and rename a track",
+         [] {
+           auto pTrack = NAV_pNewTrack();
+           for (S32 k = 0; k < 800; ++k) U_NAV_vAddTrackPoint(pTrack.get(), POINT{10 * k, 7 * k}, 0, FALSE);
+           const U16 t = T_NAV_nAddTrack(pTrack.get(), 88, "NEW", FALSE);
+           ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), trackId(t)));
+           T_NAV_vRenameTrack(t, const_cast<char*>("RENAMED"));
+         }},
+        {"delete and paste in the manager",
+         [this] {
+           // W3 deleted (unlinked, then collected with its file); W1 copied
+           // and the copy pasted into the root.
+           ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, m_w3));
+           T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
+           WAYPOINT copy = *T_NAV_pGetWaypoint(m_w1);
+           copy.u32DateTime = 400;
+           const U16 u16Copy = T_NAV_nAddWaypoint(&copy, TRUE);
+           ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), u16Copy));
+         }},
+        {"append to the current track",
+         [this] {
+           auto pTrack = NAV_pNewTrack();
+           m_log = {POINT{0, 0}};
+           U_NAV_vAddTrackPoint(pTrack.get(), m_log[0], 0, FALSE);
+           T_NAV_NVRAM_vAddCurrentTrackPoint(pTrack.get(), 0, 0xFFFF, FALSE);
+           for (S32 k = 1; k <= 6; ++k) {
+             m_log.push_back(POINT{30 * k, 20 * k});
+             U_NAV_vAddTrackPoint(pTrack.get(), m_log.back(), 0, FALSE);
+             const U16 u16Newest = static_cast<U16>(pTrack->sHeader.u16Count - 2);
+             T_NAV_NVRAM_vAddCurrentTrackPoint(pTrack.get(), u16Newest, u16Newest, FALSE);
+           }
+         }},
+        {"wipe",
+         [this] {
+           m_log.clear();
+           T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
+         }},
+        {"receive from the PC", [this] { receiveAll(m_stream); }, 2, sendWithAWaypointMore},
+        {"restore the backup", [] { ASSERT_TRUE(T_NAV_bRestoreAllWaypointsRoutes()); }, 3, backUpAndChange},
+    };
+  }
+};
+
+const char* const kCaseNames[] = {
+    "MarkAWaypoint",           "SaveARoute", "SaveAndRenameATrack", "DeleteAndPasteInTheManager",
+    "AppendToTheCurrentTrack", "Wipe",       "ReceiveFromThePc",    "RestoreTheBackup"};
+
 }  // namespace
 
-TEST_F(CrashStates, EveryOperationSurvivesEveryCut) {
-  struct Case {
-    const char* zWhat;
-    std::function<void()> op;
-    int nStores = 3;                     // the store layouts it runs on
-    std::function<void()> prepare = {};  // run on the laid store before the operation is recorded
-  };
-  // A waypoint "RX" marked into the group, sent, and deleted again: what a
-  // receive of that stream brings back.
-  const auto sendWithAWaypointMore = [this] {
-    const U16 w = addWaypoint(310, false, "RX");
-    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, w));
-    m_stream = sendAll(true);
-    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, w));
-    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
-  };
-  // The backup taken, then a waypoint marked into the group and W3 deleted:
-  // what a restore undoes.
-  const auto backUpAndChange = [this] {
-    ASSERT_TRUE(T_NAV_bBackupAllWaypointsRoutes());
-    ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(m_group, addWaypoint(320, false, "NEW")));
-    ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, m_w3));
-    T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
-  };
-  const Case cases[] = {
-      {"mark a waypoint",
-       [] {
-         const U16 w = addWaypoint(300, false, "WP030");
-         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), w));
-       }},
-      {"save a route",
-       [this] {
-         const U16 r = addRoute(60, {m_w2, m_w1, addWaypoint(301, true, "LOCKED")});
-         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), r));
-       }},
-      {"save and rename a track",
-       [] {
-         auto pTrack = NAV_pNewTrack();
-         for (S32 k = 0; k < 800; ++k) U_NAV_vAddTrackPoint(pTrack.get(), POINT{10 * k, 7 * k}, 0, FALSE);
-         const U16 t = T_NAV_nAddTrack(pTrack.get(), 88, "NEW", FALSE);
-         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(T_NAV_GROUP_DATA_nGetDefaultGroup(), trackId(t)));
-         T_NAV_vRenameTrack(t, const_cast<char*>("RENAMED"));
-       }},
-      {"delete and paste in the manager",
-       [this] {
-         // W3 deleted (unlinked, then collected with its file); W1 copied
-         // and the copy pasted into the root.
-         ASSERT_TRUE(T_NAV_GROUP_DATA_bRemoveLink(m_group, m_w3));
-         T_NAV_GROUP_DATA_vScanGroupForGarbageCollection(root());
-         WAYPOINT copy = *T_NAV_pGetWaypoint(m_w1);
-         copy.u32DateTime = 400;
-         const U16 u16Copy = T_NAV_nAddWaypoint(&copy, TRUE);
-         ASSERT_TRUE(T_NAV_GROUP_DATA_bAddLink(root(), u16Copy));
-       }},
-      {"append to the current track",
-       [this] {
-         auto pTrack = NAV_pNewTrack();
-         m_log = {POINT{0, 0}};
-         U_NAV_vAddTrackPoint(pTrack.get(), m_log[0], 0, FALSE);
-         T_NAV_NVRAM_vAddCurrentTrackPoint(pTrack.get(), 0, 0xFFFF, FALSE);
-         for (S32 k = 1; k <= 6; ++k) {
-           m_log.push_back(POINT{30 * k, 20 * k});
-           U_NAV_vAddTrackPoint(pTrack.get(), m_log.back(), 0, FALSE);
-           const U16 u16Newest = static_cast<U16>(pTrack->sHeader.u16Count - 2);
-           T_NAV_NVRAM_vAddCurrentTrackPoint(pTrack.get(), u16Newest, u16Newest, FALSE);
-         }
-       }},
-      {"wipe",
-       [this] {
-         m_log.clear();
-         T_NAV_vDeleteAllTracksWaypointsRoutes(FALSE);
-       }},
-      {"receive from the PC", [this] { receiveAll(m_stream); }, 2, sendWithAWaypointMore},
-      {"restore the backup", [] { ASSERT_TRUE(T_NAV_bRestoreAllWaypointsRoutes()); }, 3, backUpAndChange},
-  };
-  for (const Case& c : cases) {
-    int nStates = 0;
-    for (int nLayout = 0; nLayout < c.nStores && !HasFailure(); ++nLayout) {
-      nStates += explore(
-          c.zWhat, [this, nLayout] { layStore(nLayout); }, c.prepare, c.op);
-    }
-    std::printf("crash states tried for %s over %d store layouts: %d, %s\n", c.zWhat, c.nStores, nStates,
-                HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
-    EXPECT_GE(nStates, 100) << c.zWhat;
-    if (HasFailure()) break;
+TEST_P(CrashStatesOfOperation, SurvivesEveryCut) {
+  const std::vector<CRASH_CASE> all = cases();
+  ASSERT_EQ(all.size(), std::size(kCaseNames));
+  const CRASH_CASE& c = all[GetParam()];
+  int nStates = 0;
+  for (int nLayout = 0; nLayout < c.nStores && !HasFailure(); ++nLayout) {
+    nStates += explore(
+        c.zWhat, [this, nLayout] { layStore(nLayout); }, c.prepare, c.op);
   }
+  std::printf("crash states tried for %s over %d store layouts: %d, %s\n", c.zWhat, c.nStores, nStates,
+              HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
+  EXPECT_GE(nStates, 100) << c.zWhat;
 }
+
+INSTANTIATE_TEST_SUITE_P(Operations, CrashStatesOfOperation,
+                         ::testing::Range<size_t>(0, std::size(kCaseNames)),
+                         [](const ::testing::TestParamInfo<size_t>& info) { return kCaseNames[info.param]; });
 
 // --- the settings store's switch-off save ------------------------------------------------------
 //
