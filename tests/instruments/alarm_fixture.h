@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "support/db_support.h"
 #include "support/wait_until.h"
@@ -35,15 +35,13 @@ struct TONE_REQUEST {
   TONE_SEQUENCE eTone;
   const TONE_BURST* pBurst;
   BOOLEAN bAlarm;
-  long long nAtMs;  // steady clock
+  long long nAtMs;  // the test clock
   bool operator==(const TONE_REQUEST& o) const { return eTone == o.eTone && pBurst == o.pBurst; }
 };
 
-inline long long NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
+// The task's time: the test clock, which the fixture turns on, so that the
+// reminders' gaps are measured exactly whatever the machine's load.
+inline long long NowMs() { return static_cast<long long>(L_TCLOCK_u64NowNanos() / 1000000u); }
 
 // A raise request as a raiser builds it.
 struct RAISE {
@@ -62,6 +60,7 @@ struct RAISE {
 class AlarmTask : public ::testing::Test {
  public:
   void SetUp() override {
+    L_TCLOCK_vStart();
     DB_SUPPORT_vSetUp();
     BeforeStart();
     L_MBOX_DefineSema(M_ALARM, SEMA_MBOX_ALARM);
