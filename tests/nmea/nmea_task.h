@@ -43,6 +43,7 @@ inline void mailNmea(CMD_ID cmd, U32 u32Value = 0) {
 
 class NmeaTask : public ::testing::Test {
  protected:
+  static constexpr int kStartWaitMs = 60000;
   void SetUp() override {
     DB_SUPPORT_vSetUp();
     L_MBOX_DefineSema(M_COM1A, SEMA_MBOX_COM1A);
@@ -56,11 +57,13 @@ class NmeaTask : public ::testing::Test {
     ASSERT_EQ(L_TASK_Start(UARTTASK), 0);
     // As in the unit, the serial task is up before the NMEA task makes its
     // claims.
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return U_UART_bSerialTaskRuns() == TRUE; }));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return U_UART_bSerialTaskRuns() == TRUE; }, kStartWaitMs));
     ASSERT_EQ(L_TASK_Start(NMEATASK), 0);
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return T_UART_bStartPeriodOver() == TRUE; }));
-    ASSERT_TRUE(
-        SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TNME, nullptr, nullptr, nullptr) == TRUE; }));
+    // The start period runs on the machine's clock: a loaded machine may
+    // take several times its length to get through it.
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return T_UART_bStartPeriodOver() == TRUE; }, kStartWaitMs));
+    ASSERT_TRUE(SUPPORT_bWaitUntil(
+        [] { return H_DATABASE_bFetch(DBID_TNME, nullptr, nullptr, nullptr) == TRUE; }, kStartWaitMs));
   }
   // Sends the release of the system and takes what the start of work
   // sends, each chunk with the line's speed as it arrived.
