@@ -73,7 +73,7 @@ def narrow_face(src, dst, rows):
     uni.cmap = {u: best[u] for u in units}
     maps.append(uni)
     font["cmap"].tables = maps
-    font.save(dst)
+    save(font, dst)
     check_narrow(dst, rows)
 
 
@@ -158,6 +158,13 @@ def wide_face(dst, rows):
     sub.kernTable = pairs
     kern.kernTables = [sub]
     font["kern"] = kern
+    save(font, dst)
+
+
+def save(font, dst):
+    # The face keeps its source's time stamp: saving would write the time of
+    # the build, and the same inputs would make different bytes.
+    font.recalcTimestamp = False
     font.save(dst)
 
 

@@ -62,9 +62,20 @@ def charmap(font_set, entries=None):
             if e.codes[font_set - 1] is not None}
 
 
+# The tables of the codings in codings.tsv, made on first use: the text
+# generator encodes every text of every language, and reading the file for
+# each would be most of its time.
+_tables = {}
+
+
 def encode(text, font_set, entries=None):
     """A text in the given set (1 or 2) as bytes, without the ending zero."""
-    table = {e.unit: e.codes[font_set - 1] for e in (entries or load())}
+    if entries:
+        table = {e.unit: e.codes[font_set - 1] for e in entries}
+    else:
+        table = _tables.get(font_set)
+        if table is None:
+            table = _tables[font_set] = {e.unit: e.codes[font_set - 1] for e in load()}
     out = bytearray()
     for ch in text:
         code = table.get(ord(ch))

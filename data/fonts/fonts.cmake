@@ -26,12 +26,17 @@ set(SH_FONT_SOURCES ${SH_FONT_OUT}/u_unicode_table.cpp)
 set(SH_FACES ${SH_FONT_OUT}/faces/MyriadPro_Bold_CVcoding.ttf
              ${SH_FONT_OUT}/faces/MyriadPro_Regular_CVcoding.ttf
              ${SH_FONT_OUT}/faces/ARIALUNI.ttf)
-add_custom_command(
+# The Debian faces it reads and fontTools' version also decide the result.
+sh_add_generated(
   OUTPUT ${SH_FACES}
   COMMAND ${SH_PYTHON3} ${SH_FONT_DIR}/build_faces.py ${SH_FONT_OUT}/faces
   DEPENDS ${SH_FONT_DIR}/build_faces.py ${SH_FONT_DIR}/codings.py ${SH_FONT_DIR}/codings.tsv
-  COMMENT "Making the embedded font faces"
-  VERBATIM)
+  INPUTS /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+         /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf
+         /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf
+         /usr/share/fonts/truetype/nanum/NanumGothic.ttf
+  MODULES fontTools
+  COMMENT "Making the embedded font faces")
 add_custom_command(
   OUTPUT ${SH_FONT_OUT}/g_fontdata.cpp
   COMMAND ${SH_PYTHON3} ${SH_FONT_DIR}/gen_fontdata.py ${SH_FONT_OUT}/g_fontdata.cpp ${SH_FACES}

@@ -5,6 +5,7 @@ usage: gen_fontdata.py OUTPUT.cpp BOLD.ttf REGULAR.ttf WIDE.ttf
 The faces' bytes are placed in read-only data by the assembler (.incbin), so
 that a face of several megabytes costs the compiler nothing.
 """
+import hashlib
 import os
 import sys
 
@@ -28,6 +29,13 @@ def main(out_path, paths):
             '    ".incbin \\"%s\\"\\n"' % os.path.abspath(path).replace("\\", "\\\\").replace('"', '\\"'),
         ]
     lines += ['    ".popsection\\n");', ""]
+    # The compiler never reads the faces (the assembler does), so a compiler
+    # cache keys the object on this source alone: it names their contents,
+    # in code that preprocessing keeps and that makes nothing.
+    for name, path in zip(FACES, paths):
+        with open(path, "rb") as f:
+            lines.append('static_assert(true, "%s: sha256 %s");' % (name, hashlib.sha256(f.read()).hexdigest()))
+    lines.append("")
     for name in FACES:
         lines.append('extern "C" const unsigned char sh_face_%s[];' % name)
     lines.append("")

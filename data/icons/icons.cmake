@@ -24,12 +24,11 @@ if(NOT sh_icon_header_result EQUAL 0)
 endif()
 
 file(GLOB sh_icon_pngs CONFIGURE_DEPENDS ${SH_ICON_DIR}/png/*.png)
-add_custom_command(
+sh_add_generated(
   OUTPUT ${SH_ICON_OUT}/icon_data.cpp
   COMMAND ${SH_PYTHON3} ${SH_ICON_DIR}/encode_icons.py data
           ${SH_ICON_DIR}/icons.tsv ${SH_ICON_DIR}/png ${SH_ICON_OUT}/icon_data.cpp
   DEPENDS ${SH_ICON_DIR}/encode_icons.py ${SH_ICON_DIR}/icons.tsv ${sh_icon_pngs}
-  COMMENT "Encoding the icons"
-  VERBATIM)
+  COMMENT "Encoding the icons")
 
 set(SH_ICON_SOURCES ${SH_ICON_OUT}/icon_data.cpp)
