@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/h_memory.h"
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "kernel/l_utils.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "kernel/l_utils.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 // ---------------------------------------------------------------------------
 // Constants

@@ -12,7 +12,7 @@
 #include "core/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_utils.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 namespace {
 

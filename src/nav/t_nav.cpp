@@ -24,7 +24,7 @@
 #include "core/model.h"
 #include "core/state.h"
 #include "core/u_convert.h"
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 #include "core/u_shutdown.h"
 #include "graphics/g_fonts.h"
 #include "graphics/icon_data.h"

@@ -23,7 +23,7 @@
 #include "kernel/lsvc.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_data.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "nmea/t_nmea.h"
 #include "nmea/t_nmea_ais.h"
 #include "nmea/t_nmea_private.h"
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 #include "ui/u_menu.h"
 
 namespace {

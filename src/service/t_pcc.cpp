@@ -42,7 +42,7 @@
 #include "nmea/t_uart.h"
 #include "nmea/u_uart.h"
 #include "platform/h_backlight.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 #include "service/u_frame.h"
 #include "service/u_hex.h"

@@ -16,7 +16,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/h_tick.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "core/u_shutdown.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

@@ -16,7 +16,7 @@
 #include "core/h_dbids.h"
 #include "core/h_memory.h"
 #include "core/model.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"

@@ -14,7 +14,7 @@
 
 #include "accessories/t_acc.h"
 #include "core/h_database.h"
-#include "core/h_main.h"
+#include "app/h_main.h"
 #include "core/h_memory.h"
 #include "core/state.h"
 #include "graphics/color.h"

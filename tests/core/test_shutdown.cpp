@@ -20,7 +20,7 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
-#include "core/h_main.h"
+#include "app/h_main.h"
 #include "core/state.h"
 #include "core/u_shutdown.h"
 #include "kernel/l_clock.h"

@@ -18,7 +18,7 @@
 #include "core/model.h"
 #include "core/state.h"
 #include "core/u_convert.h"
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 #include "graphics/icon_data.h"
 #include "instruments/t_nav_infobox.h"
 #include "kernel/l_clock.h"

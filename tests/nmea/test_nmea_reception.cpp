@@ -18,7 +18,7 @@
 #include "kernel/lsvc.h"
 #include "nav/navmath.h"
 #include "nmea/t_nmea.h"
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 #include "nmea_sentences.h"

@@ -25,7 +25,7 @@
 #include "scripted_line.h"
 #include "kernel/l_mutex.h"
 #include "platform/h_backlight.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "support/child_process.h"
 #include "support/kernel_task.h"
 #include "support/scratch_root.h"

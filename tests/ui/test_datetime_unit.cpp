@@ -13,7 +13,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 #include "support/keys.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"

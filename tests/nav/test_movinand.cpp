@@ -10,7 +10,7 @@
 #include "core/h_database.h"
 #include "core/h_memory.h"
 #include "core/state.h"
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "support/db_support.h"

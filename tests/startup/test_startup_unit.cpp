@@ -16,9 +16,9 @@
 
 #include "core/h_database.h"
 #include "core/h_memory.h"
-#include "core/h_main.h"
+#include "app/h_main.h"
 #include "core/state.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "core/u_shutdown.h"
 #include "core/version.h"
 #include "graphics/color.h"

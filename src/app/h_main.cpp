@@ -1,6 +1,6 @@
 // Main: creates the settings database, binds the task mailboxes, prepares
 // unit conversion and file syncing, and starts the tasks in their order.
-#include "core/h_main.h"
+#include "app/h_main.h"
 
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "platform/h_platform.h"
+#include "startup/t_startup.h"
 
 namespace {
 
