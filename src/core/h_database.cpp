@@ -360,6 +360,15 @@ BOOLEAN s_bFetchAs(FOURCHARID Id, T* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pA
   return TRUE;
 }
 
+BOOLEAN s_bFetchLanguage(U32* pu32Language) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(DBID_SLNG, pu32Language, &bValid, nullptr) && bValid ? TRUE : FALSE;
+}
+
+// The language texts read the language in use through the database from the
+// program's start (they sit below it and cannot call it themselves).
+[[maybe_unused]] const bool s_bLanguageSourceSet = (LANG_vSetLanguageSource(s_bFetchLanguage), true);
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
