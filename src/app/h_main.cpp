@@ -16,7 +16,7 @@
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
-#include "platform/h_platform.h"
+#include "graphics/h_platform.h"
 #include "startup/t_startup.h"
 
 namespace {
