@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/linux_fs.h"
 #include "core/u_convert.h"
 #include "kernel/l_clock.h"

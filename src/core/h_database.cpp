@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <new>
 
-#include "core/error.h"
-#include "core/h_memory.h"
+#include "platform/error.h"
+#include "platform/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/linux_fs.h"
 #include "platform/dd_util_linux.h"
 #include "kernel/h_hostpath.h"

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "core/u_file.h"
 #include "core/u_shutdown.h"

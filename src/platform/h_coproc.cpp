@@ -10,7 +10,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"

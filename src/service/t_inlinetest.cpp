@@ -21,11 +21,11 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/h_nvram.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/state.h"
 #include "core/t_nvram.h"
 #include "startup/t_startup.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/model.h"
 #include "startup/t_startup.h"
 #include "startup/t_startup_state.h"

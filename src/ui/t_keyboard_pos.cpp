@@ -11,9 +11,9 @@
 #include <cstring>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "startup/t_startup.h"

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <limits>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "startup/t_startup.h"
 #include "graphics/color.h"

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "app/h_main.h"
 #include "core/state.h"
 #include "core/u_shutdown.h"

@@ -9,7 +9,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "startup/t_startup.h"
 #include "graphics/g_truetype.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "nav/u_movinand.h"
 #include "kernel/l_sema.h"

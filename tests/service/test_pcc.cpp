@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/h_nvram.h"
 #include "core/t_nvram.h"
 #include "graphics/g_truetype.h"

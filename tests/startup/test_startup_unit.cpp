@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "app/h_main.h"
 #include "core/state.h"
 #include "startup/t_startup.h"
