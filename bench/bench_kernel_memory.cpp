@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"

@@ -11,7 +11,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_truetype.h"
 #include "graphics/icon_data.h"
 #include "kernel/l_mbox.h"

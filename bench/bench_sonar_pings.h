@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_truetype.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"

@@ -17,7 +17,7 @@
 #include "bench_pair.h"
 #include "bench_sonar_pings.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_truetype.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"

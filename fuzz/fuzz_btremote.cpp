@@ -23,7 +23,7 @@
 
 #include "accessories/t_btremote.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_types.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"

@@ -17,7 +17,7 @@
 #include "accessories/u_accessory.h"
 #include "accessories/u_ipcrypt.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"

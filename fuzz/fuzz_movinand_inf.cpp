@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/h_memory.h"
-#include "core/u_movinand.h"
+#include "platform/h_memory.h"
+#include "nav/u_movinand.h"
 
 namespace {
 

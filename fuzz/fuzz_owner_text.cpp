@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize) {
   if (nSize > T_STARTUP_OWNER_BYTES) nSize = T_STARTUP_OWNER_BYTES;  // the block's size

@@ -1,6 +1,6 @@
 #include "nv_common.h"
 
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 #include <cerrno>
 #include <cstdarg>

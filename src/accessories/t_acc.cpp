@@ -10,8 +10,8 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
-#include "core/error.h"
+#include "platform/h_memory.h"
+#include "platform/error.h"
 #include "core/state.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"

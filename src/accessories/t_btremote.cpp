@@ -17,11 +17,11 @@
 #include <cstring>
 
 #include "accessories/t_btremote_private.h"
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

@@ -15,7 +15,7 @@
 #include "accessories/t_btremote.h"
 #include "accessories/t_btremote_private.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"

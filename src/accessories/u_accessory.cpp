@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 

@@ -12,7 +12,7 @@
 
 #include "accessories/u_authentication.h"
 #include "accessories/u_json.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 // ---------------------------------------------------------------------------
 // Name tables: each value of an enumeration travels on the link as its name.

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "accessories/u_aes.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 namespace {
 

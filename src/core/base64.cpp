@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstddef>
 #include <new>
 
-#include "core/error.h"
-#include "core/h_memory.h"
+#include "platform/error.h"
+#include "platform/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
@@ -359,6 +359,15 @@ BOOLEAN s_bFetchAs(FOURCHARID Id, T* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pA
   if (pValue != nullptr) *pValue = Read(Value);
   return TRUE;
 }
+
+BOOLEAN s_bFetchLanguage(U32* pu32Language) {
+  BOOLEAN bValid = FALSE;
+  return H_DATABASE_bFetchU32(DBID_SLNG, pu32Language, &bValid, nullptr) && bValid ? TRUE : FALSE;
+}
+
+// The language texts read the language in use through the database from the
+// program's start (they sit below it and cannot call it themselves).
+[[maybe_unused]] const bool s_bLanguageSourceSet = (LANG_vSetLanguageSource(s_bFetchLanguage), true);
 
 }  // namespace
 

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "kernel/l_utils.h"
+#include "kernel/h_hostpath.h"
 #include "platform/h_file.h"
-#include "platform/h_hostpath.h"
 
 // ---------------------------------------------------------------------------
 // Constants

@@ -9,11 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_utils.h"
+#include "kernel/h_hostpath.h"
 #include "platform/h_file.h"
-#include "platform/h_hostpath.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "core/u_file.h"
 #include "core/u_mmc.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/model.h"
 #include "lang/units_text.h"
 #include "platform/u_reset.h"

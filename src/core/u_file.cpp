@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 namespace {
 // Writes the directory of the device into a block of U_FILE_NAME_BYTES.

@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/linux_fs.h"
 #include "platform/dd_util_linux.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 namespace {
 constexpr int DEFAULT_BLOCK = 512;

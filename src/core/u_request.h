@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/message.h"
 

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/error.h"
-#include "core/h_memory.h"
+#include "platform/error.h"
+#include "platform/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // layout code.
 #include "graphics/g_fonts.h"
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "platform/u_reset.h"

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The quarters around a sector's centre and their drawing status. They stay
+// here: their short names would clash with the language texts' START and END.
+typedef enum { PART0 = 0, PART1 = 1, PART2 = 2, PART3 = 3 } ePART;
+typedef enum { EMPTY = 0, START = 1, FULL = 2, END = 3, SAME_LOW = 4, SAME_HIGH = 5 } ePARTSTATUS;
+
 constexpr double PI = 3.14159265358979323846;
 constexpr double DEGREES_TO_RADIANS = PI / 180.0;
 

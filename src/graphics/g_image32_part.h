@@ -6,10 +6,6 @@
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 
-// The quarters around a sector's centre and their drawing status.
-typedef enum { PART0 = 0, PART1 = 1, PART2 = 2, PART3 = 3 } ePART;
-typedef enum { EMPTY = 0, START = 1, FULL = 2, END = 3, SAME_LOW = 4, SAME_HIGH = 5 } ePARTSTATUS;
-
 // The blended put (through the clip), keeping of each pixel record only the
 // side of the line through pptCenter at u32RotatedAngle degrees (the line's
 // y at column x is centre.y + (x - centre.x) / tan(angle)): for 0 or above

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "graphics/g_image32_rotate.h"
 #include "graphics/g_raster.h"

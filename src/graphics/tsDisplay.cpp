@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 // ---------------------------------------------------------------- helpers
 

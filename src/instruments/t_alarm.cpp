@@ -17,10 +17,10 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "core/state.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"

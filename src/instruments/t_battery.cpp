@@ -7,9 +7,9 @@
 
 #include <array>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "instruments/t_alarm.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

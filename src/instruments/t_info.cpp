@@ -16,8 +16,8 @@
 #include <initializer_list>
 #include <mutex>
 
-#include "core/error.h"
-#include "core/h_memory.h"
+#include "platform/error.h"
+#include "platform/h_memory.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/g_string.h"

@@ -18,9 +18,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"

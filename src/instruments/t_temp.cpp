@@ -9,10 +9,10 @@
 #include <array>
 #include <atomic>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "core/state.h"
 #include "core/u_convert.h"
 #include "instruments/t_alarm.h"

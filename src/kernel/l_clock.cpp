@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "kernel/l_tclock.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 namespace {
 constexpr U64 NANOS_PER_SECOND = 1000000000ULL;

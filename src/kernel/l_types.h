@@ -20,6 +20,12 @@ typedef int16_t S16;
 typedef int32_t S32;
 typedef int64_t S64;
 
+// The older modules' names of a byte, an unsigned character and a double,
+// defined once here for all of them.
+typedef U8 BYTE;
+typedef unsigned char UCHAR;
+typedef double DOUBLE;
+
 typedef U8 BOOLEAN;
 #ifndef TRUE
 #define TRUE ((BOOLEAN)1)

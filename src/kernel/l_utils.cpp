@@ -25,7 +25,6 @@
 #include <mutex>
 #include <string>
 
-#include "core/h_main.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mem.h"
@@ -36,8 +35,8 @@
 #include "kernel/l_tclock.h"
 #include "kernel/l_timer.h"
 #include "kernel/lsvc.h"
-#include "platform/h_clock.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_clock.h"
+#include "kernel/h_hostpath.h"
 
 U64 quit_seconds = 0;
 U32 debug_seconds = 0;
@@ -287,7 +286,7 @@ void L_UTILS_vInitKernel(void) {
   TASK_Init();
 }
 
-int L_UTILS_main(int argc, char** argv) {
+int L_UTILS_main(int argc, char** argv, void (*pvMain)(void)) {
   signal(SIGPIPE, SIG_IGN);
   log_me("%s start", kModelString);
 
@@ -319,7 +318,7 @@ int L_UTILS_main(int argc, char** argv) {
   }
 
   L_UTILS_vInitKernel();
-  Main();
+  pvMain();
   log_me("main exited");
   return 0;
 }

@@ -21,8 +21,9 @@ extern BOOLEAN opt_nodisclaimer;     // "nodisclaimer"
 extern BOOLEAN opt_notone;           // "notone"
 
 // The process entry of sonarhead: ignores SIGPIPE, traces the start line,
-// reads the option words, initialises the kernel and calls Main.
-int L_UTILS_main(int argc, char** argv);
+// reads the option words, initialises the kernel and calls pvMain, the
+// system's Main (the kernel starts no task of its own accord).
+int L_UTILS_main(int argc, char** argv, void (*pvMain)(void));
 
 // Initialises the kernel objects in their order: resource locks, semaphores,
 // partitions, timers, mailboxes, queues, tasks. main runs it once; test

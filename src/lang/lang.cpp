@@ -2,12 +2,20 @@
 
 #include "lang/lang.h"
 
-#include "core/h_database.h"
+#include <atomic>
+
+namespace {
+
+std::atomic<LANG_LANGUAGE_SOURCE> s_pLanguageSource{nullptr};
+
+}  // namespace
+
+void LANG_vSetLanguageSource(LANG_LANGUAGE_SOURCE pSource) { s_pLanguageSource.store(pSource); }
 
 unsigned nCurrentLanguage() {
+  const LANG_LANGUAGE_SOURCE pSource = s_pLanguageSource.load();
   U32 u32Language = 0;
-  BOOLEAN bValid = FALSE;
-  if (!H_DATABASE_bFetchU32(DBID_SLNG, &u32Language, &bValid, nullptr) || !bValid) return 0;
+  if (pSource == nullptr || !pSource(&u32Language)) return 0;
   return u32Language < static_cast<U32>(NUMBER_OF_LANGUAGES) ? u32Language : 0;
 }
 

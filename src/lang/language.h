@@ -8,6 +8,8 @@
 // them.
 #pragma once
 
+#include "kernel/l_types.h"
+
 enum LANGUAGE {
   LANGUAGE_ENGLISH = 0,
   LANGUAGE_DANISH = 1,
@@ -50,3 +52,9 @@ typedef const char* const* LANGUAGE_TEXT;
 // The current user-interface language: the entry "SLNG", or 0 (English) when
 // the entry is missing, stale or above 26. Takes the settings database's lock.
 unsigned nCurrentLanguage();
+
+// Reads the language in use into *pu32Language; FALSE when there is none.
+typedef BOOLEAN (*LANG_LANGUAGE_SOURCE)(U32* pu32Language);
+// The texts sit below the settings database: the database hands its reader
+// of "SLNG" here when the program starts. Without one the language is 0.
+void LANG_vSetLanguageSource(LANG_LANGUAGE_SOURCE pSource);

@@ -15,7 +15,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "lang/lang.h"

@@ -8,7 +8,6 @@
 #include "graphics/g_types.h"  // POINT
 #include "kernel/l_types.h"
 
-typedef double DOUBLE;
 typedef double FLOAT;  // 64-bit here too: ranges and bearings keep full precision
 
 // The x scale of the projection, and one turn of x: 360 degrees of

@@ -12,10 +12,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/g_bmp.h"

@@ -16,15 +16,15 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "core/u_convert.h"
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 #include "core/u_shutdown.h"
 #include "graphics/g_fonts.h"
 #include "graphics/icon_data.h"

@@ -10,7 +10,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"

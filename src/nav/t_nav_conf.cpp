@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"

@@ -13,8 +13,8 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"
 #include "graphics/g_fonts.h"

@@ -9,7 +9,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/version.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"

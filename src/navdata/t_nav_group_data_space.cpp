@@ -6,7 +6,7 @@
 #include <bitset>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "manager/t_nav_group.h"

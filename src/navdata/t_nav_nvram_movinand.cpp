@@ -20,8 +20,8 @@
 #include "kernel/lsvc.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_data.h"
+#include "kernel/h_hostpath.h"
 #include "platform/h_file.h"
-#include "platform/h_hostpath.h"
 
 namespace {
 

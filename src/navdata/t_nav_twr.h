@@ -377,9 +377,7 @@ void T_NAV_vMakeWaypointPermanent(U32 u32Slot);
 U16 T_NAV_nFindNearbyWaypoint(POINT ptMM, S32 nWidthMM, S32 nLengthMM, U16 nDirection);
 // The lowest used slot exactly at the point, 0xFFFF for none.
 U16 T_NAV_nFindWaypointAtPosition(POINT ptMM, BOOLEAN bIncludeNonLocalWaypoints);
-// The nearest AIS target near a point: navdata/t_nav_twr_ais.h (apart, so
-// that drawing code may include this header beside the chart library,
-// whose BOOL clashes with the AIS records').
+// The nearest AIS target near a point: navdata/t_nav_twr_ais.h.
 // A waypoint's latitude and longitude and its distance from the boat
 // (internal distance unit).
 void T_NAV_TWR_vEvalWP(U32 u32Slot, double* pdLat, double* pdLon, float* pfDist);

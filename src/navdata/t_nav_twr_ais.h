@@ -1,5 +1,6 @@
-// The store's look-up of AIS targets, kept apart from navdata/t_nav_twr.h:
-// the AIS records and the chart primitive library both name a BOOL.
+// The store's look-up of AIS targets, kept apart from navdata/t_nav_twr.h
+// so that the drawing code that includes that header need not see the AIS
+// records.
 #pragma once
 
 #include "navdata/t_nav_twr.h"

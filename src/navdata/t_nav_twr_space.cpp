@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"

@@ -12,7 +12,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"
 #include "navdata/t_nav_data_gnd.h"

@@ -14,9 +14,9 @@
 #include <cstring>
 
 #include "accessories/t_btremote.h"
-#include "core/error.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/error.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "core/state.h"
 #include "instruments/t_info.h"
 #include "kernel/l_clock.h"

@@ -8,7 +8,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/u_convert.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "core/u_convert.h"
 #include "kernel/l_queue.h"
@@ -22,7 +22,7 @@
 #include "nav/navmath.h"
 #include "nav/t_nav.h"
 #include "accessories/t_btremote.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "lang/lang.h"
@@ -30,7 +30,7 @@
 #include "nmea/t_nmea.h"
 #include "nmea/t_nmea_ais.h"
 #include "nmea/t_nmea_private.h"
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 #include "ui/u_menu.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"

@@ -8,10 +8,10 @@
 #include <array>
 #include <atomic>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"

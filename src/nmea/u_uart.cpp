@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/u_request.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"

@@ -4,8 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "core/error.h"
-#include "platform/h_hostpath.h"
+#include "platform/error.h"
+#include "kernel/h_hostpath.h"
 #include "platform/hs_board.h"
 #include "platform/u_reset.h"
 

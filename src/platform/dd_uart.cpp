@@ -19,7 +19,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 namespace {
 constexpr U8 PORTS = 3;

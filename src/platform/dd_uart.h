@@ -7,9 +7,6 @@
 
 #include "kernel/l_types.h"
 
-// One byte of the serial line.
-typedef U8 BYTE;
-
 // Opens the channel's device (if closed) in raw mode, 8 data bits, and
 // starts its reader thread; a device that cannot be opened leaves the
 // channel closed.

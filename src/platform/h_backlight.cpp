@@ -11,7 +11,7 @@
 #include "core/h_database.h"
 #include "kernel/l_utils.h"
 #include "lang/lang.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 
 typedef U32 FS_U32;                           // device index of the card driver
 typedef void NAVIONICS_QUERY_CALLBACK(void);  // the card driver's query hook

@@ -10,11 +10,11 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/h_mmu.h"
 #include "platform/hs_ainput.h"
 #include "platform/hs_board.h"

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/hs_board.h"
 
 int H_I2C_nOpen(const char* zDevice) { return open(H_HOSTPATH_sMap(zDevice).c_str(), O_RDWR | O_CLOEXEC); }

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "kernel/l_utils.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/hs_board.h"
 
 namespace {

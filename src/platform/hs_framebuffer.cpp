@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "kernel/l_clock.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/hs_board.h"
 #include "platform/hs_png.h"
 #include "platform/omapfbvideoout.h"

@@ -14,7 +14,7 @@
 
 #include "kernel/l_clock.h"
 #include "kernel/l_utils.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/hs_framebuffer.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/h_database.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 BOOLEAN H_INLINETEST_bVerifyMapChecksums(const char* zFile, int (*pfnShell)(const char* zCommand)) {
   BOOLEAN bDone = FALSE;

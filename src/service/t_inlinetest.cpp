@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/h_nvram.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/state.h"
 #include "core/t_nvram.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "core/u_request.h"
 #include "core/u_shutdown.h"
 #include "core/version.h"
@@ -49,7 +49,7 @@
 #include "nmea/u_uart.h"
 #include "platform/h_bluetooth.h"
 #include "platform/h_coproc.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/h_i2c.h"
 #include "platform/h_shutdown.h"
 #include "platform/u_reset.h"

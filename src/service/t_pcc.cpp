@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/h_nvram.h"
 #include "core/state.h"
 #include "core/t_mmc.h"
@@ -42,7 +42,7 @@
 #include "nmea/t_uart.h"
 #include "nmea/u_uart.h"
 #include "platform/h_backlight.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 #include "service/u_frame.h"
 #include "service/u_hex.h"

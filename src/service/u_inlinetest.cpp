@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/t_nvram.h"
 #include "core/u_request.h"
 #include "graphics/color.h"

@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/u_crc16.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"

@@ -14,7 +14,7 @@
 
 #include "kernel/l_types.h"
 #include "platform/h_xmitpower.h"  // TXPOWER
-#include "sonar/beam.h"
+#include "platform/beam.h"
 
 // --- wire sizes --------------------------------------------------------------
 

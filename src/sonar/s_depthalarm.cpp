@@ -4,8 +4,8 @@
 #include <atomic>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "core/u_convert.h"
 #include "instruments/t_alarm.h"
 #include "instruments/t_tone.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 
 // Zeroes the running averages of all five beams.
 void S_FILTER_vInitExponentialAverageData();

@@ -12,7 +12,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 #include "sonar/water_type.h"
 
 struct PING_DESCRIPTOR;

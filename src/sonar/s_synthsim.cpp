@@ -10,7 +10,7 @@
 #include "core/u_mmc.h"
 #include "kernel/lsvc.h"
 #include "platform/h_coproc.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "kernel/l_utils.h"
 
 namespace {

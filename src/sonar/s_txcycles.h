@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kernel/l_types.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 
 // Cycles of beam 0 or 1 for a depth to ping (fSpeedInMPH is not used); beam 0
 // depends on the low frequency, beam 1 on the transducer (27 shallow, 11 +5).

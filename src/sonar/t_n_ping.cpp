@@ -12,11 +12,11 @@
 #include <cstring>
 #include <span>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
-#include "core/t_startup.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
+#include "startup/t_startup.h"
 #include "core/u_shutdown.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

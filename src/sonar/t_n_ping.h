@@ -12,7 +12,7 @@
 #include "core/u_convert.h"  // UNIT_TYPE
 #include "kernel/l_types.h"
 #include "kernel/message.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 #include "sonar/s_fishid.h"
 
 constexpr U32 T_N_PING_DESCRIPTORS = 18;

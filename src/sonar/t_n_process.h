@@ -11,7 +11,7 @@
 #include <atomic>
 
 #include "kernel/l_types.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 #include "sonar/s_fishid.h"
 #include "sonar/t_n_ping.h"
 

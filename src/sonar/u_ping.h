@@ -8,7 +8,7 @@
 
 #include "core/state.h"
 #include "kernel/l_types.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 #include "ui/layer_id.h"
 
 constexpr U16 U_PING_SERVERS = 4;

@@ -13,11 +13,11 @@
 #include <cmath>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "core/u_convert.h"
-#include "core/error.h"
+#include "platform/error.h"
 #include "instruments/t_info.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

@@ -27,7 +27,7 @@
 #include "graphics/color.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
-#include "sonar/beam.h"
+#include "platform/beam.h"
 #include "sonar/s_fishid.h"
 #include "sonarview/s_grayscale.h"
 #include "sonarview/s_tsu.h"

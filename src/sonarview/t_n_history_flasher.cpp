@@ -13,7 +13,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "core/u_convert.h"
 #include "graphics/color.h"

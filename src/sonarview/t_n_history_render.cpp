@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "graphics/color.h"
 #include "graphics/g_bmp.h"

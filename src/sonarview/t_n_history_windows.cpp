@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "core/h_database.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "graphics/icon_data.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"

@@ -3,7 +3,7 @@
 #include "ui/gui.h"
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "graphics/color.h"

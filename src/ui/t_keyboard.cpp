@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
 #include "core/linux_fs.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/u_shutdown.h"
 #include "graphics/g_fonts.h"
 #include "graphics/u_wstring.h"

@@ -11,12 +11,12 @@
 #include <cstring>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "core/state.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "graphics/color.h"
 #include "graphics/g_bmp.h"
 #include "graphics/g_box.h"
@@ -33,7 +33,7 @@
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "platform/h_display.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 #include "ui/t_keyboard.h"
 #include "ui/u_dialog.h"

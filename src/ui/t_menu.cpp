@@ -12,11 +12,11 @@
 #include <cstring>
 #include <limits>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"

@@ -11,9 +11,9 @@
 #include <list>
 #include <string>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"

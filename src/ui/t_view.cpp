@@ -11,9 +11,9 @@
 #include <cctype>
 #include <cstring>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/u_request.h"
 #include "core/model.h"
 #include "core/state.h"

@@ -10,9 +10,9 @@
 
 #include <atomic>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/g_line.h"

@@ -14,8 +14,6 @@
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 
-typedef U8 BYTE;
-
 // One line of a wrapped text: a slice of the caller's string, not a copy.
 typedef struct {
   const char* pcStartOfText;  // first byte of the line inside the caller's text

@@ -3,7 +3,7 @@
 #include "ui/u_keyboard.h"
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/u_request.h"
 #include "kernel/l_mbox.h"
 

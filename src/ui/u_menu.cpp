@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 
 namespace {

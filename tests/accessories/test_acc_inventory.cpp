@@ -12,7 +12,7 @@
 
 #include "accessories/t_acc.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"

@@ -14,8 +14,8 @@
 
 #include "accessories/t_acc.h"
 #include "core/h_database.h"
-#include "core/h_main.h"
-#include "core/h_memory.h"
+#include "app/h_main.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "graphics/color.h"
 #include "graphics/g_fonts.h"

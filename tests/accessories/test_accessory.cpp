@@ -12,7 +12,7 @@
 
 #include "accessories/u_accessory.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/lsvc.h"
 #include "support/db_support.h"

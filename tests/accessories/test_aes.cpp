@@ -10,7 +10,7 @@
 
 #include "accessories/u_aes.h"
 #include "accessories/u_ipcrypt.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "support/blob_payload.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "graphics/color.h"
 #include "support/screen_bitmap.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mbox.h"

@@ -1,5 +1,5 @@
 #include "core/base64.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "platform/dd_power.h"
 #include "platform/h_shutdown.h"
 #include "platform/u_reset.h"

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mem.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_utils.h"

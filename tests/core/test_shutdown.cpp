@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_main.h"
+#include "platform/h_memory.h"
+#include "app/h_main.h"
 #include "core/state.h"
 #include "core/u_shutdown.h"
 #include "kernel/l_clock.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "canvas.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_bmp.h"
 #include "graphics/g_buffers.h"
 #include "graphics/g_pixel.h"

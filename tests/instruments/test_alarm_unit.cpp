@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "graphics/color.h"
 #include "instruments/t_alarm.h"

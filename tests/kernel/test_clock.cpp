@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_timer.h"

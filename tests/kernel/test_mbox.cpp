@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"

@@ -9,9 +9,9 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mbox.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"

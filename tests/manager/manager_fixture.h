@@ -16,7 +16,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "graphics/color.h"
 #include "graphics/g_buffers.h"

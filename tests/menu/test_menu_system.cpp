@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/state.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "menu_fixture.h"
 #include "ui/t_messagebox.h"
 #include "support/threads_check.h"

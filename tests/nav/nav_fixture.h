@@ -12,7 +12,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_alarm.h"

@@ -19,7 +19,7 @@
 #include "core/h_dbids.h"
 #include "core/state.h"
 #include "gps_fix.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"

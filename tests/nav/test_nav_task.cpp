@@ -14,11 +14,11 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "core/u_convert.h"
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 #include "graphics/icon_data.h"
 #include "instruments/t_nav_infobox.h"
 #include "kernel/l_clock.h"

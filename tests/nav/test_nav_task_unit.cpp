@@ -13,7 +13,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "graphics/g_box.h"
 #include "kernel/l_mbox.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "nav/t_nav.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_twr_space.h"

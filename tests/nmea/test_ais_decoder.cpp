@@ -9,7 +9,7 @@
 
 #include "ais_encoder.h"
 #include "ais_support.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 namespace {
 

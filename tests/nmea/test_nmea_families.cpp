@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "accessories/t_btremote.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"

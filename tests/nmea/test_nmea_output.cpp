@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "core/u_convert.h"
 #include "kernel/l_mbox.h"

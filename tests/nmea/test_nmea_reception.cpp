@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
@@ -18,7 +18,7 @@
 #include "kernel/lsvc.h"
 #include "nav/navmath.h"
 #include "nmea/t_nmea.h"
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 #include "nmea_sentences.h"

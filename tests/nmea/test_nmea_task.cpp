@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"

@@ -13,7 +13,7 @@
 #include "core/h_database.h"
 #include "core/state.h"
 #include "nmea/t_nmea.h"
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 #include "support/pty_pair.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"

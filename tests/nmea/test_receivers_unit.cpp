@@ -16,7 +16,7 @@
 
 #include "accessories/t_btremote.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "core/u_convert.h"
 #include "kernel/l_mbox.h"

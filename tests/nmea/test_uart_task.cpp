@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"

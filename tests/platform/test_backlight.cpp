@@ -4,7 +4,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -27,7 +27,7 @@
 #include "platform/dd_speed.h"
 #include "platform/h_boardops.h"
 #include "platform/h_mmu.h"
-#include "platform/h_platform.h"
+#include "graphics/h_platform.h"
 #include "platform/h_speed.h"
 #include "platform/h_tone.h"
 #include "platform/h_xmitpower.h"

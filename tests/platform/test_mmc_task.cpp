@@ -13,7 +13,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/t_mmc.h"
 #include "graphics/color.h"
 #include "graphics/g_buffers.h"

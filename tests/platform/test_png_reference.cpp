@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/t_mmc.h"
 #include "graphics/color.h"
 #include "graphics/g_buffers.h"

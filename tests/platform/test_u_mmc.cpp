@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/u_file.h"
 #include "core/u_mmc.h"
 #include "kernel/l_utils.h"

@@ -9,7 +9,7 @@
 #include <atomic>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/t_nvram.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/t_nvram.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"

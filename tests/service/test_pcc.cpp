@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/h_nvram.h"
 #include "core/t_nvram.h"
 #include "graphics/g_truetype.h"
@@ -25,7 +25,7 @@
 #include "scripted_line.h"
 #include "kernel/l_mutex.h"
 #include "platform/h_backlight.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "support/child_process.h"
 #include "support/kernel_task.h"
 #include "support/scratch_root.h"

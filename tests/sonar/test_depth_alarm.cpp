@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "instruments/t_alarm.h"
 #include "instruments/t_tone.h"
 #include "kernel/l_mbox.h"

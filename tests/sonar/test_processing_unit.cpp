@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_tick.h"
+#include "platform/h_memory.h"
+#include "kernel/h_tick.h"
 #include "core/state.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"

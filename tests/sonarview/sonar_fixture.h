@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "kernel/l_sema.h"

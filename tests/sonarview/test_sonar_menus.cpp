@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/icon_data.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mbox.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "graphics/color.h"
 #include "kernel/l_mutex.h"
 #include "kernel/lsvc.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "graphics/color.h"
 #include "kernel/l_clock.h"
 #include "sonar/s_depth.h"

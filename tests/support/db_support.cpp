@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/h_nvram.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_utils.h"

@@ -6,7 +6,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_box.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mbox.h"

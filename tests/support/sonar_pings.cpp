@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_queue.h"
 #include "kernel/lsvc.h"

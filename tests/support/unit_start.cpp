@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_main.h"
+#include "app/h_main.h"
 #include "core/h_nvram.h"
 #include "core/state.h"
 #include "core/t_nvram.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_tclock.h"
 #include "kernel/l_utils.h"

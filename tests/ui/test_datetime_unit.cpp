@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 #include "support/keys.h"
 #include "support/scratch_root.h"
 #include "support/unit_start.h"

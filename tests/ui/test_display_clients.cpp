@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/lsvc.h"
 #include "support/db_support.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/model.h"
 #include "core/state.h"
 #include "graphics/g_buffers.h"

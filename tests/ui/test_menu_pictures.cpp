@@ -21,7 +21,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"

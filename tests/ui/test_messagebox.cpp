@@ -13,7 +13,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/icon_data.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

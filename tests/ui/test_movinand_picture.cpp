@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 #include "lang/language.h"
 #include "support/png_dump.h"
 #include "ui_env.h"

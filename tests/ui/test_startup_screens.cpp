@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/h_database.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "graphics/color.h"
 #include "graphics/g_image32.h"
 #include "graphics/icon_data.h"

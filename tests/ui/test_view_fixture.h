@@ -12,7 +12,7 @@
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_box.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"

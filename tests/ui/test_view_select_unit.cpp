@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "graphics/g_box.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"

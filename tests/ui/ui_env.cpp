@@ -12,7 +12,7 @@
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"

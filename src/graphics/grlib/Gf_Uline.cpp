@@ -68,7 +68,7 @@ static void s_vWave(GR_CONTEXT* ctx, int64_t xa, int64_t ya, int64_t xb, int64_t
 }
 
 UINT32 gf_DrawUndulatedLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2) {
-  const BOOL savedStatus = ctx->ptrnattrib.status;
+  const grlib::BOOL savedStatus = ctx->ptrnattrib.status;
   ctx->ptrnattrib.status = GL_FALSE;
   UINT32 u32Status = GL_OK;
   if (x1 == x2 && y1 == y2) {

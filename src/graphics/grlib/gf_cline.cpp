@@ -5,7 +5,7 @@
 #include "graphics/grlib/gl_priv.h"
 
 UINT32 gf_DrawCrossLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2, SINT gapflag) {
-  const BOOL savedStatus = ctx->ptrnattrib.status;
+  const grlib::BOOL savedStatus = ctx->ptrnattrib.status;
   ctx->ptrnattrib.status = GL_FALSE;
 
   const int64_t dx = (int64_t)x2 - x1;

@@ -35,7 +35,7 @@ UINT32 gr_SetPatternIndex(GR_CONTEXT* ctx, SINT index) {
   return GL_OK;
 }
 
-UINT32 gr_SetPatternStatus(GR_CONTEXT* ctx, BOOL status) {
+UINT32 gr_SetPatternStatus(GR_CONTEXT* ctx, grlib::BOOL status) {
   ctx->ptrnattrib.status = status;
   s_vRestart(&ctx->ptrnattrib);
   return GL_OK;

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "graphics/color.h"
+#include "kernel/l_types.h"  // UCHAR, DOUBLE
 
 // ---------------------------------------------------------------- statuses
 
@@ -37,11 +38,15 @@ constexpr uint32_t GL_BAD_DIRECTION = 0x41Du;  // printing direction 360 or more
 // ---------------------------------------------------------------- basic types
 
 typedef int32_t SINT;
-typedef unsigned char UCHAR;
 typedef uint32_t UINT32;
 typedef int32_t SLONG;  // 32-bit on the unit
-typedef double DOUBLE;
+// The library's truth value. The AIS records name a 32-bit BOOL of their
+// own, so this one is the library's: grlib::BOOL.
+namespace grlib {
 typedef enum { GL_FALSE = 0, GL_TRUE = 1 } BOOL;
+}  // namespace grlib
+using grlib::GL_FALSE;
+using grlib::GL_TRUE;
 typedef UINT32 GL_COLOUR;
 typedef SINT* VSCREENPTR;
 typedef UCHAR ZOOMFACTOR;
@@ -119,7 +124,7 @@ typedef struct {
 } BITMAPATTRIB;
 
 typedef struct {
-  BOOL status;          // patterned lines on or off
+  grlib::BOOL status;   // patterned lines on or off
   PTTRNTYPE type;       // registered pattern table
   PTTRNTABLENDX index;  // pattern within it
   const UCHAR* ptr;     // the pattern's bytes (none for an unregistered table)
@@ -251,7 +256,7 @@ UINT32 gr_InitPattern(const UCHAR* data, SINT index, SINT width, SINT height, SI
 UINT32 gr_SetPatternType(GR_CONTEXT* ctx, SINT type);
 // Selects pattern `index` (0-255) of the current table.
 UINT32 gr_SetPatternIndex(GR_CONTEXT* ctx, SINT index);
-UINT32 gr_SetPatternStatus(GR_CONTEXT* ctx, BOOL status);
+UINT32 gr_SetPatternStatus(GR_CONTEXT* ctx, grlib::BOOL status);
 UINT32 gr_SetPatternZoom(GR_CONTEXT* ctx, ZOOMFACTOR zx, ZOOMFACTOR zy);
 UINT32 gr_ResetPattern(GR_CONTEXT* ctx);
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 
 namespace ais_manager {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 namespace {
 

@@ -8,8 +8,6 @@
 typedef S32 BOOL;  // FALSE 0, TRUE 1, 32 bits wide
 typedef U32 ULONG;
 typedef U32 UINT;
-typedef U8 UCHAR;
-typedef double DOUBLE;
 
 // A calendar date as day x 10000 + month x 100, a time of day as
 // hour x 10000 + minute x 100 (+ second).

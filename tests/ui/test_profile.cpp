@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/h_profile.h"
+#include "ui/h_profile.h"
 #include "support/db_support.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // the unit's identity and first menus, the choice of the system state, the
 // start-up menu's keys, the release of the whole system and the housekeeping
 // after it. The screens are in t_startup_screens.cpp.
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 
 #include <unistd.h>
 
@@ -10,14 +10,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/h_nvram.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/model.h"
 #include "core/t_nvram.h"
-#include "core/t_startup_state.h"
+#include "startup/t_startup_state.h"
 #include "core/version.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_truetype.h"

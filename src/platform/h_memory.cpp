@@ -1,4 +1,4 @@
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "core/error.h"
+#include "platform/error.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_mem.h"
 #include "kernel/l_utils.h"

@@ -1,4 +1,4 @@
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // The default gauge scales, one row per quantity and unit.
-#include "graphics/gGaugeRange.h"
+#include "instruments/gGaugeRange.h"
 
 #define SPEED_ROWS(id, kph, mph, knots) \
   {0, kph, U_KPH, id}, {0, mph, U_MPH, id}, { 0, knots, U_KNOTS, id }

@@ -15,10 +15,10 @@
 #include <thread>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
-#include "core/h_main.h"
+#include "platform/h_memory.h"
+#include "app/h_main.h"
 #include "core/state.h"
-#include "core/t_startup.h"
+#include "startup/t_startup.h"
 #include "core/u_shutdown.h"
 #include "core/version.h"
 #include "graphics/color.h"

@@ -1,5 +1,5 @@
 // Board set-up.
-#include "platform/h_platform.h"
+#include "graphics/h_platform.h"
 
 #include "graphics/color.h"
 #include "graphics/g_icon.h"

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/h_main.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -62,7 +63,7 @@ SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0
     argv.push_back(zProgram);
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
-    L_UTILS_main(static_cast<int>(argv.size() - 1), argv.data());
+    L_UTILS_main(static_cast<int>(argv.size() - 1), argv.data(), Main);
   });
 }
 
@@ -266,7 +267,7 @@ TEST(MainSignals, BrokenPipeDoesNotEndTheProcess) {
     dup2(fds[1], STDOUT_FILENO);
     signal(SIGPIPE, SIG_DFL);
     char* argv[] = {const_cast<char*>("sonarhead"), const_cast<char*>("bogus"), nullptr};
-    L_UTILS_main(2, argv);
+    L_UTILS_main(2, argv, Main);
   });
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 1);

@@ -1,5 +1,5 @@
 // Setting profiles.
-#include "core/h_profile.h"
+#include "ui/h_profile.h"
 
 #include <array>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 
 #include <array>
 #include <atomic>

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "core/t_startup.h"
-#include "core/u_movinand.h"
+#include "startup/t_startup.h"
+#include "nav/u_movinand.h"
 #include "lang/language.h"
 #include "support/scratch_root.h"
 

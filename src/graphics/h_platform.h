@@ -1,4 +1,5 @@
-// Board set-up at start, called once by Main before the tasks start.
+// Board set-up at start, called once by Main before the tasks start: the
+// palettes of the icons and of the chart primitives.
 #pragma once
 
 // Points the icon palette at the 16 colours from colour-table slot 80 on

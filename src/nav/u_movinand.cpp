@@ -1,5 +1,5 @@
 // The map storage's state and its update from a memory card.
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
 #include "core/u_file.h"
 #include "core/u_shutdown.h"
@@ -30,7 +30,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "nav/t_chart.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 #include "ui/u_dialog.h"
 

@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "core/h_database.h"
-#include "core/h_tick.h"
+#include "kernel/h_tick.h"
 #include "core/model.h"
-#include "core/t_startup.h"
-#include "core/t_startup_state.h"
-#include "core/u_movinand.h"
+#include "startup/t_startup.h"
+#include "startup/t_startup_state.h"
+#include "nav/u_movinand.h"
 #include "core/version.h"
 #include "graphics/color.h"
 #include "graphics/g_box.h"

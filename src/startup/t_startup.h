@@ -10,9 +10,9 @@
 // "CCST", "SMDL" and "SDBO", and serves the keys of the system-status views.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 
-#include "core/h_main.h"  // bStartupTaskInitialized
 #include "core/state.h"
 #include "kernel/l_types.h"
 #include "ui/t_view.h"
@@ -39,6 +39,10 @@ extern const S32 T_STARTUP_aSuperUserSequence[T_STARTUP_SUPER_USER_STEPS];
 
 // The task's entry; never returns.
 void T_STARTUP_vMain(void);
+
+// Set by the start-up task once its own group of tasks runs; Main starts the
+// remaining tasks only after it.
+extern std::atomic<BOOLEAN> bStartupTaskInitialized;
 
 // TRUE in the burn-in state, else whether a transducer was detected.
 BOOLEAN T_STARTUP_bIsSonarTransducerDetected(void);

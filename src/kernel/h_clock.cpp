@@ -1,5 +1,5 @@
 // Setting the system clock, or recording the setting under a scratch root.
-#include "platform/h_clock.h"
+#include "kernel/h_clock.h"
 
 #include <sys/time.h>
 
@@ -9,7 +9,7 @@
 #include <ctime>
 
 #include "kernel/l_utils.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 
 void H_CLOCK_vSetSystemTime(U32 u32Seconds) {
   if (H_HOSTPATH_bScratchRoot()) {

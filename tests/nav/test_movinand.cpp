@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/state.h"
-#include "core/u_movinand.h"
+#include "nav/u_movinand.h"
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "support/db_support.h"

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "core/h_database.h"
-#include "core/h_main.h"
+#include "app/h_main.h"
 #include "core/state.h"
 #include "core/u_shutdown.h"
 #include "kernel/l_utils.h"

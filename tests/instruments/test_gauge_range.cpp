@@ -2,7 +2,7 @@
 // and misses.
 #include <gtest/gtest.h>
 
-#include "graphics/gGaugeRange.h"
+#include "instruments/gGaugeRange.h"
 
 namespace {
 

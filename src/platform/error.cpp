@@ -1,4 +1,4 @@
-#include "core/error.h"
+#include "platform/error.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "kernel/l_utils.h"
-#include "platform/h_hostpath.h"
+#include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 
 namespace {

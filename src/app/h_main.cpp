@@ -1,6 +1,6 @@
 // Main: creates the settings database, binds the task mailboxes, prepares
 // unit conversion and file syncing, and starts the tasks in their order.
-#include "core/h_main.h"
+#include "app/h_main.h"
 
 #include <unistd.h>
 
@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "core/h_database.h"
-#include "core/h_memory.h"
+#include "platform/h_memory.h"
 #include "core/linux_fs.h"
 #include "core/u_convert.h"
 #include "kernel/l_clock.h"
@@ -16,7 +16,8 @@
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
-#include "platform/h_platform.h"
+#include "graphics/h_platform.h"
+#include "startup/t_startup.h"
 
 namespace {
 

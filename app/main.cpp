@@ -1,3 +1,0 @@
-#include "kernel/l_utils.h"
-
-int main(int argc, char** argv) { return L_UTILS_main(argc, argv); }
