@@ -93,23 +93,20 @@ void G_IMAGE32_vPrepare(const ICON* pImage32, G_IMAGE32_PREPARED* pPrepared) {
       static_cast<const uint8_t*>(pImage32->pBitmap), w, pImage32->nHeight, w, 0, w - 1,
       [](int64_t) { return true; },
       [&](const G_IMAGE_PIXEL& px) {
-        const COLOR color = G_IMAGE_colorPack(px.red, px.green, px.blue);
-        const G_IMAGE32_SPAN_KIND eKind = px.a != 255   ? G_IMAGE32_SPAN_BLEND
-                                          : px.bFromRun ? G_IMAGE32_SPAN_FILL
-                                                        : G_IMAGE32_SPAN_COPY;
+        // Opaque pixels, literal or repeated by a run, join one copied span:
+        // the backgrounds this is for are dithered, and spans of a few
+        // pixels each would cost more than copying the pixels.
+        const BOOLEAN bOpaque = px.a == 255 ? TRUE : FALSE;
         G_IMAGE32_SPAN* last = d.spans.empty() ? nullptr : &d.spans.back();
-        const bool bJoins = last != nullptr && last->s32Row == px.r && last->eKind == eKind &&
-                            int64_t{last->s32Column} + last->u32Count == px.p &&
-                            (eKind != G_IMAGE32_SPAN_FILL || last->colorFill == color);
-        if (bJoins) {
+        if (last != nullptr && last->s32Row == px.r && last->bOpaque == bOpaque &&
+            int64_t{last->s32Column} + last->u32Count == px.p) {
           last->u32Count++;
         } else {
-          d.spans.push_back(G_IMAGE32_SPAN{S32(px.r), S32(px.p), 1, U32(d.colors.size()), color, eKind});
+          d.spans.push_back(
+              G_IMAGE32_SPAN{S32(px.r), S32(px.p), 1, U32(d.colors.size()), U32(d.alphas.size()), bOpaque});
         }
-        if (eKind != G_IMAGE32_SPAN_FILL) {
-          d.colors.push_back(color);
-          d.alphas.push_back(uint8_t(px.a));
-        }
+        d.colors.push_back(G_IMAGE_colorPack(px.red, px.green, px.blue));
+        if (!bOpaque) d.alphas.push_back(uint8_t(px.a));
       });
 }
 
@@ -125,23 +122,18 @@ void G_IMAGE32_vPutPrepared(BITMAP* pDest, const G_IMAGE32_PREPARED* pPrepared, 
     const int64_t hi = std::min<int64_t>(x0 + span.u32Count - 1, pDest->s32ClipRight);
     if (lo > hi) continue;
     G_COLOR_ALIAS* p = G_RASTER_pAt(pDest, lo, y);
-    const size_t n = size_t(hi - lo + 1), first = span.u32First + size_t(lo - x0);
-    if (span.eKind == G_IMAGE32_SPAN_FILL) {
-      G_RASTER_vFillSpan(p, n, span.colorFill);
-    } else if (span.eKind == G_IMAGE32_SPAN_COPY) {
-      std::memcpy(p, &pPrepared->colors[first], n * sizeof(COLOR));
-    } else {
-      for (size_t i = 0; i < n; i++) {
-        const COLOR c = pPrepared->colors[first + i];
-        const G_IMAGE_PIXEL px = {0,
-                                  0,
-                                  uint32_t(c >> 11),
-                                  uint32_t((c >> 5) & 0x3F),
-                                  uint32_t(c & 0x1F),
-                                  pPrepared->alphas[first + i],
-                                  false};
-        p[i] = G_IMAGE_colorDivide(px, p[i]);
-      }
+    const size_t n = size_t(hi - lo + 1), skip = size_t(lo - x0);
+    const COLOR* colors = &pPrepared->colors[span.u32First + skip];
+    if (span.bOpaque) {
+      std::memcpy(p, colors, n * sizeof(COLOR));
+      continue;
+    }
+    const U8* alphas = &pPrepared->alphas[span.u32Alpha + skip];
+    for (size_t i = 0; i < n; i++) {
+      const COLOR c = colors[i];
+      const G_IMAGE_PIXEL px = {
+          0, 0, uint32_t(c >> 11), uint32_t((c >> 5) & 0x3F), uint32_t(c & 0x1F), alphas[i], false};
+      p[i] = G_IMAGE_colorDivide(px, p[i]);
     }
   }
 }

@@ -39,27 +39,22 @@ void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT*
                             float fwidthPercent, float fHightPercent);
 
 // A 32-bit image decoded once into the screen's pixel format, for an image
-// drawn on every frame: spans of one row each, opaque ones stored as screen
-// pixels (or one colour for a run) and blended ones with their opacity.
-typedef enum : U8 {
-  G_IMAGE32_SPAN_FILL = 0,   // opaque, one colour: colorFill
-  G_IMAGE32_SPAN_COPY = 1,   // opaque: colors[u32First ...]
-  G_IMAGE32_SPAN_BLEND = 2,  // colors[u32First ...] mixed by alphas[u32First ...]
-} G_IMAGE32_SPAN_KIND;
+// drawn on every frame: spans of one row each, an opaque one a row of screen
+// pixels copied as they stand, a blended one with each pixel's opacity.
 typedef struct {
   S32 s32Row;       // image row, from the bottom
   S32 s32Column;    // first image column
   U32 u32Count;     // pixels
-  U32 u32First;     // index of the first pixel's colour (and opacity)
-  COLOR colorFill;  // a fill span's colour
-  G_IMAGE32_SPAN_KIND eKind;
+  U32 u32First;     // index of the first pixel's colour
+  U32 u32Alpha;     // a blended span's index of the first opacity
+  BOOLEAN bOpaque;  // copied, not blended
 } G_IMAGE32_SPAN;
 typedef struct {
   S32 s32Width;  // the image's size
   S32 s32Height;
   std::vector<G_IMAGE32_SPAN> spans;  // row by row from the bottom, left to right
-  std::vector<COLOR> colors;          // the copied and blended spans' pixels
-  std::vector<U8> alphas;             // their opacity, alongside colors
+  std::vector<COLOR> colors;          // every drawn pixel, in span order
+  std::vector<U8> alphas;             // the blended pixels' opacity, in span order
 } G_IMAGE32_PREPARED;
 
 // Decodes a 32-bit image (a kind-5 icon) into *pPrepared, replacing what it held.

@@ -324,11 +324,11 @@ TEST(Image32Prepared, DrawsThePixelsOfTheBlendedPut) {
     }
   }
 
-  // Opaque runs stay one fill each, not a pixel apiece: per row only the
-  // four literal opaque pixels and the five blended ones are stored.
+  // Neighbouring opaque pixels, literal or from runs, make one span: per row
+  // the opaque start, the blended middle and the opaque end.
   G_IMAGE32_PREPARED prepared;
   G_IMAGE32_vPrepare(&icons[0], &prepared);
-  EXPECT_EQ(prepared.colors.size(), size_t(9 * 9));
+  EXPECT_EQ(prepared.spans.size(), size_t(3 * 9));
 }
 
 TEST(ImagePuts, AnyAnchorStaysInsideTheClip) {
