@@ -176,6 +176,37 @@ TEST(Image16Put, RunsRepeatTheRowsLastColour) {
   EXPECT_TRUE(c.Drawn().empty());
 }
 
+// Long plain stretches are searched for run markers and copied a block at a
+// time: a marker at any place in a block, in the last value or missing, in a
+// row wholly inside the clip or cut by it, gives the pixels the rule says.
+TEST(Image16Put, RunMarkersAnywhereInLongRows) {
+  constexpr int kW = 75;
+  for (int at = 0; at <= kW; at++) {
+    // The row: plain values up to the marker, a run of 3, plain values to
+    // the end; at == kW is a row without a marker.
+    std::vector<COLOR> coded, want;
+    for (int x = 0; x < std::min(at, kW); x++)
+      coded.push_back(COLOR(0x0100 + x)), want.push_back(coded.back());
+    if (at < kW) {
+      const COLOR last = want.empty() ? 0 : want.back();
+      coded.push_back(0xFFFF), coded.push_back(3);
+      for (int k = 0; k < 3 && int(want.size()) < kW; k++) want.push_back(last);
+      for (int x = int(want.size()); x < kW; x++)
+        coded.push_back(COLOR(0x2000 + x)), want.push_back(coded.back());
+    }
+    IMAGE image = {coded.data(), nullptr, kW, 1, 0};
+    for (PIXEL left : {0, 9}) {
+      Canvas c(kW + 4, 3, 0x5555);
+      c.SetClip(left, 0, kW + 3, 2);
+      const POINT pos = {2, 1};
+      G_IMAGE_vPut(&c.bmp, &image, &pos);
+      for (int x = 0; x < kW; x++)
+        ASSERT_EQ(c.At(2 + x, 1), 2 + x >= left ? want[size_t(x)] : 0x5555) << at << " " << left << " " << x;
+      EXPECT_EQ(c.At(kW + 2, 1), 0x5555);
+    }
+  }
+}
+
 TEST(Image32Rotated, QuarterTurnAndGridPointSamples) {
   Records r = Gradient(10, 4);
   IMAGE32 image = Image(r, 10, 4);
