@@ -58,6 +58,9 @@ constexpr S32 ROTATED_BASELINE = 32;
 // screen of big readouts (three rows of 136-pixel digits and their titles)
 // takes about a fifth of it; beyond it the least recently used glyphs go.
 constexpr size_t GLYPH_CACHE_BYTES = 1u << 20;
+// Kerning of glyph pairs kept alongside (16 bytes or so each); when full it
+// starts again empty.
+constexpr size_t KERNING_CACHE_PAIRS = 8192;
 
 // ------------------------------------------------------------------- types
 
@@ -95,7 +98,6 @@ using GlyphList = std::list<CachedGlyph>;
 // What a walk over a text needs to turn characters into glyphs.
 struct TextRun {
   FontInfo* info;   // face and size
-  FT_Face face;     // the sized face (kerning)
   U32 u32Height;    // size index
   bool bWide;       // UTF-16 big-endian text
   bool bASCII;      // narrow glyphs from the bold face's Unicode map
@@ -128,7 +130,13 @@ S32 s_s32FixedWidths[FACE_COUNT][256];
 GlyphList s_glyphs;
 std::unordered_map<U64, GlyphList::iterator> s_glyphIndex;
 size_t s_glyphBytes = 0;
-U32 s_u32GlyphRenders = 0;  // glyphs fetched from FreeType since the start
+std::unordered_map<U64, S32> s_kerning;  // face-and-size record, left and right glyph index
+U32 s_u32Fetches = 0;                    // glyphs and kerning pairs asked of FreeType since the start
+// Face-and-size records whose size FreeType has set up once: FreeType keeps
+// one size per face, and setting another runs the face's hinting set-up
+// program, so kept text at several sizes must not ask for sizes it does
+// not need.
+std::array<bool, FACE_COUNT * TTF_SIZE_COUNT> s_bSized{};
 
 // ------------------------------------------------------- static functions
 
@@ -236,7 +244,7 @@ bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
     return true;
   }
   Glyph rendered;
-  ++s_u32GlyphRenders;
+  ++s_u32Fetches;
   if (!RenderGlyph(run, gi, &rendered)) return false;
   s_glyphs.push_front(CachedGlyph{key, rendered, {}});
   CachedGlyph& c = s_glyphs.front();
@@ -255,6 +263,30 @@ bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
   }
   *g = c.glyph;
   return true;
+}
+
+// The face's kerning of a glyph pair at the run's size, unfitted, in whole
+// pixels rounded toward minus infinity; 0 when FreeType has none.
+S32 Kerning(const TextRun& run, FT_UInt left, FT_UInt right) {
+  const bool bKeep = left <= 0xFFFF && right <= 0xFFFF;
+  const U64 key = U64(run.info - &s_FontInfo[0][0]) << 32 | U64(left) << 16 | right;
+  if (bKeep) {
+    const auto found = s_kerning.find(key);
+    if (found != s_kerning.end()) return found->second;
+  }
+  ++s_u32Fetches;
+  S32 kerning = 0;
+  FT_Size size = nullptr;
+  FT_Vector kern{};
+  // The size lookup makes the run's size the face's active one, which the
+  // scaling of the kerning reads.
+  if (LookupSize(run.info, &size) && FT_Get_Kerning(size->face, left, right, FT_KERNING_UNFITTED, &kern) == 0)
+    kerning = S32(kern.x >> 6);
+  if (bKeep) {
+    if (s_kerning.size() >= KERNING_CACHE_PAIRS) s_kerning.clear();
+    s_kerning.emplace(key, kerning);
+  }
+  return kerning;
 }
 
 FT_UInt GlyphIndex(const TextRun& run, U32 code) {
@@ -306,11 +338,7 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
       previous = 0;
       continue;
     }
-    S32 kerning = 0;
-    if (previous != 0) {
-      FT_Vector kern{};
-      if (FT_Get_Kerning(run.face, previous, gi, FT_KERNING_UNFITTED, &kern) == 0) kerning = S32(kern.x >> 6);
-    }
+    S32 kerning = previous != 0 ? Kerning(run, previous, gi) : 0;
     Glyph g;
     const bool bGlyph = GetGlyph(run, gi, &g);
     if (bGlyph && bPreviousInked && kerning < 0) {
@@ -334,15 +362,13 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
 // has no size (not set up, or FreeType failed). Call under the lock.
 bool StartRun(const FONT_DEF* pFont, TextRun* run, bool bCmapCache = false) {
   FontInfo* info = InfoOf(pFont);
+  if (info == nullptr) return false;
+  bool& bSized = s_bSized[size_t(info - &s_FontInfo[0][0])];
   FT_Size size = nullptr;
-  if (!LookupSize(info, &size)) return false;
-  *run = {info,
-          size->face,
-          pFont->u32Height,
-          U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
-          s_bASCII,
-          bCmapCache,
-          s_nCharmap.load(std::memory_order_relaxed)};
+  if (!bSized && !LookupSize(info, &size)) return false;
+  bSized = true;
+  *run = {info,     pFont->u32Height, U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
+          s_bASCII, bCmapCache,       s_nCharmap.load(std::memory_order_relaxed)};
   return true;
 }
 
@@ -706,8 +732,8 @@ U32 G_TRUETYPE_u32MissingGlyphs(U32* pu32LastCode) {
   return s_u32MissingGlyphs.load(std::memory_order_relaxed);
 }
 
-void G_TRUETYPE_vGlyphCacheUse(U32* pu32Renders, U32* pu32Bytes) {
+void G_TRUETYPE_vGlyphCacheUse(U32* pu32Fetches, U32* pu32Bytes) {
   FontLock lock;
-  if (pu32Renders != nullptr) *pu32Renders = s_u32GlyphRenders;
+  if (pu32Fetches != nullptr) *pu32Fetches = s_u32Fetches;
   if (pu32Bytes != nullptr) *pu32Bytes = U32(s_glyphBytes);
 }

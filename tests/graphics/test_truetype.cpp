@@ -275,8 +275,9 @@ TEST_F(TrueType, LargeGlyphsAreWholeAndPlacedOnTheBaseline) {
 }
 
 // Glyphs are rendered once and then drawn from the cache, at every size
-// (136-pixel digits too, which FreeType's small-bitmap cache cannot hold);
-// the cache stays within its bound by dropping the least recently used.
+// (136-pixel digits too, which FreeType's small-bitmap cache cannot hold),
+// and kerning pairs are asked for once; the glyph cache stays within its
+// bound by dropping the least recently used.
 TEST_F(TrueType, RenderedGlyphsAreKeptWithinBoundLeastRecentlyUsedOut) {
   auto renders = [] {
     U32 n = 0;
@@ -298,8 +299,17 @@ TEST_F(TrueType, RenderedGlyphsAreKeptWithinBoundLeastRecentlyUsedOut) {
     EXPECT_GT(G_TRUETYPE_M_u32GetWidth(kDigits, Bold(size)), 0u);
     EXPECT_EQ(draw(kDigits, size), first) << size;
     EXPECT_EQ(renders(), afterFirst) << size;
-    EXPECT_LE(afterFirst - before, 8u) << size;  // at most its eight glyphs
+    EXPECT_LE(afterFirst - before, 14u) << size;  // at most its eight glyphs and six pairs
   }
+
+  // Kerned text at sizes taken in turn, as a screen of readouts draws it:
+  // after the first round FreeType is asked nothing, and the pixels stay.
+  const int kSizes[] = {30, 44, 31};
+  std::vector<std::vector<uint16_t>> firstRound;
+  for (int size : kSizes) firstRound.push_back(draw("AVAT To Wa", size));
+  const U32 afterFirstRound = renders();
+  for (size_t i = 0; i < std::size(kSizes); i++) EXPECT_EQ(draw("AVAT To Wa", kSizes[i]), firstRound[i]);
+  EXPECT_EQ(renders(), afterFirstRound);
 
   // Fillers of large glyphs, each size about a quarter of the bound; the
   // digits are drawn between them and so stay among the most recent.
