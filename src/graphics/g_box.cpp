@@ -42,6 +42,15 @@ void vFilled(const BITMAP* pDest, COLOR color, const BOX& b, uint8_t u8Alpha) {
   if (b.right < b.x || b.top < b.y) return;
   const int64_t y0 = std::max<int64_t>(b.y, pDest->s32ClipBottom),
                 y1 = std::min<int64_t>(b.top, pDest->s32ClipTop);
+  // Rows as wide as the buffer follow each other in memory, the top row
+  // first: one span covers them all.
+  const int64_t lo = std::max<int64_t>(b.x, pDest->s32ClipLeft),
+                hi = std::min<int64_t>(b.right, pDest->s32ClipRight);
+  if (y0 <= y1 && lo == 0 && hi + 1 == int64_t{pDest->__u32PixelWidthOfBuffer}) {
+    G_RASTER_ASSERT_CLIP(pDest);
+    G_RASTER_vBlendSpan(G_RASTER_pAt(pDest, 0, y1), size_t(hi + 1) * size_t(y1 - y0 + 1), color, u8Alpha);
+    return;
+  }
   for (int64_t y = y0; y <= y1; y++) G_SHAPE_vRow(pDest, y, b.x, b.right, color, u8Alpha);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "graphics/g_image_walk.h"
 #include "graphics/g_raster.h"
@@ -78,4 +79,61 @@ void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT*
   vPutClipped(pDest, pImage32->data, pImage32->s32Width,
               G_IMAGE_s64Fraction(fHightPercent, pImage32->s32Height),
               G_IMAGE_s64Fraction(fwidthPercent, pImage32->s32Width), pptLowerLeft);
+}
+
+void G_IMAGE32_vPrepare(const ICON* pImage32, G_IMAGE32_PREPARED* pPrepared) {
+  G_IMAGE32_PREPARED& d = *pPrepared;
+  d.s32Width = pImage32->nWidth;
+  d.s32Height = pImage32->nHeight;
+  d.spans.clear();
+  d.colors.clear();
+  d.alphas.clear();
+  const int64_t w = pImage32->nWidth;
+  G_IMAGE_vWalk32(
+      static_cast<const uint8_t*>(pImage32->pBitmap), w, pImage32->nHeight, w, 0, w - 1,
+      [](int64_t) { return true; },
+      [&](const G_IMAGE_PIXEL& px) {
+        // Opaque pixels, literal or repeated by a run, join one copied span:
+        // the backgrounds this is for are dithered, and spans of a few
+        // pixels each would cost more than copying the pixels.
+        const BOOLEAN bOpaque = px.a == 255 ? TRUE : FALSE;
+        G_IMAGE32_SPAN* last = d.spans.empty() ? nullptr : &d.spans.back();
+        if (last != nullptr && last->s32Row == px.r && last->bOpaque == bOpaque &&
+            int64_t{last->s32Column} + last->u32Count == px.p) {
+          last->u32Count++;
+        } else {
+          d.spans.push_back(
+              G_IMAGE32_SPAN{S32(px.r), S32(px.p), 1, U32(d.colors.size()), U32(d.alphas.size()), bOpaque});
+        }
+        d.colors.push_back(G_IMAGE_colorPack(px.red, px.green, px.blue));
+        if (!bOpaque) d.alphas.push_back(uint8_t(px.a));
+      });
+}
+
+void G_IMAGE32_vPutPrepared(BITMAP* pDest, const G_IMAGE32_PREPARED* pPrepared, const POINT* pptLowerLeft) {
+  if (pDest->s32ClipLeft > pDest->s32ClipRight || pDest->s32ClipBottom > pDest->s32ClipTop) return;
+  G_RASTER_ASSERT_CLIP(pDest);
+  const int64_t ax = pptLowerLeft->x, ay = pptLowerLeft->y;
+  for (const G_IMAGE32_SPAN& span : pPrepared->spans) {
+    const int64_t y = ay + span.s32Row;
+    if (y < pDest->s32ClipBottom || y > pDest->s32ClipTop) continue;
+    const int64_t x0 = ax + span.s32Column;
+    const int64_t lo = std::max<int64_t>(x0, pDest->s32ClipLeft);
+    const int64_t hi = std::min<int64_t>(x0 + span.u32Count - 1, pDest->s32ClipRight);
+    if (lo > hi) continue;
+    G_COLOR_ALIAS* p = G_RASTER_pAt(pDest, lo, y);
+    const size_t n = size_t(hi - lo + 1), skip = size_t(lo - x0);
+    const COLOR* colors = &pPrepared->colors[span.u32First + skip];
+    if (span.bOpaque) {
+      std::memcpy(p, colors, n * sizeof(COLOR));
+      continue;
+    }
+    const U8* alphas = &pPrepared->alphas[span.u32Alpha + skip];
+    for (size_t i = 0; i < n; i++) {
+      const COLOR c = colors[i];
+      const G_IMAGE_PIXEL px = {
+          0, 0, uint32_t(c >> 11), uint32_t((c >> 5) & 0x3F), uint32_t(c & 0x1F), alphas[i], false};
+      p[i] = G_IMAGE_colorDivide(px, p[i]);
+    }
+  }
 }

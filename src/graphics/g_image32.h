@@ -5,6 +5,8 @@
 // record starts as opaque black and carries over from row to row.
 #pragma once
 
+#include <vector>
+
 #include "graphics/g_icon.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
@@ -35,3 +37,28 @@ void G_IMAGE32_vPut_Half(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pp
 // fractions are clamped into 0 .. 1.
 void G_IMAGE32_PART_vPutNew(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pptLowerLeft,
                             float fwidthPercent, float fHightPercent);
+
+// A 32-bit image decoded once into the screen's pixel format, for an image
+// drawn on every frame: spans of one row each, an opaque one a row of screen
+// pixels copied as they stand, a blended one with each pixel's opacity.
+typedef struct {
+  S32 s32Row;       // image row, from the bottom
+  S32 s32Column;    // first image column
+  U32 u32Count;     // pixels
+  U32 u32First;     // index of the first pixel's colour
+  U32 u32Alpha;     // a blended span's index of the first opacity
+  BOOLEAN bOpaque;  // copied, not blended
+} G_IMAGE32_SPAN;
+typedef struct {
+  S32 s32Width;  // the image's size
+  S32 s32Height;
+  std::vector<G_IMAGE32_SPAN> spans;  // row by row from the bottom, left to right
+  std::vector<COLOR> colors;          // every drawn pixel, in span order
+  std::vector<U8> alphas;             // the blended pixels' opacity, in span order
+} G_IMAGE32_PREPARED;
+
+// Decodes a 32-bit image (a kind-5 icon) into *pPrepared, replacing what it held.
+void G_IMAGE32_vPrepare(const ICON* pImage32, G_IMAGE32_PREPARED* pPrepared);
+// Draws the decoded image with the very pixels G_IMAGE32_vPutOld draws for the
+// image it came from, through the clip.
+void G_IMAGE32_vPutPrepared(BITMAP* pDest, const G_IMAGE32_PREPARED* pPrepared, const POINT* pptLowerLeft);

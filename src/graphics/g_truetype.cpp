@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/h_memory.h"
@@ -52,6 +54,14 @@ constexpr U32 WIDE_SIZE_LIMIT = 130;
 // Rotated text: rows below the baseline in the work image.
 constexpr S32 ROTATED_BASELINE = 32;
 
+// Rendered glyphs kept for reuse, coverage and bookkeeping together. A
+// screen of big readouts (three rows of 136-pixel digits and their titles)
+// takes about a fifth of it; beyond it the least recently used glyphs go.
+constexpr size_t GLYPH_CACHE_BYTES = 1u << 20;
+// Kerning of glyph pairs kept alongside (16 bytes or so each); when full it
+// starts again empty.
+constexpr size_t KERNING_CACHE_PAIRS = 8192;
+
 // ------------------------------------------------------------------- types
 
 struct FontFaceDescriptor {
@@ -76,10 +86,18 @@ struct Glyph {
   S32 advance;       // the face's advance width
 };
 
+// A rendered glyph kept in the cache: its placement and a copy of its
+// coverage, rows packed (pitch = width).
+struct CachedGlyph {
+  U64 key;      // face-and-size record, glyph index
+  Glyph glyph;  // buffer points into coverage
+  std::vector<U8> coverage;
+};
+using GlyphList = std::list<CachedGlyph>;
+
 // What a walk over a text needs to turn characters into glyphs.
 struct TextRun {
   FontInfo* info;   // face and size
-  FT_Face face;     // the sized face (kerning)
   U32 u32Height;    // size index
   bool bWide;       // UTF-16 big-endian text
   bool bASCII;      // narrow glyphs from the bold face's Unicode map
@@ -105,6 +123,20 @@ thread_local bool s_bASCII = false;
 
 // Per face slot and size index, the width of "0".
 S32 s_s32FixedWidths[FACE_COUNT][256];
+
+// The rendered-glyph cache, most recently used first; under
+// RES_TRUETYPE_FONT like everything FreeType touches, since the view, menu
+// and message-box tasks all draw text.
+GlyphList s_glyphs;
+std::unordered_map<U64, GlyphList::iterator> s_glyphIndex;
+size_t s_glyphBytes = 0;
+std::unordered_map<U64, S32> s_kerning;  // face-and-size record, left and right glyph index
+U32 s_u32Fetches = 0;                    // glyphs and kerning pairs asked of FreeType since the start
+// Face-and-size records whose size FreeType has set up once: FreeType keeps
+// one size per face, and setting another runs the face's hinting set-up
+// program, so kept text at several sizes must not ask for sizes it does
+// not need.
+std::array<bool, FACE_COUNT * TTF_SIZE_COUNT> s_bSized{};
 
 // ------------------------------------------------------- static functions
 
@@ -174,7 +206,7 @@ bool LookupSize(FontInfo* info, FT_Size* size) {
 // not fit (a top or advance above 127 pixels) with "success", width 255,
 // height 0 and no buffer; such a glyph is rendered directly instead, with
 // the same placement. The bitmap stays valid until the next glyph lookup.
-bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
+bool RenderGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
   FTC_SBit sbit = nullptr;
   if (FTC_SBitCache_Lookup(s_sbits_cache, &run.info->imageType, gi, &sbit, nullptr) != 0 || sbit == nullptr)
     return false;
@@ -192,6 +224,69 @@ bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
   *g = {S32(slot->bitmap.width), S32(slot->bitmap.rows), slot->bitmap_top,         slot->bitmap.pitch,
         slot->bitmap.buffer,     slot->bitmap_left,      S32(slot->advance.x >> 6)};
   return true;
+}
+
+// What a cached glyph costs: its coverage, its record and the list and
+// index nodes that hold it.
+size_t CachedBytes(const CachedGlyph& c) { return c.coverage.size() + sizeof(CachedGlyph) + 64; }
+
+// The glyph at the run's size, from the cache when it was rendered before:
+// a readout drawn again, and a text measured and then drawn, render nothing.
+// Glyphs FreeType cannot give are not kept (they cost a lookup each time, as
+// before). The bitmap stays valid until the next glyph lookup, which may
+// drop the least recently used glyphs.
+bool GetGlyph(const TextRun& run, FT_UInt gi, Glyph* g) {
+  const U64 key = U64(run.info - &s_FontInfo[0][0]) << 32 | gi;
+  const auto found = s_glyphIndex.find(key);
+  if (found != s_glyphIndex.end()) {
+    s_glyphs.splice(s_glyphs.begin(), s_glyphs, found->second);
+    *g = found->second->glyph;
+    return true;
+  }
+  Glyph rendered;
+  ++s_u32Fetches;
+  if (!RenderGlyph(run, gi, &rendered)) return false;
+  s_glyphs.push_front(CachedGlyph{key, rendered, {}});
+  CachedGlyph& c = s_glyphs.front();
+  c.coverage.resize(size_t(std::max(rendered.width, 0)) * size_t(std::max(rendered.height, 0)));
+  for (S32 r = 0; r < rendered.height; ++r)
+    std::memcpy(c.coverage.data() + size_t(r) * size_t(rendered.width),
+                rendered.buffer + S64(r) * rendered.pitch, size_t(rendered.width));
+  c.glyph.pitch = rendered.width;
+  c.glyph.buffer = c.coverage.data();
+  s_glyphIndex.emplace(key, s_glyphs.begin());
+  s_glyphBytes += CachedBytes(c);
+  while (s_glyphBytes > GLYPH_CACHE_BYTES && s_glyphs.size() > 1) {
+    s_glyphBytes -= CachedBytes(s_glyphs.back());
+    s_glyphIndex.erase(s_glyphs.back().key);
+    s_glyphs.pop_back();
+  }
+  *g = c.glyph;
+  return true;
+}
+
+// The face's kerning of a glyph pair at the run's size, unfitted, in whole
+// pixels rounded toward minus infinity; 0 when FreeType has none.
+S32 Kerning(const TextRun& run, FT_UInt left, FT_UInt right) {
+  const bool bKeep = left <= 0xFFFF && right <= 0xFFFF;
+  const U64 key = U64(run.info - &s_FontInfo[0][0]) << 32 | U64(left) << 16 | right;
+  if (bKeep) {
+    const auto found = s_kerning.find(key);
+    if (found != s_kerning.end()) return found->second;
+  }
+  ++s_u32Fetches;
+  S32 kerning = 0;
+  FT_Size size = nullptr;
+  FT_Vector kern{};
+  // The size lookup makes the run's size the face's active one, which the
+  // scaling of the kerning reads.
+  if (LookupSize(run.info, &size) && FT_Get_Kerning(size->face, left, right, FT_KERNING_UNFITTED, &kern) == 0)
+    kerning = S32(kern.x >> 6);
+  if (bKeep) {
+    if (s_kerning.size() >= KERNING_CACHE_PAIRS) s_kerning.clear();
+    s_kerning.emplace(key, kerning);
+  }
+  return kerning;
 }
 
 FT_UInt GlyphIndex(const TextRun& run, U32 code) {
@@ -243,11 +338,7 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
       previous = 0;
       continue;
     }
-    S32 kerning = 0;
-    if (previous != 0) {
-      FT_Vector kern{};
-      if (FT_Get_Kerning(run.face, previous, gi, FT_KERNING_UNFITTED, &kern) == 0) kerning = S32(kern.x >> 6);
-    }
+    S32 kerning = previous != 0 ? Kerning(run, previous, gi) : 0;
     Glyph g;
     const bool bGlyph = GetGlyph(run, gi, &g);
     if (bGlyph && bPreviousInked && kerning < 0) {
@@ -271,15 +362,13 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
 // has no size (not set up, or FreeType failed). Call under the lock.
 bool StartRun(const FONT_DEF* pFont, TextRun* run, bool bCmapCache = false) {
   FontInfo* info = InfoOf(pFont);
+  if (info == nullptr) return false;
+  bool& bSized = s_bSized[size_t(info - &s_FontInfo[0][0])];
   FT_Size size = nullptr;
-  if (!LookupSize(info, &size)) return false;
-  *run = {info,
-          size->face,
-          pFont->u32Height,
-          U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
-          s_bASCII,
-          bCmapCache,
-          s_nCharmap.load(std::memory_order_relaxed)};
+  if (!bSized && !LookupSize(info, &size)) return false;
+  bSized = true;
+  *run = {info,     pFont->u32Height, U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
+          s_bASCII, bCmapCache,       s_nCharmap.load(std::memory_order_relaxed)};
   return true;
 }
 
@@ -641,4 +730,10 @@ void G_TRUETYPE_vUnlock() { L_MUTEX_Unlock(RES_TRUETYPE_FONT); }
 U32 G_TRUETYPE_u32MissingGlyphs(U32* pu32LastCode) {
   if (pu32LastCode != nullptr) *pu32LastCode = s_u32LastMissing.load(std::memory_order_relaxed);
   return s_u32MissingGlyphs.load(std::memory_order_relaxed);
+}
+
+void G_TRUETYPE_vGlyphCacheUse(U32* pu32Fetches, U32* pu32Bytes) {
+  FontLock lock;
+  if (pu32Fetches != nullptr) *pu32Fetches = s_u32Fetches;
+  if (pu32Bytes != nullptr) *pu32Bytes = U32(s_glyphBytes);
 }

@@ -71,6 +71,13 @@ COLOR G_TRUETYPE_GetBlendedColor(U8 u8Alpha, U8 u8Alphabak, COLOR colorBak, COLO
 // characters its language's face cannot show.
 U32 G_TRUETYPE_u32MissingGlyphs(U32* pu32LastCode);
 
+// Rendered glyphs (at most 1 MiB, least recently used out) and the kerning
+// of glyph pairs are kept, so a text drawn or measured again asks nothing of
+// FreeType. Into *pu32Fetches the glyphs and kerning pairs asked of FreeType
+// since the start, into *pu32Bytes what the kept glyphs take now (either
+// may be NULL).
+void G_TRUETYPE_vGlyphCacheUse(U32* pu32Fetches, U32* pu32Bytes);
+
 // RES_TRUETYPE_FONT, for callers that measure and draw as one step.
 void G_TRUETYPE_vLock();
 void G_TRUETYPE_vUnlock();

@@ -22,6 +22,7 @@
 #include "graphics/g_box.h"
 #include "graphics/g_fonts.h"
 #include "graphics/g_icon.h"
+#include "graphics/g_image32.h"
 #include "graphics/g_string.h"
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
@@ -204,6 +205,26 @@ S32 put(BITMAP* pBitmap, COLOR color, S32 x, S32 y, const FONT_DEF* pFont, const
 void icon(BITMAP* pBitmap, const ICON* pIcon, S32 x, S32 y) {
   const POINT anchor{x, y};
   G_ICON_vPut(pBitmap, pIcon, &anchor);
+}
+
+// The dial's background covers the whole view and is drawn over the ring on
+// every frame: each of the two (full and half view) is decoded into screen
+// pixels once, when first drawn. Only the flasher's draw, which holds its
+// own guard, calls this.
+void background(BITMAP* pBitmap, const ICON* pIcon) {
+  struct Decoded {
+    const ICON* pIcon;
+    G_IMAGE32_PREPARED image;
+  };
+  static std::array<Decoded, 2>& s_decoded = *new std::array<Decoded, 2>{};
+  if (pIcon->eCompression != ICON_PNG_IMAGE32) return icon(pBitmap, pIcon, 0, 0);
+  Decoded* d = s_decoded[0].pIcon == pIcon || s_decoded[0].pIcon == nullptr ? &s_decoded[0] : &s_decoded[1];
+  if (d->pIcon != pIcon) {
+    G_IMAGE32_vPrepare(pIcon, &d->image);
+    d->pIcon = pIcon;
+  }
+  const POINT anchor{0, 0};
+  G_IMAGE32_vPutPrepared(pBitmap, &d->image, &anchor);
 }
 
 LANGUAGE_TEXT unitText(U32 u32Unit) {
@@ -905,7 +926,7 @@ void T_N_HISTORY_vDrawCircularFlasher(BITMAP* pBitmap, WINDOW_SPECIFICATION_POIN
                                bAScope ? s_aValidPosition : nullptr);
   drawCursor(pBitmap, f.d.CenterX, f.d.CenterY);
 
-  icon(pBitmap, f.bFull ? &Ice_Flasher_Full_Background : &Ice_Flasher_Half_Background, 0, 0);
+  background(pBitmap, f.bFull ? &Ice_Flasher_Full_Background : &Ice_Flasher_Half_Background);
   drawDepthLabels(pBitmap, f);
   drawZoomMarker(pBitmap, f);
   drawReadouts(pBitmap, f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "graphics/g_image32.h"
 #include "graphics/g_image32_part.h"
 #include "graphics/g_image32_rotate.h"
+#include "graphics/icon_data.h"
 
 namespace {
 
@@ -174,6 +176,37 @@ TEST(Image16Put, RunsRepeatTheRowsLastColour) {
   EXPECT_TRUE(c.Drawn().empty());
 }
 
+// Long plain stretches are searched for run markers and copied a block at a
+// time: a marker at any place in a block, in the last value or missing, in a
+// row wholly inside the clip or cut by it, gives the pixels the rule says.
+TEST(Image16Put, RunMarkersAnywhereInLongRows) {
+  constexpr int kW = 75;
+  for (int at = 0; at <= kW; at++) {
+    // The row: plain values up to the marker, a run of 3, plain values to
+    // the end; at == kW is a row without a marker.
+    std::vector<COLOR> coded, want;
+    for (int x = 0; x < std::min(at, kW); x++)
+      coded.push_back(COLOR(0x0100 + x)), want.push_back(coded.back());
+    if (at < kW) {
+      const COLOR last = want.empty() ? 0 : want.back();
+      coded.push_back(0xFFFF), coded.push_back(3);
+      for (int k = 0; k < 3 && int(want.size()) < kW; k++) want.push_back(last);
+      for (int x = int(want.size()); x < kW; x++)
+        coded.push_back(COLOR(0x2000 + x)), want.push_back(coded.back());
+    }
+    IMAGE image = {coded.data(), nullptr, kW, 1, 0};
+    for (PIXEL left : {0, 9}) {
+      Canvas c(kW + 4, 3, 0x5555);
+      c.SetClip(left, 0, kW + 3, 2);
+      const POINT pos = {2, 1};
+      G_IMAGE_vPut(&c.bmp, &image, &pos);
+      for (int x = 0; x < kW; x++)
+        ASSERT_EQ(c.At(2 + x, 1), 2 + x >= left ? want[size_t(x)] : 0x5555) << at << " " << left << " " << x;
+      EXPECT_EQ(c.At(kW + 2, 1), 0x5555);
+    }
+  }
+}
+
 TEST(Image32Rotated, QuarterTurnAndGridPointSamples) {
   Records r = Gradient(10, 4);
   IMAGE32 image = Image(r, 10, 4);
@@ -268,6 +301,65 @@ TEST(Image32Masked, HalfPlaneAndSectorKeepTheirSide) {
   EXPECT_TRUE(s.Drawn().count({18, 12}));
   EXPECT_TRUE(s.Drawn().count({18, 8}));
   EXPECT_FALSE(s.Drawn().count({5, 10}));
+}
+
+// A decoded image draws what the blended put draws from the records: runs
+// of opaque and of blended pixels, literal pixels, transparent gaps and runs
+// cut at the row's end, at anchors inside, across every edge and outside,
+// through a clip smaller than the bitmap.
+TEST(Image32Prepared, DrawsThePixelsOfTheBlendedPut) {
+  Records mixed;
+  for (int row = 0; row < 9; row++) {
+    Add(mixed, uint8_t(40 * row), 200, 7, 255), AddRun(mixed, 4);       // opaque run
+    Add(mixed, 9, uint8_t(row * 20), 250, 255);                         // literal opaque
+    Add(mixed, 250, 3, uint8_t(row * 25), 255);                         // a second, different
+    Add(mixed, 0, 0, 0, 0), AddRun(mixed, 2);                           // transparent gap
+    Add(mixed, 120, 60, 30, uint8_t(20 + row * 25)), AddRun(mixed, 3);  // blended run
+    Add(mixed, 1, 2, 3, 1);                                             // barely there
+    Add(mixed, 77, 88, 99, 255), AddRun(mixed, row == 4 ? 500 : 2);     // cut at the end on one row
+  }
+  const Records blended = Gradient(6, 4, 130), opaque = Gradient(5, 3);
+  const ICON icons[] = {Icon(mixed, 17, 9), Icon(blended, 6, 4), Icon(opaque, 5, 3)};
+  const PIXEL coords[] = {-30, -3, 0, 7, 21, 26, 50};
+  for (const ICON& icon : icons) {
+    G_IMAGE32_PREPARED prepared;
+    G_IMAGE32_vPrepare(&icon, &prepared);
+    for (PIXEL x : coords)
+      for (PIXEL y : coords) {
+        Canvas want(30, 24, 0x5AB3), got(30, 24, 0x5AB3);
+        for (Canvas* c : {&want, &got}) {
+          c->SetClip(2, 1, 26, 20);
+          for (int i = 0; i < 30; i++) c->Set(i, i % 24, COLOR(0x1F * i + 0x800 * (i % 5)));
+        }
+        const POINT at = {x, y};
+        G_IMAGE32_vPutOld(&want.bmp, &icon, &at);
+        G_IMAGE32_vPutPrepared(&got.bmp, &prepared, &at);
+        ASSERT_EQ(0, std::memcmp(want.Pixels(), got.Pixels(), want.Count() * sizeof(COLOR)))
+            << icon.nWidth << " at " << x << "," << y;
+      }
+  }
+  // The flasher's two dial backgrounds, over a busy picture, whole and clipped.
+  for (const ICON* pIcon : {&Ice_Flasher_Full_Background, &Ice_Flasher_Half_Background}) {
+    G_IMAGE32_PREPARED dial;
+    G_IMAGE32_vPrepare(pIcon, &dial);
+    for (PIXEL right : {799, 430}) {
+      Canvas want(800, 480), got(800, 480);
+      for (Canvas* c : {&want, &got}) {
+        c->SetClip(0, 0, right, 479);
+        for (size_t i = 0; i < c->Count(); i++) c->Pixels()[i] = COLOR(i * 2654435761u >> 7);
+      }
+      const POINT at = {0, 0};
+      G_ICON_vPut(&want.bmp, pIcon, &at);
+      G_IMAGE32_vPutPrepared(&got.bmp, &dial, &at);
+      EXPECT_EQ(0, std::memcmp(want.Pixels(), got.Pixels(), want.Count() * sizeof(COLOR))) << right;
+    }
+  }
+
+  // Neighbouring opaque pixels, literal or from runs, make one span: per row
+  // the opaque start, the blended middle and the opaque end.
+  G_IMAGE32_PREPARED prepared;
+  G_IMAGE32_vPrepare(&icons[0], &prepared);
+  EXPECT_EQ(prepared.spans.size(), size_t(3 * 9));
 }
 
 TEST(ImagePuts, AnyAnchorStaysInsideTheClip) {

@@ -274,6 +274,63 @@ TEST_F(TrueType, LargeGlyphsAreWholeAndPlacedOnTheBaseline) {
   EXPECT_EQ(anchor.x, 5 + int(G_TRUETYPE_M_u32GetWidth("M", Bold(161))));
 }
 
+// Glyphs are rendered once and then drawn from the cache, at every size
+// (136-pixel digits too, which FreeType's small-bitmap cache cannot hold),
+// and kerning pairs are asked for once; the glyph cache stays within its
+// bound by dropping the least recently used.
+TEST_F(TrueType, RenderedGlyphsAreKeptWithinBoundLeastRecentlyUsedOut) {
+  auto renders = [] {
+    U32 n = 0;
+    G_TRUETYPE_vGlyphCacheUse(&n, nullptr);
+    return n;
+  };
+  auto draw = [this](const char* text, int size) {
+    TextBitmap bmp(800, 260);
+    POINT anchor = {2, 20};
+    G_TRUETYPE_M_vPut(bmp.get(), text, &anchor, kWhite, Bold(size));
+    return bmp.Pixels();
+  };
+  const char kDigits[] = "12.4 9087";
+  for (int size : {17, 100}) {
+    const U32 before = renders();
+    const auto first = draw(kDigits, size);
+    const U32 afterFirst = renders();
+    // Measured and drawn again: nothing is rendered, the pixels are the same.
+    EXPECT_GT(G_TRUETYPE_M_u32GetWidth(kDigits, Bold(size)), 0u);
+    EXPECT_EQ(draw(kDigits, size), first) << size;
+    EXPECT_EQ(renders(), afterFirst) << size;
+    EXPECT_LE(afterFirst - before, 14u) << size;  // at most its eight glyphs and six pairs
+  }
+
+  // Kerned text at sizes taken in turn, as a screen of readouts draws it:
+  // after the first round FreeType is asked nothing, and the pixels stay.
+  const int kSizes[] = {30, 44, 31};
+  std::vector<std::vector<uint16_t>> firstRound;
+  for (int size : kSizes) firstRound.push_back(draw("AVAT To Wa", size));
+  const U32 afterFirstRound = renders();
+  for (size_t i = 0; i < std::size(kSizes); i++) EXPECT_EQ(draw("AVAT To Wa", kSizes[i]), firstRound[i]);
+  EXPECT_EQ(renders(), afterFirstRound);
+
+  // Fillers of large glyphs, each size about a quarter of the bound; the
+  // digits are drawn between them and so stay among the most recent.
+  const char kFiller[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  U32 bytes = 0;
+  for (int size = 140; size <= 161; ++size) {
+    (void)draw(kFiller, size);
+    const U32 before = renders();
+    (void)draw(kDigits, 100);
+    EXPECT_EQ(renders(), before) << size;
+    G_TRUETYPE_vGlyphCacheUse(nullptr, &bytes);
+    EXPECT_LE(bytes, 1u << 20) << size;
+  }
+  EXPECT_GT(bytes, 1u << 19);
+  // The first filler went long ago: drawing it renders again, the same.
+  const U32 before = renders();
+  const auto again = draw(kFiller, 140);
+  EXPECT_GT(renders(), before);
+  EXPECT_EQ(draw(kFiller, 140), again);
+}
+
 TEST_F(TrueType, ConsecutiveCallsContinueTheLine) {
   TextBitmap bmp(400, 100);
   POINT anchor = {0, 20};
