@@ -14,48 +14,16 @@ namespace {
 constexpr COLOR RUN_MARKER = 0xFFFF;
 
 // Copies the values from pSrc on, at most n, that come before a run marker
-// to pDst (when given) and returns how many, comparing and copying eight
-// values at a time so that a plain row costs about what copying it does.
-//
-// The coded data carries no length: only the values up to the next marker
-// are known to be there. The blocks are therefore loaded from 16-byte
-// aligned addresses, like a string search: such a load never crosses a page
-// boundary, so once its first value belongs to the image it reads only
-// memory of a page the image lies in, and lanes after a marker (or past n)
-// are never used. The address checker cannot know this and is told to let
-// these loads be.
-__attribute__((no_sanitize("address"))) int64_t s64CopyPlain(G_COLOR_ALIAS* pDst, const COLOR* pSrc,
-                                                             int64_t n) {
-  typedef uint16_t V8 __attribute__((vector_size(16)));
-  typedef uint64_t W2 __attribute__((vector_size(16)));
-  const V8 marker = {RUN_MARKER, RUN_MARKER, RUN_MARKER, RUN_MARKER,
-                     RUN_MARKER, RUN_MARKER, RUN_MARKER, RUN_MARKER};
-  auto bAnyMarker = [&](V8 v) {
-    const W2 w = reinterpret_cast<W2>(v == marker);
-    return (w[0] | w[1]) != 0;
-  };
+// to pDst (when given) and returns how many: one pass that searches and
+// copies. The coded data carries no length: only the values up to the next
+// marker are known to be there, so nothing past a marker is read.
+int64_t s64CopyPlain(G_COLOR_ALIAS* pDst, const COLOR* pSrc, int64_t n) {
   int64_t i = 0;
-  while (i < n && (reinterpret_cast<uintptr_t>(pSrc + i) & 15) != 0) {
-    if (pSrc[i] == RUN_MARKER) return i;
-    if (pDst != nullptr) pDst[i] = pSrc[i];
-    i++;
+  if (pDst != nullptr) {
+    for (; i < n && pSrc[i] != RUN_MARKER; i++) pDst[i] = pSrc[i];
+  } else {
+    while (i < n && pSrc[i] != RUN_MARKER) i++;
   }
-  for (; i + 32 <= n; i += 32) {
-    const V8* block = reinterpret_cast<const V8*>(pSrc + i);
-    const V8 a = block[0], b = block[1], c = block[2], d = block[3];
-    if (bAnyMarker(a) || bAnyMarker(b) || bAnyMarker(c) || bAnyMarker(d)) break;
-    if (pDst != nullptr) {
-      std::memcpy(pDst + i, &a, 16), std::memcpy(pDst + i + 8, &b, 16);
-      std::memcpy(pDst + i + 16, &c, 16), std::memcpy(pDst + i + 24, &d, 16);
-    }
-  }
-  for (; i + 8 <= n; i += 8) {
-    const V8 a = *reinterpret_cast<const V8*>(pSrc + i);
-    if (bAnyMarker(a)) break;
-    if (pDst != nullptr) std::memcpy(pDst + i, &a, 16);
-  }
-  for (; i < n && pSrc[i] != RUN_MARKER; i++)
-    if (pDst != nullptr) pDst[i] = pSrc[i];
   return i;
 }
 
