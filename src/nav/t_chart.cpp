@@ -334,6 +334,9 @@ U64 previewKey(const BITMAP* pBitmap, const WINDOW_SPECIFICATION* psWindowSpec, 
   for (U32 i = 0; i < COLOR_TABLE_SIZE; ++i) f.add(gCOLOR_pcolColorTable[i]);
   f.add(nCurrentLanguage());
   f.add(U_WSTRING_bIsUnicodeLanguage());
+  // The scale bar's side and its room beside the readouts.
+  f.add(static_cast<U64>(static_cast<S64>(U_VIEW_eCurrentView())));
+  f.add(s_eDataBoxOption.load(std::memory_order_relaxed));
   return f.h;
 }
 
@@ -796,6 +799,9 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
     s_Preview.u64Key = bandKey(u64Inputs);
     s_Preview.bKept = true;
   }
+  // The screen's copy is needed only while a drawing is compared.
+  s_Preview.aBefore.clear();
+  s_Preview.aBefore.shrink_to_fit();
 }
 
 // --- parts of the view ----------------------------------------------------------------
