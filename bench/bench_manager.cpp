@@ -244,12 +244,12 @@ void show(U16 u16Group, U16 u16Item) {
 // The frame as drawn afresh and as drawn again with nothing changed must be
 // the same pixels; with SH_BENCH_PNG_DIR set both are written there for a
 // person to look at.
-bool bKeptFrameIsTheFrame(benchmark::State& state, Frame& frame) {
+bool bKeptFrameIsTheFrame(Frame& frame, const char* zName) {
   frame.draw(true);
   const std::vector<U32> afresh = frame.screen.words;
   frame.draw(false);
   if (const char* zDir = std::getenv("SH_BENCH_PNG_DIR")) {
-    const std::string sName = std::string(zDir) + "/" + state.name();
+    const std::string sName = std::string(zDir) + "/" + zName;
     Frame shown;
     std::copy(afresh.begin(), afresh.end(), shown.screen.words.begin());
     PNGDUMP_bWriteBitmap((sName + "_afresh.png").c_str(), &shown.screen.bmp);
@@ -258,10 +258,10 @@ bool bKeptFrameIsTheFrame(benchmark::State& state, Frame& frame) {
   return frame.screen.words == afresh;
 }
 
-void run(benchmark::State& state, bool bAfresh) {
+void run(benchmark::State& state, bool bAfresh, const char* zName) {
   Frame frame;
   Copy copy;
-  if (!bKeptFrameIsTheFrame(state, frame)) {
+  if (!bKeptFrameIsTheFrame(frame, zName)) {
     state.SkipWithError("the frame drawn again differs from the frame drawn afresh");
     return;
   }
@@ -277,28 +277,28 @@ void run(benchmark::State& state, bool bAfresh) {
 void BM_FrameGroupOf25Highlighted(benchmark::State& state) {
   World& w = world();
   show(w.u16All, w.u16First);
-  run(state, false);
+  run(state, false, "BM_FrameGroupOf25Highlighted");
 }
 BENCHMARK(BM_FrameGroupOf25Highlighted)->Unit(benchmark::kMillisecond);
 
 void BM_FrameGroupOf25HighlightedAfterAChange(benchmark::State& state) {
   World& w = world();
   show(w.u16All, w.u16First);
-  run(state, true);
+  run(state, true, "BM_FrameGroupOf25HighlightedAfterAChange");
 }
 BENCHMARK(BM_FrameGroupOf25HighlightedAfterAChange)->Unit(benchmark::kMillisecond);
 
 void BM_FrameGroupReachingEverythingHighlighted(benchmark::State& state) {
   World& w = world();
   show(T_NAV_GROUP_DATA_nGetRootGroup(), w.u16All);
-  run(state, false);
+  run(state, false, "BM_FrameGroupReachingEverythingHighlighted");
 }
 BENCHMARK(BM_FrameGroupReachingEverythingHighlighted)->Unit(benchmark::kMillisecond);
 
 void BM_FrameGroupReachingEverythingHighlightedAfterAChange(benchmark::State& state) {
   World& w = world();
   show(T_NAV_GROUP_DATA_nGetRootGroup(), w.u16All);
-  run(state, true);
+  run(state, true, "BM_FrameGroupReachingEverythingHighlightedAfterAChange");
 }
 BENCHMARK(BM_FrameGroupReachingEverythingHighlightedAfterAChange)->Unit(benchmark::kMillisecond);
 
