@@ -531,6 +531,9 @@ void T_CHART_vLoadPalette(U32 u32Palette) {
   COLOR_vSetColorTableSection(
       kCartographySection, 48,
       bBlack ? acCartographyPaletteBlackBackground : acCartographyPaletteWhiteBackground);
+  // The saved background holds the old colours: the next frame draws it
+  // afresh, or the water and grid would keep them until the picture moves.
+  T_CHART_vReRenderAll();
 }
 
 void T_CHART_vMain(void) {

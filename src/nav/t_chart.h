@@ -21,7 +21,8 @@ void* T_CHART_vpAlloc(void);
 
 // Loads the chart's two colour-table sections (16 entries from 96, 48 from
 // 148) for a value of "SPAL": PALETTE3 the black-background tables, any
-// other value the white-background ones.
+// other value the white-background ones; asks the chart views to draw
+// their saved background afresh.
 void T_CHART_vLoadPalette(U32 u32Palette);
 
 // --- the views --------------------------------------------------------------------
