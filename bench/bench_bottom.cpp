@@ -87,6 +87,7 @@ void BM_BottomFinderAgainstRunningMean(benchmark::State& state) {
     benchmark::DoNotOptimize(u32Above);
   };
   bench::Pair(state, system, reference);
+  bench::LowerBound(state, "the running mean and threshold any echo search must do");
   state.counters["system_ns_per_sample"] = state.counters["system_us"] * 1000.0 / n;
   state.counters["reference_ns_per_sample"] = state.counters["reference_us"] * 1000.0 / n;
   state.counters["target_ns_per_sample"] = 25.0;

@@ -1,11 +1,12 @@
-// The chart view against a memcpy of the 768,000-byte frame, each pair
-// timed in the same run:
+// The chart view against a memcpy of the 768,000-byte frame (a lower
+// bound: no other way draws the same chart), each pair timed in the same
+// run, each frame beside the frame budget:
 // - a full redraw (grid, scale bar and overlay) of a small scene: three
 //   waypoints, a saved route, the current track with a gap, one AIS target;
 // - a full redraw of a loaded chart: 3,000 waypoints (some 300 on the
 //   screen), 50 routes of 50 points, a full current track, 10 visible saved
 //   tracks and 150 AIS targets; beside it the share of a second the
-//   overlay holds RES_NAV_DATA at ten frames a second;
+//   overlay holds RES_NAV_DATA at ten frames a second against its budget;
 // - an unchanged frame of the boat alone (the saved background copied back).
 #include <benchmark/benchmark.h>
 
@@ -232,13 +233,15 @@ void BM_FullRedrawSmallScene(benchmark::State& state) {
   smallScene();
   View v;
   Copy copy;
-  Pair(
+  const double t = Pair(
       state,
       [&] {
         T_CHART_vReRenderAll();
         v.draw();
       },
       std::ref(copy));
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
 }
 BENCHMARK(BM_FullRedrawSmallScene)->Unit(benchmark::kMicrosecond);
 
@@ -246,13 +249,15 @@ void BM_FullRedrawLoadedChart(benchmark::State& state) {
   loadedScene();
   View v;
   Copy copy;
-  Pair(
+  const double t = Pair(
       state,
       [&] {
         T_CHART_vReRenderAll();
         v.draw();
       },
       std::ref(copy));
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
   // The overlay's hold of the navigation data: the overlay without the boat
   // and the north arrow, which it draws after releasing the lock.
   NAV_VIEW_INFO info{};
@@ -277,7 +282,7 @@ void BM_FullRedrawLoadedChart(benchmark::State& state) {
       T_NAV_vRenderNupArrow(&info);
     }
   });
-  state.counters["nav_data_share_at_10fps"] = (tOverlay - tUnlocked) / kFrames * 10.0;
+  bench::NavDataBudget(state, (tOverlay - tUnlocked) / kFrames);
 }
 BENCHMARK(BM_FullRedrawLoadedChart)->Unit(benchmark::kMillisecond);
 
@@ -292,8 +297,10 @@ void BM_UnchangedFrameBoatAlone(benchmark::State& state) {
   T_CHART_vReRenderAll();
   v.draw();
   Copy copy;
-  Pair(
+  const double t = Pair(
       state, [&] { v.draw(); }, std::ref(copy));
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
   // The frames after the first reuse the background.
   state.counters["full_renders"] = T_CHART_u32FullRendersForTest();
 }

@@ -79,6 +79,7 @@ void timeAgainstFrameCopy(benchmark::State& state, int nRounds, double dTargetUs
   state.counters["frame_copy_median_us"] = dCopy;
   state.counters["ratio"] = dCopy > 0 ? dSystem / dCopy : 0;
   state.counters["target_us"] = dTargetUs;
+  bench::LowerBound(state, "a copy of the frame");
 }
 
 // The ring alone: 0 full colour, 1 colour A-scope with spans of every
@@ -115,6 +116,7 @@ void BM_WholeFlasherAgainstFrameCopy(benchmark::State& state) {
   window.currentLayer = SONAR_FLASHER_ICE_PRIORITY;
   window.drawWindow = {0, 479, 799, 0};
   timeAgainstFrameCopy(state, 100, 5000.0, [&] { T_N_HISTORY_vDrawCircularFlasher(&screen.bmp, &window); });
+  bench::FrameBudget(state, state.counters["median_us"] * 1e-6);
 }
 BENCHMARK(BM_WholeFlasherAgainstFrameCopy)->Iterations(1)->Unit(benchmark::kMicrosecond);
 

@@ -5,7 +5,8 @@
 // - a loaded view at "SNBS" 9, 16 and 23, drawn afresh: 3,000 waypoints and
 //   10 visible saved tracks over a square of side 16E around the boat, a
 //   full current track, 100 AIS targets and a route of 50 points
-//   travelled. A frame should take under 20 ms, a fifth of the refresh.
+//   travelled.
+// Each frame beside the frame budget; the copy is a lower bound.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -153,8 +154,10 @@ void BM_EmptySeaCacheHit(benchmark::State& state) {
   View v;
   v.drawAfresh();
   Copy copy;
-  Pair(
+  const double t = Pair(
       state, [&] { v.draw(); }, std::ref(copy));
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
   // Every frame after the first copied the band back.
   state.counters["renders"] = T_CHART_HIGHWAY_u32RendersForTest();
 }
@@ -164,8 +167,10 @@ void BM_EmptySeaCacheMiss(benchmark::State& state) {
   emptySea();
   View v;
   Copy copy;
-  Pair(
+  const double t = Pair(
       state, [&] { v.drawAfresh(); }, std::ref(copy));
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
 }
 BENCHMARK(BM_EmptySeaCacheMiss)->Unit(benchmark::kMicrosecond);
 
@@ -174,8 +179,10 @@ void BM_LoadedView(benchmark::State& state) {
   View v;
   Copy copy;
   double tWorst = 0;
-  Pair(
+  const double t = Pair(
       state, [&] { tWorst = std::max(tWorst, bench::Seconds([&] { v.drawAfresh(); })); }, std::ref(copy));
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
   state.counters["worst_frame_ms"] = tWorst * 1e3;
   T_NAV_vEndNavigationNow();
 }

@@ -66,7 +66,7 @@ void BM_ColumnRedrawAgainstFrameCopy(benchmark::State& state) {
   Screen screen, copy;
   WINDOW_SPECIFICATION window{};
   window.u32User = 0x33;
-  Pair(
+  const double t = Pair(
       state,
       [&] {
         T_INFO_vDrawInfoLayer_Instrumentation_SonarView(&screen.bmp, &window);
@@ -76,6 +76,8 @@ void BM_ColumnRedrawAgainstFrameCopy(benchmark::State& state) {
         std::memcpy(copy.words.data(), screen.words.data(), screen.words.size() * sizeof(uint32_t));
         benchmark::DoNotOptimize(copy.words.data());
       });
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
 }
 BENCHMARK(BM_ColumnRedrawAgainstFrameCopy)->Unit(benchmark::kMicrosecond);
 
@@ -124,7 +126,7 @@ void BM_ChartInstrumentRefreshAgainstFrameCopy(benchmark::State& state) {
   window.currentLayer = CHART_INSTRUMENT_VIEW_PRIORITY;
   window.activeWindow = SPLIT_FULL_WINDOW;
   window.u32User = 0x33;
-  Pair(
+  const double t = Pair(
       state,
       [&] {
         T_INFO_vDrawInfoLayer_Instrumentation_ChartInstrumentView(&screen.bmp, &window);
@@ -134,6 +136,8 @@ void BM_ChartInstrumentRefreshAgainstFrameCopy(benchmark::State& state) {
         std::memcpy(copy.words.data(), screen.words.data(), screen.words.size() * sizeof(uint32_t));
         benchmark::DoNotOptimize(copy.words.data());
       });
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
 }
 BENCHMARK(BM_ChartInstrumentRefreshAgainstFrameCopy)->Unit(benchmark::kMicrosecond);
 

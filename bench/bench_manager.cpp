@@ -1,18 +1,21 @@
 // The "Waypoints, Routes, Tracks" screen's frame against a memcpy of the
-// 768,000-byte frame, each pair timed in the same run, over a full store:
-// 100 groups of 25 waypoints (their slots and the groups' nearly filling the
-// 3,000), all under one group "ALL" with 50 routes of 50 points and 50 full
-// saved tracks.
-// - a 25-waypoint group highlighted (the target: under 10 ms);
-// - "ALL", which reaches everything, highlighted (under 100 ms);
-// beside each the share of a second the frame holds RES_NAV_DATA at ten
-// frames a second (the whole frame is drawn under it).
+// 768,000-byte frame (a lower bound), each pair timed in the same run, over
+// a full store: 100 groups of 25 waypoints (their slots and the groups'
+// nearly filling the 3,000), all under one group "ALL" with 50 routes of 50
+// points and 50 full saved tracks.
+// - a 25-waypoint group highlighted;
+// - "ALL", which reaches everything, highlighted;
+// each as the screen is redrawn while nothing changes, and as the first
+// frame after a change (everything drawn afresh), beside the frame budget
+// and the share of a second the frame holds RES_NAV_DATA at ten frames a
+// second (the whole frame is drawn under it) beside its budget.
 // The search for "ab" by name over that store against std::search with a
-// case-folding predicate over the same names (the target: within 10x).
+// case-folding predicate over the same names.
 // Then the store is wiped for one group of 2,700 waypoints of one icon
 // (about what the 3,000 slots hold beside its bodies): its listing sorted A
-// to Z, and by icon, each against std::sort of the same names by strcmp
-// (the target: within 4x); nearest first reported beside it.
+// to Z, and by icon, each against std::sort of the same names by strcmp;
+// nearest first against std::sort of the same points by their squared
+// distance from the same place.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -46,6 +49,7 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "support/nav_items.h"
+#include "support/png_dump.h"
 
 namespace {
 
@@ -217,8 +221,9 @@ struct Frame {
     window.drawWindowType = SPLIT_FULL_WINDOW;
     window.drawWindow = WINDOW_LOCATION{0, bench::kH - 1, bench::kW - 1, 0};
   }
-  void draw() {
-    T_CHART_vReRenderAll();
+  // bAfresh: the frame after a change, everything drawn anew.
+  void draw(bool bAfresh) {
+    if (bAfresh) T_CHART_vReRenderAll();
     T_NAV_GROUP_vRender(&screen.bmp, &window);
   }
 };
@@ -236,32 +241,66 @@ void show(U16 u16Group, U16 u16Item) {
   T_NAV_GROUP_bEnterGroup(u16Group, u16Item);
 }
 
-void run(benchmark::State& state) {
+// The frame as drawn afresh and as drawn again with nothing changed must be
+// the same pixels; with SH_BENCH_PNG_DIR set both are written there for a
+// person to look at.
+bool bKeptFrameIsTheFrame(Frame& frame, const char* zName) {
+  frame.draw(true);
+  const std::vector<U32> afresh = frame.screen.words;
+  frame.draw(false);
+  if (const char* zDir = std::getenv("SH_BENCH_PNG_DIR")) {
+    const std::string sName = std::string(zDir) + "/" + zName;
+    Frame shown;
+    std::copy(afresh.begin(), afresh.end(), shown.screen.words.begin());
+    PNGDUMP_bWriteBitmap((sName + "_afresh.png").c_str(), &shown.screen.bmp);
+    PNGDUMP_bWriteBitmap((sName + "_kept.png").c_str(), &frame.screen.bmp);
+  }
+  return frame.screen.words == afresh;
+}
+
+void run(benchmark::State& state, bool bAfresh, const char* zName) {
   Frame frame;
   Copy copy;
-  Pair(
-      state, [&] { frame.draw(); }, std::ref(copy));
-  constexpr int kFrames = 10;
-  const double t = bench::Seconds([&] {
-    for (int i = 0; i < kFrames; ++i) frame.draw();
-  });
-  state.counters["nav_data_share_at_10fps"] = t / kFrames * 10.0;
+  if (!bKeptFrameIsTheFrame(frame, zName)) {
+    state.SkipWithError("the frame drawn again differs from the frame drawn afresh");
+    return;
+  }
+  const double t = Pair(
+      state, [&] { frame.draw(bAfresh); }, std::ref(copy));
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
+  // The whole frame is drawn under RES_NAV_DATA.
+  bench::NavDataBudget(state, t);
   state.counters["preview_ids"] = T_NAV_GROUP_sViewForTest().u16ShowGroupListCount;
 }
 
 void BM_FrameGroupOf25Highlighted(benchmark::State& state) {
   World& w = world();
   show(w.u16All, w.u16First);
-  run(state);
+  run(state, false, "BM_FrameGroupOf25Highlighted");
 }
 BENCHMARK(BM_FrameGroupOf25Highlighted)->Unit(benchmark::kMillisecond);
+
+void BM_FrameGroupOf25HighlightedAfterAChange(benchmark::State& state) {
+  World& w = world();
+  show(w.u16All, w.u16First);
+  run(state, true, "BM_FrameGroupOf25HighlightedAfterAChange");
+}
+BENCHMARK(BM_FrameGroupOf25HighlightedAfterAChange)->Unit(benchmark::kMillisecond);
 
 void BM_FrameGroupReachingEverythingHighlighted(benchmark::State& state) {
   World& w = world();
   show(T_NAV_GROUP_DATA_nGetRootGroup(), w.u16All);
-  run(state);
+  run(state, false, "BM_FrameGroupReachingEverythingHighlighted");
 }
 BENCHMARK(BM_FrameGroupReachingEverythingHighlighted)->Unit(benchmark::kMillisecond);
+
+void BM_FrameGroupReachingEverythingHighlightedAfterAChange(benchmark::State& state) {
+  World& w = world();
+  show(T_NAV_GROUP_DATA_nGetRootGroup(), w.u16All);
+  run(state, true, "BM_FrameGroupReachingEverythingHighlightedAfterAChange");
+}
+BENCHMARK(BM_FrameGroupReachingEverythingHighlightedAfterAChange)->Unit(benchmark::kMillisecond);
 
 // The search by name for "ab" over the whole store, its list and page
 // filled, against a case-folding std::search over the same names.
@@ -296,10 +335,26 @@ void BM_SearchByNameOverTheFullStore(benchmark::State& state) {
 BENCHMARK(BM_SearchByNameOverTheFullStore)->Unit(benchmark::kMicrosecond);
 
 // One order over the 2,700 waypoints from their chain order, against
-// std::sort of the same names by strcmp.
+// std::sort of the same keys: the names by strcmp (A to Z, and by icon, all
+// of one icon), or the points by their distance from the boat computed as
+// the order computes it (course, both positions in degrees, the distance
+// along that course; nearest first).
 void sortPair(benchmark::State& state, SORTBY_ORDER eOrder) {
   SortWorld& w = sortWorld();
   std::vector<const char*> ref(w.names.size());
+  std::vector<POINT> points;
+  for (U16 u16Id : w.ids) points.push_back(T_NAV_pGetWaypoint(u16Id)->pt);
+  std::vector<std::pair<double, size_t>> keys(points.size());
+  const POINT boat{s_origin.x, s_origin.y - 20000};
+  auto far = [&](const POINT& p) {
+    DOUBLE dCourse = 0.0, dNm = 0.0;
+    POSITION a{}, b{};
+    nv_RouteAngle(&boat, &p, &dCourse);
+    nv_MeterToDegr(&boat, &a);
+    nv_MeterToDegr(&p, &b);
+    nv_CalcDistance(&a, &b, dCourse, &dNm);
+    return dNm;
+  };
   Pair(
       state,
       [&] {
@@ -308,6 +363,12 @@ void sortPair(benchmark::State& state, SORTBY_ORDER eOrder) {
         T_NAV_GROUP_vSortByOrder(eOrder);
       },
       [&] {
+        if (eOrder == SORTBY_DISTANCE) {
+          for (size_t i = 0; i < points.size(); ++i) keys[i] = {far(points[i]), i};
+          std::sort(keys.begin(), keys.end());
+          benchmark::DoNotOptimize(keys.data());
+          return;
+        }
         for (size_t i = 0; i < ref.size(); ++i) ref[i] = w.names[i].c_str();
         std::sort(ref.begin(), ref.end(), [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
         benchmark::DoNotOptimize(ref.data());

@@ -187,9 +187,11 @@ void BM_MainMenuOfSevenRows(benchmark::State& state) {
     return;
   }
   Screen screen, frame;
-  Pair(
+  const double t = Pair(
       state, [&] { T_MENU_vDrawMainMenuLayer(&screen.bmp, nullptr); },
       [&] { std::memcpy(frame.words.data(), screen.words.data(), kW * kH * 2); });
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
 }
 BENCHMARK(BM_MainMenuOfSevenRows);
 
@@ -199,9 +201,11 @@ void BM_SubMenuOfFiveRows(benchmark::State& state) {
     return;
   }
   Screen screen, frame;
-  Pair(
+  const double t = Pair(
       state, [&] { T_MENU_vDrawSubMenuLayer(&screen.bmp, nullptr); },
       [&] { std::memcpy(frame.words.data(), screen.words.data(), kW * kH * 2); });
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
 }
 BENCHMARK(BM_SubMenuOfFiveRows);
 

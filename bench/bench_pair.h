@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graphics/g_types.h"
@@ -48,10 +49,37 @@ double Seconds(F f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// The budgets of the unit's screens on this machine (docs/architecture.md,
+// "Frame budgets"): one frame of any view or screen, and the share of the
+// time a screen may hold RES_NAV_DATA at its refresh rate of ten frames a
+// second.
+constexpr double kFrameBudgetMs = 10.0;
+constexpr double kNavDataShareBudget = 0.10;
+constexpr double kFramesPerSecond = 10.0;
+
+// Reports a figure beside its budget: <name>, <name>_budget and
+// <name>_of_budget (the share of the budget used; above 1 is over it).
+inline void Budget(benchmark::State& state, const std::string& sName, double dValue, double dBudget) {
+  state.counters[sName] = dValue;
+  state.counters[sName + "_budget"] = dBudget;
+  state.counters[sName + "_of_budget"] = dValue / dBudget;
+}
+
+// A frame's time in milliseconds against the frame budget.
+inline void FrameBudget(benchmark::State& state, double dFrameSeconds) {
+  Budget(state, "frame_ms", dFrameSeconds * 1e3, kFrameBudgetMs);
+}
+
+// The share of a second RES_NAV_DATA is held at ten frames a second, from
+// the time it is held in one frame, against its budget.
+inline void NavDataBudget(benchmark::State& state, double dHeldSecondsPerFrame) {
+  Budget(state, "nav_data_share", dHeldSecondsPerFrame * kFramesPerSecond, kNavDataShareBudget);
+}
+
 // Times the system and the reference in turn on every iteration and reports
-// both and their ratio.
+// both and their ratio; returns the system's mean time in seconds.
 template <typename SYS, typename REF>
-void Pair(benchmark::State& state, SYS system, REF reference) {
+double Pair(benchmark::State& state, SYS system, REF reference) {
   double tSystem = 0, tReference = 0;
   for (auto _ : state) {
     tSystem += Seconds(system);
@@ -61,6 +89,14 @@ void Pair(benchmark::State& state, SYS system, REF reference) {
   state.counters["system_us"] = tSystem / n * 1e6;
   state.counters["reference_us"] = tReference / n * 1e6;
   state.counters["ratio"] = tSystem / tReference;
+  return tSystem / n;
+}
+
+// The label of a reference that is only a lower bound of the work (no
+// other way of doing the same work exists to compare with): its ratio says
+// little, the budget says whether the time is fit.
+inline void LowerBound(benchmark::State& state, const char* zWhat) {
+  state.SetLabel(std::string("reference is a lower bound: ") + zWhat);
 }
 
 }  // namespace bench

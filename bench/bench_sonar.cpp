@@ -72,6 +72,7 @@ void BM_PingWorkAgainstStrideCopy(benchmark::State& state) {
     benchmark::DoNotOptimize(copy.data());
   };
   bench::Pair(state, system, reference);
+  bench::LowerBound(state, "the stride copy any reader of the block must do");
   state.counters["system_ns_per_sample"] = state.counters["system_us"] * 1000.0 / u32Samples;
   state.counters["target_ns_per_sample"] = 26.0;
 }

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench_pair.h"
 #include "bench_sonar_pings.h"
 #include "core/h_database.h"
 #include "platform/h_memory.h"
@@ -92,6 +93,7 @@ void BM_ColumnAddAgainstStoreResample(benchmark::State& state) {
   state.counters["ratio_median"] = dReferenceMedian > 0 ? dAddMedian / dReferenceMedian : 0;
   state.counters["target_median_us"] = n > 10000 ? 100.0 : 20.0;
   state.counters["target_p99_us"] = n > 10000 ? 400.0 : 100.0;
+  bench::LowerBound(state, "the resample into the store column any column add must do");
   if (T_N_HISTORY_u32ColumnsAdded(1) == 0) state.SkipWithError("no column was added");
 }
 

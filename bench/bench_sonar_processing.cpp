@@ -47,6 +47,7 @@ void BM_ProcessingAgainstMaximumOfTwoBuffers(benchmark::State& state) {
     benchmark::DoNotOptimize(accumulated.data());
   };
   bench::Pair(state, system, reference);
+  bench::LowerBound(state, "the maximum of two buffers any accumulation must do");
   state.counters["system_ns_per_sample"] = state.counters["system_us"] * 1000.0 / u32Samples;
   state.counters["target_ns_per_sample"] = 50.0;
 }

@@ -94,6 +94,8 @@ void BM_TotalUpdateAgainstFrameCopy(benchmark::State& state) {
   state.counters["frame_copy_median_us"] = dCopy;
   state.counters["ratio"] = dCopy > 0 ? dUpdate / dCopy : 0;
   state.counters["target_us"] = state.range(0) == 5 ? 10000.0 : 5000.0;
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, dUpdate * 1e-6);
 }
 BENCHMARK(BM_TotalUpdateAgainstFrameCopy)
     ->ArgNames({"beam_select"})
@@ -131,6 +133,8 @@ void BM_RefreshAgainstFrameCopy(benchmark::State& state) {
   state.counters["frame_copy_median_us"] = dCopy;
   state.counters["ratio"] = dCopy > 0 ? dRefresh / dCopy : 0;
   state.counters["target_us"] = 1000.0;
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, dRefresh * 1e-6);
 }
 BENCHMARK(BM_RefreshAgainstFrameCopy)->Iterations(1)->Unit(benchmark::kMicrosecond);
 

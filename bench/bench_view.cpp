@@ -81,9 +81,11 @@ void BM_RefreshOfThreeLayers(benchmark::State& state) {
     return;
   }
   Screen screen, frame;
-  Pair(
+  const double t = Pair(
       state, [&] { T_VIEW_vComposeScreen(&screen.bmp); },
       [&] { std::memcpy(frame.words.data(), screen.words.data(), kW * kH * 2); });
+  bench::LowerBound(state, "a copy of the frame");
+  bench::FrameBudget(state, t);
 }
 BENCHMARK(BM_RefreshOfThreeLayers);
 

@@ -369,6 +369,44 @@ BOOLEAN s_bFetchLanguage(U32* pu32Language) {
 // program's start (they sit below it and cannot call it themselves).
 [[maybe_unused]] const bool s_bLanguageSourceSet = (LANG_vSetLanguageSource(s_bFetchLanguage), true);
 
+// --- fetch logs ------------------------------------------------------------
+
+thread_local DB_FETCH_LOG* t_pFetchLog = nullptr;
+
+// What a fetch of the entry sees now (call under RES_DATABASE).
+DB_FETCH_RECORD s_FetchRecord(FOURCHARID Id, const DATABASE_LIST_NODE* pNode) {
+  DB_FETCH_RECORD Record{};
+  Record.Id = Id;
+  if (pNode == nullptr || !pNode->Element.bCreated) return Record;
+  Record.RawData = pNode->Element.dbValue.RawData;
+  Record.Attributes = pNode->Element.ExtraData;
+  Record.bFound = TRUE;
+  Record.bValid = s_bFreshNow(&pNode->Element);
+  return Record;
+}
+
+bool s_bSameRecord(const DB_FETCH_RECORD& a, const DB_FETCH_RECORD& b) {
+  return a.Id == b.Id && a.RawData == b.RawData && a.bFound == b.bFound && a.bValid == b.bValid &&
+         a.Attributes.DataType == b.Attributes.DataType && a.Attributes.ppcText == b.Attributes.ppcText &&
+         a.Attributes.u32TimeOut == b.Attributes.u32TimeOut;
+}
+
+void s_vLogFetch(DB_FETCH_LOG* pLog, const DB_FETCH_RECORD& Record) {
+  if (!pLog->bUsable) return;
+  for (U32 i = 0; i < pLog->nCount; ++i) {
+    if (pLog->aRecord[i].Id != Record.Id) continue;
+    // An entry that changed between two fetches of one drawing left that
+    // drawing of no single state.
+    if (!s_bSameRecord(pLog->aRecord[i], Record)) pLog->bUsable = FALSE;
+    return;
+  }
+  if (pLog->nCount == DB_FETCH_LOG_RECORDS) {
+    pLog->bUsable = FALSE;
+    return;
+  }
+  pLog->aRecord[pLog->nCount++] = Record;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -442,6 +480,7 @@ BOOLEAN H_DATABASE_bUpdateEverythingBoolean(FOURCHARID Id, BOOLEAN bValue, U32 u
 BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid, DB_ATTRIBUTES* pAttributes) {
   L_MUTEX_Guard Lock(RES_DATABASE);
   const DATABASE_LIST_NODE* pNode = s_pFind(Id);
+  if (t_pFetchLog != nullptr) s_vLogFetch(t_pFetchLog, s_FetchRecord(Id, pNode));
   if (pNode == nullptr || !pNode->Element.bCreated) {
     if (pbValid != nullptr) *pbValid = FALSE;
     return FALSE;
@@ -450,6 +489,24 @@ BOOLEAN H_DATABASE_bFetch(FOURCHARID Id, DB_DATA_TYPE* pValue, BOOLEAN* pbValid,
   if (pValue != nullptr) *pValue = Element.dbValue;
   if (pbValid != nullptr) *pbValid = s_bFreshNow(&Element);
   if (pAttributes != nullptr) *pAttributes = Element.ExtraData;
+  return TRUE;
+}
+
+void H_DATABASE_vOpenFetchLog(DB_FETCH_LOG* pLog) {
+  if (pLog != nullptr) {
+    pLog->nCount = 0;
+    pLog->bUsable = TRUE;
+  }
+  t_pFetchLog = pLog;
+}
+
+BOOLEAN H_DATABASE_bFetchLogStillHolds(const DB_FETCH_LOG* pLog) {
+  if (pLog == nullptr || !pLog->bUsable) return FALSE;
+  L_MUTEX_Guard Lock(RES_DATABASE);
+  for (U32 i = 0; i < pLog->nCount && i < DB_FETCH_LOG_RECORDS; ++i) {
+    const DB_FETCH_RECORD& Was = pLog->aRecord[i];
+    if (!s_bSameRecord(Was, s_FetchRecord(Was.Id, s_pFind(Was.Id)))) return FALSE;
+  }
   return TRUE;
 }
 

@@ -192,6 +192,36 @@ BOOLEAN H_DATABASE_bFetchVoidPointer(FOURCHARID Id, void** ppValue, BOOLEAN* pbV
 BOOLEAN H_DATABASE_bFetchBoolean(FOURCHARID Id, BOOLEAN* pbValue, BOOLEAN* pbValid,
                                  DB_ATTRIBUTES* pAttributes);
 
+// --- fetch logs ----------------------------------------------------------
+// Something drawn from settings and kept (a cached picture) stays right only
+// while what it read reads the same. While a log is open on a thread, every
+// fetch of that thread records its entry once with what it saw: found or
+// not, the value word, freshness and attributes. A log that had to record
+// more entries than it holds, or saw one entry two ways, is not usable.
+
+constexpr U32 DB_FETCH_LOG_RECORDS = 64;
+
+struct DB_FETCH_RECORD {
+  FOURCHARID Id;             // the entry asked for
+  uintptr_t RawData;         // its value word (0 when not found)
+  DB_ATTRIBUTES Attributes;  // its attributes (zero when not found)
+  BOOLEAN bFound;            // the entry existed and held a value
+  BOOLEAN bValid;            // it was fresh
+};
+
+struct DB_FETCH_LOG {
+  U32 nCount;                                     // records held
+  BOOLEAN bUsable;                                // every fetch was recorded and read one way
+  DB_FETCH_RECORD aRecord[DB_FETCH_LOG_RECORDS];  // in the order first fetched
+};
+
+// Empties the log and records this thread's fetches into it until the log
+// is closed (a null pLog). Never blocks beyond RES_DATABASE.
+void H_DATABASE_vOpenFetchLog(DB_FETCH_LOG* pLog);
+// TRUE when the log is usable and every recorded entry reads now as it was
+// recorded (found, value, freshness, attributes). Records nothing.
+BOOLEAN H_DATABASE_bFetchLogStillHolds(const DB_FETCH_LOG* pLog);
+
 // --- registrations and notices -------------------------------------------
 
 // Asks for a MESSAGE_NEW_DATA on the entry's changes (bChanged), on its

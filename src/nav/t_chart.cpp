@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "platform/error.h"
 #include "core/h_database.h"
@@ -21,6 +22,7 @@
 #include "graphics/g_bmp.h"
 #include "graphics/g_box.h"
 #include "graphics/g_buffers.h"
+#include "graphics/g_raster.h"
 #include "graphics/u_wstring.h"
 #include "instruments/t_info.h"
 #include "kernel/l_mbox.h"
@@ -33,6 +35,8 @@
 #include "nav/t_nav.h"
 #include "nav/t_chart_grid.h"
 #include "nav/t_nav_overlay.h"
+#include "navdata/t_nav_group_data.h"
+#include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "platform/dd_util_linux.h"
 #include "platform/u_reset.h"
@@ -104,6 +108,28 @@ POINT s_ChartInPopupWindowCenterMM{0, 0};
 S32 s32LastSpeedRange[3] = {0, 0, 0};
 
 std::atomic<U32> s_u32FullRenders{0};
+
+// The preview's kept picture. The manager's screen is drawn ten times a
+// second while the preview shows the same items; drawing every item of a
+// full store each time held the navigation data for most of every second.
+// The picture is kept with a fingerprint of what it was drawn from (pane,
+// scale, centre, boat, items, the store's waypoints, routes, track headers
+// and item files, colour table, language) and the settings the drawing
+// read, and copied back while all of them read the same (view task only).
+// Names near the pane's edge are drawn past it, so the pixels kept are
+// every pixel the drawing changed, the pane's whole rectangle included.
+struct PREVIEW_PICTURE {
+  bool bKept = false;          // a picture is kept
+  U64 u64Key = 0;              // fingerprint of its inputs besides settings
+  DB_FETCH_LOG log{};          // the settings its drawing read
+  S32 x0 = 0, y0 = 0;          // lower-left corner of the kept rectangle
+  S32 nWide = 0, nHigh = 0;    // its size
+  std::vector<COLOR> aPixel;   // its pixels, rows from y0 upwards
+  std::vector<U8> abDrawn;     // 1 where the drawing set the pixel
+  std::vector<COLOR> aBefore;  // the screen before a drawing (scratch)
+};
+PREVIEW_PICTURE s_Preview;
+std::atomic<U32> s_u32PreviewDraws{0};
 
 // --- helpers -----------------------------------------------------------------------
 
@@ -256,6 +282,131 @@ void drawBackground(NAV_VIEW_INFO* pInfo, NAV_VIEW_INFO* pSaved, const WINDOW_LO
   }
 }
 
+// A 64-bit fingerprint of bytes, eight at a time.
+struct FINGERPRINT {
+  U64 h = 0x9E3779B97F4A7C15ull;
+  void add(U64 v) {
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  }
+  void add(const void* p, size_t n) {
+    const U8* b = static_cast<const U8*>(p);
+    for (; n >= 8; n -= 8, b += 8) {
+      U64 v;
+      std::memcpy(&v, b, 8);
+      add(v);
+    }
+    U64 v = n;
+    std::memcpy(&v, b, n);
+    add(v);
+  }
+};
+
+// Everything the preview is drawn from but the settings (under
+// RES_NAV_DATA, as the drawing reads the store).
+U64 previewKey(const BITMAP* pBitmap, const WINDOW_SPECIFICATION* psWindowSpec, const NAV_VIEW_INFO& info,
+               const U16* pItems) {
+  FINGERPRINT f;
+  const WINDOW_LOCATION& w = psWindowSpec->drawWindow;
+  for (S64 v :
+       {S64{w.s32ClipLeft}, S64{w.s32ClipRight}, S64{w.s32ClipTop}, S64{w.s32ClipBottom},
+        S64{psWindowSpec->currentLayer}, S64{pBitmap->pixels_wide}, S64{pBitmap->pixels_high},
+        S64{pBitmap->pixels_high_full_screen}, S64{pBitmap->__u32PixelWidthOfBuffer}, S64{info.nChartScale},
+        S64{info.ptCenterMM.x}, S64{info.ptCenterMM.y}, S64{info.ptBoatMM.x}, S64{info.ptBoatMM.y}}) {
+    f.add(static_cast<U64>(v));
+  }
+  f.add(&info.fBoatHeading, sizeof info.fBoatHeading);
+  U32 n = 0;
+  if (pItems != nullptr) {
+    while (pItems[n] != 0xFFFF) ++n;
+    f.add(pItems, n * sizeof *pItems);
+  }
+  f.add(n);
+  f.add(T_NAV_TWR_pWaypointArray(), T_NAV_MAX_WAYPOINTS * sizeof(WAYPOINT));
+  f.add(T_NAV_TWR_pRouteArray(), T_NAV_MAX_ROUTES * sizeof(ROUTE));
+  for (U32 t = 0; t < T_NAV_MAX_TRACKS; ++t) {
+    if (const TRACK_HEADER* pHeader = T_NAV_pGetTrackHeader(t)) f.add(pHeader, sizeof *pHeader);
+  }
+  if (const ROUTE* pActive = T_NAV_pGetCurrentRoute()) f.add(pActive, sizeof *pActive);
+  f.add(T_NAV_NVRAM_u32ItemFilesRevision());
+  f.add(T_NAV_GROUP_DATA_u16Getu7UnitID());
+  for (U32 i = 0; i < COLOR_TABLE_SIZE; ++i) f.add(gCOLOR_pcolColorTable[i]);
+  f.add(nCurrentLanguage());
+  f.add(U_WSTRING_bIsUnicodeLanguage());
+  // The scale bar's side and its room beside the readouts.
+  f.add(static_cast<U64>(static_cast<S64>(U_VIEW_eCurrentView())));
+  f.add(s_eDataBoxOption.load(std::memory_order_relaxed));
+  return f.h;
+}
+
+// The background's own cache as a frame starts (a band another view saved
+// since is drawn afresh): the state the last preview left, when nothing
+// else drew in between.
+U64 bandKey(U64 u64Inputs) {
+  FINGERPRINT f;
+  f.add(u64Inputs);
+  f.add(static_cast<U64>(s_eBandOwner));
+  f.add(static_cast<U64>(static_cast<S64>(s_eView)));
+  f.add(static_cast<U64>(s_stateMain.eSavedBitmapState));
+  return f.h;
+}
+
+// The whole screen as it is (rows of the buffer's full height).
+void copyScreen(const BITMAP* pBitmap, std::vector<COLOR>& aOut) {
+  const size_t nRow = pBitmap->__u32PixelWidthOfBuffer;
+  const size_t nRows = static_cast<size_t>(std::max(pBitmap->pixels_high_full_screen, 0));
+  aOut.resize(nRow * nRows);
+  std::memcpy(aOut.data(), pBitmap->pBuffer, aOut.size() * sizeof(COLOR));
+}
+
+// Keeps every pixel the drawing changed and the whole pane.
+void keepPreview(const BITMAP* pBitmap, const WINDOW_LOCATION& w) {
+  PREVIEW_PICTURE& k = s_Preview;
+  const S64 nRow = pBitmap->__u32PixelWidthOfBuffer;
+  const S64 nRows = pBitmap->pixels_high_full_screen;
+  const COLOR* pNow = reinterpret_cast<const COLOR*>(pBitmap->pBuffer);
+  S64 x0 = w.s32ClipLeft, x1 = w.s32ClipRight, y0 = w.s32ClipBottom, y1 = w.s32ClipTop;
+  // Rows in the buffer run downwards: buffer row r is y = nRows - 1 - r.
+  for (S64 r = 0; r < nRows; ++r) {
+    const COLOR* a = pNow + r * nRow;
+    const COLOR* b = k.aBefore.data() + r * nRow;
+    if (std::memcmp(a, b, static_cast<size_t>(nRow) * sizeof(COLOR)) == 0) continue;
+    S64 lo = 0, hi = nRow - 1;
+    while (a[lo] == b[lo]) ++lo;
+    while (a[hi] == b[hi]) --hi;
+    const S64 y = nRows - 1 - r;
+    x0 = std::min(x0, lo), x1 = std::max(x1, hi), y0 = std::min(y0, y), y1 = std::max(y1, y);
+  }
+  k.x0 = static_cast<S32>(x0), k.y0 = static_cast<S32>(y0);
+  k.nWide = static_cast<S32>(x1 - x0 + 1), k.nHigh = static_cast<S32>(y1 - y0 + 1);
+  k.aPixel.assign(static_cast<size_t>(k.nWide) * k.nHigh, 0);
+  k.abDrawn.assign(k.aPixel.size(), 0);
+  for (S32 j = 0; j < k.nHigh; ++j) {
+    const S64 r = nRows - 1 - (y0 + j);
+    for (S32 i = 0; i < k.nWide; ++i) {
+      const S64 x = x0 + i, y = y0 + j;
+      const size_t o = static_cast<size_t>(r * nRow + x);
+      const bool bPane =
+          x >= w.s32ClipLeft && x <= w.s32ClipRight && y >= w.s32ClipBottom && y <= w.s32ClipTop;
+      const size_t q = static_cast<size_t>(j) * k.nWide + i;
+      k.aPixel[q] = pNow[o];
+      k.abDrawn[q] = bPane || pNow[o] != k.aBefore[o] ? 1 : 0;
+    }
+  }
+}
+
+void putPreview(const BITMAP* pBitmap) {
+  const PREVIEW_PICTURE& k = s_Preview;
+  for (S32 j = 0; j < k.nHigh; ++j) {
+    G_COLOR_ALIAS* pRow = G_RASTER_pAt(pBitmap, k.x0, k.y0 + j);
+    const size_t q = static_cast<size_t>(j) * k.nWide;
+    for (S32 i = 0; i < k.nWide; ++i) {
+      if (k.abDrawn[q + i]) pRow[i] = k.aPixel[q + i];
+    }
+  }
+}
+
 S32 significantBits(U32 v) {
   S32 n = 0;
   while (v != 0) {
@@ -380,6 +531,9 @@ void T_CHART_vLoadPalette(U32 u32Palette) {
   COLOR_vSetColorTableSection(
       kCartographySection, 48,
       bBlack ? acCartographyPaletteBlackBackground : acCartographyPaletteWhiteBackground);
+  // The saved background holds the old colours: the next frame draws it
+  // afresh, or the water and grid would keep them until the picture moves.
+  T_CHART_vReRenderAll();
 }
 
 void T_CHART_vMain(void) {
@@ -622,8 +776,35 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
   info.CenterOffset = POINT{w.s32ClipLeft + info.nWindowWidth / 2, w.s32ClipBottom + info.nWindowHeight / 2};
   info.nPixelsPerMMM = static_cast<S32>(1u << (32 - info.nChartScale));
 
+  // The kept picture serves while everything it was drawn from reads the
+  // same; a request to render afresh is always honoured.
+  L_MUTEX_Guard guard(RES_NAV_DATA);
+  const U64 u64Inputs = previewKey(pBitmap, psWindowSpec, info, pTwrItemsToShow);
+  if (s_Preview.bKept && s_Preview.u64Key == bandKey(u64Inputs) && !s_bInvalidateRequest.load() &&
+      H_DATABASE_bFetchLogStillHolds(&s_Preview.log)) {
+    putPreview(pBitmap);
+    return;
+  }
+  s_Preview.bKept = false;
+  // A kept picture must cover the whole screen it is copied into.
+  const bool bKeep = pBitmap->pixels_high == pBitmap->pixels_high_full_screen &&
+                     pBitmap->pixels_wide == static_cast<S32>(pBitmap->__u32PixelWidthOfBuffer);
+  if (bKeep) copyScreen(pBitmap, s_Preview.aBefore);
+  H_DATABASE_vOpenFetchLog(&s_Preview.log);
   drawBackground(&info, &s_NVIPopup, w, psWindowSpec->currentLayer, BAND_OWNER::PREVIEW);
   T_NAV_vDrawChartTwrSelected(&info, pTwrItemsToShow);
+  H_DATABASE_vOpenFetchLog(nullptr);
+  s_u32PreviewDraws.fetch_add(1, std::memory_order_relaxed);
+  if (bKeep && s_Preview.log.bUsable) {
+    keepPreview(pBitmap, w);
+    // The inputs as they were before the drawing read them, the band as
+    // the drawing left it.
+    s_Preview.u64Key = bandKey(u64Inputs);
+    s_Preview.bKept = true;
+  }
+  // The screen's copy is needed only while a drawing is compared.
+  s_Preview.aBefore.clear();
+  s_Preview.aBefore.shrink_to_fit();
 }
 
 // --- parts of the view ----------------------------------------------------------------
@@ -745,8 +926,11 @@ void T_CHART_vGetVesselOffsetPixelDistance(double H, S32 nWidth, S32 nHeight, S3
 // --- test seam ------------------------------------------------------------------------
 
 U32 T_CHART_u32FullRendersForTest(void) { return s_u32FullRenders.load(); }
+U32 T_CHART_u32PreviewDrawsForTest(void) { return s_u32PreviewDraws.load(); }
 void T_CHART_vClearForTest(void) {
   s_u32FullRenders.store(0);
+  s_u32PreviewDraws.store(0);
+  s_Preview.bKept = false;
   T_CHART_vResetGpsStateForTest();
   s_stateMain.eSavedBitmapState = SBS_NONE;
   s_eView = static_cast<LAYER_ID>(-2);

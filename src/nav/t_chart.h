@@ -21,7 +21,8 @@ void* T_CHART_vpAlloc(void);
 
 // Loads the chart's two colour-table sections (16 entries from 96, 48 from
 // 148) for a value of "SPAL": PALETTE3 the black-background tables, any
-// other value the white-background ones.
+// other value the white-background ones; asks the chart views to draw
+// their saved background afresh.
 void T_CHART_vLoadPalette(U32 u32Palette);
 
 // --- the views --------------------------------------------------------------------
@@ -125,6 +126,9 @@ void T_CHART_vGetVesselOffsetPixelDistance(double dScreenAngle, S32 nWidth, S32 
 // How many full renders (grid and scale bar drawn afresh) the chart views
 // and the preview made since the last clearing; the auto-zoom pending flag.
 U32 T_CHART_u32FullRendersForTest(void);
+// How many times the preview was drawn afresh (not copied from its kept
+// picture) since the last clearing, which also forgets the kept picture.
+U32 T_CHART_u32PreviewDrawsForTest(void);
 void T_CHART_vClearForTest(void);
 void T_CHART_vResetGpsStateForTest(void);
 BOOLEAN T_CHART_bAutoZoomPendingForTest(void);

@@ -1675,12 +1675,15 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   if (pNVI == nullptr || pNVI->pBitmap == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   const BOOLEAN bCursor = fetchTrue(DBID_ICAC);
   const S32 L = clipLimit(pNVI);
+  // The AIS targets lie under everything else and read nothing of the
+  // navigation data: they are copied out under RES_AIS_DATA and drawn
+  // before RES_NAV_DATA is taken, which the other tasks wait for.
+  drawAisTargets(pNVI, L);
   {
     L_MUTEX_Guard guard(RES_NAV_DATA);
     std::fill(std::begin(s_ProxTable), std::end(s_ProxTable), U16{0xFFFF});
     s_u32WPPCount = 0;
 
-    drawAisTargets(pNVI, L);
     drawTargetRings(pNVI, L);
     T_NAV_vRenderWaypointGrid(pNVI);
     const LAYER_ID eView = U_VIEW_eCurrentView();

@@ -82,6 +82,17 @@ struct SCAN_TARGET {
 // Bytes written to "track.2" since it was started (10 per base, 6 per step).
 std::atomic<S32> s_currentTrackOffset{0};
 
+// Counts the changes made to the item files (written, deleted, set aside,
+// cut, removed); bumped after each change, so that a reader that took the
+// count before reading a file sees a later change as a new count.
+std::atomic<U32> s_u32ItemFilesRevision{0};
+struct REVISION_BUMP {
+  REVISION_BUMP() = default;
+  REVISION_BUMP(const REVISION_BUMP&) = delete;
+  REVISION_BUMP& operator=(const REVISION_BUMP&) = delete;
+  ~REVISION_BUMP() { s_u32ItemFilesRevision.fetch_add(1, std::memory_order_release); }
+};
+
 // Why this thread's last item save failed.
 thread_local NAV_SAVE_RESULT s_eLastSaveFailure = NAV_SAVE_OK;
 
@@ -184,6 +195,7 @@ NAV_SAVE_RESULT failureOf(int nErrno) {
 // new one (and at most a ".tmp" file that the next scan removes); once the
 // folder's flush returns, the new file is the one a start reads.
 void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, BOOLEAN bOverridePointOfSale) {
+  const REVISION_BUMP bump;
   s_eLastSaveFailure = NAV_SAVE_OK;
   if (!mayTouchItemFiles(bOverridePointOfSale)) {
     return;
@@ -229,6 +241,7 @@ void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, B
 }
 
 void deleteItemFile(const ITEM_FOLDER& folder, U32 u32Index, BOOLEAN bOverridePointOfSale) {
+  const REVISION_BUMP bump;
   if (u32Index > folder.u32Limit || !mayTouchItemFiles(bOverridePointOfSale)) {
     return;
   }
@@ -258,6 +271,7 @@ S32 nameIndex(const char* zName) {
 // name is free for the next save and nothing is destroyed that someone may
 // still want to look at.
 void setAside(const char* zPath, const char* zWhy) {
+  const REVISION_BUMP bump;
   const std::string sBad = std::string(zPath) + kBadSuffix;
   if (renameFile(zPath, sBad.c_str()) == 0) {
     log_me("navigation data: %s %s, set aside as %s", zPath, zWhy, sBad.c_str());
@@ -328,6 +342,7 @@ bool keepWholePoints(TRACK* pTrack, size_t nBodyBytes) {
 // Reads a track file of nSize bytes whose body is cut short, keeps its
 // whole points and writes it back whole. Its header, or none.
 bool repairCutTrack(int fd, const char* zPath, U32 u32Index, long nSize, TRACK_HEADER* pHeader) {
+  const REVISION_BUMP bump;
   std::vector<U8> abFile(T_NAV_NVRAM_HEADER_BYTES + T_NAV_TRACK_BYTES, 0);
   if (H_FILE_nSeek(fd, 0, SEEK_SET) != 0 || !readAll(fd, abFile.data(), static_cast<size_t>(nSize))) {
     return false;
@@ -437,6 +452,7 @@ void scanEntry(const char* zName, void* pContext) {
 }
 
 void scanFolder(const SCAN_TARGET& target) {
+  const REVISION_BUMP bump;
   (void)listDir(target.pFolder->zDir, scanEntry, const_cast<SCAN_TARGET*>(&target));
 }
 
@@ -576,6 +592,8 @@ TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex) {
 
 void T_NAV_NVRAM_vReleaseTrack() { L_MUTEX_Unlock(RES_STATIC_TRACK); }
 
+U32 T_NAV_NVRAM_u32ItemFilesRevision() { return s_u32ItemFilesRevision.load(std::memory_order_acquire); }
+
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnWaypointsUsed,
                        ROUTE* pRoutes) {
   scanFolder(SCAN_TARGET{&kWaypoints, pTrackHeaders, pWaypoints, pnWaypointsUsed, pRoutes});
@@ -620,6 +638,7 @@ void T_NAV_NVRAM_vInit() {
 }
 
 void T_NAV_NVRAM_vRemoveDir(const char* zDir) {
+  const REVISION_BUMP bump;
   (void)listDir(zDir, removeEntry, const_cast<char*>(zDir));
   (void)removeDir(zDir);
 }

@@ -77,6 +77,10 @@ void T_NAV_NVRAM_vDeleteTrack(U16 u16Index, BOOLEAN bOverridePointOfSale);
 TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex);
 // Releases RES_STATIC_TRACK.
 void T_NAV_NVRAM_vReleaseTrack();
+// A count that moves whenever an item file (a waypoint, route or track)
+// has been written, deleted, set aside, cut or removed: something kept from
+// the files stays current while the count it was read under stays.
+U32 T_NAV_NVRAM_u32ItemFilesRevision();
 
 // Reads the three folders into the arrays: waypoint and group slots
 // (raising *pnWaypointsUsed to one past each slot read), routes, then track

@@ -579,3 +579,62 @@ TEST_F(DatabaseDeath, GivingUpAnEntryThatHoldsNoValueIsFatal) {
 }
 
 }  // namespace
+
+// A fetch log holds while every entry it recorded reads the same: a new
+// value, freshness or attributes, an entry that appears or goes, break it;
+// an entry read two ways within the log, or more entries than it holds,
+// leave it unusable.
+TEST_F(Database, FetchLogHoldsWhileWhatWasReadReadsTheSame) {
+  constexpr FOURCHARID ID_Y = H_DBIDS_Id("SYYY");
+  struct Case {
+    const char* what;
+    void (*change)();
+    bool bHolds;
+  };
+  const Case cases[] = {
+      {"nothing", [] {}, true},
+      {"the same value written again",
+       [] { H_DATABASE_bUpdateEverythingU32(ID_X, 7, P_HIGHEST, D_UNKNOWN, s_aName, 4); }, true},
+      {"an entry not read changes",
+       [] { H_DATABASE_bUpdateEverythingU32(H_DBIDS_Id("SZZZ"), 1, P_HIGHEST, D_UNKNOWN, s_aName, 4); },
+       true},
+      {"a new value", [] { H_DATABASE_bUpdateValueU32(ID_X, 8, P_HIGHEST); }, false},
+      {"the value goes stale", [] { DB_SUPPORT_vAdvance(5); }, false},
+      {"new attributes", [] { H_DATABASE_bUpdateEverythingU32(ID_X, 7, P_HIGHEST, D_DEPTH, s_aName, 4); },
+       false},
+      {"a missing entry appears",
+       [] { H_DATABASE_bUpdateEverythingU32(ID_Y, 0, P_HIGHEST, D_UNKNOWN, s_aName, 4); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DB_SUPPORT_vSetUp();
+    H_DATABASE_bUpdateEverythingU32(ID_X, 7, P_HIGHEST, D_UNKNOWN, s_aName, 4);
+    DB_FETCH_LOG log{};
+    H_DATABASE_vOpenFetchLog(&log);
+    EXPECT_EQ(FetchU32(ID_X), 7u);
+    EXPECT_EQ(FetchU32(ID_X), 7u);
+    EXPECT_EQ(FetchU32(ID_Y), 0xDEADBEEFu);
+    H_DATABASE_vOpenFetchLog(nullptr);
+    ASSERT_TRUE(log.bUsable);
+    ASSERT_EQ(log.nCount, 2u) << "each entry once";
+    EXPECT_TRUE(H_DATABASE_bFetchLogStillHolds(&log));
+    c.change();
+    EXPECT_EQ(H_DATABASE_bFetchLogStillHolds(&log), c.bHolds);
+  }
+
+  DB_SUPPORT_vSetUp();
+  H_DATABASE_bUpdateEverythingU32(ID_X, 7, P_HIGHEST, D_UNKNOWN, s_aName, 4);
+  DB_FETCH_LOG log{};
+  H_DATABASE_vOpenFetchLog(&log);
+  FetchU32(ID_X);
+  H_DATABASE_bUpdateValueU32(ID_X, 8, P_HIGHEST);
+  FetchU32(ID_X);
+  H_DATABASE_vOpenFetchLog(nullptr);
+  EXPECT_FALSE(log.bUsable) << "read two ways within one log";
+  EXPECT_FALSE(H_DATABASE_bFetchLogStillHolds(&log));
+
+  H_DATABASE_vOpenFetchLog(&log);
+  for (U32 i = 0; i <= DB_FETCH_LOG_RECORDS; ++i) FetchU32(ID_X + i + 1);
+  H_DATABASE_vOpenFetchLog(nullptr);
+  EXPECT_FALSE(log.bUsable) << "more entries than the log holds";
+}

@@ -4,6 +4,8 @@
 // bevel with the waypoint at its centre on water; and the preview scale of
 // each kind of item.
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "graphics/g_fonts.h"
@@ -218,6 +220,86 @@ TEST_F(ManagerDraw, ThePreviewScaleByKind) {
   EXPECT_EQ(Incn(), 16);
   T_NAV_GROUP_bEnterGroup(root(), rootItems.back());
   EXPECT_EQ(Incn(), 15);
+}
+
+// The preview is drawn once and then copied while nothing it shows
+// changes; every change below draws it afresh, and the frame is the one a
+// frame drawn with nothing kept shows, pixel for pixel.
+TEST_F(ManagerDraw, ThePreviewIsKeptUntilWhatItShowsChanges) {
+  const U16 r = route("RR", {lakeItems[0], lakeItems[3]});
+  const U16 tr = track("TT", {{2000, 0}, {2600, 900}});
+  const U16 all = groupOf("ALL", root(), {lakeItems[0], lakeItems[1], lakeItems[2], lakeItems[3], r, tr});
+  open();
+  T_NAV_GROUP_bEnterGroup(root(), all);
+  ASSERT_EQ(highlighted(), all);
+  auto frame = [&] {
+    draw();
+    return m_chart.buffer;
+  };
+  auto afresh = [&] {
+    T_CHART_vReRenderAll();
+    return frame();
+  };
+  auto edit = [](U16 u16Slot, auto fn) {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    fn(*T_NAV_pGetWaypoint(u16Slot));
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"a waypoint moves", [&] { edit(lakeItems[1], [](WAYPOINT& w) { w.pt.x += 200; }); }},
+      {"a waypoint is renamed",
+       [&] { edit(lakeItems[2], [](WAYPOINT& w) { std::memcpy(w.sName, "QQQ", 4); }); }},
+      {"a waypoint's icon", [&] { edit(lakeItems[2], [](WAYPOINT& w) { w.u8Icon = 9; }); }},
+      {"a route's point",
+       [&] {
+         L_MUTEX_Guard guard(RES_NAV_DATA);
+         T_NAV_pGetRoute(r & 0x3F)->anWaypoint[1] = lakeItems[1];
+       }},
+      {"the track's file written anew, its header kept",
+       [&] {
+         auto pTrack = std::make_unique<TRACK>();
+         U_NAV_vClearTrack(&pTrack->sHeader);
+         for (auto [n, e] : {std::pair{2000.0, 0.0}, {2000.0, 900.0}, {2600.0, 900.0}}) {
+           U_NAV_vAddTrackPoint(pTrack.get(), Mercator(kLat + n / 111000.0, kLon + e / (111000.0 * 0.7133)),
+                                0, FALSE);
+         }
+         T_NAV_NVRAM_vSaveTrack(pTrack.get(), tr & 0x3F, TRUE);
+       }},
+      {"the boat comes into the preview", [&] { m_chart.setBoat(Mercator(kLat + 0.02, kLon + 0.006)); }},
+      {"the boat turns under way, its course line shown",
+       [&] {
+         Chart::f(DBID_ISOG, 3.0f);
+         Chart::f(DBID_IHDG, 200.0f);
+         u32(DBID_SCCP, 1);
+       }},
+      // The saved background band holds the frame's rows above and below
+      // the pane too, as they were at its last full render: a colour of
+      // the course line only, drawn over it, shows the kept picture's part.
+      {"the course line's colour", [&] { gCOLOR_pcolColorTable[39] = 0x1234; }},
+      {"a setting the drawing reads", [&] { u32(DBID_SPAL, 1); }},
+      {"the scale", [&] { H_DATABASE_bUpdateValueS32(DBID_INCN, Incn() - 1, P_NORMAL); }},
+  };
+  // The colour table outlives the test.
+  struct Restore {
+    COLOR c;
+    ~Restore() { gCOLOR_pcolColorTable[39] = c; }
+  } restore{gCOLOR_pcolColorTable[39]};
+  std::vector<U32> before = afresh();
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const U32 nDrawn = T_CHART_u32PreviewDrawsForTest();
+    EXPECT_EQ(frame(), before);
+    EXPECT_EQ(T_CHART_u32PreviewDrawsForTest(), nDrawn) << "kept while nothing changes";
+    c.apply();
+    const std::vector<U32> after = frame();
+    EXPECT_EQ(T_CHART_u32PreviewDrawsForTest(), nDrawn + 1) << "drawn afresh";
+    EXPECT_NE(after, before) << "the change shows";
+    before = afresh();
+    EXPECT_EQ(after, before) << "as drawn with nothing kept";
+  }
 }
 
 // Seven items on two pages: the thumb is 249 x 6 / 7 high at the top of

@@ -325,6 +325,26 @@ TEST(ChartView, PalettesOfTheChart) {
   }
 }
 
+// A palette switch shows at once: the saved background, drawn in the old
+// colours, is drawn afresh in the new ones.
+TEST(ChartView, APaletteSwitchDrawsTheBackgroundAfresh) {
+  Chart c;
+  c.draw();
+  ASSERT_EQ(T_CHART_u32FullRendersForTest(), 1u);
+  // A point of open water: off the grid lines, the scale bar and the boat.
+  auto water = [&] {
+    int n = 0;
+    for (auto [x, y] : {std::pair{600, 60}, {610, 70}, {620, 400}, {200, 420}}) n += c.at(x, y) == 0x0000;
+    return n;
+  };
+  ASSERT_EQ(water(), 0) << "white water";
+  T_CHART_vLoadPalette(PALETTE3);
+  c.draw();
+  EXPECT_EQ(T_CHART_u32FullRendersForTest(), 2u);
+  EXPECT_GE(water(), 3) << "black water";
+  T_CHART_vLoadPalette(PALETTE2);
+}
+
 TEST(ChartView, ManagerGroupMenuCoversTheChartWithItsPreview) {
   Chart c;
   T_CHART_vEnableChartInPopupWindow(TRUE);
