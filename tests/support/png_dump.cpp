@@ -217,12 +217,13 @@ long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight, c
   return nDiff;
 }
 
-long PNGDUMP_nCompareBitmap(const char* zReference, const BITMAP* pBitmap, const char* zActual) {
+long PNGDUMP_nCompareBitmap(const char* zReference, const BITMAP* pBitmap, const char* zActual,
+                            int nEdgeSteps) {
   PNGDUMP_IMAGE reference;
   long nDiff = -1;
   if (PNGDUMP_bRead(zReference, &reference)) {
     nDiff = PNGDUMP_nCompare(reference, pBitmap->pixels_wide, pBitmap->pixels_high, pBitmapTop(pBitmap),
-                             pBitmap->__u32PixelWidthOfBuffer, false);
+                             pBitmap->__u32PixelWidthOfBuffer, false, nEdgeSteps);
   }
   if (nDiff != 0 && zActual != nullptr) PNGDUMP_bWriteBitmap(zActual, pBitmap);
   return nDiff;

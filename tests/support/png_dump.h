@@ -46,8 +46,11 @@ inline constexpr int PNGDUMP_nEDGE_STEPS = sizeof(long) < 8 ? 1 : 0;
 long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight, const uint16_t* pPixels,
                       size_t stride, bool bBottomRowFirst, int nEdgeSteps = PNGDUMP_nEDGE_STEPS);
 
-// Compares a BITMAP's visible picture with the reference PNG at zReference.
-// When they differ (or the reference cannot be read) the drawing is written
-// to zActual for a person to look at. Returns the count of differing pixels,
-// -1 for a size mismatch or an unreadable reference.
-long PNGDUMP_nCompareBitmap(const char* zReference, const BITMAP* pBitmap, const char* zActual);
+// Compares a BITMAP's visible picture with the reference PNG at zReference
+// (edge pixels as PNGDUMP_nCompare takes them; a picture without text passes
+// 0 to be exact on every processor). When they differ (or the reference
+// cannot be read) the drawing is written to zActual for a person to look at.
+// Returns the count of differing pixels, -1 for a size mismatch or an
+// unreadable reference.
+long PNGDUMP_nCompareBitmap(const char* zReference, const BITMAP* pBitmap, const char* zActual,
+                            int nEdgeSteps = PNGDUMP_nEDGE_STEPS);
