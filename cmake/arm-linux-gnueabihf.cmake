@@ -24,9 +24,3 @@ set(ENV{PKG_CONFIG_PATH} "")
 find_program(SH_QEMU_ARM qemu-arm REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/arm-run)
 
-# Built without precompiled headers: through them g++ 12 for this target
-# reports -Warray-bounds inside the C++ library's own string code (a
-# system header) wherever a test joins strings, which it does not report
-# when the same headers are included as usual. Every source includes what
-# it uses, so the build is the same without them.
-set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
