@@ -23,3 +23,4 @@ set(ENV{PKG_CONFIG_PATH} "")
 # Every target program runs under qemu-arm through cmake/arm-run.
 find_program(SH_QEMU_ARM qemu-arm REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/arm-run)
+

@@ -31,13 +31,13 @@ TEST(PngDump, RoundTripKeepsEveryRgb565ValueAndRowOrder) {
     ASSERT_TRUE(PNGDUMP_bRead(path.c_str(), &img));
     EXPECT_EQ(img.nWidth, w);
     EXPECT_EQ(img.nHeight, h);
-    EXPECT_EQ(PNGDUMP_nCompare(img, w, h, pixels.data(), stride, bottomFirst), 0);
+    EXPECT_EQ(PNGDUMP_nCompare(img, w, h, pixels.data(), stride, bottomFirst, 0), 0);
     int memRow0 = bottomFirst ? h - 1 : 0;  // the PNG's top row
     EXPECT_EQ(img.au16Pixels[0], pixels[memRow0 * stride]);
     pixels[stride + 2] ^= 1;  // one changed pixel is counted
-    EXPECT_EQ(PNGDUMP_nCompare(img, w, h, pixels.data(), stride, bottomFirst), 1);
+    EXPECT_EQ(PNGDUMP_nCompare(img, w, h, pixels.data(), stride, bottomFirst, 0), 1);
     pixels[stride + 2] ^= 1;
-    EXPECT_EQ(PNGDUMP_nCompare(img, w + 1, h, pixels.data(), stride, bottomFirst), -1);
+    EXPECT_EQ(PNGDUMP_nCompare(img, w + 1, h, pixels.data(), stride, bottomFirst, 0), -1);
     unlink(path.c_str());
   }
   // All 65536 values survive the 8-bit widening.
@@ -49,6 +49,43 @@ TEST(PngDump, RoundTripKeepsEveryRgb565ValueAndRowOrder) {
   ASSERT_TRUE(PNGDUMP_bRead(path.c_str(), &img));
   EXPECT_EQ(img.au16Pixels, all);
   unlink(path.c_str());
+}
+
+// A reference of a flat field with a white square in it: the pixel (4, 4)
+// is inside the square, (1, 1) in the flat field, and (3, 3) on the square's
+// edge. Each case changes one pixel of the drawing.
+TEST(PngDump, EdgePixelsMayBeTheAllowedStepsOffAndNothingElse) {
+  constexpr int w = 8, h = 8;
+  constexpr uint16_t kField = 0x4A7F, kWhite = 0xFFFF;  // the field's blue is 31
+  PNGDUMP_IMAGE ref;
+  ref.nWidth = w;
+  ref.nHeight = h;
+  ref.au16Pixels.assign(w * h, kField);
+  for (int y = 3; y < 6; y++)
+    for (int x = 3; x < 6; x++) ref.au16Pixels[y * w + x] = kWhite;
+  const uint16_t kOneEach = 0x0821;  // one step of red, green and blue
+  struct Case {
+    const char* zWhat;
+    int x, y;
+    uint16_t u16Drawn;
+    long nExact, nOneStep;  // the count with 0 and with 1 edge step
+  } cases[] = {
+      {"edge, one step of each field", 3, 3, uint16_t(kWhite - kOneEach), 1, 0},
+      {"edge, one step of green only", 3, 3, uint16_t(kWhite - 0x0020), 1, 0},
+      {"edge, two steps of red", 3, 3, uint16_t(kWhite - 0x1000), 1, 1},
+      {"edge of the field, one step down", 2, 2, uint16_t(kField - kOneEach), 1, 0},
+      {"flat field, one step", 1, 1, uint16_t(kField - 0x0001), 1, 1},
+      {"inside the square, one step", 4, 4, uint16_t(kWhite - 0x0001), 1, 1},
+      // One apart as 16-bit words, but blue from 31 to 0 and green up one.
+      {"edge, blue carried into green", 2, 2, uint16_t(kField + 1), 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zWhat);
+    std::vector<uint16_t> drawn = ref.au16Pixels;
+    drawn[c.y * w + c.x] = c.u16Drawn;
+    EXPECT_EQ(PNGDUMP_nCompare(ref, w, h, drawn.data(), w, false, 0), c.nExact);
+    EXPECT_EQ(PNGDUMP_nCompare(ref, w, h, drawn.data(), w, false, 1), c.nOneStep);
+  }
 }
 
 TEST(PngDump, RejectsWhatItCannotRead) {

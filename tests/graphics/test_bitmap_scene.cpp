@@ -42,7 +42,8 @@ TEST(BitmapScene, PrimitivesMatchTheReferencePicture) {
   DrawScene(c);
   const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/graphics/ref/primitives.png";
   const std::string actual = std::string(SH_BINARY_DIR) + "/primitives_actual.png";
-  EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str()), 0) << "see " << actual;
+  // No text: the same pixels on every processor.
+  EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str(), 0), 0) << "see " << actual;
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ TEST(GrScene, MatchesTheReferencePicture) {
   PNGDUMP_IMAGE ref;
   ASSERT_TRUE(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/graphics/ref/gr_scene.png", &ref))
       << "reference missing; see " << actual;
-  EXPECT_EQ(PNGDUMP_nCompare(ref, kW, kH, reinterpret_cast<const uint16_t*>(c.buf()), kW, false), 0)
+  // No text: the same pixels on every processor.
+  EXPECT_EQ(PNGDUMP_nCompare(ref, kW, kH, reinterpret_cast<const uint16_t*>(c.buf()), kW, false, 0), 0)
       << "the drawing differs; see " << actual;
   EXPECT_TRUE(c.GuardsIntact());
 }

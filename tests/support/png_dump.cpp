@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,6 +60,27 @@ const uint16_t* pBitmapTop(const BITMAP* pBitmap) {
   // Logical row pixels_high - 1 is the top of the picture.
   size_t row = static_cast<size_t>(pBitmap->pixels_high_full_screen - pBitmap->pixels_high);
   return reinterpret_cast<const uint16_t*>(pBitmap->pBuffer) + row * pBitmap->__u32PixelWidthOfBuffer;
+}
+
+uint16_t u16At(const PNGDUMP_IMAGE& image, int x, int y) {
+  return image.au16Pixels[static_cast<size_t>(y) * image.nWidth + x];
+}
+
+// Each of the three fields at most nSteps apart (fields, not the 16-bit
+// words: blue 31 and green +1 are far apart though one apart as numbers).
+bool bFieldsWithin(uint16_t a, uint16_t b, int nSteps) {
+  return std::abs((a >> 11) - (b >> 11)) <= nSteps &&
+         std::abs(((a >> 5) & 0x3F) - ((b >> 5) & 0x3F)) <= nSteps &&
+         std::abs((a & 0x1F) - (b & 0x1F)) <= nSteps;
+}
+
+// A pixel of the image with a neighbour (of the eight) of another colour.
+bool bOnEdge(const PNGDUMP_IMAGE& image, int x, int y) {
+  const uint16_t u16 = u16At(image, x, y);
+  for (int yy = std::max(0, y - 1); yy <= std::min(image.nHeight - 1, y + 1); yy++)
+    for (int xx = std::max(0, x - 1); xx <= std::min(image.nWidth - 1, x + 1); xx++)
+      if (u16At(image, xx, yy) != u16) return true;
+  return false;
 }
 
 }  // namespace
@@ -180,23 +202,28 @@ bool PNGDUMP_bRead(const char* zPath, PNGDUMP_IMAGE* pImage) {
 }
 
 long PNGDUMP_nCompare(const PNGDUMP_IMAGE& reference, int nWidth, int nHeight, const uint16_t* pPixels,
-                      size_t stride, bool bBottomRowFirst) {
+                      size_t stride, bool bBottomRowFirst, int nEdgeSteps) {
   if (reference.nWidth != nWidth || reference.nHeight != nHeight) return -1;
   long nDiff = 0;
   const uint16_t* pRef = reference.au16Pixels.data();
   for (int y = 0; y < nHeight; y++) {
     const uint16_t* p = pRow(pPixels, nHeight, stride, bBottomRowFirst, y);
-    for (int x = 0; x < nWidth; x++) nDiff += p[x] != *pRef++;
+    for (int x = 0; x < nWidth; x++) {
+      const uint16_t u16Ref = *pRef++;
+      if (p[x] == u16Ref) continue;
+      nDiff += !(bFieldsWithin(p[x], u16Ref, nEdgeSteps) && bOnEdge(reference, x, y));
+    }
   }
   return nDiff;
 }
 
-long PNGDUMP_nCompareBitmap(const char* zReference, const BITMAP* pBitmap, const char* zActual) {
+long PNGDUMP_nCompareBitmap(const char* zReference, const BITMAP* pBitmap, const char* zActual,
+                            int nEdgeSteps) {
   PNGDUMP_IMAGE reference;
   long nDiff = -1;
   if (PNGDUMP_bRead(zReference, &reference)) {
     nDiff = PNGDUMP_nCompare(reference, pBitmap->pixels_wide, pBitmap->pixels_high, pBitmapTop(pBitmap),
-                             pBitmap->__u32PixelWidthOfBuffer, false);
+                             pBitmap->__u32PixelWidthOfBuffer, false, nEdgeSteps);
   }
   if (nDiff != 0 && zActual != nullptr) PNGDUMP_bWriteBitmap(zActual, pBitmap);
   return nDiff;

@@ -16,6 +16,7 @@
 // whole unit running in a forked child count for the test that forked it.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/mman.h>

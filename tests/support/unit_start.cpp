@@ -23,9 +23,11 @@
 namespace {
 
 // A bound on the machine's clock for a child that hangs: generous, since a
-// loaded machine may run the unit's start-up slowly; it is never what a test
-// checks.
-constexpr unsigned kChildLimitSeconds = 240;
+// loaded machine may run the unit's start-up slowly, and four times that
+// under the processor emulator (cmake/arm-run names the program it runs in
+// SH_ARM_PROGRAM), where a whole-unit walk of a minute of the unit's time
+// took four minutes on a loaded machine; it is never what a test checks.
+unsigned ChildLimitSeconds() { return getenv("SH_ARM_PROGRAM") != nullptr ? 4 * 240 : 240; }
 bool s_bTestClock = true;  // the next unit runs on the test clock
 constexpr U32 kTestSerial = 1234;
 
@@ -65,7 +67,7 @@ void SUPPORT_vWriteStartedStore(const std::vector<std::pair<FOURCHARID, U32>>& e
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain, SYSTEM_STATE eState) {
   return SUPPORT_runChild([&] {
-    alarm(kChildLimitSeconds);
+    alarm(ChildLimitSeconds());
     // The unit runs on the test clock unless the test needs the machine's
     // (a peer outside the process that keeps its own time).
     if (s_bTestClock) L_TCLOCK_vStart();
