@@ -234,8 +234,13 @@ TEST_F(XmodemLine, AbortedReceiveLeavesNoBlockToTheCommands) {
   EXPECT_NE(nExit, 0) << "sx was cancelled: " << peer::readFile(file("peer.log"));
   const std::string sTest = "#1234567890\r\n";
   ASSERT_TRUE(m_line.send("#T\r"));
-  const std::string sAfter = m_line.receive(sTest.size(), 10000);
-  const std::string sFromUnit = sx.fromUnit();
+  std::string sAfter = m_line.receive(sTest.size(), 10000);
+  // The end of the cancel may reach the line after sx has gone and its
+  // proxy no longer takes the unit's bytes: it then comes before the answer.
+  size_t nLateCancel = 0;
+  while (nLateCancel < sAfter.size() && sAfter[nLateCancel] == '\x18') ++nLateCancel;
+  if (nLateCancel > 0) sAfter = sAfter.substr(nLateCancel) + m_line.receive(nLateCancel, 10000);
+  const std::string sFromUnit = sx.fromUnit() + std::string(nLateCancel, '\x18');
   EXPECT_EQ(sFromUnit.find('#'), std::string::npos) << "no reply during the transfer";
   EXPECT_NE(sFromUnit.find(std::string(8, '\x18')), std::string::npos) << "the cancel";
   EXPECT_EQ(sAfter, sTest) << "the PC's line is the next one answered";
