@@ -3,6 +3,7 @@
 // and get the same bytes, any change of what it reads runs it again, and a
 // failure or an output naming its own tree is never shared.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -26,11 +27,11 @@ namespace fs = std::filesystem;
 
 // Appends a line to runs.log beside its folder for every run, then writes
 // the output from the input file: "fail" in the input ends it with status 3,
-// "tree" writes the output's own path into it, and "block" waits (at most a
-// minute) for a file "go" first. Its data file comes from a source folder it
-// names, as the text generator reads its codings.
+// "tree" writes the output's own path into it, and "block" first reads the
+// pipe "go" to its end: it goes on once the test has opened and closed it. Its data file comes from a source
+// folder it names, as the text generator reads its codings.
 const char* const kGenerator =
-    "import os, sys, time\n"
+    "import os, sys\n"
     "src, data, out = sys.argv[1:4]\n"
     "top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))\n"
     "with open(os.path.join(top, 'runs.log'), 'a') as f:\n"
@@ -38,10 +39,7 @@ const char* const kGenerator =
     "text = open(src).read()\n"
     "if 'block' in text:\n"
     "    open(os.path.join(top, 'started'), 'w').close()\n"
-    "    for i in range(600):\n"
-    "        if os.path.exists(os.path.join(top, 'go')):\n"
-    "            break\n"
-    "        time.sleep(0.1)\n"
+    "    open(os.path.join(top, 'go')).read()\n"
     "if 'fail' in text:\n"
     "    sys.exit(3)\n"
     "body = text.upper() + open(os.path.join(data, 'table.txt')).read()\n"
@@ -226,6 +224,7 @@ TEST_F(GenCached, NeverSharesAnOutputNamingItsTree) {
 // the one that generates, then copy its bytes.
 TEST_F(GenCached, TreesBuildingAtOnceRunTheGeneratorOnce) {
   writeFile(m_Dir / "src" / "input.txt", "block\n");
+  ASSERT_EQ(mkfifo((m_Dir / "go").c_str(), 0600), 0);
   const pid_t first = start("a");
   ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return fs::exists(m_Dir / "started"); }, 60000));
   const pid_t others[] = {start("b"), start("c")};
@@ -234,21 +233,26 @@ TEST_F(GenCached, TreesBuildingAtOnceRunTheGeneratorOnce) {
   for (const auto& e : fs::directory_iterator(m_Dir / "cache")) {
     if (e.path().extension() == ".lock") lock = e.path();
   }
-  ASSERT_FALSE(lock.empty());
+  EXPECT_FALSE(lock.empty());
   struct stat st {};
-  ASSERT_EQ(stat(lock.c_str(), &st), 0);
+  EXPECT_EQ(stat(lock.c_str(), &st), 0);
   const std::string sInode = ":" + std::to_string(st.st_ino) + " ";
-  const bool bBothWait = SUPPORT_bWaitUntil(
-      [&] {
-        std::ifstream in("/proc/locks");
-        int nWaiting = 0;
-        for (std::string s; std::getline(in, s);) {
-          nWaiting += s.find("->") != std::string::npos && s.find(sInode) != std::string::npos;
-        }
-        return nWaiting == 2;
-      },
-      60000);
-  writeFile(m_Dir / "go", "");
+  const bool bBothWait = !lock.empty() && SUPPORT_bWaitUntil(
+                                              [&] {
+                                                std::ifstream in("/proc/locks");
+                                                int nWaiting = 0;
+                                                for (std::string s; std::getline(in, s);) {
+                                                  nWaiting += s.find("->") != std::string::npos &&
+                                                              s.find(sInode) != std::string::npos;
+                                                }
+                                                return nWaiting == 2;
+                                              },
+                                              60000);
+  // Opening the pipe waits for the generator's reader; closing it lets the
+  // generator go on.
+  const int fdGo = open((m_Dir / "go").c_str(), O_WRONLY);
+  ASSERT_GE(fdGo, 0);
+  close(fdGo);
   EXPECT_EQ(finish(first), 0);
   for (pid_t pid : others) EXPECT_EQ(finish(pid), 0);
   ASSERT_TRUE(bBothWait);
