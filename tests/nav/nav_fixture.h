@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -300,7 +301,8 @@ class NavFixture : public ::testing::Test {
     WAYPOINT wp{};
     wp.u8Status = T_NAV_SLOT_WAYPOINT;
     wp.pt = POINT{x, y};
-    std::strncpy(wp.sName, zName, sizeof wp.sName);
+    // The name field is fixed-width: no terminator when the name fills it.
+    std::memcpy(wp.sName, zName, std::min(std::strlen(zName), sizeof wp.sName));
     return T_NAV_nAddWaypoint(&wp, TRUE);
   }
 };
