@@ -524,3 +524,110 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
       nStates, calls.size());
   EXPECT_GE(nStates, 100);
 }
+
+// --- the settings store made at a first start ------------------------------------------------
+//
+// A first power-on finds no settings store: the start makes its folder (or
+// finds the folder without files) and its files and writes the version, a
+// setting is changed, and the switch-off save runs. Here the new folder
+// entries matter as much as the files' data: a save flushes its files, but
+// a file whose entry never reached the medium is gone with every setting in
+// it. The states are those of the general model (folder changes kept or
+// lost, each file's unflushed writes cut). After a start on each state,
+// once the save's flush returned every setting reads as saved; before,
+// each reads as not stored or as saved, never as anything else.
+
+namespace {
+
+// The folders the settings store makes, by the unit's path; their parents
+// are always there.
+constexpr const char* kSettingsFolders[] = {"/usr/varnoth", "/tmp/varnoth"};
+
+IMAGE settingsImage(const SUPPORT_ScratchRoot& root) {
+  IMAGE image;
+  image.dirs = {"/usr", "/tmp"};
+  for (const char* zDir : kSettingsFolders) {
+    const std::string sHost = root.file(zDir);
+    if (!std::filesystem::is_directory(sHost)) continue;
+    image.dirs.insert(zDir);
+    for (const auto& entry : std::filesystem::directory_iterator(sHost)) {
+      if (entry.is_regular_file()) {
+        image.files[std::string(zDir) + "/" + entry.path().filename().string()] = readHost(entry.path());
+      }
+    }
+  }
+  return image;
+}
+
+void writeSettingsImage(const SUPPORT_ScratchRoot& root, const IMAGE& image) {
+  for (const char* zDir : kSettingsFolders) std::filesystem::remove_all(root.file(zDir));
+  for (const std::string& sDir : image.dirs) std::filesystem::create_directories(root.file(sDir.c_str()));
+  for (const auto& [sPath, ab] : image.files) writeHost(root.file(sPath.c_str()), ab);
+}
+
+}  // namespace
+
+TEST_F(CrashStates, TheSettingsStoreMadeAtAFirstStartSurvivesEveryCut) {
+  const FOURCHARID ids[] = {H_DBIDS_Id("SLNG"), H_DBIDS_Id("SBAK"), H_DBIDS_Id("SUDS"), H_DBIDS_Id("S0A0")};
+  const auto savedValue = [](size_t i) { return static_cast<U32>(700 + i); };
+  struct LAYOUT {
+    const char* zWhat;
+    bool bFolderThere;  // the store's folder is there, without files
+  };
+  const LAYOUT layouts[] = {{"no store folder", false}, {"a store folder without files", true}};
+  H_FILE_vSetOps(SUPPORT_CRASH_pUnflushedOps());
+  int nStates = 0;
+  for (const LAYOUT& layout : layouts) {
+    SCOPED_TRACE(layout.zWhat);
+    H_NVRAM_vForget();
+    for (const char* zDir : kSettingsFolders) std::filesystem::remove_all(m_root.file(zDir));
+    if (layout.bFolderThere) {
+      for (const char* zDir : kSettingsFolders) std::filesystem::create_directories(m_root.file(zDir));
+    }
+    const IMAGE before = settingsImage(m_root);
+
+    SUPPORT_CRASH_vStartRecording();
+    T_NVRAM_vInitHardware();
+    for (size_t i = 0; i < std::size(ids); ++i) {
+      H_DATABASE_bUpdateEverythingU32(ids[i], savedValue(i), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    }
+    T_NVRAM_vHandleDataSave();
+    const std::vector<CALL> calls = SUPPORT_CRASH_StopRecording(SUPPORT_CRASH_pUnflushedOps());
+    H_NVRAM_vForget();
+    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(calls.back().eKind, CALL::FSYNC) << "the save ends with its flush";
+
+    int nLayoutStates = 0;
+    for (size_t nPrefix = 0; nPrefix <= calls.size(); ++nPrefix) {
+      // The save is complete once its last flush returned.
+      const bool bSaved = nPrefix == calls.size();
+      for (const std::vector<FATE>& fates : SUPPORT_CRASH_FatesOf(calls, nPrefix)) {
+        ++nLayoutStates;
+        writeSettingsImage(m_root, SUPPORT_CRASH_Replay(before, calls, nPrefix, fates));
+        H_NVRAM_vForget();
+        T_NVRAM_vInitHardware();
+        SCOPED_TRACE(testing::Message() << "cut after call " << nPrefix << " of " << calls.size());
+        for (size_t i = 0; i < std::size(ids); ++i) {
+          bool bStored = false;
+          const U32 u32 = stored(ids[i], &bStored);
+          if (bSaved) {
+            EXPECT_TRUE(bStored && u32 == savedValue(i)) << "setting " << i << " lost its completed save";
+          } else {
+            EXPECT_TRUE(!bStored || u32 == savedValue(i)) << "setting " << i << " reads " << u32;
+          }
+        }
+        if (HasFailure()) break;
+      }
+      if (HasFailure()) break;
+    }
+    H_NVRAM_vForget();
+    std::printf("  %s: %d crash states of %zu file calls\n", layout.zWhat, nLayoutStates, calls.size());
+    nStates += nLayoutStates;
+    if (HasFailure()) break;
+  }
+  std::printf(
+      "crash states tried for a first start's settings change with the switch-off save over %zu store "
+      "layouts: %d, %s\n",
+      std::size(layouts), nStates, HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
+  EXPECT_GE(nStates, 100);
+}
