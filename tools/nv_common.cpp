@@ -1,8 +1,8 @@
 #include "nv_common.h"
 
 #include "kernel/h_hostpath.h"
+#include "platform/h_file.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -158,7 +157,7 @@ int find_store_file(const char* zName, int nOpenFlags, bool bMissingAllowed) {
 
   for (const std::string& sPath : asPlaces) {
     // Descriptor 0 is a file like any other when standard input is closed.
-    const int fd = open(sPath.c_str(), nOpenFlags | O_CLOEXEC);
+    const int fd = H_FILE_nOpen(sPath.c_str(), nOpenFlags, 0);
     if (fd >= 0) {
       if (g_bVerbose) {
         print_message("opened file %s", sPath.c_str());
@@ -263,11 +262,8 @@ bool read_entry_value(int fd, std::int32_t nRecord, std::uint32_t& u32Value) {
 bool readWhole(int fd, unsigned char* pBuf, std::size_t nBytes, off_t offset, std::size_t& nRead) {
   nRead = 0;
   while (nRead < nBytes) {
-    const ssize_t n = pread(fd, pBuf + nRead, nBytes - nRead, offset + static_cast<off_t>(nRead));
+    const long n = H_FILE_nPread(fd, pBuf + nRead, nBytes - nRead, offset + static_cast<off_t>(nRead));
     if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
       return false;
     }
     if (n == 0) {
@@ -281,10 +277,8 @@ bool readWhole(int fd, unsigned char* pBuf, std::size_t nBytes, off_t offset, st
 bool writeWhole(int fd, const unsigned char* pBuf, std::size_t nBytes, off_t offset) {
   std::size_t nWritten = 0;
   while (nWritten < nBytes) {
-    const ssize_t n = pwrite(fd, pBuf + nWritten, nBytes - nWritten, offset + static_cast<off_t>(nWritten));
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
+    const long n =
+        H_FILE_nPwrite(fd, pBuf + nWritten, nBytes - nWritten, offset + static_cast<off_t>(nWritten));
     if (n <= 0) {
       return false;
     }

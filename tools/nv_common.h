@@ -2,8 +2,10 @@
 // record of a settings ID in the store files, finding and reading those
 // files, wildcard expansion of an ID, and the message and fatal-error output.
 //
-// The tools are single-threaded programs built on the standard library only;
-// they share the store files with a running sonarhead without any lock.
+// The tools are single-threaded programs built on the standard library and
+// the stores' file layer (platform/h_file), through which they open, read,
+// write and flush the store files as the unit does; they share the store
+// files with a running sonarhead without any lock.
 #pragma once
 
 #include <array>

@@ -1,8 +1,20 @@
 // nvpoke: sets (or clears) entries of the unit's persistent settings store
 // from a shell. It writes the two store files in place: it never creates or
 // extends them, and rewrites the whole status file after every entry.
+//
+// It commits in the unit's order, through the unit's file layer: a status
+// bit on the medium must never stand over a value that is not there, since
+// the unit would load whatever the entries file holds at that record as a
+// setting. A power cut keeps or loses unflushed writes in any order, so a
+// new record's value is flushed before the status file that sets its bit,
+// and a record being cleared loses its bit on the medium before its value
+// is overwritten. A record that stays written changes its value alone (one
+// 4-byte write: the old value or the new).
+
+#include "nvpoke.h"
 
 #include "nv_common.h"
+#include "platform/h_file.h"
 
 #include <cctype>
 #include <climits>
@@ -10,7 +22,6 @@
 #include <cstdlib>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -38,10 +49,19 @@ void parse_value(const char* zWord);
 void parse_hex(const char* zDigits);
 int open_store_file(const char* zName);
 void write_entry(const char* zFcid);
+bool clear_written_record(const char* zFcid, std::int32_t nRecord);
 
 }  // namespace
 
 int nvpoke_main(int argc, char** argv) {
+  // A run starts from nothing, also when a process runs more than one.
+  g_bVerbose = false;
+  s_zFcid = nullptr;
+  s_u32Value = 0;
+  s_nWords = 0;
+  s_bClear = false;
+  s_bOnlyPopulated = false;
+  s_awStatus.fill(0);
   for (int i = 1; i < argc; ++i) {
     parse_argument(argv[i]);
   }
@@ -57,12 +77,13 @@ int nvpoke_main(int argc, char** argv) {
   read_status_words(s_fdStatus, s_awStatus);
   handle_fcid_argument(s_zFcid, write_entry);
   // A setting made from the shell must survive a power cut right after it.
-  (void)fsync(s_fdEntries);
-  (void)fsync(s_fdStatus);
+  (void)H_FILE_nFsync(s_fdEntries);
+  (void)H_FILE_nFsync(s_fdStatus);
+  (void)H_FILE_nClose(s_fdEntries);
+  (void)H_FILE_nClose(s_fdStatus);
+  s_fdEntries = s_fdStatus = -1;
   return 0;
 }
-
-int main(int argc, char** argv) { return nvpoke_main(argc, argv); }
 
 namespace {
 
@@ -143,17 +164,28 @@ void write_entry(const char* zFcid) {
   if (!read_entry(zFcid, s_fdEntries, nRecord, u32Old)) {
     return;
   }
-  if (s_bOnlyPopulated && !status_bit(s_awStatus, nRecord)) {
+  const bool bWritten = status_bit(s_awStatus, nRecord);
+  if (s_bOnlyPopulated && !bWritten) {
     return;
   }
-  if (!write_entry_value(s_fdEntries, nRecord, s_u32Value)) {
-    print_message("write error on FCID %s", zFcid);
-    return;
-  }
-  set_status_bit(s_awStatus, nRecord, !s_bClear);
-  if (!write_status_words(s_fdStatus, s_awStatus)) {
-    print_message("write error on statbits");
-    return;
+  if (s_bClear && bWritten) {
+    if (!clear_written_record(zFcid, nRecord)) {
+      return;
+    }
+  } else {
+    if (!write_entry_value(s_fdEntries, nRecord, s_u32Value)) {
+      print_message("write error on FCID %s", zFcid);
+      return;
+    }
+    if (!s_bClear && !bWritten) {
+      // The value on the medium before the bit that makes it a setting.
+      (void)H_FILE_nFsync(s_fdEntries);
+    }
+    set_status_bit(s_awStatus, nRecord, !s_bClear);
+    if (!write_status_words(s_fdStatus, s_awStatus)) {
+      print_message("write error on statbits");
+      return;
+    }
   }
   if (s_bClear) {
     print_message("clearing FCID %s", s_zFcid);
@@ -161,6 +193,27 @@ void write_entry(const char* zFcid) {
     print_message("setting FCID %s value %d", s_zFcid,
                   static_cast<int>(static_cast<std::int32_t>(s_u32Value)));
   }
+}
+
+// Clears a written record: its bit goes off on the medium first, then the
+// value is overwritten with 0. FALSE, with the message, when either write
+// fails; a refused status write leaves the record as it was, and so does a
+// refused value write (its bit is set again).
+bool clear_written_record(const char* zFcid, std::int32_t nRecord) {
+  set_status_bit(s_awStatus, nRecord, false);
+  if (!write_status_words(s_fdStatus, s_awStatus)) {
+    set_status_bit(s_awStatus, nRecord, true);
+    print_message("write error on statbits");
+    return false;
+  }
+  (void)H_FILE_nFsync(s_fdStatus);
+  if (!write_entry_value(s_fdEntries, nRecord, 0)) {
+    set_status_bit(s_awStatus, nRecord, true);
+    (void)write_status_words(s_fdStatus, s_awStatus);
+    print_message("write error on FCID %s", zFcid);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

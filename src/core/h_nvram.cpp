@@ -98,10 +98,35 @@ std::string storeDirectory() {
   return H_HOSTPATH_sMap(zDir);
 }
 
-void makeDirectories() {
+// The folder that holds a path: "." for a bare name, "/" at the top.
+std::string parentFolder(const std::string& sPath) {
+  const size_t nEnd = sPath.find_last_not_of('/');
+  if (nEnd == std::string::npos) {
+    return "/";
+  }
+  const size_t nSlash = sPath.rfind('/', nEnd);
+  if (nSlash == std::string::npos) {
+    return ".";
+  }
+  const size_t nParentEnd = sPath.find_last_not_of('/', nSlash);
+  return nParentEnd == std::string::npos ? "/" : sPath.substr(0, nParentEnd + 1);
+}
+
+// A new entry (a folder, a file) reaches the medium only with its folder's
+// entries: until that folder is flushed, a power cut may take the new
+// entry, and with it every setting saved into it since, although each save
+// flushed its file. The folder is flushed once, when it gains the entry;
+// saves flush the files only, since the flash is why syncs are deferred.
+void makeDirectory(const std::string& sDir) {
   // An existing directory is left as it is (mode included).
-  (void)H_FILE_nMkdir(storeDirectory().c_str(), DIR_MODE);
-  (void)H_FILE_nMkdir(H_HOSTPATH_sMap(TMP_VARNOTH).c_str(), DIR_MODE);
+  if (H_FILE_nMkdir(sDir.c_str(), DIR_MODE) == 0) {
+    (void)H_FILE_nSyncDir(parentFolder(sDir).c_str());
+  }
+}
+
+void makeDirectories() {
+  makeDirectory(storeDirectory());
+  makeDirectory(H_HOSTPATH_sMap(TMP_VARNOTH));
 }
 
 // A directory or a device where a store file belongs would fail every
@@ -189,7 +214,15 @@ bool openFile(U32 u32File) {
   if (s_anHandles[u32File] >= 0) {
     return true;
   }
-  int fd = H_FILE_nOpen(storePath(s_azFileNames[u32File]).c_str(), O_RDWR | O_CREAT, FILE_MODE);
+  const std::string sPath = storePath(s_azFileNames[u32File]);
+  int fd = H_FILE_nOpen(sPath.c_str(), O_RDWR, 0);
+  if (fd < 0 && errno == ENOENT) {
+    // A new file: its folder is flushed before anything is saved in it.
+    fd = H_FILE_nOpen(sPath.c_str(), O_RDWR | O_CREAT, FILE_MODE);
+    if (fd >= 0) {
+      (void)H_FILE_nSyncDir(parentFolder(sPath).c_str());
+    }
+  }
   if (fd < 0) {
     return false;
   }

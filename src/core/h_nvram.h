@@ -91,7 +91,8 @@ U32 H_NVRAM_u32RecordNumber(FOURCHARID id);
 FOURCHARID H_NVRAM_u32RecordId(U32 u32Record);
 
 // Creates the store directory and "/tmp/varnoth" (mode 0755; an existing
-// directory stays as it is). A store file whose place holds anything but a
+// directory stays as it is); a directory made is flushed into its folder,
+// as a store file made later is into the store directory. A store file whose place holds anything but a
 // plain file (a directory, a device) is set aside as "<name>.bad", with a
 // trace line. STATE_HARDWARE_FAILURE when the store path cannot be examined
 // or is no directory; STATE_VIRGIN when "nvr_statbit.dat" is missing or

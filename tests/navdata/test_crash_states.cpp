@@ -3,17 +3,13 @@
 // power cut could leave on the medium is built from the recording and
 // started on, as a power-on starts (T_NAV_vInitTracksWaypointsRoutes).
 //
-// The persistence model is a weak but real one: a cut may come after any
-// call (any prefix of the recording); of what the prefix did, a file's data
-// is on the medium once a later flush of that file (or a sync of the whole
-// file system) returned, and a folder's entries (creations, renames,
-// removals) once a later flush of that folder (or a whole sync) returned.
-// Anything else may be lost or kept: a file's writes that are not flushed
-// are kept in order up to any write, the last one kept in part at 4096-byte
-// blocks; each folder change that is not flushed is kept or lost on its
-// own. For each prefix the explorer tries: all kept (a crash of the
-// program), all lost, each folder change lost alone and kept alone, and
-// each file's unflushed writes cut at every write and block boundary.
+// The persistence model is the weak but real one of support/crash_states.h:
+// a cut after any call; unflushed file writes kept in order up to any
+// write, the last in part at 4096-byte blocks; each unflushed folder change
+// kept or lost on its own. For each prefix the explorer tries: all kept (a
+// crash of the program), all lost, each folder change lost alone and kept
+// alone, and each file's unflushed writes cut at every write and block
+// boundary.
 //
 // On each state the start must run, and afterwards: every item save whose
 // folder flush had returned is there whole (its file holds what was saved),
@@ -42,308 +38,20 @@
 #include "nav/u_nav.h"
 #include "navdata/t_nav_twr_sync.h"
 #include "platform/h_file.h"
+#include "support/crash_states.h"
 
 namespace {
 
-constexpr size_t kBlock = 4096;
 constexpr const char* kFolders[] = {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR,
                                     T_NAV_NVRAM_CR_TRACK_DIR};
 
-// One recorded call that changes the medium, with what it needs to be
-// replayed. Paths are the unit's own.
-struct CALL {
-  enum KIND { CREATE, TRUNCATE, WRITE, FSYNC, RENAME, UNLINK, MKDIR, RMDIR, SYNCDIR, SYNCALL } eKind;
-  std::string sPath;   // the file or folder
-  std::string sPath2;  // the new name of a rename
-  long nOffset = 0;    // a write's offset, a truncation's length
-  BYTES ab;            // a write's bytes
-};
-
-// What the medium holds: files by path, and the folders.
-struct IMAGE {
-  std::map<std::string, BYTES> files;
-  std::set<std::string> dirs;
-};
+using CALL = SUPPORT_CRASH_CALL;
+using IMAGE = SUPPORT_CRASH_IMAGE;
+using FATE = SUPPORT_CRASH_FATE;
 
 void noSync() {}
 
-std::string parentOf(const std::string& sPath) { return sPath.substr(0, sPath.rfind('/')); }
-
-bool isDirOp(CALL::KIND e) {
-  return e == CALL::CREATE || e == CALL::RENAME || e == CALL::UNLINK || e == CALL::MKDIR || e == CALL::RMDIR;
-}
-
-// --- the recording file layer ------------------------------------------------------------------
-
-std::vector<CALL> s_calls;
-std::map<int, std::string> s_openPaths;  // descriptor -> path
-
-const H_FILE_OPS& sys() { return *H_FILE_pSystemOps(); }
-
-// The layer is handed the paths the system opens (inside the scratch
-// root); the recording keeps the unit's own.
-std::string unitPath(const char* zPath) {
-  const char* zRoot = std::getenv("SONARHEAD_ROOT");
-  const std::string s(zPath);
-  return zRoot != nullptr && s.starts_with(zRoot) ? s.substr(std::strlen(zRoot)) : s;
-}
-
-bool existsNow(const char* zPath) {
-  const int fd = sys().pfnOpen(zPath, O_RDONLY | O_NONBLOCK, 0);
-  if (fd < 0) return false;
-  sys().pfnClose(fd);
-  return true;
-}
-
-int recOpen(const char* zPath, int nFlags, unsigned uMode) {
-  const bool bExisted = existsNow(zPath);
-  const int fd = sys().pfnOpen(zPath, nFlags, uMode);
-  if (fd >= 0) {
-    const std::string sPath = unitPath(zPath);
-    s_openPaths[fd] = sPath;
-    if ((nFlags & O_CREAT) != 0 && !bExisted) s_calls.push_back(CALL{CALL::CREATE, sPath, "", 0, {}});
-    if ((nFlags & O_TRUNC) != 0 && bExisted) s_calls.push_back(CALL{CALL::TRUNCATE, sPath, "", 0, {}});
-  }
-  return fd;
-}
-long recWrite(int fd, const void* p, unsigned long n) {
-  const long nPut = sys().pfnWrite(fd, p, n);
-  if (nPut > 0) {
-    const long nEnd = ::lseek(fd, 0, SEEK_CUR);
-    const U8* pb = static_cast<const U8*>(p);
-    s_calls.push_back(CALL{CALL::WRITE, s_openPaths[fd], "", nEnd - nPut, BYTES(pb, pb + nPut)});
-  }
-  return nPut;
-}
-long recPwrite(int fd, const void* p, unsigned long n, long nOffset) {
-  const long nPut = sys().pfnPwrite(fd, p, n, nOffset);
-  if (nPut > 0) {
-    const U8* pb = static_cast<const U8*>(p);
-    s_calls.push_back(CALL{CALL::WRITE, s_openPaths[fd], "", nOffset, BYTES(pb, pb + nPut)});
-  }
-  return nPut;
-}
-// The flushes are recorded, not done: no power is cut here, and every
-// state is built from the recording in the test's own scratch folder,
-// where flushing would only make the run wait on the disk.
-int recFsync(int fd) {
-  s_calls.push_back(CALL{CALL::FSYNC, s_openPaths[fd], "", 0, {}});
-  return 0;
-}
-int recFtruncate(int fd, long n) {
-  s_calls.push_back(CALL{CALL::TRUNCATE, s_openPaths[fd], "", n, {}});
-  return sys().pfnFtruncate(fd, n);
-}
-int recClose(int fd) {
-  s_openPaths.erase(fd);
-  return sys().pfnClose(fd);
-}
-int recRename(const char* a, const char* b) {
-  const int n = sys().pfnRename(a, b);
-  if (n == 0) s_calls.push_back(CALL{CALL::RENAME, unitPath(a), unitPath(b), 0, {}});
-  return n;
-}
-int recUnlink(const char* z) {
-  const bool bExisted = existsNow(z);
-  const int n = sys().pfnUnlink(z);
-  if (bExisted) s_calls.push_back(CALL{CALL::UNLINK, unitPath(z), "", 0, {}});
-  return n;
-}
-int recMkdir(const char* z, unsigned m) {
-  const int n = sys().pfnMkdir(z, m);
-  if (n == 0) s_calls.push_back(CALL{CALL::MKDIR, unitPath(z), "", 0, {}});
-  return n;
-}
-int recRmdir(const char* z) {
-  const int n = sys().pfnRmdir(z);
-  if (n == 0) s_calls.push_back(CALL{CALL::RMDIR, unitPath(z), "", 0, {}});
-  return n;
-}
-int recSyncDir(const char* z) {
-  s_calls.push_back(CALL{CALL::SYNCDIR, unitPath(z), "", 0, {}});
-  return 0;
-}
-void recSyncAll() { s_calls.push_back(CALL{CALL::SYNCALL, "", "", 0, {}}); }
-
-// The system's calls without the flushes, for laying the stores out and
-// starting on the states.
-int noFsync(int) { return 0; }
-int noSyncDir(const char*) { return 0; }
-void noSyncAll() {}
-H_FILE_OPS unflushedOps() {
-  H_FILE_OPS ops = sys();
-  ops.pfnFsync = noFsync;
-  ops.pfnSyncDir = noSyncDir;
-  ops.pfnSyncAll = noSyncAll;
-  return ops;
-}
-
-H_FILE_OPS recordingOps() {
-  H_FILE_OPS ops = sys();
-  ops.pfnOpen = recOpen;
-  ops.pfnWrite = recWrite;
-  ops.pfnPwrite = recPwrite;
-  ops.pfnFsync = recFsync;
-  ops.pfnFtruncate = recFtruncate;
-  ops.pfnClose = recClose;
-  ops.pfnRename = recRename;
-  ops.pfnUnlink = recUnlink;
-  ops.pfnMkdir = recMkdir;
-  ops.pfnRmdir = recRmdir;
-  ops.pfnSyncDir = recSyncDir;
-  ops.pfnSyncAll = recSyncAll;
-  return ops;
-}
-
-// --- building the states -------------------------------------------------------------------------
-
-// How one call of a prefix is taken: whole, lost, or (a write) its first
-// nKeep bytes.
-struct FATE {
-  bool bKeep = true;
-  long nKeep = -1;  // bytes of a write kept; -1 all
-};
-
-void apply(IMAGE& image, const CALL& c, const FATE& f) {
-  if (!f.bKeep) return;
-  switch (c.eKind) {
-    case CALL::CREATE:
-      if (image.dirs.count(parentOf(c.sPath)) != 0 && image.files.count(c.sPath) == 0)
-        image.files[c.sPath] = {};
-      break;
-    case CALL::TRUNCATE:
-      if (image.files.count(c.sPath) != 0) image.files[c.sPath].resize(static_cast<size_t>(c.nOffset));
-      break;
-    case CALL::WRITE: {
-      auto it = image.files.find(c.sPath);
-      if (it == image.files.end()) break;  // its file never reached the medium
-      const size_t n = f.nKeep < 0 ? c.ab.size() : static_cast<size_t>(f.nKeep);
-      BYTES& ab = it->second;
-      if (ab.size() < static_cast<size_t>(c.nOffset) + n) ab.resize(static_cast<size_t>(c.nOffset) + n);
-      std::copy(c.ab.begin(), c.ab.begin() + static_cast<long>(n), ab.begin() + c.nOffset);
-      break;
-    }
-    case CALL::RENAME: {
-      auto it = image.files.find(c.sPath);
-      if (it == image.files.end() || image.dirs.count(parentOf(c.sPath2)) == 0) break;
-      BYTES ab = it->second;
-      image.files.erase(it);
-      image.files[c.sPath2] = ab;
-      break;
-    }
-    case CALL::UNLINK:
-      image.files.erase(c.sPath);
-      break;
-    case CALL::MKDIR:
-      image.dirs.insert(c.sPath);
-      break;
-    case CALL::RMDIR: {
-      bool bEmpty = true;
-      for (const auto& [sPath, ab] : image.files) bEmpty = bEmpty && parentOf(sPath) != c.sPath;
-      if (bEmpty) image.dirs.erase(c.sPath);
-      break;
-    }
-    default:
-      break;
-  }
-}
-
-// Which calls of the prefix are on the medium for certain: a write once its
-// file was flushed later in the prefix, a folder change once its folder
-// was, anything before a sync of the whole file system.
-std::vector<bool> persisted(const std::vector<CALL>& calls, size_t nPrefix) {
-  std::vector<bool> ab(nPrefix, false);
-  for (size_t i = 0; i < nPrefix; ++i) {
-    const CALL& c = calls[i];
-    for (size_t j = i + 1; j < nPrefix && !ab[i]; ++j) {
-      const CALL& d = calls[j];
-      if (d.eKind == CALL::SYNCALL) ab[i] = true;
-      if ((c.eKind == CALL::WRITE || c.eKind == CALL::TRUNCATE) && d.eKind == CALL::FSYNC &&
-          d.sPath == c.sPath) {
-        ab[i] = true;
-      }
-      if (isDirOp(c.eKind) && d.eKind == CALL::SYNCDIR &&
-          (d.sPath == parentOf(c.sPath) && (c.eKind != CALL::RENAME || parentOf(c.sPath2) == d.sPath))) {
-        ab[i] = true;
-      }
-    }
-    // Flushes and syncs themselves leave nothing to lose.
-    if (c.eKind == CALL::FSYNC || c.eKind == CALL::SYNCDIR || c.eKind == CALL::SYNCALL) ab[i] = true;
-  }
-  return ab;
-}
-
-// Every choice of fates the explorer tries for one prefix: each choice of
-// the folder changes that are not flushed (every subset while there are at
-// most six, else all, none and each alone), crossed with each way the
-// files' unflushed writes are kept (all; each file's cut at every write and
-// block boundary, the others whole; none).
-std::vector<std::vector<FATE>> fatesOf(const std::vector<CALL>& calls, size_t nPrefix) {
-  const std::vector<bool> abSure = persisted(calls, nPrefix);
-  std::vector<size_t> dirOps;
-  for (size_t i = 0; i < nPrefix; ++i) {
-    if (!abSure[i] && isDirOp(calls[i].eKind)) dirOps.push_back(i);
-  }
-  std::vector<std::vector<bool>> dirChoices;  // kept or not, per entry of dirOps
-  if (dirOps.size() <= 6) {
-    for (U32 m = 0; m < (1u << dirOps.size()); ++m) {
-      std::vector<bool> ab(dirOps.size());
-      for (size_t k = 0; k < dirOps.size(); ++k) ab[k] = (m >> k & 1u) != 0;
-      dirChoices.push_back(ab);
-    }
-  } else {
-    dirChoices.push_back(std::vector<bool>(dirOps.size(), true));
-    dirChoices.push_back(std::vector<bool>(dirOps.size(), false));
-    for (size_t k = 0; k < dirOps.size(); ++k) {
-      std::vector<bool> ab(dirOps.size(), true);
-      ab[k] = false;
-      dirChoices.push_back(ab);
-      std::vector<bool> abOnly(dirOps.size(), false);
-      abOnly[k] = true;
-      dirChoices.push_back(abOnly);
-    }
-  }
-  // The ways of the writes: per call, a fate (writes only).
-  std::vector<std::vector<FATE>> writeChoices;
-  const std::vector<FATE> kept(nPrefix);
-  writeChoices.push_back(kept);
-  std::vector<FATE> none(nPrefix);
-  std::set<std::string> files;
-  for (size_t i = 0; i < nPrefix; ++i) {
-    if (!abSure[i] && (calls[i].eKind == CALL::WRITE || calls[i].eKind == CALL::TRUNCATE)) {
-      none[i].bKeep = false;
-      files.insert(calls[i].sPath);
-    }
-  }
-  for (const std::string& sFile : files) {
-    std::vector<size_t> writes;
-    for (size_t i = 0; i < nPrefix; ++i) {
-      if (!abSure[i] && calls[i].eKind == CALL::WRITE && calls[i].sPath == sFile) writes.push_back(i);
-    }
-    for (size_t k = 0; k < writes.size(); ++k) {
-      const CALL& w = calls[writes[k]];
-      std::vector<long> cuts{0};
-      for (size_t b = kBlock - static_cast<size_t>(w.nOffset) % kBlock; b < w.ab.size(); b += kBlock) {
-        cuts.push_back(static_cast<long>(b));
-      }
-      for (long nCut : cuts) {
-        std::vector<FATE> f = kept;
-        f[writes[k]].nKeep = nCut;
-        for (size_t m = k + 1; m < writes.size(); ++m) f[writes[m]].bKeep = false;
-        writeChoices.push_back(f);
-      }
-    }
-  }
-  if (!files.empty()) writeChoices.push_back(none);
-  std::vector<std::vector<FATE>> all;
-  for (const std::vector<bool>& dirs : dirChoices) {
-    for (std::vector<FATE> f : writeChoices) {
-      for (size_t k = 0; k < dirOps.size(); ++k) f[dirOps[k]].bKeep = dirs[k];
-      all.push_back(f);
-    }
-  }
-  return all;
-}
+std::string parentOf(const std::string& sPath) { return SUPPORT_CRASH_sParentOf(sPath); }
 
 IMAGE imageOfRoot(const SUPPORT_ScratchRoot& root) {
   IMAGE image;
@@ -404,22 +112,17 @@ class CrashStates : public NavGroups {
   // starts on each; returns the number of states tried.
   int explore(const char* zWhat, const std::function<void()>& lay, const std::function<void()>& prepare,
               const std::function<void()>& op) {
-    static const H_FILE_OPS s_unflushed = unflushedOps();
-    H_FILE_vSetOps(&s_unflushed);
+    H_FILE_vSetOps(SUPPORT_CRASH_pUnflushedOps());
     lay();
     powerOn();
     if (prepare) prepare();
     const IMAGE before = imageOfRoot(m_root);
-    s_calls.clear();
-    s_openPaths.clear();
-    static H_FILE_OPS s_recording = recordingOps();
     // The removals' syncs of the whole file system reach the layer.
     LS_sync_vSetHooks(nullptr, nullptr);
-    H_FILE_vSetOps(&s_recording);
+    SUPPORT_CRASH_vStartRecording();
     op();
-    H_FILE_vSetOps(&s_unflushed);
+    const std::vector<CALL> calls = SUPPORT_CRASH_StopRecording(SUPPORT_CRASH_pUnflushedOps());
     LS_sync_vSetHooks(noSync, nullptr);
-    const std::vector<CALL> calls = s_calls;
     EXPECT_FALSE(calls.empty()) << zWhat;
 
     int nStates = 0;
@@ -433,7 +136,7 @@ class CrashStates : public NavGroups {
         IMAGE live = before;
         std::set<std::string> saved;  // the paths this prefix wrote, renamed to or removed
         for (size_t i = 0; i < nPrefix; ++i) {
-          apply(live, calls[i], FATE{});
+          SUPPORT_CRASH_vApply(live, calls[i], FATE{});
           const CALL& c = calls[i];
           if (c.eKind == CALL::RENAME) saved.insert(c.sPath2);
           if (c.eKind == CALL::UNLINK || c.eKind == CALL::WRITE) saved.insert(c.sPath);
@@ -459,11 +162,9 @@ class CrashStates : public NavGroups {
         touched.insert(calls[i].sPath);
         touched.insert(calls[i].sPath2);
       }
-      for (const std::vector<FATE>& fates : fatesOf(calls, nPrefix)) {
+      for (const std::vector<FATE>& fates : SUPPORT_CRASH_FatesOf(calls, nPrefix)) {
         ++nStates;
-        IMAGE image = before;
-        for (size_t i = 0; i < nPrefix; ++i) apply(image, calls[i], fates[i]);
-        writeImage(m_root, image);
+        writeImage(m_root, SUPPORT_CRASH_Replay(before, calls, nPrefix, fates));
         powerOn();
         const IMAGE after = imageOfRoot(m_root);
         check(zWhat, nPrefix, before, after, promised, touched);
@@ -747,14 +448,10 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
   for (size_t i = 0; i < std::size(ids); ++i) {
     H_DATABASE_bUpdateEverythingU32(ids[i], newValue(i), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
   }
-  s_calls.clear();
-  s_openPaths.clear();
-  const H_FILE_OPS ops = recordingOps();
-  H_FILE_vSetOps(&ops);
+  SUPPORT_CRASH_vStartRecording();
   T_NVRAM_vHandleDataSave();
-  H_FILE_vSetOps(nullptr);
+  const std::vector<NV_CALL> calls = writesAndFlushes(SUPPORT_CRASH_StopRecording(nullptr));
   H_NVRAM_vForget();
-  const std::vector<NV_CALL> calls = writesAndFlushes(s_calls);
   ASSERT_GE(calls.size(), 2 * 8u);
 
   int nStates = 0;
@@ -825,5 +522,112 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
       "crash states tried for a settings change with the switch-off save: %d (%zu file calls), 0 lost "
       "or corrupt\n",
       nStates, calls.size());
+  EXPECT_GE(nStates, 100);
+}
+
+// --- the settings store made at a first start ------------------------------------------------
+//
+// A first power-on finds no settings store: the start makes its folder (or
+// finds the folder without files) and its files and writes the version, a
+// setting is changed, and the switch-off save runs. Here the new folder
+// entries matter as much as the files' data: a save flushes its files, but
+// a file whose entry never reached the medium is gone with every setting in
+// it. The states are those of the general model (folder changes kept or
+// lost, each file's unflushed writes cut). After a start on each state,
+// once the save's flush returned every setting reads as saved; before,
+// each reads as not stored or as saved, never as anything else.
+
+namespace {
+
+// The folders the settings store makes, by the unit's path; their parents
+// are always there.
+constexpr const char* kSettingsFolders[] = {"/usr/varnoth", "/tmp/varnoth"};
+
+IMAGE settingsImage(const SUPPORT_ScratchRoot& root) {
+  IMAGE image;
+  image.dirs = {"/usr", "/tmp"};
+  for (const char* zDir : kSettingsFolders) {
+    const std::string sHost = root.file(zDir);
+    if (!std::filesystem::is_directory(sHost)) continue;
+    image.dirs.insert(zDir);
+    for (const auto& entry : std::filesystem::directory_iterator(sHost)) {
+      if (entry.is_regular_file()) {
+        image.files[std::string(zDir) + "/" + entry.path().filename().string()] = readHost(entry.path());
+      }
+    }
+  }
+  return image;
+}
+
+void writeSettingsImage(const SUPPORT_ScratchRoot& root, const IMAGE& image) {
+  for (const char* zDir : kSettingsFolders) std::filesystem::remove_all(root.file(zDir));
+  for (const std::string& sDir : image.dirs) std::filesystem::create_directories(root.file(sDir.c_str()));
+  for (const auto& [sPath, ab] : image.files) writeHost(root.file(sPath.c_str()), ab);
+}
+
+}  // namespace
+
+TEST_F(CrashStates, TheSettingsStoreMadeAtAFirstStartSurvivesEveryCut) {
+  const FOURCHARID ids[] = {H_DBIDS_Id("SLNG"), H_DBIDS_Id("SBAK"), H_DBIDS_Id("SUDS"), H_DBIDS_Id("S0A0")};
+  const auto savedValue = [](size_t i) { return static_cast<U32>(700 + i); };
+  struct LAYOUT {
+    const char* zWhat;
+    bool bFolderThere;  // the store's folder is there, without files
+  };
+  const LAYOUT layouts[] = {{"no store folder", false}, {"a store folder without files", true}};
+  H_FILE_vSetOps(SUPPORT_CRASH_pUnflushedOps());
+  int nStates = 0;
+  for (const LAYOUT& layout : layouts) {
+    SCOPED_TRACE(layout.zWhat);
+    H_NVRAM_vForget();
+    for (const char* zDir : kSettingsFolders) std::filesystem::remove_all(m_root.file(zDir));
+    if (layout.bFolderThere) {
+      for (const char* zDir : kSettingsFolders) std::filesystem::create_directories(m_root.file(zDir));
+    }
+    const IMAGE before = settingsImage(m_root);
+
+    SUPPORT_CRASH_vStartRecording();
+    T_NVRAM_vInitHardware();
+    for (size_t i = 0; i < std::size(ids); ++i) {
+      H_DATABASE_bUpdateEverythingU32(ids[i], savedValue(i), P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
+    }
+    T_NVRAM_vHandleDataSave();
+    const std::vector<CALL> calls = SUPPORT_CRASH_StopRecording(SUPPORT_CRASH_pUnflushedOps());
+    H_NVRAM_vForget();
+    ASSERT_FALSE(calls.empty());
+    ASSERT_EQ(calls.back().eKind, CALL::FSYNC) << "the save ends with its flush";
+
+    int nLayoutStates = 0;
+    for (size_t nPrefix = 0; nPrefix <= calls.size(); ++nPrefix) {
+      // The save is complete once its last flush returned.
+      const bool bSaved = nPrefix == calls.size();
+      for (const std::vector<FATE>& fates : SUPPORT_CRASH_FatesOf(calls, nPrefix)) {
+        ++nLayoutStates;
+        writeSettingsImage(m_root, SUPPORT_CRASH_Replay(before, calls, nPrefix, fates));
+        H_NVRAM_vForget();
+        T_NVRAM_vInitHardware();
+        SCOPED_TRACE(testing::Message() << "cut after call " << nPrefix << " of " << calls.size());
+        for (size_t i = 0; i < std::size(ids); ++i) {
+          bool bStored = false;
+          const U32 u32 = stored(ids[i], &bStored);
+          if (bSaved) {
+            EXPECT_TRUE(bStored && u32 == savedValue(i)) << "setting " << i << " lost its completed save";
+          } else {
+            EXPECT_TRUE(!bStored || u32 == savedValue(i)) << "setting " << i << " reads " << u32;
+          }
+        }
+        if (HasFailure()) break;
+      }
+      if (HasFailure()) break;
+    }
+    H_NVRAM_vForget();
+    std::printf("  %s: %d crash states of %zu file calls\n", layout.zWhat, nLayoutStates, calls.size());
+    nStates += nLayoutStates;
+    if (HasFailure()) break;
+  }
+  std::printf(
+      "crash states tried for a first start's settings change with the switch-off save over %zu store "
+      "layouts: %d, %s\n",
+      std::size(layouts), nStates, HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
   EXPECT_GE(nStates, 100);
 }

@@ -779,6 +779,10 @@ TEST(StoreWriteErrors, RefusedWritesReported) {
     std::vector<std::string> asWords;
     std::string sOut;
     std::function<void(const StoreImage&)> checkOther;  // on the other, regular file
+    std::function<void(StoreImage&)> arrange = {};      // on a full, all-zero store
+  };
+  const auto writtenSln = [](StoreImage& s) {
+    for (char c : std::string("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")) s.put(std::string("SLN") + c, 4);
   };
   const std::vector<WriteErrorCase> cases = {
       {"StatusRefused",
@@ -793,11 +797,27 @@ TEST(StoreWriteErrors, RefusedWritesReported) {
        [](const StoreImage& after) {
          EXPECT_TRUE(*after.status == std::vector<std::uint8_t>(kStatusFileBytes, 0)) << "no bit may be set";
        }},
+      // A clear takes a written record's bit off first; when the value
+      // cannot be overwritten, the record is left written as it was.
+      {"EntriesRefusedInAClearOfWrittenRecords",
+       "nvr_entries.dat",
+       {"-c", "SLN."},
+       sEntryErrors,
+       [writtenSln](const StoreImage& after) {
+         StoreImage expected = StoreImage::full();
+         writtenSln(expected);
+         EXPECT_TRUE(*after.status == *expected.status) << "every bit stays set";
+       },
+       writtenSln},
   };
   for (const WriteErrorCase& c : cases) {
     SCOPED_TRACE(c.zName);
     ScratchDir scratch;
-    StoreImage::full().writeTo(scratch.path());
+    StoreImage image = StoreImage::full();
+    if (c.arrange) {
+      c.arrange(image);
+    }
+    image.writeTo(scratch.path());
     std::filesystem::remove(scratch.path() / c.zRefusingFile);
     std::filesystem::create_symlink("/dev/full", scratch.path() / c.zRefusingFile);
     RunOptions options;
