@@ -109,13 +109,18 @@ TEST(Clock, ElapsedTimeSurvivesOneWrap) {
 }
 
 TEST(Clock, HostTicksReadTheKernelClock) {
-  U32 u32Ms = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
-  U32 u32Ticks = H_TICK_u32ReadFreeRunningTimerInSystemTicks();
-  U64 u64Kernel = L_CLOCK_qwGetTimeInMillis();
-  EXPECT_LE(u32Ticks - u32Ms, 5U);
-  EXPECT_LE(static_cast<U32>(u64Kernel) - u32Ticks, 5U);
-  U32 u32Fine = H_TICK_u32ReadFreeRunningTimer();
-  EXPECT_NEAR(static_cast<double>(u32Fine), static_cast<double>(L_CLOCK_qwGetTimeInMicros() / 200U), 50.0);
+  // Each reading lies between two readings of the kernel clock taken around
+  // it, however long the machine takes between them.
+  const U32 u32Before = static_cast<U32>(L_CLOCK_qwGetTimeInMillis());
+  const U32 u32Ms = H_TICK_u32ReadFreeRunningTimerInMilliSeconds();
+  const U32 u32Ticks = H_TICK_u32ReadFreeRunningTimerInSystemTicks();
+  const U32 u32After = static_cast<U32>(L_CLOCK_qwGetTimeInMillis());
+  EXPECT_LE(u32Ms - u32Before, u32After - u32Before);
+  EXPECT_LE(u32Ticks - u32Ms, u32After - u32Ms);
+  const U32 u32FineBefore = static_cast<U32>(L_CLOCK_qwGetTimeInMicros()) / 200U;
+  const U32 u32Fine = H_TICK_u32ReadFreeRunningTimer();
+  const U32 u32FineAfter = static_cast<U32>(L_CLOCK_qwGetTimeInMicros()) / 200U;
+  EXPECT_LE(u32Fine - u32FineBefore, u32FineAfter - u32FineBefore);
   // Fine timers are stored and never run; a bad number is ignored.
   H_TICK_vSetFineTimer(7, 10, nullptr);
   H_TICK_vSetFineTimer(1, 0, nullptr);
