@@ -65,6 +65,7 @@ std::array<int, nfCOUNT> s_anHandles = {-1, -1, -1, -1};
 // The status words as this program knows them; authoritative once loaded,
 // which happens when "nvr_statbit.dat" is opened.
 std::array<U32, H_NVRAM_NUM_STATUS_WORDS> s_au32Status{};
+bool s_bStatusWhole = false;  // the status file held every word when loaded
 
 // The enumeration cursor: the current word, the next bit to look at and the
 // end (exclusive) of the word range being enumerated.
@@ -207,6 +208,7 @@ void loadStatusCache(int fd) {
   for (U32 w = 0; w < H_NVRAM_NUM_STATUS_WORDS; ++w) {
     s_au32Status[w] = getLE32(&abRaw[4 * w]);
   }
+  s_bStatusWhole = nHave == H_NVRAM_STATUS_BYTES;
 }
 
 // Opens a file on first use; opening the status file loads the cache.
@@ -396,6 +398,11 @@ NVR_DAMAGE H_NVRAM_eCheckFiles(U32* pu32Dropped) {
       u32Written > H_NVRAM_MAX_WRITTEN_RECORDS) {
     *pu32Dropped = u32Written;
     return NVR_STATUS_DAMAGED;
+  }
+  // A status file cut short may have lost the bits of saved records; one of
+  // full length whose every bit is clear never held any.
+  if (u32Written == 0 && s_bStatusWhole) {
+    return NVR_NOTHING_WRITTEN;
   }
   struct stat st {};
   if (::fstat(s_anHandles[nfFCID_ENTRIES], &st) != 0) {

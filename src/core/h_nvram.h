@@ -107,13 +107,16 @@ constexpr U32 H_NVRAM_MAX_WRITTEN_RECORDS = 1024;
 
 // What the check of the two settings files found.
 enum NVR_DAMAGE {
-  NVR_WHOLE = 0,           // nothing to mend
-  NVR_STATUS_DAMAGED = 1,  // status bits no store holds (word 1458 above bit 2, or
-                           // more than H_NVRAM_MAX_WRITTEN_RECORDS written), or a
-                           // settings file set aside by H_NVRAM_eInit: the status
-                           // bits cannot be trusted, the store must be rebuilt
-  NVR_ENTRIES_CUT = 2,     // written records beyond the end of "nvr_entries.dat":
-                           // their status bits are cleared (in the file too)
+  NVR_WHOLE = 0,            // nothing to mend
+  NVR_STATUS_DAMAGED = 1,   // status bits no store holds (word 1458 above bit 2, or
+                            // more than H_NVRAM_MAX_WRITTEN_RECORDS written), or a
+                            // settings file set aside by H_NVRAM_eInit: the status
+                            // bits cannot be trusted, the store must be rebuilt
+  NVR_ENTRIES_CUT = 2,      // written records beyond the end of "nvr_entries.dat":
+                            // their status bits are cleared (in the file too)
+  NVR_NOTHING_WRITTEN = 3,  // a status file of full length with no bit set, not even
+                            // the version: a first start's making of the store
+                            // was cut short, and nothing in it was ever saved
 };
 // Checks the status words against what a store can hold and against the
 // length of the entries file; *pu32Dropped receives the number of records

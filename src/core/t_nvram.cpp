@@ -315,6 +315,13 @@ void T_NVRAM_vInitHardware(void) {
           "[%d]%s: NVRAM - nvr_entries.dat is cut short: %u records beyond its end given up, the rest kept",
           __LINE__, __func__, u32Records);
       break;
+    case NVR_NOTHING_WRITTEN:
+      // Nothing of the user's is in it, so nothing is lost and nothing is
+      // said on screen: the store is new, as on a first start.
+      log_me("[%d]%s: NVRAM - no record written, store started as new", __LINE__, __func__);
+      (void)writeVersion();
+      H_NVRAM_vFlashWriteBack();
+      break;
     case NVR_WHOLE:
       break;
   }

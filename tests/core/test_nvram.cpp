@@ -598,6 +598,44 @@ TEST_F(NvramTask, TheRebuildIsReportedAndANonFileInAStorePlaceIsSetAside) {
   EXPECT_EQ(rawValue(id("NVER")), T_NVRAM_VERSION);
 }
 
+// A power cut in a first start's making of the store can leave the status
+// file at its full length with no bit set: nothing was ever saved in it, so
+// the start takes it as new and says nothing of damage. A status file cut
+// short may have lost saved bits and stays a damaged store.
+TEST_F(NvramTask, AStoreWhoseMakingWasCutStartsAsNew) {
+  struct Case {
+    const char* zWhat;
+    size_t nStatusBytes;
+    const char* zTrace;
+    bool bRebuilt;
+  };
+  const Case cases[] = {
+      {"status file of full length, no bit set", 5836, "no record written, store started as new", false},
+      {"status file cut short, no bit set", 3700, "no NVR version number, store rebuilt", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zWhat);
+    SetUp();
+    writeFile("nvr_statbit.dat", std::vector<U8>(c.nStatusBytes, 0));
+    writeFile("nvr_entries.dat", {});
+    const bool bRebuilt = c.bRebuilt;
+    auto r = SUPPORT_runChild([bRebuilt] {
+      startUnit();
+      CHILD_CHECK((T_NVRAM_bStoreRebuilt() == TRUE) == bRebuilt);
+    });
+    expectChildPassed(r);
+    EXPECT_NE(r.sOutput.find(c.zTrace), std::string::npos) << r.sOutput;
+    EXPECT_EQ(rawValue(id("NVER")), T_NVRAM_VERSION);
+    // The next start finds a whole store.
+    auto again = SUPPORT_runChild([] {
+      startUnit();
+      CHILD_CHECK(T_NVRAM_bStoreRebuilt() == FALSE);
+    });
+    expectChildPassed(again);
+    EXPECT_EQ(again.sOutput.find("NVRAM - "), std::string::npos) << again.sOutput;
+  }
+}
+
 TEST_F(NvramTask, FatalErrorsOfTheStart) {
   struct Case {
     const char* zText;
