@@ -78,8 +78,9 @@ void* takeFree(MAP_INFO& info, TASK me) {
     U64 u64Bits = word.load();
     while (u64Bits != 0) {
       const U64 u64Lowest = u64Bits & (~u64Bits + 1);
+      // A failed exchange only reloads the bits for the next try.
       if (word.compare_exchange_weak(u64Bits, u64Bits & ~u64Lowest, std::memory_order_acquire,
-                                     std::memory_order_seq_cst)) {
+                                     std::memory_order_relaxed)) {
         const U32 i = w * BITS_PER_WORD + static_cast<U32>(__builtin_ctzll(u64Lowest));
         owner(info.MapCtrlArray[i]).store(me, std::memory_order_relaxed);
         return info.MapBlockArray + static_cast<size_t>(i) * info.MapParam.MParamBlockSize;
