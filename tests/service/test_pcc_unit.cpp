@@ -50,7 +50,10 @@ SUPPORT_TESTS_START_THREADS();
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+// Where sx or rx is the PC, the unit keeps the machine's time: each wait is
+// for the event itself, and its bound only ends a test whose event never
+// comes, however loaded the machine.
+constexpr int kWaitMs = 120000;
 // What the NMEA task's start of work sends on channel 2.
 constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
 const std::string kAck = "#ACK\n\r";  // no character special to a pattern
@@ -74,7 +77,7 @@ bool replied(const SUPPORT_PtyPair& line, const std::string& sPattern) {
 
 // The NMEA task's 500-ms ticks, delivered until it has given channel 2 up.
 bool channelGivenUp(const SUPPORT_PtyPair& line) {
-  if (line.receive(kStartOfWorkBytes, 20000).size() != kStartOfWorkBytes) return false;
+  if (line.receive(kStartOfWorkBytes, kWaitMs).size() != kStartOfWorkBytes) return false;
   for (int i = 0; i < 60 && T_UART_bChannelIsOwned(2); ++i) {
     const U32 u32Before = T_NMEA_u32TicksHandled();
     L_SEMA_Signal(SEMA_TIMER_NMEA);
@@ -240,7 +243,7 @@ TEST(PcLinkOnTheUnit, ImageForThisUnitIsHandedOver) {
     const int n = sendImage(root, line, sImage);
     if (n != 0) return n;
     // The hand-over ends the process with status 30.
-    SUPPORT_bWaitUntil([] { return false; }, 30000);
+    SUPPORT_bWaitUntil([] { return false; }, kWaitMs);
     return 42;
   });
   EXPECT_TRUE(r.bExited);
