@@ -148,6 +148,14 @@ void L_CLOCK_vSetBootClockOffset(U64 u64Millis) {
   s_bBootOffsetSet.store(true, std::memory_order_release);
 }
 
+void L_CLOCK_vSetBootClockNow(U64 u64Millis) {
+  const U64 u64SinceStartMs = (monotonicNanos() - programStartNanos()) / NANOS_PER_MILLI;
+  // Less than the time since the program started when the test program ran
+  // longer than the boot it plays: the boot clock's sum is taken modulo
+  // 2^64, as every unsigned sum is, and so still reads u64Millis from here.
+  L_CLOCK_vSetBootClockOffset(u64Millis - u64SinceStartMs);
+}
+
 void L_CLOCK_vSetTickOffset(U64 u64Millis) { s_u64TickOffsetMs.store(u64Millis, std::memory_order_relaxed); }
 
 void L_CLOCK_vNow(struct timespec* pNow) {

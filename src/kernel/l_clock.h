@@ -74,4 +74,8 @@ S64 lm_gettime(struct timeval* ptv);
 // that tests can run the 32-bit tick near its wrap; set it before the first
 // wait or timer that it should affect.
 void L_CLOCK_vSetBootClockOffset(U64 u64Millis);
+// The same offset chosen so that the boot clock reads u64Millis now: a unit
+// whose program starts in a child the test forked, however long the test
+// program ran before (which a loaded machine can stretch to many seconds).
+void L_CLOCK_vSetBootClockNow(U64 u64Millis);
 void L_CLOCK_vSetTickOffset(U64 u64Millis);

@@ -53,11 +53,10 @@ SUPPORT_CHILD_RESULT s_runMain(std::vector<std::string> words, U64 u64BootMs = 0
     if (pSerialTask != nullptr) L_TASK_vSetTestEntry(UARTTASK, pSerialTask);
     // The NVRAM task needs the settings directory the unit always has.
     setenv("VARNOTH_CWD", root.file("/usr/varnoth").c_str(), 1);
-    // The clock counts from this test program's start, which lies a little
-    // before the child's: take that part off the offset.
-    L_CLOCK_vSetBootClockOffset(0);
-    const U64 u64Elapsed = static_cast<U64>(lm_gettime(nullptr));
-    L_CLOCK_vSetBootClockOffset(u64BootMs > u64Elapsed ? u64BootMs - u64Elapsed : 0);
+    // The clock counts from this test program's start, which lies before
+    // the child's by as long as the machine took to get here: the boot
+    // clock is set to read u64BootMs now.
+    L_CLOCK_vSetBootClockNow(u64BootMs);
     std::vector<char*> argv;
     static char zProgram[] = "sonarhead";
     argv.push_back(zProgram);

@@ -26,6 +26,7 @@
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea.h"
@@ -88,7 +89,7 @@ void s_vStandIn() {
       s_log.emplace_back(p->zId, L_CLOCK_qwGetTimeInMillis());
     }
     if (p->nAnswerMs == kNever) continue;
-    usleep(static_cast<useconds_t>(p->nAnswerMs) * 1000);  // the task's own work
+    L_CLOCK_Sleep(static_cast<TICKS>(p->nAnswerMs));  // the task's own work
     if (p->task == NVRTASK) s_bNvramSaved.store(true);
     {
       std::lock_guard<std::mutex> lock(s_logGuard);
@@ -110,6 +111,9 @@ FOURCHARID s_id(const char* z) {
 TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
   const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] {
     alarm(kChildLimitSeconds);
+    // The time-outs and the stand-ins' work run on the test clock: every
+    // ask and answer falls at the same instant whatever the machine's load.
+    L_TCLOCK_vStart();
     L_UTILS_vInitKernel();
     H_DATABASE_vInit();
     for (const STAND_IN& s : s_aStandIns) {
@@ -178,22 +182,13 @@ TEST(Shutdown, AsksEachTaskOnceNvramLastAndLateAnswersEndNoLaterWait) {
   EXPECT_LT(nSlowAnswer, nTotal) << r.sOutput;
   // The slow and the silent task each cost their full 500 ms: they are not
   // waited for to the slow task's answer; a prompt answer ends its wait at
-  // once (a wait through the time-out would take 500 ms). The times are
-  // when each stand-in took its ask, which a busy machine can delay: the
-  // time-outs are checked as a floor under every later ask, counted from
-  // the start, which no such delay can lower.
-  unsigned long long nFloor = 0;
-  for (size_t i = 0; i + 1 < asked.size(); ++i) {
-    const unsigned long long nGap = asked[i + 1].second - asked[i].second;
-    if (asked[i].first == "TSLO" || asked[i].first == "TSIL") {
-      nFloor += 490;
-      EXPECT_GE(asked[i + 1].second, nFloor) << asked[i + 1].first << "\n" << r.sOutput;
-      EXPECT_LT(nGap, 900u) << asked[i].first;
-    } else {
-      EXPECT_LT(nGap, 400u) << asked[i].first;
-    }
-  }
-  EXPECT_GE(nTotal, 1990u);
+  // once (a wait through the time-out would take 500 ms). On the test clock
+  // each stand-in takes its ask at the instant the shutdown sends it.
+  const std::vector<std::pair<std::string, unsigned long long>> expectedAsks = {
+      {"TPRO", 0}, {"TSLO", 0}, {"TSIL", 500}, {"TNVR", 1000}};
+  EXPECT_EQ(asked, expectedAsks) << r.sOutput;
+  EXPECT_EQ(nSlowAnswer, static_cast<unsigned long long>(kSlowAnswerMs)) << r.sOutput;
+  EXPECT_EQ(nTotal, 1000u + kNvramAnswerMs) << r.sOutput;
 }
 
 TEST(Shutdown, RunningUnitAcknowledgesEveryAskThenTheCallerEndsTheProcess) {

@@ -14,6 +14,7 @@
 #include "instruments/t_battery.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "support/db_support.h"
@@ -90,6 +91,7 @@ TEST(BatteryArithmetic, TheShownPercentageHoldsSmallRisesBack) {
 class BatteryTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    L_TCLOCK_vStart();  // before the database's threads: the task runs on the test clock
     DB_SUPPORT_vSetUp();
     L_MBOX_DefineSema(M_BATTERY, SEMA_MBOX_BATT);
     H_DATABASE_bUpdateEverythingU32(DBID_TALR, M_ALARM, P_NORMAL, D_MAILBOX, nullptr, DB_NEVER_STALE);

@@ -14,6 +14,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "support/db_support.h"
@@ -48,6 +49,7 @@ void Send(CMD_ID cmd) {
 class InfoTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    L_TCLOCK_vStart();  // before the database's threads: the task runs on the test clock
     DB_SUPPORT_vSetUp();
     L_MBOX_DefineSema(M_INFO, SEMA_MBOX_INFO);
   }

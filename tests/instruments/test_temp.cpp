@@ -21,6 +21,7 @@
 #include "instruments/t_temp.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "support/db_support.h"
 #include "support/python.h"
@@ -102,6 +103,7 @@ U32 CountsNear(float f, bool bBelow) {
 class TempTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    L_TCLOCK_vStart();  // before the database's threads: the task runs on the test clock
     DB_SUPPORT_vSetUp();
     T_TEMP_vSetClockSource(Now);
     L_MBOX_DefineSema(M_WTEMP, SEMA_MBOX_WTEMP);

@@ -15,6 +15,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
 #include "support/buzzer_record.h"
@@ -78,6 +79,7 @@ constexpr TONE_BURST kEndless = {1, -1, {{{601, 600, 599}, 40, 40}}, 0};
 class ToneTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    L_TCLOCK_vStart();  // before the database's threads: the task runs on the test clock
     DB_SUPPORT_vSetUp();
     L_MBOX_DefineSema(M_TONE, SEMA_MBOX_TONE);
   }

@@ -161,6 +161,22 @@ TEST(Clock, BootClockStandsInUnderAScratchRootAndCountsPastTwentyFiveDays) {
   EXPECT_GE(lm_gettime(nullptr), s64Ms);
 }
 
+// A unit started in a forked child of a test program plays its boot from the
+// child's entry: the boot clock reads the time set, also one shorter than
+// the time the test program has run (0 ms is), and counts on from it.
+TEST(Clock, BootClockSetToReadATimeNowReadsItWhateverTheProgramRanBefore) {
+  setenv("SONARHEAD_ROOT", "/nonexistent-scratch-root", 1);
+  for (U64 u64Millis : {0ULL, 1500ULL, 30ULL * 24ULL * 3600ULL * 1000ULL}) {
+    SCOPED_TRACE(u64Millis);
+    const U64 u64Before = monotonicMillis();
+    L_CLOCK_vSetBootClockNow(u64Millis);
+    const S64 s64Ms = lm_gettime(nullptr);
+    const U64 u64Passed = monotonicMillis() - u64Before;
+    EXPECT_GE(s64Ms, static_cast<S64>(u64Millis));
+    EXPECT_LE(s64Ms, static_cast<S64>(u64Millis + u64Passed + 1));
+  }
+}
+
 TEST(Clock, BootClockIsTheRealClockWithoutAScratchRoot) {
   unsetenv("SONARHEAD_ROOT");
   U64 u64Before = monotonicMillis();

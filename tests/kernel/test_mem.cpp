@@ -5,17 +5,18 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_mem.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "support/kernel_task.h"
+#include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
@@ -38,6 +39,15 @@ class Mem : public ::testing::Test {
 
   alignas(16) std::array<U8, BLOCK * COUNT> m_body{};
   MAP m_map = 0;
+};
+
+// The same with the kernel on the test clock, turned on before its threads.
+class MemOnTestClock : public Mem {
+ protected:
+  void SetUp() override {
+    L_TCLOCK_vStart();
+    Mem::SetUp();
+  }
 };
 }  // namespace
 
@@ -150,10 +160,14 @@ TEST_F(Mem, BlocksTakenByManyThreadsAtOnceAreNeverShared) {
 
 // Frees that race with takers going to sleep on an exhausted partition:
 // each free must reach a sleeper or be seen by a taker before it sleeps, so
-// every waiter gets a block long before its limit.
-TEST_F(Mem, EveryWaiterGetsABlockFreedWhileItGoesToSleep) {
+// every waiter gets a block before its limit. The threads race on the
+// machine's cores; their waits run on the test clock, which stands still
+// while any of them runs, so a woken waiter takes its block at the instant
+// of the free and only a lost wake-up lets the clock reach the limit.
+TEST_F(MemOnTestClock, EveryWaiterGetsABlockFreedWhileItGoesToSleep) {
   constexpr int WAITERS = 3;
   constexpr int ROUNDS = 40;
+  constexpr TICKS kLimit = 10000;
   MAP map = m_map;
   std::vector<void*> taken;
   for (U32 i = 0; i < COUNT; ++i) {
@@ -161,26 +175,30 @@ TEST_F(Mem, EveryWaiterGetsABlockFreedWhileItGoesToSleep) {
   }
   for (int round = 0; round < ROUNDS; ++round) {
     // A lost wake-up would leave a waiter asleep until its limit, where
-    // its last look finds the block: the limit is twice the bound.
+    // its last look finds the block.
     std::array<void*, WAITERS> got{};
-    std::array<bool, WAITERS> bLate{};
+    std::array<U64, WAITERS> au64Slept{};
+    std::atomic<int> nEnded{0};
     std::vector<std::thread> waiters;
     for (int w = 0; w < WAITERS; ++w) {
-      waiters.emplace_back([&got, &bLate, map, w] {
-        const auto t0 = std::chrono::steady_clock::now();
-        got[w] = L_MEM_AllocateWaitTicks(map, 10000);
-        bLate[w] = std::chrono::steady_clock::now() - t0 >= std::chrono::seconds(5);
-      });
+      waiters.push_back(SUPPORT_unitThread([&got, &au64Slept, &nEnded, map, w] {
+        const U64 u64Start = L_CLOCK_qwGetTimeInMillis();
+        got[w] = L_MEM_AllocateWaitTicks(map, kLimit);
+        au64Slept[w] = L_CLOCK_qwGetTimeInMillis() - u64Start;
+        nEnded.fetch_add(1);
+      }));
     }
     for (int w = 0; w < WAITERS; ++w) {
       ASSERT_EQ(L_MEM_Free(m_map, taken[w]), 0);
     }
+    // A wait on the kernel's clock, so that a sleeper's limit can come.
+    ASSERT_TRUE(SUPPORT_bWaitUntil([&nEnded] { return nEnded.load() == WAITERS; }, 2 * kLimit));
     for (std::thread& t : waiters) {
       t.join();
     }
     for (int w = 0; w < WAITERS; ++w) {
       ASSERT_NE(got[w], nullptr) << "round " << round << " waiter " << w;
-      ASSERT_FALSE(bLate[w]) << "round " << round << " waiter " << w << " slept through the free";
+      ASSERT_LT(au64Slept[w], kLimit) << "round " << round << " waiter " << w << " slept through the free";
       taken[w] = got[w];
     }
     EXPECT_NE(got[0], got[1]);

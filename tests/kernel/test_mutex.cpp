@@ -6,6 +6,7 @@
 #include <utility>
 #include <thread>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -19,6 +20,7 @@ SUPPORT_TESTS_START_THREADS();
 
 namespace {
 class Mutex : public SUPPORT_KernelTest {};
+class MutexOnTestClock : public SUPPORT_KernelTestOnTestClock {};
 
 constexpr RESOURCE RES = RES_NAV_INFO;
 // Hand-shakes between the test and its tasks.
@@ -90,30 +92,31 @@ TEST_F(Mutex, AWaiterGetsTheResourceOnlyAfterTheLastNestedRelease) {
   EXPECT_EQ(L_SEMA_WaitTicks(GOT, 5000), 0);
 }
 
-TEST_F(Mutex, TimedTakeGivesUpOrSucceedsByTheHoldersRelease) {
+// On the test clock the timed take's own time-out is measured exactly, and
+// the holder lets go at a set instant inside the wait.
+TEST_F(MutexOnTestClock, TimedTakeGivesUpOrSucceedsByTheHoldersRelease) {
+  constexpr TICKS kReleaseAfter = 50;
   ASSERT_EQ(SUPPORT_eStartTask(NAVTASK,
                                [] {
                                  L_MUTEX_LockWait(RES);
                                  L_SEMA_Signal(HELD);
                                  L_SEMA_Wait(GO);
+                                 L_CLOCK_Sleep(kReleaseAfter);
                                  L_MUTEX_Unlock(RES);
                                }),
             0);
   ASSERT_EQ(L_SEMA_WaitTicks(HELD, 5000), 0);
-  struct timespec before;
-  clock_gettime(CLOCK_MONOTONIC, &before);
+  U64 u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_MUTEX_LockTime(RES, 100), -lsMUTEX_BUSY);
-  struct timespec after;
-  clock_gettime(CLOCK_MONOTONIC, &after);
-  S64 s64Ms = (after.tv_sec - before.tv_sec) * 1000 + (after.tv_nsec - before.tv_nsec) / 1000000;
-  EXPECT_GE(s64Ms, 99);
-  EXPECT_LT(s64Ms, 3000);
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, 100U);
   EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES), NAVTASK);
 
-  // The holder lets go while the timed take waits.
-  std::thread releaser([] { L_SEMA_Signal(GO); });
+  // The holder lets go while the timed take waits: the take ends then, not
+  // at its limit.
+  L_SEMA_Signal(GO);
+  u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_MUTEX_LockTime(RES, 10000), 0);
-  releaser.join();
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, kReleaseAfter);
   EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES), MAINTHREAD_TASK);
   EXPECT_EQ(L_MUTEX_Unlock(RES), 0);
 }

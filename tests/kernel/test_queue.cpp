@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "kernel/l_clock.h"
 #include "kernel/l_queue.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -17,6 +18,7 @@ SUPPORT_TESTS_START_THREADS();
 
 namespace {
 class Queue : public SUPPORT_KernelTest {};
+class QueueOnTestClock : public SUPPORT_KernelTestOnTestClock {};
 
 constexpr SEMA NOT_EMPTY = SEMA_QUEUE_TX0;
 constexpr SEMA NOT_FULL = SEMA_QUEUE_RX0;
@@ -155,25 +157,27 @@ TEST_F(Queue, BadNumbersAndConditionsAreRefused) {
   EXPECT_EQ(L_QUEUE_DefineSema(1, 0, QNE), 0);
 }
 
-TEST_F(Queue, TimedGetRunsOutOrTakesAnElementPutMeanwhile) {
+// On the test clock the time-out is measured exactly, and the element comes
+// at a set instant inside the second wait.
+TEST_F(QueueOnTestClock, TimedGetRunsOutOrTakesAnElementPutMeanwhile) {
+  constexpr TICKS kPutAfter = 50;
   U32 out = 0;
-  struct timespec before;
-  clock_gettime(CLOCK_MONOTONIC, &before);
+  U64 u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_QUEUE_GetWaitTicks(Q_JSON_MSG, &out, 100), -lsQUEUE_EMPTY);
-  struct timespec after;
-  clock_gettime(CLOCK_MONOTONIC, &after);
-  S64 s64Ms = (after.tv_sec - before.tv_sec) * 1000 + (after.tv_nsec - before.tv_nsec) / 1000000;
-  EXPECT_GE(s64Ms, 99);
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, 100U);
 
   ASSERT_EQ(SUPPORT_eStartTask(NMEATASK,
                                [] {
                                  L_SEMA_Wait(DONE);
+                                 L_CLOCK_Sleep(kPutAfter);
                                  U32 value = 0xC0FFEE;
                                  EXPECT_EQ(L_QUEUE_Put(Q_JSON_MSG, &value), 0);
                                }),
             0);
   L_SEMA_Signal(DONE);
+  u64Start = L_CLOCK_qwGetTimeInMillis();
   EXPECT_EQ(L_QUEUE_GetWaitTicks(Q_JSON_MSG, &out, 10000), 0);
+  EXPECT_EQ(L_CLOCK_qwGetTimeInMillis() - u64Start, kPutAfter);
   EXPECT_EQ(out, 0xC0FFEEU);
 }
 

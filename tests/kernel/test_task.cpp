@@ -212,9 +212,11 @@ void s_vFirstThread() {
   s_firstBefore = L_TASK_GetID(pthread_t{});
   L_SEMA_Signal(READY);
   {
-    // Not a kernel wait: the terminated thread stays alive through it.
+    // Not a kernel wait: the terminated thread stays alive through it. The
+    // bound only ends a test that failed before the reuse; a loaded machine
+    // may take seconds to start the second thread.
     std::unique_lock<std::mutex> lock(s_reuseMutex);
-    s_reuseCond.wait_for(lock, std::chrono::seconds(5), [] { return s_bRecordReused; });
+    s_reuseCond.wait_for(lock, std::chrono::minutes(2), [] { return s_bRecordReused; });
   }
   s_firstAfter = L_TASK_GetID(pthread_t{});
   s_firstByHandle = L_TASK_GetID(pthread_self());

@@ -16,6 +16,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "support/db_support.h"
 #include "support/wait_until.h"
@@ -57,6 +58,7 @@ struct KEY_REQUEST {
 class MenuTask : public ::testing::Test {
  public:
   void SetUp() override {
+    L_TCLOCK_vStart();  // before the database's threads: the task runs on the test clock
     DB_SUPPORT_vSetUp();
     BeforeStart();
     T_MENU_vSetTickSource(Now);

@@ -12,6 +12,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea.h"
 #include "nmea/t_uart.h"
@@ -41,10 +42,14 @@ inline void mailNmea(CMD_ID cmd, U32 u32Value = 0) {
   ASSERT_EQ(L_MBOX_Send(M_NMEA, &pMsg->header.msghdr, NORMAL_PRIORITY, 0), 0);
 }
 
+// The tasks run on the test clock, turned on before the kernel's threads:
+// the channel's start period, the tasks' time-outs and the test's waits on
+// the line take the same steps whatever the machine's load.
 class NmeaTask : public ::testing::Test {
  protected:
   static constexpr int kStartWaitMs = 60000;
   void SetUp() override {
+    L_TCLOCK_vStart();
     DB_SUPPORT_vSetUp();
     L_MBOX_DefineSema(M_COM1A, SEMA_MBOX_COM1A);
     L_MBOX_DefineSema(M_NMEA, SEMA_MBOX_NMEA);
@@ -59,8 +64,6 @@ class NmeaTask : public ::testing::Test {
     // claims.
     ASSERT_TRUE(SUPPORT_bWaitUntil([] { return U_UART_bSerialTaskRuns() == TRUE; }, kStartWaitMs));
     ASSERT_EQ(L_TASK_Start(NMEATASK), 0);
-    // The start period runs on the machine's clock: a loaded machine may
-    // take several times its length to get through it.
     ASSERT_TRUE(SUPPORT_bWaitUntil([] { return T_UART_bStartPeriodOver() == TRUE; }, kStartWaitMs));
     ASSERT_TRUE(SUPPORT_bWaitUntil(
         [] { return H_DATABASE_bFetch(DBID_TNME, nullptr, nullptr, nullptr) == TRUE; }, kStartWaitMs));

@@ -83,14 +83,14 @@ class ScriptedReceiver {
     return m_items;
   }
   // Waits until at least n items have come (bounded); all of them.
-  std::vector<std::string> waitItems(size_t n, int nMillis = 20000) const {
+  std::vector<std::string> waitItems(size_t n, int nMillis = 120000) const {
     std::unique_lock<std::mutex> lock(m_mutex);
     m_arrived.wait_for(lock, std::chrono::milliseconds(nMillis), [&] { return m_items.size() >= n; });
     return m_items;
   }
   // Waits until an item equal to s has come at index nFrom or later; its
   // index, or -1 when none comes in time.
-  int waitFor(const std::string& s, size_t nFrom, int nMillis = 20000) const {
+  int waitFor(const std::string& s, size_t nFrom, int nMillis = 120000) const {
     std::unique_lock<std::mutex> lock(m_mutex);
     int nAt = -1;
     m_arrived.wait_for(lock, std::chrono::milliseconds(nMillis), [&] {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +15,7 @@
 #include "platform/h_memory.h"
 #include "core/state.h"
 #include "core/u_convert.h"
+#include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
@@ -123,11 +123,11 @@ class NmeaOutput : public NmeaTask {
   }
 
   // The next n output sentences (without their line end), waiting at most
-  // 10 s for them.
+  // 10 s of the unit's time for them.
   LINES next(size_t n) {
     LINES v;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (v.size() < n && std::chrono::steady_clock::now() < deadline) {
+    const U64 u64Limit = L_CLOCK_qwGetTimeInMillis() + 10000;
+    while (v.size() < n && L_CLOCK_qwGetTimeInMillis() < u64Limit) {
       const size_t nEnd = m_sPending.find("\r\n");
       if (nEnd == std::string::npos) {
         m_sPending += m_line.receive(1, 100);

@@ -6,6 +6,7 @@
 // and the calibration of the heading sensor.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "kernel/l_sema.h"
 #include "kernel/lsvc.h"
 #include "nmea/t_nmea.h"
+#include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 #include "nmea_sentences.h"
@@ -207,12 +209,24 @@ TEST_F(Setup, CalibrationStartsAndStopsWhenTheSensorAnswers) {
 // clock), with the bad click.
 TEST_F(Setup, CalibrationStopGivesUpOnASilentSensor) {
   T_NMEA_vAdvanceClockForTest(0);  // the task's clock stands still until moved
-  std::thread stop(T_NMEA_vCompassCalibrationStop);
+  // The menu task's call, on a thread of the unit: its pauses and its waits
+  // for the answer are the kernel's.
+  std::atomic<bool> bStopped{false};
+  std::thread stop = SUPPORT_unitThread([&bStopped] {
+    T_NMEA_vCompassCalibrationStop();
+    bStopped.store(true);
+  });
   const std::string sNormal = nmea("ZIDI150,2");
   std::string s = m_line.receive(nmea("ZIDI151,4").size() + 2 * sNormal.size(), 10000);
   EXPECT_EQ(s.substr(0, nmea("ZIDI151,4").size() + sNormal.size()), nmea("ZIDI151,4") + sNormal);
   EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_BAD), -4) << "still trying";
   T_NMEA_vAdvanceClockForTest(10000);
+  // Waited for on the kernel's clock, which the call's own waits need.
+  if (!SUPPORT_bWaitUntil([&bStopped] { return bStopped.load(); }, 60000)) {
+    ADD_FAILURE() << "the stop never gave up";
+    stop.detach();
+    return;
+  }
   stop.join();
   EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_BAD), -5);
   EXPECT_EQ(L_SEMA_GetWaitingTaskID(SEMA_KEYCLICK_GOOD), -4);

@@ -47,7 +47,10 @@ SUPPORT_TESTS_START_THREADS();
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+// The unit and the scripted receiver keep the machine's time: each wait is
+// for the event itself, and its bound only ends a test whose event never
+// comes, however loaded the machine.
+constexpr int kWaitMs = 120000;
 
 // The start of work: the SiRF switch to NMEA, then three u-blox and three
 // SiRF baud sentences.

@@ -50,7 +50,10 @@ SUPPORT_TESTS_START_THREADS();
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+// Where sx or rx is the PC, the unit keeps the machine's time: each wait is
+// for the event itself, and its bound only ends a test whose event never
+// comes, however loaded the machine.
+constexpr int kWaitMs = 120000;
 // What the NMEA task's start of work sends on channel 2.
 constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
 const std::string kAck = "#ACK\n\r";  // no character special to a pattern
@@ -74,7 +77,7 @@ bool replied(const SUPPORT_PtyPair& line, const std::string& sPattern) {
 
 // The NMEA task's 500-ms ticks, delivered until it has given channel 2 up.
 bool channelGivenUp(const SUPPORT_PtyPair& line) {
-  if (line.receive(kStartOfWorkBytes, 20000).size() != kStartOfWorkBytes) return false;
+  if (line.receive(kStartOfWorkBytes, kWaitMs).size() != kStartOfWorkBytes) return false;
   for (int i = 0; i < 60 && T_UART_bChannelIsOwned(2); ++i) {
     const U32 u32Before = T_NMEA_u32TicksHandled();
     L_SEMA_Signal(SEMA_TIMER_NMEA);
@@ -84,20 +87,27 @@ bool channelGivenUp(const SUPPORT_PtyPair& line) {
   return true;
 }
 
+// The clock a test's unit runs on.
+enum class CLOCK { MACHINE, TEST };
+
 // Starts the unit in the normal state with the NMEA task's ticks in the
-// test's hands.
-SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body) {
-  // sx and rx keep the machine's time on the far end of the line, and so
-  // must the unit's transfer time-outs.
-  SUPPORT_vUnitOnMachineClock();
+// test's hands. Where sx or rx is the PC, they keep the machine's time on
+// the far end of the line, and so must the unit's transfer time-outs; where
+// the test itself is the PC, the unit runs on the test clock.
+SUPPORT_CHILD_RESULT runUnitOn(CLOCK eClock, const SUPPORT_ScratchRoot& root,
+                               const std::function<int()>& body) {
+  SUPPORT_vUnitOnMachineClock(eClock == CLOCK::MACHINE);
   return SUPPORT_runUnit(
       root.path(), body, [] { T_NMEA_vSetTestTicks(TRUE); }, STATE_NORMAL_RUN);
+}
+SUPPORT_CHILD_RESULT runUnit(const SUPPORT_ScratchRoot& root, const std::function<int()>& body) {
+  return runUnitOn(CLOCK::MACHINE, root, body);
 }
 
 TEST(PcLinkOnTheUnit, HashLineTakesTheUnitOverUntilQuit) {
   SUPPORT_ScratchRoot root;
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
-  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+  const SUPPORT_CHILD_RESULT r = runUnitOn(CLOCK::TEST, root, [&]() -> int {
     // While the NMEA task owns the channel a "#" line is its own.
     if (!SUPPORT_bWaitUntil([] { return T_UART_bChannelIsOwned(2) == TRUE; }, kWaitMs)) return 20;
     line.send("\r#T\r");
@@ -184,15 +194,20 @@ void drawNothing(BITMAP*, WINDOW_SPECIFICATION_POINTER) {}
 TEST(PcLinkOnTheUnit, TheLinksScreenStandsWhileARefreshChoosesTheNextView) {
   SUPPORT_ScratchRoot root;
   SUPPORT_PtyPair line(root.file("/dev/ttyO3"));
-  const SUPPORT_CHILD_RESULT r = runUnit(root, [&]() -> int {
+  const SUPPORT_CHILD_RESULT r = runUnitOn(CLOCK::TEST, root, [&]() -> int {
     if (!SUPPORT_bWaitUntil([] { return T_UART_bChannelIsOwned(2) == TRUE; }, kWaitMs)) return 20;
     if (!channelGivenUp(line)) return 21;
     constexpr FOURCHARID kShown = H_DBIDS_Id("XOFF");
     H_DATABASE_bUpdateEverythingBoolean(kShown, FALSE, P_NORMAL, D_UNKNOWN, nullptr, DB_NEVER_STALE);
     U_VIEW_bRegisterLayer(drawNothing, kOffView, USED_BY_NONE, 0, kShown, FALSE, nullptr, nullptr, nullptr);
     U_VIEW_bRegisterLayer(drawNothing, kShownView, USED_BY_NONE, 0, 0, TRUE, nullptr, nullptr, nullptr);
-    if (!SUPPORT_bWaitUntil([] { return T_VIEW_bIsLayerActive(kOffView) == TRUE; }, kWaitMs)) return 22;
-    // With no other view the refreshes make the shown one current.
+    if (!SUPPORT_bWaitUntil(
+            [] { return T_VIEW_bIsLayerActive(kOffView) && T_VIEW_bIsLayerActive(kShownView); }, kWaitMs))
+      return 22;
+    // The shown view is made current as the view keys make a view current:
+    // the unit's own views (the sonar view) register during its start, so
+    // the refreshes alone may keep one of them current instead.
+    T_VIEW_vSetView(kShownView);
     if (!SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == kShownView; }, kWaitMs)) return 23;
     if (!SUPPORT_MENU_bBarrier(M_VIEW)) return 24;
     g_pLine = &line;
@@ -201,7 +216,7 @@ TEST(PcLinkOnTheUnit, TheLinksScreenStandsWhileARefreshChoosesTheNextView) {
       g_pLine->send("\r#V\r");
       SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CVEW) == PC_CONNECT_VIEW; }, 2000);
     });
-    // The switched-off view named: the next refresh chooses the shown one.
+    // The switched-off view named: the next refresh chooses another.
     H_DATABASE_bUpdateValueS32(DBID_CVEW, kOffView, P_NORMAL);
     SUPPORT_vUnitCheck(replied(line, kVersion), "version");
     SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return u32Fetch(DBID_CCST) == STATE_PC_CONNECT; }, kWaitMs),
@@ -228,7 +243,7 @@ TEST(PcLinkOnTheUnit, ImageForThisUnitIsHandedOver) {
     const int n = sendImage(root, line, sImage);
     if (n != 0) return n;
     // The hand-over ends the process with status 30.
-    SUPPORT_bWaitUntil([] { return false; }, 30000);
+    SUPPORT_bWaitUntil([] { return false; }, kWaitMs);
     return 42;
   });
   EXPECT_TRUE(r.bExited);

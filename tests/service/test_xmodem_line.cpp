@@ -35,6 +35,10 @@ SUPPORT_TESTS_START_THREADS();
 namespace {
 
 constexpr int kPeerSeconds = 60;
+// The unit and lrzsz keep the machine's time: each wait is for the event
+// itself, and its bound only ends a test whose event never comes, however
+// loaded the machine.
+constexpr int kLineWaitMs = 120000;
 
 // A peer (lrzsz) on a socket pair behind a proxy to the unit's line, the
 // proxy in a thread of its own: a byte of either direction is lost when
@@ -123,8 +127,8 @@ class XmodemLine : public ::testing::Test {
     DB_SUPPORT_vSetUp();
     L_MBOX_DefineSema(M_COM1A, SEMA_MBOX_COM1A);
     ASSERT_EQ(L_TASK_Start(UARTTASK), 0);
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return U_UART_bSerialTaskRuns() == TRUE; }));
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return T_UART_bStartPeriodOver() == TRUE; }));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return U_UART_bSerialTaskRuns() == TRUE; }, kLineWaitMs));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return T_UART_bStartPeriodOver() == TRUE; }, kLineWaitMs));
   }
   // Runs the transfer in a task that owns channel 2; returns once it is
   // over (or the time ran out).
@@ -210,13 +214,14 @@ TEST_F(XmodemLine, AbortedReceiveLeavesNoBlockToTheCommands) {
   L_MBOX_DefineSema(M_PCCOM, SEMA_MBOX_PCC);
   H_DATABASE_bUpdateValueU32(DBID_CCST, 3, P_NORMAL);
   ASSERT_EQ(L_TASK_Start(PCCTASK), 0);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); }));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); },
+                                 kLineWaitMs));
   std::string sImage;
   while (sImage.size() < 8192) sImage += "#Z\r";
   peer::writeFile(file("image.bin"), sImage);
   const std::string sAck = "#ACK\n\r";
   ASSERT_TRUE(m_line.send("\r#B\r"));
-  ASSERT_EQ(m_line.receive(sAck.size(), 10000), sAck);
+  ASSERT_EQ(m_line.receive(sAck.size(), kLineWaitMs), sAck);
 
   // sx's bytes: block 1 passes, the first sending of block 2 is lost.
   constexpr size_t kBlockOnWire = 1029;
@@ -234,12 +239,12 @@ TEST_F(XmodemLine, AbortedReceiveLeavesNoBlockToTheCommands) {
   EXPECT_NE(nExit, 0) << "sx was cancelled: " << peer::readFile(file("peer.log"));
   const std::string sTest = "#1234567890\r\n";
   ASSERT_TRUE(m_line.send("#T\r"));
-  std::string sAfter = m_line.receive(sTest.size(), 10000);
+  std::string sAfter = m_line.receive(sTest.size(), kLineWaitMs);
   // The end of the cancel may reach the line after sx has gone and its
   // proxy no longer takes the unit's bytes: it then comes before the answer.
   size_t nLateCancel = 0;
   while (nLateCancel < sAfter.size() && sAfter[nLateCancel] == '\x18') ++nLateCancel;
-  if (nLateCancel > 0) sAfter = sAfter.substr(nLateCancel) + m_line.receive(nLateCancel, 10000);
+  if (nLateCancel > 0) sAfter = sAfter.substr(nLateCancel) + m_line.receive(nLateCancel, kLineWaitMs);
   const std::string sFromUnit = sx.fromUnit() + std::string(nLateCancel, '\x18');
   EXPECT_EQ(sFromUnit.find('#'), std::string::npos) << "no reply during the transfer";
   EXPECT_NE(sFromUnit.find(std::string(8, '\x18')), std::string::npos) << "the cancel";
@@ -256,15 +261,16 @@ TEST_F(XmodemLine, RateCommandsAnswerOnTheRightSideOfTheChange) {
   L_MBOX_DefineSema(M_PCCOM, SEMA_MBOX_PCC);
   H_DATABASE_bUpdateValueU32(DBID_CCST, 3, P_NORMAL);
   ASSERT_EQ(L_TASK_Start(PCCTASK), 0);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); }));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); },
+                                 kLineWaitMs));
   const std::string sAck = "#ACK\n\r";
   ASSERT_TRUE(m_line.send("\r#b\r"));
-  EXPECT_EQ(m_line.receive(sAck.size(), 10000), sAck);
+  EXPECT_EQ(m_line.receive(sAck.size(), kLineWaitMs), sAck);
   EXPECT_EQ(m_line.baud(), 115200u);
   ASSERT_TRUE(m_line.send("#n\r"));
-  EXPECT_EQ(m_line.receive(sAck.size(), 10000), sAck);
+  EXPECT_EQ(m_line.receive(sAck.size(), kLineWaitMs), sAck);
   EXPECT_EQ(m_line.baud(), 115200u) << "answered before the change";
-  EXPECT_TRUE(SUPPORT_bWaitUntil([this] { return m_line.baud() == 38400u; }));
+  EXPECT_TRUE(SUPPORT_bWaitUntil([this] { return m_line.baud() == 38400u; }, kLineWaitMs));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "platform/h_backlight.h"
 #include "platform/h_display.h"
@@ -42,9 +43,13 @@ namespace {
 constexpr TICKS kWaitMs = 5000;  // bound of every wait for the task
 constexpr SEMA kAck = SEMA_SHUTDOWN_KEYB;
 
+// The task runs on the test clock, turned on before the database's threads:
+// its waits and the bounds below are the unit's time, whatever the
+// machine's load.
 class DisplayTask : public ::testing::Test {
  protected:
   void SetUp() override {
+    L_TCLOCK_vStart();
     DB_SUPPORT_vSetUp();
     L_MBOX_DefineSema(M_DISPLAY, SEMA_MBOX_DISPLAY);  // Main's binding
   }

@@ -15,6 +15,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
@@ -120,8 +121,12 @@ class KeyboardTask : public ::testing::Test {
   void SetUp() override { vSetUpUnit(); }
 
   // The kernel, database and stand-ins (in a child process, inside it: the
-  // kernel's threads do not cross a fork).
+  // kernel's threads do not cross a fork). The kernel runs on the test
+  // clock, turned on before any thread: the polls, the tasks' time-outs and
+  // the waits below take the same steps whatever the machine's load, and
+  // the key clock moves only when a test moves it.
   void vSetUpUnit() {
+    L_TCLOCK_vStart();
     UIENV_vSetLanguage(0);  // the database, the fonts
     for (MBOX m : {MBOX(M_KEYB), kA, kB, kSentinel, MBOX(M_VIEW)}) {
       L_MBOX_DefineSema(m, m == M_KEYB ? SEMA_MBOX_KEYB : semaOf(m));
@@ -408,6 +413,11 @@ TEST_F(KeyboardTask, PowerHeldCountsDownAndItsReleaseRemovesTheCountDown) {
     // The poll that took the press has ended (it sets the phase back to 0
     // for this hold) before the clock moves.
     vSentinel();
+    // Each step of the count-down asks for a redraw once its text is set,
+    // the first after its layer's registration: the step's own request
+    // tells the test that the poll is done with it. An earlier request (the
+    // last hold's release) must not stand in for it.
+    L_SEMA_SetPending(SEMA_VIEW_UPDATE);
     DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
     GENERIC_MESSAGE* p = pNextLayerRequest();
     ASSERT_NE(p, nullptr);
@@ -417,8 +427,8 @@ TEST_F(KeyboardTask, PowerHeldCountsDownAndItsReleaseRemovesTheCountDown) {
     EXPECT_EQ(pReg->where_used, USED_BY_ALL);
     EXPECT_EQ(pReg->pDrawFunction, &T_KEYBOARD_vDrawShutdownMessage);
     H_MEMORY_vDumpMail(&p->msghdr);
+    ASSERT_EQ(L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, kWaitMs), lsSUCCESS);
     vExpectCountDown("Shutdown in 2 seconds");
-    L_SEMA_SetPending(SEMA_VIEW_UPDATE);
     DD_KEYBOARD_vAdvanceClock(T_KEYBOARD_POWER_PHASE_MS);
     ASSERT_EQ(L_SEMA_WaitTicks(SEMA_VIEW_UPDATE, kWaitMs), lsSUCCESS);
     vExpectCountDown("Shutdown in 1 seconds");

@@ -18,6 +18,7 @@
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
 #include "kernel/l_task.h"
+#include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "platform/h_display.h"
 #include "platform/hs_framebuffer.h"
@@ -104,6 +105,7 @@ struct MENU_REQUEST {
 class ViewTask : public ::testing::Test {
  public:
   void SetUp() override {
+    L_TCLOCK_vStart();  // before the database's threads: the task runs on the test clock
     DB_SUPPORT_vSetUp();
     H_DISPLAY_vInitScreen(0);
     L_MBOX_DefineSema(M_VIEW, SEMA_MBOX_VIEW);
