@@ -316,7 +316,8 @@ std::atomic<U32> s_u32LastMissing{0};
 // when the face keeps them further apart; pairs that overhang by design
 // ("To", "AV") keep their whole kerning.
 template <class OnGlyph>
-S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, bool bDrawing = false) {
+S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, bool bDrawing = false,
+             U32* pnMissing = nullptr, U32* pu32LastMissing = nullptr) {
   const U32 step = run.bWide ? 2 : 1;
   const S32 gap = S32(run.u32Height / 64) + 1;
   FT_UInt previous = 0;
@@ -334,6 +335,10 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
       if (bDrawing) {
         s_u32LastMissing.store(code, std::memory_order_relaxed);
         s_u32MissingGlyphs.fetch_add(1, std::memory_order_relaxed);
+      }
+      if (pnMissing != nullptr) {
+        ++*pnMissing;
+        *pu32LastMissing = code;
       }
       previous = 0;
       continue;
@@ -396,6 +401,41 @@ inline COLOR Blend(U32 a, U32 na, U32 red, U32 green, U32 blue, COLOR old) {
   return COLOR(r5 << 11 | g6 << 5 | b5);
 }
 
+// One glyph's coverage blended into the bitmap at pen x gx on the
+// baseline; false when it would leave the bitmap at the top or bottom, which
+// ends the text there.
+bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorText) {
+  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
+  // Coordinate sums in 64 bits: an anchor near the limits of S32 must fall
+  // outside the bitmap, not wrap into it.
+  const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
+  if (y0 + g.height >= pBmp->pixels_high || y0 < 0) return false;
+  // Columns stay inside the bitmap whatever the kerning did to the pen.
+  S32 j0 = std::max(0, -gx);
+  S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
+  for (S32 r = 0; r < g.height; ++r) {
+    const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
+    G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
+    for (S32 j = j0; j < j1; ++j) {
+      U32 a = cov[j];
+      if (a == 0) continue;
+      if (a == 255) {
+        row[j] = colorText;
+        continue;
+      }
+      row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
+    }
+  }
+  return true;
+}
+
+// Whether a text is drawn at the anchor at all: its x within the clip's
+// columns and the bitmap.
+bool AnchorDraws(const BITMAP* pBmp, const POINT* pAnchor) {
+  return pAnchor->x >= pBmp->s32ClipLeft && pAnchor->x <= pBmp->s32ClipRight &&
+         pAnchor->x < pBmp->pixels_wide;
+}
+
 // Draws the text; the anchor's x moves to the end when bMove is set.
 void PutText(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, const FONT_DEF* pFont,
              bool bMove) {
@@ -405,40 +445,14 @@ void PutText(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, c
   TextRun run;
   if (!StartRun(pFont, &run)) return;
   U32 n = TextLength(pText, run);
-  S32 x = pAnchor->x;
   // A text whose pen would end where it starts at x 0 draws nothing and
   // leaves the anchor: the walk below gives the same without measuring the
   // text first, which would render every glyph twice.
-  if (n == 0 || x >= pBmp->pixels_wide) return;
-
-  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
+  if (n == 0 || !AnchorDraws(pBmp, pAnchor)) return;
   const S32 baseline = pAnchor->y;
-  x = WalkText(
-      run, reinterpret_cast<const U8*>(pText), n, x,
-      [&](S32 gx, const Glyph& g) {
-        // Coordinate sums in 64 bits: an anchor near the limits of S32 must
-        // fall outside the bitmap, not wrap into it.
-        const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
-        if (y0 + g.height >= pBmp->pixels_high || y0 < 0) return false;
-        // Columns stay inside the bitmap whatever the kerning did to the pen.
-        S32 j0 = std::max(0, -gx);
-        S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
-        for (S32 r = 0; r < g.height; ++r) {
-          const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
-          G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
-          for (S32 j = j0; j < j1; ++j) {
-            U32 a = cov[j];
-            if (a == 0) continue;
-            if (a == 255) {
-              row[j] = colorText;
-              continue;
-            }
-            row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
-          }
-        }
-        return true;
-      },
-      true);
+  const S32 x = WalkText(
+      run, reinterpret_cast<const U8*>(pText), n, pAnchor->x,
+      [&](S32 gx, const Glyph& g) { return PutGlyph(pBmp, gx, baseline, g, colorText); }, true);
   if (bMove) pAnchor->x = x;
 }
 
@@ -581,6 +595,156 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
                        const FONT_DEF* pFontPtr) {
   PutText(pBmp, pText, pAnchor, colorText, pFontPtr, true);
+}
+
+void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const FONT_DEF* pFontPtr) {
+  if (pLayout == nullptr) return;
+  pLayout->bDrawable = false;
+  pLayout->advance = 0;
+  pLayout->missing = 0;
+  pLayout->lastMissingCode = 0;
+  pLayout->glyphs.clear();
+  pLayout->coverage.clear();
+  if (pText == nullptr) return;
+  FontLock lock;
+  TextRun run;
+  if (!StartRun(pFontPtr, &run)) return;
+  const U32 n = TextLength(pText, run);
+  if (n == 0) return;
+  pLayout->bDrawable = true;
+  // The walk passes over missing characters without a call: they are
+  // counted here from the characters between two glyphs.
+  pLayout->advance = WalkText(
+      run, reinterpret_cast<const U8*>(pText), n, 0,
+      [&](S32 x, const Glyph& g) {
+        const U32 offset = U32(pLayout->coverage.size());
+        for (S32 r = 0; r < g.height; ++r) {
+          const U8* row = g.buffer + S64(r) * g.pitch;
+          pLayout->coverage.insert(pLayout->coverage.end(), row, row + std::max(g.width, 0));
+        }
+        pLayout->glyphs.push_back(G_TRUETYPE_LAYOUT::PLACED{x, g.width, g.height, g.top, offset,
+                                                            pLayout->missing, pLayout->lastMissingCode});
+        return true;
+      },
+      false, &pLayout->missing, &pLayout->lastMissingCode);
+}
+
+void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchor,
+                             COLOR colorText) {
+  if (pBmp == nullptr || pLayout == nullptr || pAnchor == nullptr || !pLayout->bDrawable ||
+      !AnchorDraws(pBmp, pAnchor)) {
+    return;
+  }
+  auto count = [](U32 nMissing, U32 u32Last) {
+    if (nMissing == 0) return;
+    s_u32LastMissing.store(u32Last, std::memory_order_relaxed);
+    s_u32MissingGlyphs.fetch_add(nMissing, std::memory_order_relaxed);
+  };
+  for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
+    const Glyph g{p.width, p.height, p.top, p.width, pLayout->coverage.data() + p.offset, 0, 0};
+    const S32 gx = pAnchor->x + p.x;
+    if (!PutGlyph(pBmp, gx, pAnchor->y, g, colorText)) {
+      count(p.missingBefore, p.lastMissingCode);
+      pAnchor->x = gx;
+      return;
+    }
+  }
+  count(pLayout->missing, pLayout->lastMissingCode);
+  pAnchor->x += pLayout->advance;
+}
+
+void G_TRUETYPE_M_vPutLayoutSeveral(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchors,
+                                    const COLOR* pColours, U32 n) {
+  if (pBmp == nullptr || pLayout == nullptr || pAnchors == nullptr || pColours == nullptr) return;
+  constexpr U32 kMost = 8;
+  // One pass over the puts' common box serves when every put draws the
+  // whole text (no glyph leaves the bitmap at the top or bottom), no two
+  // glyphs of the text share a column (so one mask holds the text), and
+  // there are few puts; otherwise the puts go one by one.
+  bool bOnePass = pLayout->bDrawable && n >= 2 && n <= kMost && !pLayout->glyphs.empty();
+  S64 xLo = INT64_MAX, xHi = INT64_MIN, yLo = INT64_MAX, yHi = INT64_MIN;  // the text's box, from the anchor
+  for (size_t g = 0; bOnePass && g < pLayout->glyphs.size(); ++g) {
+    const G_TRUETYPE_LAYOUT::PLACED& p = pLayout->glyphs[g];
+    if (p.width <= 0 || p.height <= 0 ||
+        (g > 0 && p.x < pLayout->glyphs[g - 1].x + pLayout->glyphs[g - 1].width)) {
+      bOnePass = false;
+      break;
+    }
+    const S64 y0 = p.top != p.height ? S64(p.top) - p.height : 0;  // lowest row from the baseline
+    xLo = std::min<S64>(xLo, p.x), xHi = std::max<S64>(xHi, S64(p.x) + p.width - 1);
+    yLo = std::min(yLo, y0), yHi = std::max(yHi, y0 + p.height - 1);
+  }
+  U32 nDrawn = 0;
+  POINT aAt[kMost];
+  COLOR aColour[kMost];
+  if (bOnePass) {
+    for (U32 i = 0; i < n; ++i) {
+      if (!AnchorDraws(pBmp, &pAnchors[i])) continue;
+      for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
+        const S64 y0 = S64(pAnchors[i].y) + (p.top != p.height ? S64(p.top) - p.height : 0);
+        if (y0 + p.height >= pBmp->pixels_high || y0 < 0) bOnePass = false;
+      }
+      aAt[nDrawn] = pAnchors[i];
+      aColour[nDrawn++] = pColours[i];
+    }
+  }
+  if (!bOnePass) {
+    for (U32 i = 0; i < n; ++i) G_TRUETYPE_M_vPutLayout(pBmp, pLayout, &pAnchors[i], pColours[i]);
+    return;
+  }
+  // The text's mask, rows from the bottom.
+  const S64 W = xHi - xLo + 1, H = yHi - yLo + 1;
+  thread_local std::vector<U8> s_mask;
+  s_mask.assign(size_t(W * H), 0);
+  for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
+    const S64 y0 = p.top != p.height ? S64(p.top) - p.height : 0;
+    for (S32 r = 0; r < p.height; ++r) {
+      const U8* cov = pLayout->coverage.data() + p.offset + size_t(p.height - 1 - r) * size_t(p.width);
+      std::memcpy(&s_mask[size_t((y0 + r - yLo) * W + (p.x - xLo))], cov, size_t(p.width));
+    }
+  }
+  S64 bxLo = INT64_MAX, bxHi = INT64_MIN, byLo = INT64_MAX, byHi = INT64_MIN;  // the puts' box on the bitmap
+  for (U32 i = 0; i < nDrawn; ++i) {
+    bxLo = std::min(bxLo, aAt[i].x + xLo), bxHi = std::max(bxHi, aAt[i].x + xHi);
+    byLo = std::min(byLo, aAt[i].y + yLo), byHi = std::max(byHi, aAt[i].y + yHi);
+  }
+  // Columns stay inside the bitmap, as each glyph's put keeps them.
+  bxLo = std::max<S64>(bxLo, 0), bxHi = std::min<S64>(bxHi, S64(pBmp->pixels_wide) - 1);
+  U32 aRed[kMost], aGreen[kMost], aBlue[kMost];
+  for (U32 i = 0; i < nDrawn; ++i) {
+    aRed[i] = aColour[i] >> 11, aGreen[i] = (aColour[i] >> 5) & 0x3F, aBlue[i] = aColour[i] & 0x1F;
+  }
+  for (S64 y = byLo; y <= byHi; ++y) {
+    G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, 0, S32(y));
+    for (S64 x = bxLo; x <= bxHi; ++x) {
+      COLOR v = 0;
+      bool bRead = false;
+      for (U32 i = 0; i < nDrawn; ++i) {
+        const S64 mx = x - aAt[i].x - xLo, my = y - aAt[i].y - yLo;
+        if (mx < 0 || mx >= W || my < 0 || my >= H) continue;
+        const U32 a = s_mask[size_t(my * W + mx)];
+        if (a == 0) continue;
+        if (!bRead) {
+          v = row[x];
+          bRead = true;
+        }
+        v = a == 255 ? aColour[i] : Blend(a, 255 - a, aRed[i], aGreen[i], aBlue[i], v);
+      }
+      if (bRead) row[x] = v;
+    }
+  }
+  for (U32 i = 0; i < n; ++i) {
+    if (!AnchorDraws(pBmp, &pAnchors[i])) continue;
+    if (pLayout->missing != 0) {
+      s_u32LastMissing.store(pLayout->lastMissingCode, std::memory_order_relaxed);
+      s_u32MissingGlyphs.fetch_add(pLayout->missing, std::memory_order_relaxed);
+    }
+    pAnchors[i].x += pLayout->advance;
+  }
+}
+
+U32 G_TRUETYPE_u32LayoutWidth(const G_TRUETYPE_LAYOUT* pLayout) {
+  return pLayout == nullptr || !pLayout->bDrawable ? 0 : U32(std::max(pLayout->advance, 0));
 }
 
 FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {
