@@ -104,26 +104,11 @@ void G_STRING_vPutWithOutline(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, co
   // once, not five times.
   thread_local G_STRING_LAYOUT s_layout;
   G_STRING_vLayout(&s_layout, pFont, pString);
-  POINT aAt[5];
-  COLOR aColour[5];
-  for (size_t i = 0; i < 4; ++i) {
-    aAt[i] = POINT{pAnchor->x + s_OutlineOffsets[i].x, pAnchor->y + s_OutlineOffsets[i].y};
-    aColour[i] = colorOutline;
+  for (const POINT& d : s_OutlineOffsets) {
+    POINT pt = {pAnchor->x + d.x, pAnchor->y + d.y};
+    G_STRING_vPutLayout(pDest, colorOutline, &pt, &s_layout);
   }
-  aAt[4] = *pAnchor;
-  aColour[4] = colorFont;
-  G_STRING_vPutLayoutSeveral(pDest, &s_layout, aAt, aColour, 5);
-  pAnchor->x = aAt[4].x;
-}
-
-void G_STRING_vPutLayoutSeveral(BITMAP* pDest, const G_STRING_LAYOUT* pLayout, POINT* pAnchors,
-                                const COLOR* pColours, uint32_t n) {
-  if (pLayout == nullptr || pAnchors == nullptr || pColours == nullptr) return;
-  if (pLayout->nParts == 1) {
-    G_TRUETYPE_M_vPutLayoutSeveral(pDest, &pLayout->aPart[0], pAnchors, pColours, n);
-    return;
-  }
-  for (uint32_t i = 0; i < n; ++i) G_STRING_vPutLayout(pDest, pColours[i], &pAnchors[i], pLayout);
+  G_STRING_vPutLayout(pDest, colorFont, pAnchor, &s_layout);
 }
 
 void G_STRING_vLayout(G_STRING_LAYOUT* pLayout, const FONT_DEF* pFont, const uint8_t* pString) {
@@ -143,13 +128,6 @@ void G_STRING_vPutLayout(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const G
   if (pLayout == nullptr) return;
   for (int i = 0; i < pLayout->nParts; ++i)
     G_TRUETYPE_M_vPutLayout(pDest, &pLayout->aPart[i], pAnchor, colorFont);
-}
-
-uint32_t G_STRING_u32LayoutWidth(const G_STRING_LAYOUT* pLayout) {
-  uint32_t width = 0;
-  if (pLayout == nullptr) return 0;
-  for (int i = 0; i < pLayout->nParts; ++i) width += G_TRUETYPE_u32LayoutWidth(&pLayout->aPart[i]);
-  return width;
 }
 
 uint32_t G_STRING_u32GetHeight(const FONT_DEF* pFont) { return G_FONTS_u32GetHeight(pFont); }

@@ -36,12 +36,6 @@ void G_STRING_vLayout(G_STRING_LAYOUT* pLayout, const FONT_DEF* pFont, const uin
 // Puts the layout as G_STRING_vPut puts its text at that anchor, pixel for
 // pixel, moving the anchor the same way.
 void G_STRING_vPutLayout(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const G_STRING_LAYOUT* pLayout);
-// G_STRING_vPutLayout at each of n anchors in turn, each in its colour (an
-// outline and its text), pixel for pixel; each anchor moves as it would.
-void G_STRING_vPutLayoutSeveral(BITMAP* pDest, const G_STRING_LAYOUT* pLayout, POINT* pAnchors,
-                                const COLOR* pColours, uint32_t n);
-// G_STRING_u32GetWidth of the text laid out.
-uint32_t G_STRING_u32LayoutWidth(const G_STRING_LAYOUT* pLayout);
 
 // The layout line height, as G_FONTS_u32GetHeight; 0 for a NULL font.
 uint32_t G_STRING_u32GetHeight(const FONT_DEF* pFont);

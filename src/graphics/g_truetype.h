@@ -65,14 +65,6 @@ void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const F
 // the same pixels, the same move of the anchor, the same count of missing
 // glyphs.
 void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchor, COLOR colorText);
-// G_TRUETYPE_M_vPutLayout at each of n anchors in turn, in its colour (an
-// outline and its text), the same pixels; each anchor moves as it would.
-// Where the puts overlap, each pixel is read and written once for all of
-// them rather than once for each.
-void G_TRUETYPE_M_vPutLayoutSeveral(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchors,
-                                    const COLOR* pColours, U32 n);
-// G_TRUETYPE_M_u32GetWidth of the text laid out.
-U32 G_TRUETYPE_u32LayoutWidth(const G_TRUETYPE_LAYOUT* pLayout);
 
 // The font of size index 1-161 (NULL outside): the Unicode face in a wide
 // language, else the regular face for style 1 and the bold one otherwise.

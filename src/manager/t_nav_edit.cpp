@@ -555,20 +555,16 @@ void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, CO
                                               const U8* pString) {
   static constexpr POINT kOffsets[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
   if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
-  // One layout for the five puts, and one pass over their pixels: the name
-  // is walked and its glyphs looked up once.
+  // One layout for the five puts: the name is walked and its glyphs looked
+  // up once, not ten times (each put measured it too).
   thread_local NAME_TEXT s_name;
   bool bPrepared = false;
-  POINT aAt[5];
-  COLOR aColour[5];
-  U32 n = 0;
   for (const POINT& o : kOffsets) {
     POINT a{pAnchor->x + o.x, pAnchor->y + o.y};
-    if (!bNameGoesAt(pDest, &a, pFont, pString, &s_name, &bPrepared)) continue;
-    aAt[n] = a;
-    aColour[n++] = o.x == 0 && o.y == 0 ? colorFont : colorOutline;
+    if (bNameGoesAt(pDest, &a, pFont, pString, &s_name, &bPrepared)) {
+      G_STRING_vPutLayout(pDest, o.x == 0 && o.y == 0 ? colorFont : colorOutline, &a, &s_name.layout);
+    }
   }
-  G_STRING_vPutLayoutSeveral(pDest, &s_name.layout, aAt, aColour, n);
 }
 
 // --- compares -------------------------------------------------------------------------------

@@ -125,11 +125,11 @@ TEST_F(Strings, OutlineLiesOnTheDiagonalsAndTheAnchorMovesOnce) {
   EXPECT_GT(outlineOnly, 0);
 }
 
-// An outlined text, put in one pass over its pixels where it can be, is the
-// same picture as its five puts one after the other (the four diagonal
-// copies, then the text), blends over blends included: at the bitmap's
-// edges, where a put stops or is cut, with glyphs that overlap, and with
-// the two parts of a wide text.
+// An outlined text, laid out once and put five times, is the same picture
+// as its five puts of the text in turn (the four diagonal copies, then the
+// text), blends over blends included: at the bitmap's edges, where a put
+// stops or is cut, with glyphs that overlap, and with the two parts of a
+// wide text; and it counts the same missing glyphs.
 TEST_F(Strings, OutlinedTextIsItsFivePutsInTurn) {
   struct Case {
     const char* what;

@@ -454,7 +454,7 @@ TEST_F(NavEdit, NameDrawingClipsJapaneseSkipsTheTypeAndNeverWritesTheCallersName
   EXPECT_EQ(acStored[11], 0);
 }
 
-// The outlined name, laid out once and put in one pass, is the picture of
+// The outlined name, laid out once for its five puts, is the picture of
 // its five puts in turn (the four diagonal copies in the outline colour,
 // then the name), each copy kept or dropped by the clip and right-edge
 // rules on its own anchor.
