@@ -6,7 +6,8 @@
 // - a full redraw of a loaded chart: 3,000 waypoints (some 300 on the
 //   screen), 50 routes of 50 points, a full current track, 10 visible saved
 //   tracks and 150 AIS targets; beside it the share of a second the
-//   overlay holds RES_NAV_DATA at ten frames a second against its budget;
+//   overlay holds RES_NAV_DATA (for its copies and the few small drawings
+//   it does under the lock) at ten frames a second against its budget;
 // - an unchanged frame of the boat alone (the saved background copied back).
 #include <benchmark/benchmark.h>
 
@@ -249,6 +250,7 @@ void BM_FullRedrawLoadedChart(benchmark::State& state) {
   loadedScene();
   View v;
   Copy copy;
+  const U64 u64HeldBefore = T_NAV_OVERLAY_u64NavDataHeldNsForTest();
   const double t = Pair(
       state,
       [&] {
@@ -258,31 +260,9 @@ void BM_FullRedrawLoadedChart(benchmark::State& state) {
       std::ref(copy));
   bench::LowerBound(state, "a copy of the frame");
   bench::FrameBudget(state, t);
-  // The overlay's hold of the navigation data: the overlay without the boat
-  // and the north arrow, which it draws after releasing the lock.
-  NAV_VIEW_INFO info{};
-  info.pBitmap = &v.screen.bmp;
-  gr_InitGC(&info.GrContext, bench::kW, bench::kH, reinterpret_cast<VSCREENPTR>(v.screen.words.data()));
-  info.ptBoatMM = s_boat;
-  info.fBoatHeading = 90.0f;
-  info.ptCenterMM = s_boat;
-  info.CenterOffset = POINT{400, 240};
-  gr_ResetRotationContext(&info.RotContext);
-  info.nWindowWidth = bench::kW;
-  info.nWindowHeight = bench::kH;
-  info.nChartScale = 17;
-  info.nPixelsPerMMM = 1 << 15;
-  const int kFrames = 20;
-  const double tOverlay = bench::Seconds([&] {
-    for (int i = 0; i < kFrames; ++i) T_NAV_vDrawChartOverlay(&info, TRUE, FALSE);
-  });
-  const double tUnlocked = bench::Seconds([&] {
-    for (int i = 0; i < kFrames; ++i) {
-      T_NAV_vRenderBoat(&info);
-      T_NAV_vRenderNupArrow(&info);
-    }
-  });
-  bench::NavDataBudget(state, (tOverlay - tUnlocked) / kFrames);
+  // The overlay's hold of the navigation data in each of those frames.
+  const double dHeld = double(T_NAV_OVERLAY_u64NavDataHeldNsForTest() - u64HeldBefore) * 1e-9;
+  bench::NavDataBudget(state, state.iterations() > 0 ? dHeld / double(state.iterations()) : 0.0);
 }
 BENCHMARK(BM_FullRedrawLoadedChart)->Unit(benchmark::kMillisecond);
 

@@ -99,12 +99,35 @@ uint32_t G_STRING_u32GetWidth(const FONT_DEF* pFont, const uint8_t* pString) {
 
 void G_STRING_vPutWithOutline(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                               const uint8_t* pString, COLOR colorOutline) {
-  if (pAnchor == nullptr) return;
+  if (pAnchor == nullptr || pString == nullptr) return;
+  // Five puts of one layout: the text is walked and its glyphs looked up
+  // once, not five times.
+  thread_local G_STRING_LAYOUT s_layout;
+  G_STRING_vLayout(&s_layout, pFont, pString);
   for (const POINT& d : s_OutlineOffsets) {
     POINT pt = {pAnchor->x + d.x, pAnchor->y + d.y};
-    G_STRING_vPut(pDest, colorOutline, &pt, pFont, pString);
+    G_STRING_vPutLayout(pDest, colorOutline, &pt, &s_layout);
   }
-  G_STRING_vPut(pDest, colorFont, pAnchor, pFont, pString);
+  G_STRING_vPutLayout(pDest, colorFont, pAnchor, &s_layout);
+}
+
+void G_STRING_vLayout(G_STRING_LAYOUT* pLayout, const FONT_DEF* pFont, const uint8_t* pString) {
+  if (pLayout == nullptr) return;
+  pLayout->nParts = 0;
+  if (pString == nullptr) return;
+  Escape e;
+  if (!SplitEscape(pString, &e)) {
+    G_TRUETYPE_M_vLayout(&pLayout->aPart[pLayout->nParts++], reinterpret_cast<const char*>(pString), pFont);
+    return;
+  }
+  if (e.pName) G_TRUETYPE_M_vLayout(&pLayout->aPart[pLayout->nParts++], e.pName, pFont);
+  if (e.pRest) G_TRUETYPE_M_vLayout(&pLayout->aPart[pLayout->nParts++], e.pRest, pFont);
+}
+
+void G_STRING_vPutLayout(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const G_STRING_LAYOUT* pLayout) {
+  if (pLayout == nullptr) return;
+  for (int i = 0; i < pLayout->nParts; ++i)
+    G_TRUETYPE_M_vPutLayout(pDest, &pLayout->aPart[i], pAnchor, colorFont);
 }
 
 uint32_t G_STRING_u32GetHeight(const FONT_DEF* pFont) { return G_FONTS_u32GetHeight(pFont); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "graphics/g_fonts.h"
+#include "graphics/g_truetype.h"
 #include "graphics/g_types.h"
 
 // Draws the text with its baseline at the anchor and moves the anchor's x to
@@ -22,6 +23,19 @@ uint32_t G_STRING_u32GetWidth(const FONT_DEF* pFont, const uint8_t* pString);
 // colorFont at the anchor, whose x moves once, by the text's width.
 void G_STRING_vPutWithOutline(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                               const uint8_t* pString, COLOR colorOutline);
+
+// A text laid out once to be put several times at nearby anchors (a name
+// and its outline): the parts G_STRING_vPut draws, each laid out.
+struct G_STRING_LAYOUT {
+  G_TRUETYPE_LAYOUT aPart[2];  // the text, or a symbol's name and the rest
+  int nParts = 0;
+};
+// Lays the text out as G_STRING_vPut would draw it now (language and font
+// set as they are); a NULL text lays out nothing.
+void G_STRING_vLayout(G_STRING_LAYOUT* pLayout, const FONT_DEF* pFont, const uint8_t* pString);
+// Puts the layout as G_STRING_vPut puts its text at that anchor, pixel for
+// pixel, moving the anchor the same way.
+void G_STRING_vPutLayout(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const G_STRING_LAYOUT* pLayout);
 
 // The layout line height, as G_FONTS_u32GetHeight; 0 for a NULL font.
 uint32_t G_STRING_u32GetHeight(const FONT_DEF* pFont);

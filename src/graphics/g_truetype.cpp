@@ -316,7 +316,8 @@ std::atomic<U32> s_u32LastMissing{0};
 // when the face keeps them further apart; pairs that overhang by design
 // ("To", "AV") keep their whole kerning.
 template <class OnGlyph>
-S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, bool bDrawing = false) {
+S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, bool bDrawing = false,
+             U32* pnMissing = nullptr, U32* pu32LastMissing = nullptr) {
   const U32 step = run.bWide ? 2 : 1;
   const S32 gap = S32(run.u32Height / 64) + 1;
   FT_UInt previous = 0;
@@ -334,6 +335,10 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
       if (bDrawing) {
         s_u32LastMissing.store(code, std::memory_order_relaxed);
         s_u32MissingGlyphs.fetch_add(1, std::memory_order_relaxed);
+      }
+      if (pnMissing != nullptr) {
+        ++*pnMissing;
+        *pu32LastMissing = code;
       }
       previous = 0;
       continue;
@@ -396,6 +401,41 @@ inline COLOR Blend(U32 a, U32 na, U32 red, U32 green, U32 blue, COLOR old) {
   return COLOR(r5 << 11 | g6 << 5 | b5);
 }
 
+// One glyph's coverage blended into the bitmap at pen x gx on the
+// baseline; false when it would leave the bitmap at the top or bottom, which
+// ends the text there.
+bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorText) {
+  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
+  // Coordinate sums in 64 bits: an anchor near the limits of S32 must fall
+  // outside the bitmap, not wrap into it.
+  const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
+  if (y0 + g.height >= pBmp->pixels_high || y0 < 0) return false;
+  // Columns stay inside the bitmap whatever the kerning did to the pen.
+  S32 j0 = std::max(0, -gx);
+  S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
+  for (S32 r = 0; r < g.height; ++r) {
+    const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
+    G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
+    for (S32 j = j0; j < j1; ++j) {
+      U32 a = cov[j];
+      if (a == 0) continue;
+      if (a == 255) {
+        row[j] = colorText;
+        continue;
+      }
+      row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
+    }
+  }
+  return true;
+}
+
+// Whether a text is drawn at the anchor at all: its x within the clip's
+// columns and the bitmap.
+bool AnchorDraws(const BITMAP* pBmp, const POINT* pAnchor) {
+  return pAnchor->x >= pBmp->s32ClipLeft && pAnchor->x <= pBmp->s32ClipRight &&
+         pAnchor->x < pBmp->pixels_wide;
+}
+
 // Draws the text; the anchor's x moves to the end when bMove is set.
 void PutText(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, const FONT_DEF* pFont,
              bool bMove) {
@@ -405,40 +445,14 @@ void PutText(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText, c
   TextRun run;
   if (!StartRun(pFont, &run)) return;
   U32 n = TextLength(pText, run);
-  S32 x = pAnchor->x;
   // A text whose pen would end where it starts at x 0 draws nothing and
   // leaves the anchor: the walk below gives the same without measuring the
   // text first, which would render every glyph twice.
-  if (n == 0 || x >= pBmp->pixels_wide) return;
-
-  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
+  if (n == 0 || !AnchorDraws(pBmp, pAnchor)) return;
   const S32 baseline = pAnchor->y;
-  x = WalkText(
-      run, reinterpret_cast<const U8*>(pText), n, x,
-      [&](S32 gx, const Glyph& g) {
-        // Coordinate sums in 64 bits: an anchor near the limits of S32 must
-        // fall outside the bitmap, not wrap into it.
-        const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
-        if (y0 + g.height >= pBmp->pixels_high || y0 < 0) return false;
-        // Columns stay inside the bitmap whatever the kerning did to the pen.
-        S32 j0 = std::max(0, -gx);
-        S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
-        for (S32 r = 0; r < g.height; ++r) {
-          const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
-          G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
-          for (S32 j = j0; j < j1; ++j) {
-            U32 a = cov[j];
-            if (a == 0) continue;
-            if (a == 255) {
-              row[j] = colorText;
-              continue;
-            }
-            row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
-          }
-        }
-        return true;
-      },
-      true);
+  const S32 x = WalkText(
+      run, reinterpret_cast<const U8*>(pText), n, pAnchor->x,
+      [&](S32 gx, const Glyph& g) { return PutGlyph(pBmp, gx, baseline, g, colorText); }, true);
   if (bMove) pAnchor->x = x;
 }
 
@@ -581,6 +595,62 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
                        const FONT_DEF* pFontPtr) {
   PutText(pBmp, pText, pAnchor, colorText, pFontPtr, true);
+}
+
+void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const FONT_DEF* pFontPtr) {
+  if (pLayout == nullptr) return;
+  pLayout->bDrawable = false;
+  pLayout->advance = 0;
+  pLayout->missing = 0;
+  pLayout->lastMissingCode = 0;
+  pLayout->glyphs.clear();
+  pLayout->coverage.clear();
+  if (pText == nullptr) return;
+  FontLock lock;
+  TextRun run;
+  if (!StartRun(pFontPtr, &run)) return;
+  const U32 n = TextLength(pText, run);
+  if (n == 0) return;
+  pLayout->bDrawable = true;
+  // The walk passes over missing characters without a call: they are
+  // counted here from the characters between two glyphs.
+  pLayout->advance = WalkText(
+      run, reinterpret_cast<const U8*>(pText), n, 0,
+      [&](S32 x, const Glyph& g) {
+        const U32 offset = U32(pLayout->coverage.size());
+        for (S32 r = 0; r < g.height; ++r) {
+          const U8* row = g.buffer + S64(r) * g.pitch;
+          pLayout->coverage.insert(pLayout->coverage.end(), row, row + std::max(g.width, 0));
+        }
+        pLayout->glyphs.push_back(G_TRUETYPE_LAYOUT::PLACED{x, g.width, g.height, g.top, offset,
+                                                            pLayout->missing, pLayout->lastMissingCode});
+        return true;
+      },
+      false, &pLayout->missing, &pLayout->lastMissingCode);
+}
+
+void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchor,
+                             COLOR colorText) {
+  if (pBmp == nullptr || pLayout == nullptr || pAnchor == nullptr || !pLayout->bDrawable ||
+      !AnchorDraws(pBmp, pAnchor)) {
+    return;
+  }
+  auto count = [](U32 nMissing, U32 u32Last) {
+    if (nMissing == 0) return;
+    s_u32LastMissing.store(u32Last, std::memory_order_relaxed);
+    s_u32MissingGlyphs.fetch_add(nMissing, std::memory_order_relaxed);
+  };
+  for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
+    const Glyph g{p.width, p.height, p.top, p.width, pLayout->coverage.data() + p.offset, 0, 0};
+    const S32 gx = pAnchor->x + p.x;
+    if (!PutGlyph(pBmp, gx, pAnchor->y, g, colorText)) {
+      count(p.missingBefore, p.lastMissingCode);
+      pAnchor->x = gx;
+      return;
+    }
+  }
+  count(pLayout->missing, pLayout->lastMissingCode);
+  pAnchor->x += pLayout->advance;
 }
 
 FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {

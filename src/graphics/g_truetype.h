@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "graphics/g_fonts.h"
 #include "graphics/g_types.h"
@@ -36,6 +37,34 @@ U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr);
 // leave the bitmap at the top or bottom ends the text there.
 void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR colorText,
                        const FONT_DEF* pFontPtr);
+
+// A text laid out once to be put several times at nearby anchors (a name
+// and its outline): the glyphs G_TRUETYPE_M_vPut's walk places, each with
+// its pen position from the anchor and a copy of its coverage, so that a
+// put walks nothing, renders nothing and takes no lock.
+struct G_TRUETYPE_LAYOUT {
+  struct PLACED {
+    S32 x;                // pen position from the anchor's x
+    S32 width, height;    // coverage columns and rows
+    S32 top;              // rows above the baseline
+    U32 offset;           // first coverage byte, top row first, rows packed
+    U32 missingBefore;    // characters without a glyph passed before it
+    U32 lastMissingCode;  // the last of them (when there is one)
+  };
+  bool bDrawable = false;      // the font has a size and the text a character
+  S32 advance = 0;             // pen position from the anchor after the text
+  U32 missing = 0;             // characters without a glyph in the whole text
+  U32 lastMissingCode = 0;     // the last of them
+  std::vector<PLACED> glyphs;  // in drawing order
+  std::vector<U8> coverage;    // the glyphs' coverage
+};
+// Lays the text out in the font as G_TRUETYPE_M_vPut draws it (under
+// RES_TRUETYPE_FONT); a NULL text or font lays out nothing drawable.
+void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const FONT_DEF* pFontPtr);
+// Puts a layout exactly as G_TRUETYPE_M_vPut puts its text at that anchor:
+// the same pixels, the same move of the anchor, the same count of missing
+// glyphs.
+void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchor, COLOR colorText);
 
 // The font of size index 1-161 (NULL outside): the Unicode face in a wide
 // language, else the regular face for style 1 and the bold one otherwise.

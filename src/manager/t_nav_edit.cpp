@@ -490,33 +490,81 @@ U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const U8* pString)
   return u32Rest + kNoTypeWidth;
 }
 
-void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
-                                      const U8* pString) {
-  if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
-  pAnchor->y += 3;
+namespace {
+
+// A name ready to be put at one anchor or several: its text laid out, and
+// the width the right-edge guard takes (in a wide language the width of its
+// type alone).
+struct NAME_TEXT {
+  G_STRING_LAYOUT layout;
+  U32 u32Width = 0;
+};
+
+void vPrepareName(NAME_TEXT* pName, const FONT_DEF* pFont, const U8* pString) {
   // The caller's buffer may be a stored 12-byte name: a narrow name is
   // widened in a copy, never in place.
   char acName[kNameBytes + 2] = {};
   U_WSTRING_vAscii2Unicode(acName, reinterpret_cast<const char*>(pString), kNameBytes, FALSE);
-  if (pAnchor->x < pDest->s32ClipLeft || pAnchor->x > pDest->s32ClipRight ||
-      pAnchor->y < pDest->s32ClipBottom || pAnchor->y > pDest->s32ClipTop) {
-    return;
-  }
   if (U_WSTRING_bIsUnicodeLanguage()) {
     const U8* p = reinterpret_cast<const U8*>(acName);
     // Japanese shows names without their type.
     if (nCurrentLanguage() == kJapanese && firstWide(p) >= kFirstEscape && firstWide(p) <= kLastEscape)
       p += 2;
-    const U32 u32Width = T_NAV_EDIT_u32GetWidthChineseWypt(pFont, firstWide(p));
-    if (pAnchor->x + static_cast<S64>(u32Width) > pDest->s32ClipRight) return;
-    G_STRING_vPut(pDest, colorFont, pAnchor, pFont, p);
+    pName->u32Width = T_NAV_EDIT_u32GetWidthChineseWypt(pFont, firstWide(p));
+    G_STRING_vLayout(&pName->layout, pFont, p);
     return;
   }
-  const U32 u32Width = G_STRING_u32GetWidth(pFont, pString);
-  if (pAnchor->x + static_cast<S64>(u32Width) > pDest->s32ClipRight) return;
+  pName->u32Width = G_STRING_u32GetWidth(pFont, pString);
   char sNarrow[kNarrowBytes + 2] = {};
   U_WSTRING_vUnicode2Ascii(sNarrow, acName, kNarrowBytes, TRUE);
-  G_STRING_vPut(pDest, colorFont, pAnchor, pFont, reinterpret_cast<const U8*>(sNarrow));
+  G_STRING_vLayout(&pName->layout, pFont, reinterpret_cast<const U8*>(sNarrow));
+}
+
+bool bAnchorInClip(const BITMAP* pDest, const POINT& a) {
+  return a.x >= pDest->s32ClipLeft && a.x <= pDest->s32ClipRight && a.y >= pDest->s32ClipBottom &&
+         a.y <= pDest->s32ClipTop;
+}
+
+// Whether the name is put at the anchor (its base 3 pixels above it, where
+// the anchor moves): not when the anchor lies outside the clip or the name
+// would pass its right edge. Prepares the name on first need.
+bool bNameGoesAt(const BITMAP* pDest, POINT* pAnchor, const FONT_DEF* pFont, const U8* pString,
+                 NAME_TEXT* pName, bool* pbPrepared) {
+  pAnchor->y += 3;
+  if (!bAnchorInClip(pDest, *pAnchor)) return false;
+  if (!*pbPrepared) {
+    vPrepareName(pName, pFont, pString);
+    *pbPrepared = true;
+  }
+  return pAnchor->x + static_cast<S64>(pName->u32Width) <= pDest->s32ClipRight;
+}
+
+}  // namespace
+
+void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
+                                      const U8* pString) {
+  if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
+  thread_local NAME_TEXT s_name;
+  bool bPrepared = false;
+  if (bNameGoesAt(pDest, pAnchor, pFont, pString, &s_name, &bPrepared))
+    G_STRING_vPutLayout(pDest, colorFont, pAnchor, &s_name.layout);
+}
+
+void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, COLOR colorOutline,
+                                              const POINT* pAnchor, const FONT_DEF* pFont,
+                                              const U8* pString) {
+  static constexpr POINT kOffsets[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
+  if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
+  // One layout for the five puts: the name is walked and its glyphs looked
+  // up once, not ten times (each put measured it too).
+  thread_local NAME_TEXT s_name;
+  bool bPrepared = false;
+  for (const POINT& o : kOffsets) {
+    POINT a{pAnchor->x + o.x, pAnchor->y + o.y};
+    if (bNameGoesAt(pDest, &a, pFont, pString, &s_name, &bPrepared)) {
+      G_STRING_vPutLayout(pDest, o.x == 0 && o.y == 0 ? colorFont : colorOutline, &a, &s_name.layout);
+    }
+  }
 }
 
 // --- compares -------------------------------------------------------------------------------

@@ -119,6 +119,11 @@ U32 T_NAV_EDIT_u32GetWidthWaypointName(const FONT_DEF* pFont, const U8* pString)
 // caller's buffer is never written.
 void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                                       const U8* pString);
+// The name in colorOutline at the four diagonal one-pixel offsets of the
+// anchor, then in colorFont at it, each put as T_NAV_EDIT_vRenderWyptRteTrkName
+// puts it (the same pixels), the name laid out once.
+void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, COLOR colorOutline,
+                                              const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString);
 
 // Byte compares with 'A'-'Z' folded to 'a'-'z': 1, -1 or 0. The counted one
 // stops after u32Length equal characters (0 counts as 1).

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -213,21 +215,14 @@ POINT drawClippedPixels(GR_CONTEXT* gc, POINT a, POINT b, S32 lo, S32 hi, bool b
 // the text colour.
 void outlinedName(BITMAP* b, POINT anchor, const FONT_DEF* pFont, const char* pName, COLOR text,
                   COLOR outline) {
-  static constexpr POINT kOffsets[4] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
   // At most 20 characters, in the current form: in a wide language the
   // store has widened the name in place, and its first byte may be 0.
   char sName[64] = {};
   const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
   const size_t nBytes = bWide ? U_WSTRING_u32w_strlen(pName, TRUE) : std::strlen(pName);
   std::memcpy(sName, pName, std::min<size_t>(nBytes, bWide ? 40 : 20));
-  for (const POINT& o : kOffsets) {
-    char sCopy[64];
-    std::memcpy(sCopy, sName, sizeof sCopy);
-    POINT a{anchor.x + o.x, anchor.y + o.y};
-    T_NAV_EDIT_vRenderWyptRteTrkName(b, outline, &a, pFont, reinterpret_cast<const U8*>(sCopy));
-  }
-  POINT a = anchor;
-  T_NAV_EDIT_vRenderWyptRteTrkName(b, text, &a, pFont, reinterpret_cast<const U8*>(sName));
+  T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(b, text, outline, &anchor, pFont,
+                                           reinterpret_cast<const U8*>(sName));
 }
 
 // A waypoint's first ten name bytes, ended by a zero.
@@ -983,6 +978,123 @@ void drawCourseProjection(NAV_VIEW_INFO* pNVI, POINT p, double K, float fSpeed, 
   }
 }
 
+// A saved route as its drawing needs it, taken from the store (under
+// RES_NAV_DATA) so that it can be drawn after the lock is given up: its
+// points relative to the centre, and the name shown at its first waypoint.
+struct SavedRouteDrawing {
+  bool bHighlighted = false;
+  U32 n = 0;                             // points
+  POINT aRel[T_NAV_MAX_ROUTE_POINTS]{};  // relative to the centre, clamped
+  bool bNamed = false;                   // the first waypoint is on the chart and names a route
+  POINT firstRel{};                      // its position relative to the centre
+  U16 u16First = 0xFFFF;                 // its slot
+  char sName[64]{};                      // the name shown there
+};
+
+// Reads what the route's drawing needs; false when nothing of it is drawn.
+bool resolveSavedRoute(const ROUTE* pRoute, const NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute,
+                       SavedRouteDrawing* d) {
+  if (pRoute == nullptr || pRoute->nCount == 0 || pNVI->nPixelsPerMMM <= 0) return false;
+  // Received data may claim more points than a route holds.
+  const U32 nCount = std::min<U32>(pRoute->nCount, T_NAV_MAX_ROUTE_POINTS);
+  const S64 Lc =
+      (S64{std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)} << 20) / pNVI->nPixelsPerMMM;
+  const S32 L = clipLimit(pNVI);
+  S64 minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+  U32 n = 0;
+  for (U32 i = 0; i < nCount; ++i) {
+    const WAYPOINT* w = T_NAV_pGetWaypoint(pRoute->anWaypoint[i]);
+    if (w == nullptr) continue;
+    const S64 x = relX(pNVI, w->pt.x);
+    const S64 y = relY(pNVI, w->pt.y);
+    minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
+    d->aRel[n++] = POINT{static_cast<S32>(std::clamp<S64>(x, -4 * S64{L}, 4 * S64{L})),
+                         static_cast<S32>(std::clamp<S64>(y, -4 * S64{L}, 4 * S64{L}))};
+  }
+  if (n == 0 || minX > Lc || minY > Lc || maxX < -Lc || maxY < -Lc) return false;
+  d->bHighlighted = bHighlightedRoute != FALSE;
+  d->n = n;
+  d->u16First = pRoute->anWaypoint[0];
+  const WAYPOINT* pFirst = T_NAV_pGetWaypoint(d->u16First);
+  std::memset(d->sName, 0, sizeof d->sName);
+  d->bNamed = pFirst != nullptr && relInside(pNVI, pFirst->pt, L, &d->firstRel) &&
+              T_NAV_TWR_bGetNameOfLastRouteStartingAt(d->u16First, d->sName);
+  return true;
+}
+
+void drawSavedRoute(SavedRouteDrawing& d, NAV_VIEW_INFO* pNVI) {
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  U32 u32Palette = 0;
+  fetchU32(DBID_SPAL, &u32Palette);
+  brush(gc, 2);
+  gr_SetColor(gc, direct(d.bHighlighted ? entry(36) : (u32Palette == 1 ? entry(32) : COLOR{0xBDD7})));
+  T_NAV_vRenderPolyLineMM(d.aRel, static_cast<S32>(d.n), pNVI);
+  thin(gc);
+  if (!d.bNamed) return;
+  const POINT p = project(pNVI, d.firstRel);
+  const POINT anchor{p.x + 16, p.y - 39};
+  const char* sName = d.sName;
+  U32 u32Cursor = 0xFFFF;
+  fetchU32(DBID_ICWP, &u32Cursor);
+  if (u32Cursor == d.u16First) {
+    const FONT_DEF* pFont = font17();
+    const S32 w =
+        static_cast<S32>(T_NAV_EDIT_u32GetWidthWaypointName(pFont, reinterpret_cast<const U8*>(sName)));
+    if (!d.bHighlighted) {
+      G_BOX_vDrawFilled(pNVI->pBitmap, entry(kEntryWater), &anchor, static_cast<U32>(w + 1), 25);
+      outlinedName(pNVI->pBitmap, anchor, pFont, sName, entry(101), entry(35));
+    } else {
+      const POINT box{anchor.x - 4, anchor.y - 1};
+      G_BOX_vDrawFilled(pNVI->pBitmap, entry(kEntryLabelBox), &box, static_cast<U32>(w + 9), 23);
+      outlinedName(pNVI->pBitmap, anchor, pFont, sName, entry(35), entry(32));
+    }
+  } else if (!d.bHighlighted) {
+    outlinedName(pNVI->pBitmap, anchor, font14(), sName, entry(101), entry(35));
+  } else {
+    outlinedName(pNVI->pBitmap, anchor, font14(), sName, entry(35), entry(32));
+  }
+}
+
+// What the overlay draws after giving up RES_NAV_DATA, copied under it
+// (view task only): the other tasks that need the navigation data (the
+// navigation update, NMEA output) wait only for the copies, not for the
+// drawing of a loaded chart.
+struct WaypointCopy {
+  S32 nIndex;        // slot
+  S32 s32Declutter;  // its room on the chart, as the declutter table gives it
+  WAYPOINT w;        // the record
+};
+struct TrackToDraw {
+  S32 nIndex;     // saved track slot
+  U32 u32Style;   // its line style
+  U32 u32Colour;  // its colour choice
+};
+WaypointCopy s_aWaypointCopies[T_NAV_MAX_WAYPOINTS];
+SavedRouteDrawing s_aRouteCopies[T_NAV_MAX_ROUTES + 1];  // the saved routes and the highlighted one
+TrackToDraw s_aTracksToDraw[T_NAV_MAX_TRACKS];
+TRACK s_currentTrackCopy;
+
+// The time the overlay has held RES_NAV_DATA, for the benchmarks.
+std::atomic<U64> s_u64NavDataHeldNs{0};
+
+// RES_NAV_DATA, held for the overlay's copies and its few small drawings.
+class NavDataHold {
+ public:
+  NavDataHold() : m_t0(std::chrono::steady_clock::now()) {}
+  ~NavDataHold() {
+    const auto t = std::chrono::steady_clock::now() - m_t0;
+    s_u64NavDataHeldNs.fetch_add(
+        static_cast<U64>(std::chrono::duration_cast<std::chrono::nanoseconds>(t).count()),
+        std::memory_order_relaxed);
+  }
+  NavDataHold(const NavDataHold&) = delete;
+  NavDataHold& operator=(const NavDataHold&) = delete;
+
+ private:
+  L_MUTEX_Guard m_guard{RES_NAV_DATA};
+  std::chrono::steady_clock::time_point m_t0;
+};
+
 }  // namespace
 
 // --- shared with the bird's-eye overlay -----------------------------------------------------
@@ -1244,61 +1356,8 @@ void T_NAV_vRenderRoute(NAV_VIEW_INFO* pNVI) {
 }
 
 void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighlightedRoute) {
-  if (pRoute == nullptr || pRoute->nCount == 0 || pNVI->nPixelsPerMMM <= 0) return;
-  // Received data may claim more points than a route holds.
-  const U32 nCount = std::min<U32>(pRoute->nCount, T_NAV_MAX_ROUTE_POINTS);
-  const S64 Lc =
-      (S64{std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)} << 20) / pNVI->nPixelsPerMMM;
-  const S32 L = clipLimit(pNVI);
-  S64 minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
-  U32 n = 0;
-  for (U32 i = 0; i < nCount; ++i) {
-    const WAYPOINT* w = T_NAV_pGetWaypoint(pRoute->anWaypoint[i]);
-    if (w == nullptr) continue;
-    const S64 x = relX(pNVI, w->pt.x);
-    const S64 y = relY(pNVI, w->pt.y);
-    minX = std::min(minX, x), minY = std::min(minY, y), maxX = std::max(maxX, x), maxY = std::max(maxY, y);
-    ptRoutePoint[n++] = POINT{static_cast<S32>(std::clamp<S64>(x, -4 * S64{L}, 4 * S64{L})),
-                              static_cast<S32>(std::clamp<S64>(y, -4 * S64{L}, 4 * S64{L}))};
-  }
-  if (n == 0 || minX > Lc || minY > Lc || maxX < -Lc || maxY < -Lc) return;
-  GR_CONTEXT* gc = &pNVI->GrContext;
-  U32 u32Palette = 0;
-  fetchU32(DBID_SPAL, &u32Palette);
-  brush(gc, 2);
-  gr_SetColor(gc, direct(bHighlightedRoute ? entry(36) : (u32Palette == 1 ? entry(32) : COLOR{0xBDD7})));
-  T_NAV_vRenderPolyLineMM(ptRoutePoint, static_cast<S32>(n), pNVI);
-  thin(gc);
-
-  const U16 u16First = pRoute->anWaypoint[0];
-  const WAYPOINT* pFirst = T_NAV_pGetWaypoint(u16First);
-  POINT rel{};
-  char sName[64] = {};
-  if (pFirst == nullptr || !relInside(pNVI, pFirst->pt, L, &rel) ||
-      !T_NAV_TWR_bGetNameOfLastRouteStartingAt(u16First, sName)) {
-    return;
-  }
-  const POINT p = project(pNVI, rel);
-  const POINT anchor{p.x + 16, p.y - 39};
-  U32 u32Cursor = 0xFFFF;
-  fetchU32(DBID_ICWP, &u32Cursor);
-  if (u32Cursor == u16First) {
-    const FONT_DEF* pFont = font17();
-    const S32 w =
-        static_cast<S32>(T_NAV_EDIT_u32GetWidthWaypointName(pFont, reinterpret_cast<const U8*>(sName)));
-    if (!bHighlightedRoute) {
-      G_BOX_vDrawFilled(pNVI->pBitmap, entry(kEntryWater), &anchor, static_cast<U32>(w + 1), 25);
-      outlinedName(pNVI->pBitmap, anchor, pFont, sName, entry(101), entry(35));
-    } else {
-      const POINT box{anchor.x - 4, anchor.y - 1};
-      G_BOX_vDrawFilled(pNVI->pBitmap, entry(kEntryLabelBox), &box, static_cast<U32>(w + 9), 23);
-      outlinedName(pNVI->pBitmap, anchor, pFont, sName, entry(35), entry(32));
-    }
-  } else if (!bHighlightedRoute) {
-    outlinedName(pNVI->pBitmap, anchor, font14(), sName, entry(101), entry(35));
-  } else {
-    outlinedName(pNVI->pBitmap, anchor, font14(), sName, entry(35), entry(32));
-  }
+  SavedRouteDrawing d;
+  if (resolveSavedRoute(pRoute, pNVI, bHighlightedRoute, &d)) drawSavedRoute(d, pNVI);
 }
 
 void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
@@ -1321,7 +1380,11 @@ void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
   thin(&pNVI->GrContext);
 }
 
-void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint) {
+// A waypoint drawn from its record (a copy will do: it reads nothing else
+// of the navigation data); nRouteStart is the slot the travelled route
+// starts at, -1 for none.
+static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
+                             S32 s32DeclutterWaypoint, S32 nRouteStart) {
   if (pWaypoint == nullptr || pWaypoint->u8Status < 1 || pWaypoint->u8Status > kWaypointStatusMax) return;
   const S32 L = clipLimit(pNVI);
   POINT rel{};
@@ -1331,8 +1394,7 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
   const bool bDeclutterOn = T_INFO_bFCIDNonZero(DBID_SNWD) != FALSE;
   const ICON* pIcon = largeIcon(pWaypoint->u8Icon);
   if (bDeclutterOn && bDecluttered && pWaypoint->u8Icon != MOB_ICON) pIcon = &Waypoint_dctr_icon;
-  const ROUTE* pRoute = T_NAV_pGetCurrentRoute();
-  if (pRoute != nullptr && pRoute->nCount > 0 && pRoute->anWaypoint[0] == nIndex) pIcon = &WaypointStart_icon;
+  if (nRouteStart == nIndex) pIcon = &WaypointStart_icon;
   const S32 w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
   const S32 h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
   const POINT ll{p.x - w / 2 + 1, p.y - h / 2};
@@ -1404,6 +1466,15 @@ void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
   } else {
     outlinedName(pNVI->pBitmap, anchor, pFont, sShown, entry(35), entry(32));
   }
+}
+
+static S32 routeStart() {
+  const ROUTE* pRoute = T_NAV_pGetCurrentRoute();
+  return pRoute != nullptr && pRoute->nCount > 0 ? S32{pRoute->anWaypoint[0]} : -1;
+}
+
+void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint) {
+  renderWaypointAt(nIndex, pWaypoint, pNVI, s32DeclutterWaypoint, routeStart());
 }
 
 void T_NAV_vDrawCastingRings(NAV_VIEW_INFO* pNVI, POINT* pt) {
@@ -1679,8 +1750,17 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   // navigation data: they are copied out under RES_AIS_DATA and drawn
   // before RES_NAV_DATA is taken, which the other tasks wait for.
   drawAisTargets(pNVI, L);
+  // The rest in the same order as ever; what costs (tracks, routes and
+  // waypoints) is drawn from copies taken under the lock, the lock taken
+  // again only for the travelled route, the proximity flags and the cursor
+  // waypoint, which lie over them.
+  U32 nTracks = 0, nRoutes = 0, nWaypoints = 0;
+  bool bCurrentTrack = false;
+  U32 u32Style = 3;
+  U32 u32Colour = 9;
+  S32 nRouteStart = -1;
   {
-    L_MUTEX_Guard guard(RES_NAV_DATA);
+    NavDataHold hold;
     std::fill(std::begin(s_ProxTable), std::end(s_ProxTable), U16{0xFFFF});
     s_u32WPPCount = 0;
 
@@ -1697,44 +1777,81 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     fetchS32(DBID_INIP, &nInip);
     drawArrivalAndCorridor(pNVI, L, nInip);
     T_NAV_vRenderRoute(pNVI);
-    T_NAV_vRenderSavedTracks(pNVI);
-    U32 u32Style = 3;
-    U32 u32Colour = 9;
+
+    S32 nIndex = -1;
+    TRACK_HEADER* pHeader = nullptr;
+    while (nTracks < T_NAV_MAX_TRACKS && T_NAV_bScanVisibleTracks(&pNVI->ptCenterMM, L, &nIndex, &pHeader)) {
+      s_aTracksToDraw[nTracks++] = TrackToDraw{nIndex, T_NAV_nGetTrackStyle(static_cast<U32>(nIndex)),
+                                               T_NAV_nGetTrackColor(static_cast<U32>(nIndex))};
+    }
     fetchU32(DBID_SNCP, &u32Style);
     fetchU32(DBID_SNCC, &u32Colour);
-    T_NAV_vRenderTrack(T_NAV_pGetCurrentTrackPtr(), pNVI, TRUE, u32Style, u32Colour);
+    if (const TRACK* pTrack = T_NAV_pGetCurrentTrackPtr(); pTrack != nullptr) {
+      s_currentTrackCopy = *pTrack;
+      bCurrentTrack = true;
+    }
 
-    const S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
     U32 u32Active = 0xFFFF;
     fetchU32(DBID_CCRT, &u32Active);
     for (U32 i = 0; i < T_NAV_MAX_ROUTES; ++i) {
-      ROUTE* pRoute = T_NAV_pGetRoute(i);
-      if (pRoute != nullptr && pRoute->nCount != 0 && !pRoute->bHide && i != u32Active) {
-        T_NAV_vRenderSavedRoute(pRoute, pNVI, FALSE);
+      const ROUTE* pRoute = T_NAV_pGetRoute(i);
+      if (pRoute != nullptr && pRoute->nCount != 0 && !pRoute->bHide && i != u32Active &&
+          resolveSavedRoute(pRoute, pNVI, FALSE, &s_aRouteCopies[nRoutes])) {
+        ++nRoutes;
       }
     }
     U32 u32Cursor = 0xFFFF;
     if (fetchU32(DBID_ICWP, &u32Cursor) && u32Cursor != 0xFFFF) {
       const S32 nRoute = T_NAV_TWR_s32GetIndexOfLastRouteStartingAt(static_cast<S32>(u32Cursor));
-      ROUTE* pRoute = nRoute >= 0 ? T_NAV_pGetRoute(static_cast<U32>(nRoute)) : nullptr;
+      const ROUTE* pRoute = nRoute >= 0 ? T_NAV_pGetRoute(static_cast<U32>(nRoute)) : nullptr;
       // The route being travelled is drawn by its own pass.
       if (pRoute != nullptr && pRoute->nCount != 0 && !pRoute->bHide &&
-          static_cast<U32>(nRoute) != u32Active) {
-        T_NAV_vRenderSavedRoute(pRoute, pNVI, TRUE);
+          static_cast<U32>(nRoute) != u32Active &&
+          resolveSavedRoute(pRoute, pNVI, TRUE, &s_aRouteCopies[nRoutes])) {
+        ++nRoutes;
       }
     }
-    T_NAV_vRenderRoute(pNVI);
-    S32 nIndex = -1;
+
+    const S32* pDeclutter = T_NAV_TWR_pGetDeclutterWaypointTable(FALSE);
+    nRouteStart = routeStart();
+    nIndex = -1;
     WAYPOINT* pWaypoint = nullptr;
     while (T_NAV_bScanWaypoints(&nIndex, &pWaypoint, FALSE)) {
       if (pWaypoint->bHide) continue;
       if (pWaypoint->u8Status < 1 || pWaypoint->u8Status > kWaypointStatusMax) continue;
+      // One off the chart draws nothing.
+      POINT rel{};
+      if (!relInside(pNVI, pWaypoint->pt, L, &rel)) continue;
       if (pWaypoint->u8Status != T_NAV_SLOT_TEMPORARY &&
           !T_NAV_GROUP_bCheckWaypointIsInVisibleGroup(static_cast<U32>(nIndex))) {
         continue;
       }
-      T_NAV_vRenderWaypoint(nIndex, pWaypoint, pNVI, pDeclutter != nullptr ? pDeclutter[nIndex] : 0x7FFFFFFF);
+      if (nWaypoints < T_NAV_MAX_WAYPOINTS) {
+        s_aWaypointCopies[nWaypoints++] =
+            WaypointCopy{nIndex, pDeclutter != nullptr ? pDeclutter[nIndex] : 0x7FFFFFFF, *pWaypoint};
+      }
     }
+  }
+
+  // Tracks are read from their files under their own lock.
+  for (U32 i = 0; i < nTracks; ++i) {
+    const TrackToDraw& t = s_aTracksToDraw[i];
+    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(t.nIndex);
+    T_NAV_vRenderTrack(pTrack, pNVI, FALSE, t.u32Style, t.u32Colour);
+    T_NAV_NVRAM_vReleaseTrack();
+  }
+  if (bCurrentTrack) T_NAV_vRenderTrack(&s_currentTrackCopy, pNVI, TRUE, u32Style, u32Colour);
+  for (U32 i = 0; i < nRoutes; ++i) drawSavedRoute(s_aRouteCopies[i], pNVI);
+  {
+    NavDataHold hold;
+    T_NAV_vRenderRoute(pNVI);
+  }
+  for (U32 i = 0; i < nWaypoints; ++i) {
+    const WaypointCopy& c = s_aWaypointCopies[i];
+    renderWaypointAt(c.nIndex, &c.w, pNVI, c.s32Declutter, nRouteStart);
+  }
+  {
+    NavDataHold hold;
     drawProximityFlags(pNVI, bCursor);
     if (bRenderCursorWaypoint) drawCursorWaypoint(pNVI, L);
   }
@@ -1772,4 +1889,5 @@ void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected) {
 }
 
 U32 T_NAV_OVERLAY_u32ProximityCountForTest(void) { return s_u32WPPCount; }
+U64 T_NAV_OVERLAY_u64NavDataHeldNsForTest(void) { return s_u64NavDataHeldNs.load(std::memory_order_relaxed); }
 void T_NAV_OVERLAY_vClearProximityForTest(void) { s_u32WPPCount = 0; }

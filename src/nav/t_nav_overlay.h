@@ -103,3 +103,5 @@ S32 T_NAV_s32TrackColour(U32 u32Color);
 // The proximity list as the last overlay left it.
 U32 T_NAV_OVERLAY_u32ProximityCountForTest(void);
 void T_NAV_OVERLAY_vClearProximityForTest(void);
+// Nanoseconds the chart overlay has held RES_NAV_DATA since the start.
+U64 T_NAV_OVERLAY_u64NavDataHeldNsForTest(void);

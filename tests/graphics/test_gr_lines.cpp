@@ -312,6 +312,55 @@ TEST(GrBrush, LinesAreTheUnionOfSquaresAlongTheSolidLine) {
   }
 }
 
+// Lines whose ends lie far beyond the clip (a route leg across the chart):
+// the brush still covers exactly the squares along the solid line, found
+// here by drawing the solid line on a canvas that holds the whole of it.
+TEST(GrBrush, LongLinesAcrossTheClipAreTheUnionOfSquaresAlongTheSolidLine) {
+  struct Case {
+    int x1, y1, x2, y2, size;
+    UCHAR mode;
+  };
+  const Case cases[] = {
+      {-3000, 5, 4000, 60, 2, GL_MODE_COPY},     // shallow, both ends out
+      {4000, 61, -3000, 4, 2, GL_MODE_COPY},     // the same, backwards
+      {30, -2500, 45, 2600, 2, GL_MODE_COPY},    // steep, both ends out
+      {44, 2600, 31, -2500, 3, GL_MODE_COPY},    // the same, backwards
+      {-500, -480, 700, 720, 2, GL_MODE_COPY},   // diagonal through the corners
+      {25, 30, 2900, 1700, 4, GL_MODE_COPY},     // from inside to far out
+      {2900, -1300, 40, 35, 5, GL_MODE_COPY},    // from far out to inside
+      {-900, 40, 1300, 40, 3, GL_MODE_COPY},     // horizontal
+      {50, -900, 50, 1300, 2, GL_MODE_COPY},     // vertical
+      {-3000, 100, 4000, 500, 2, GL_MODE_COPY},  // passing above the clip
+      {-3000, 5, 4000, 60, 3, GL_MODE_OR},       // a mode that puts twice as once
+  };
+  constexpr int cl = 20, cb = 20, cw = 40, ch = 30;
+  for (const Case& k : cases) {
+    GrCanvas c(80, 70);
+    gr_SetClipArea(&c.ctx, cl, cb, cw, ch);
+    gr_SetGMode(&c.ctx, k.mode);
+    gr_SetDrawingTool(&c.ctx, BRUSH);
+    gr_SetPixelSize(&c.ctx, k.size);
+    gr_SetAbsPenPos(&c.ctx, k.x1, k.y1);
+    EXPECT_EQ(gr_DrawAbsLine(&c.ctx, k.x2, k.y2), GL_OK);
+
+    // The solid line on a canvas around both ends.
+    const int ox = std::min(k.x1, k.x2) - 1, oy = std::min(k.y1, k.y2) - 1;
+    GrCanvas solid(std::abs(k.x2 - k.x1) + 3, std::abs(k.y2 - k.y1) + 3);
+    gr_SetAbsPenPos(&solid.ctx, k.x1 - ox, k.y1 - oy);
+    gr_DrawAbsLine(&solid.ctx, k.x2 - ox, k.y2 - oy);
+    std::set<std::pair<int, int>> expect;
+    const int r = k.size - 1;
+    for (auto [x, y] : solid.Drawn()) {
+      for (int yy = y + oy - r; yy <= y + oy + r; yy++)
+        for (int xx = x + ox - r; xx <= x + ox + r; xx++)
+          if (xx >= cl && xx < cl + cw && yy >= cb && yy < cb + ch) expect.insert({xx, yy});
+    }
+    EXPECT_EQ(AsSet(c.Drawn()), expect)
+        << k.x1 << "," << k.y1 << " " << k.x2 << "," << k.y2 << " size " << k.size;
+    EXPECT_TRUE(c.GuardsIntact());
+  }
+}
+
 TEST(GrBrush, XorColoursEveryNewlyCoveredPixelOnceAndTheDiagonalCornersTwice) {
   GrCanvas c(30, 30);
   gr_SetGMode(&c.ctx, GL_MODE_XOR);

@@ -125,4 +125,58 @@ TEST_F(Strings, OutlineLiesOnTheDiagonalsAndTheAnchorMovesOnce) {
   EXPECT_GT(outlineOnly, 0);
 }
 
+// An outlined text, laid out once and put five times, is the same picture
+// as its five puts of the text in turn (the four diagonal copies, then the
+// text), blends over blends included: at the bitmap's edges, where a put
+// stops or is cut, with glyphs that overlap, and with the two parts of a
+// wide text; and it counts the same missing glyphs.
+TEST_F(Strings, OutlinedTextIsItsFivePutsInTurn) {
+  struct Case {
+    const char* what;
+    int language;
+    std::string text;
+    const FONT_DEF* font;
+    POINT anchor;
+  };
+  const FONT_DEF* bold = myriad_pro_bold_size14_font_def_ptr;
+  const Case cases[] = {
+      {"inside", 0, "Harbour 12", bold, {20, 20}},
+      {"large", 0, "Wreck", myriad_pro_bold_size26_font_def_ptr, {10, 14}},
+      {"kerned into each other", 0, "AVATAR To", myriad_pro_bold_size26_font_def_ptr, {10, 14}},
+      {"at the right edge", 0, "Harbour 12", bold, {120, 20}},
+      {"at the left edge", 0, "Harbour 12", bold, {0, 20}},
+      {"touching the top", 0, "Harbour 12", bold, {20, 34}},
+      {"touching the bottom", 0, "gjpq", bold, {20, 4}},
+      {"a symbol and the rest",
+       23,
+       std::string("\xFD\xD3", 2) + Wide("12"),
+       arialuni_size14_font_def_ptr,
+       {10, 22}},
+      {"wide", 23, Wide("Buoy 7"), arialuni_size14_font_def_ptr, {10, 22}},
+  };
+  constexpr COLOR kBackground = 0x39E7, kText = 0xFFE0, kOutline = 0x001F;
+  for (const Case& c : cases) {
+    TEXTENV_vSetLanguage(c.language);
+    TextBitmap oneByOne(160, 50, kBackground), outlined(160, 50, kBackground);
+    U32 u32Last = 0;
+    const U32 nBefore = G_TRUETYPE_u32MissingGlyphs(&u32Last);
+    constexpr POINT kOffsets[4] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+    for (const POINT& o : kOffsets) {
+      POINT at = {c.anchor.x + o.x, c.anchor.y + o.y};
+      G_STRING_vPut(oneByOne.get(), kOutline, &at, c.font, Bytes(c.text));
+    }
+    POINT a = c.anchor;
+    G_STRING_vPut(oneByOne.get(), kText, &a, c.font, Bytes(c.text));
+    const U32 nMissing = G_TRUETYPE_u32MissingGlyphs(&u32Last) - nBefore;
+
+    POINT b = c.anchor;
+    G_STRING_vPutWithOutline(outlined.get(), kText, &b, c.font, Bytes(c.text), kOutline);
+    EXPECT_EQ(outlined.Pixels(), oneByOne.Pixels()) << c.what;
+    EXPECT_EQ(b.x, a.x) << c.what;
+    EXPECT_EQ(G_TRUETYPE_u32MissingGlyphs(&u32Last) - nBefore - nMissing, nMissing) << c.what;
+    EXPECT_TRUE(outlined.GuardIntact()) << c.what;
+    EXPECT_GT(oneByOne.Inked(), 0) << c.what;
+  }
+}
+
 }  // namespace

@@ -454,6 +454,62 @@ TEST_F(NavEdit, NameDrawingClipsJapaneseSkipsTheTypeAndNeverWritesTheCallersName
   EXPECT_EQ(acStored[11], 0);
 }
 
+// The outlined name, laid out once for its five puts, is the picture of
+// its five puts in turn (the four diagonal copies in the outline colour,
+// then the name), each copy kept or dropped by the clip and right-edge
+// rules on its own anchor.
+TEST_F(NavEdit, OutlinedNameIsItsFivePutsInTurn) {
+  struct Case {
+    const char* what;
+    U32 u32Language;
+    const char* pName;
+    size_t nName;
+    S32 x, y;
+  };
+  const FONT_DEF* pNarrow = myriad_pro_bold_size14_font_def_ptr;
+  const S32 nWidth = static_cast<S32>(G_STRING_u32GetWidth(pNarrow, reinterpret_cast<const U8*>("WP0042")));
+  const Case cases[] = {
+      {"inside", LANGUAGE_ENGLISH, "WP0042", 7, 200, 200},
+      {"the left copies left of the clip", LANGUAGE_ENGLISH, "WP0042", 7, 101, 200},
+      {"the right copies past the right edge", LANGUAGE_ENGLISH, "WP0042", 7, 700 - nWidth, 200},
+      {"the lower copies below the clip", LANGUAGE_ENGLISH, "WP0042", 7, 200, 51 - 3},
+      {"the upper copies above the clip", LANGUAGE_ENGLISH, "WP0042", 7, 200, 400 - 3},
+      {"a typed wide name", LANGUAGE_KOREAN, "\xFD\xD3\0A\0B\0", 8, 200, 200},
+      {"a typed Japanese name", LANGUAGE_JAPANESE, "\xFD\xE0\0A\0B\0", 8, 200, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    setLanguage(c.u32Language);
+    const FONT_DEF* pFont = U_WSTRING_bIsUnicodeLanguage() ? arialuni_size14_font_def_ptr : pNarrow;
+    const std::string name(c.pName, c.nName);
+    const U8* pName = reinterpret_cast<const U8*>(name.c_str());
+    m_bitmap.s32ClipLeft = 101;
+    m_bitmap.s32ClipRight = 700;
+    m_bitmap.s32ClipBottom = 51;
+    m_bitmap.s32ClipTop = 400;
+    G_BMP_vSet(&m_bitmap, kPaper);
+    static constexpr POINT kOffsets[4] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
+    for (const POINT& o : kOffsets) {
+      POINT a{c.x + o.x, c.y + o.y};
+      T_NAV_EDIT_vRenderWyptRteTrkName(&m_bitmap, slotColour(32), &a, pFont, pName);
+    }
+    POINT a{c.x, c.y};
+    T_NAV_EDIT_vRenderWyptRteTrkName(&m_bitmap, slotColour(35), &a, pFont, pName);
+    const std::vector<U32> oneByOne(m_chart.buffer);
+    G_BMP_vSet(&m_bitmap, kPaper);
+    const POINT anchor{c.x, c.y};
+    T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(&m_bitmap, slotColour(35), slotColour(32), &anchor, pFont,
+                                             pName);
+    EXPECT_TRUE(oneByOne == m_chart.buffer);
+    G_BMP_vSet(&m_bitmap, kPaper);
+    EXPECT_FALSE(oneByOne == m_chart.buffer) << "something is drawn";
+    m_bitmap.s32ClipLeft = 0;
+    m_bitmap.s32ClipRight = 799;
+    m_bitmap.s32ClipBottom = 0;
+    m_bitmap.s32ClipTop = 479;
+  }
+}
+
 TEST_F(NavEdit, CaseFoldingCompares) {
   struct Case {
     const char *a, *b;

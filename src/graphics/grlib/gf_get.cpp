@@ -2,26 +2,7 @@
 // reading a pixel back.
 #include "graphics/grlib/gl_priv.h"
 
-void gf_SetBit(UINT32* word, SINT shift, UINT32 value, UCHAR mode) {
-  const UINT32 u32Mask = 0xFFFFu << shift;
-  const UINT32 u32Value = (value & 0xFFFFu) << shift;
-  switch (mode) {
-    case GL_MODE_COPY:
-      *word = (*word & ~u32Mask) | u32Value;
-      break;
-    case GL_MODE_AND:
-      *word &= u32Value | ~u32Mask;
-      break;
-    case GL_MODE_OR:
-      *word |= u32Value;
-      break;
-    case GL_MODE_XOR:
-      *word ^= u32Value;
-      break;
-    default:
-      break;  // any other mode leaves the pixel
-  }
-}
+void gf_SetBit(UINT32* word, SINT shift, UINT32 value, UCHAR mode) { gl_vSetBit(word, shift, value, mode); }
 
 UINT32 gf_GetPixel(GR_CONTEXT* ctx, SINT x, SINT y) {
   GL_CHECK(x >= 0 && x < ctx->pixdim.pw && y >= 0 && y < ctx->pixdim.ph, "pixel read outside the buffer");

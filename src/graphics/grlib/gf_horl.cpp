@@ -9,43 +9,6 @@ UINT32 gf_PutPixel(GR_CONTEXT* ctx, SINT x, SINT y) {
   return GL_OK;
 }
 
-void gl_vRunH(GR_CONTEXT* ctx, int64_t xa, int64_t xb, int64_t y) {
-  if (xa > xb) std::swap(xa, xb);
-  if (y < ctx->cliporig.py || y > ctx->cliplim.py) return;
-  xa = std::max<int64_t>(xa, ctx->cliporig.px);
-  xb = std::min<int64_t>(xb, ctx->cliplim.px);
-  if (xa > xb) return;
-  UINT32* pRow = reinterpret_cast<UINT32*>(ctx->vsptr) + (int64_t)ctx->scrdim.rowsize * y;
-  // A partial word at each end, whole words (two pixels) between.
-  if (xa & 1) {
-    gf_SetBit(pRow + (xa >> 1), 16, ctx->colour, ctx->mode);
-    xa++;
-  }
-  if (xa <= xb && !(xb & 1)) {
-    gf_SetBit(pRow + (xb >> 1), 0, ctx->colour, ctx->mode);
-    xb--;
-  }
-  const UINT32 u32Pair = (ctx->colour & 0xFFFFu) * 0x10001u;
-  for (int64_t i = xa >> 1; i <= (xb >> 1) && xa <= xb; i++) {
-    switch (ctx->mode) {
-      case GL_MODE_COPY:
-        pRow[i] = u32Pair;
-        break;
-      case GL_MODE_AND:
-        pRow[i] &= u32Pair;
-        break;
-      case GL_MODE_OR:
-        pRow[i] |= u32Pair;
-        break;
-      case GL_MODE_XOR:
-        pRow[i] ^= u32Pair;
-        break;
-      default:
-        return;
-    }
-  }
-}
-
 UINT32 gf_HorLine(GR_CONTEXT* ctx, SINT x, SINT y, SINT n) {
   if (n == 0) return GL_OK;
   const int64_t xa = n > 0 ? (int64_t)x : (int64_t)x + n + 1;

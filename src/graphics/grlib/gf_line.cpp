@@ -300,11 +300,131 @@ static void s_vStepsInto(int64_t base, int64_t s, int64_t a, int64_t b, int64_t*
   }
 }
 
+// The first steps of successive runs of a shallow walk: the step after
+// which J minor steps have been taken, for J = 0, 1, 2 ... in turn. It is
+// ceil((2J - 1) M / 2m) for 1 <= J <= m; from one J to the next it grows by
+// M / m or one more, which an error term in [0, 2m) decides, so no product
+// that could overflow is formed after the first.
+struct GL_RUN_STARTS {
+  const GL_WALK* w;
+  int64_t J = 0, k = 0;  // J and its first step (M + 1: never)
+  int64_t e = 0;         // 2m k - (2J - 1) M
+  void vSet(int64_t nJ) {
+    J = nJ;
+    if (J <= 0) {
+      k = 0;
+    } else if (J > w->m) {
+      k = w->M + 1;
+    } else {
+      k = gl_s64WalkFirstWithMinor(w, J);
+      // Exact modulo 2^64, and its true value is small.
+      e = (int64_t)((uint64_t)(2 * w->m) * (uint64_t)k - (uint64_t)(2 * J - 1) * (uint64_t)w->M);
+    }
+  }
+  void vNext() {
+    if (J < 1 || J >= w->m) {
+      vSet(J + 1);
+      return;
+    }
+    const int64_t Q = w->M / w->m, R = 2 * (w->M % w->m);
+    J++;
+    if (e >= R) {
+      k += Q;
+      e -= R;
+    } else {
+      k += Q + 1;
+      e += 2 * w->m - R;
+    }
+  }
+};
+
+// The brush line from the pen as rows: the squares at steps 0 .. M - 1 of
+// the walk cover, in each row, one unbroken stretch of columns (the steps
+// whose square reaches the row are consecutive, and x moves one way along
+// them), so each row of the clip is one run, put word by word. Only for
+// the modes where putting a pixel twice is putting it once.
+static void s_vBrushRows(GR_CONTEXT* ctx, const GL_WALK& w, int64_t r) {
+  if (w.sy == 0) {
+    const int64_t xLast = w.x0 + w.sx * (w.M - 1);
+    for (int64_t row = std::max<int64_t>(w.y0 - r, ctx->cliporig.py);
+         row <= std::min<int64_t>(w.y0 + r, ctx->cliplim.py); row++) {
+      gl_vRunH(ctx, std::min(w.x0, xLast) - r, std::max(w.x0, xLast) + r, row);
+    }
+    return;
+  }
+  // Row y0 + sy t holds the squares of the steps (across a steep line) or
+  // the runs (along a shallow one) t - r .. t + r.
+  const int64_t tLast = w.bXMajor ? gl_s64WalkMinor(&w, w.M - 1) : w.M - 1;
+  const int64_t tClipA = w.sy > 0 ? ctx->cliporig.py - w.y0 : w.y0 - ctx->cliplim.py;
+  const int64_t tClipB = w.sy > 0 ? ctx->cliplim.py - w.y0 : w.y0 - ctx->cliporig.py;
+  // ... and only the rows whose run reaches the clip's columns: a line
+  // passing beside the clip costs nothing.
+  int64_t tColA, tColB;
+  int64_t cA, cB;
+  s_vStepsInto(w.x0, w.sx, (int64_t)ctx->cliporig.px - r, (int64_t)ctx->cliplim.px + r, &cA, &cB);
+  if (w.bXMajor) {
+    cA = std::max<int64_t>(cA, 0);
+    cB = std::min(cB, w.M - 1);
+    if (cA > cB) return;
+    tColA = gl_s64WalkMinor(&w, cA) - r;
+    tColB = gl_s64WalkMinor(&w, cB) + r;
+  } else {
+    cA = std::max<int64_t>(cA, 0);
+    cB = std::min(cB, gl_s64WalkMinor(&w, w.M - 1));
+    if (cA > cB) return;
+    tColA = gl_s64WalkFirstWithMinor(&w, cA) - r;
+    tColB = std::min(gl_s64WalkFirstWithMinor(&w, cB + 1) - 1, w.M - 1) + r;
+  }
+  const int64_t tFrom = std::max({tClipA, tColA, -r}), tTo = std::min({tClipB, tColB, tLast + r});
+  if (tFrom > tTo) return;
+  int64_t lo = std::max<int64_t>(tFrom - r, 0), hi = std::min(tFrom + r, tLast);
+  GL_WALK wLo = w, wHi = w;    // steep: the walk at steps lo and hi
+  GL_RUN_STARTS a{&w}, b{&w};  // shallow: the runs lo and hi + 1
+  if (w.bXMajor) {
+    a.vSet(lo);
+    b.vSet(hi + 1);
+  } else {
+    gl_vWalkJump(&wLo, lo);
+    gl_vWalkJump(&wHi, hi);
+  }
+  for (int64_t t = tFrom;; t++) {
+    int64_t xa, xb;
+    if (w.bXMajor) {
+      xa = w.x0 + w.sx * a.k;
+      xb = w.x0 + w.sx * (std::min(b.k, w.M) - 1);
+    } else {
+      xa = wLo.x;
+      xb = wHi.x;
+    }
+    gl_vRunH(ctx, std::min(xa, xb) - r, std::max(xa, xb) + r, w.y0 + w.sy * t);
+    if (t == tTo) break;
+    if (t + 1 - r > lo) {
+      lo++;
+      if (w.bXMajor)
+        a.vNext();
+      else
+        gl_bWalkStep(&wLo);
+    }
+    if (t + 1 + r <= tLast) {
+      hi++;
+      if (w.bXMajor)
+        b.vNext();
+      else
+        gl_bWalkStep(&wHi);
+    }
+  }
+}
+
 UINT32 gf_DrawBrushLine(GR_CONTEXT* ctx, SINT x1, SINT y1, SINT x2, SINT y2) {
   if (x1 == x2 && y1 == y2) return GL_OK;
   const int64_t r = (int64_t)std::max<SINT>(ctx->PixelSize, 1) - 1;
   GL_WALK w;
   gl_vWalkInit(&w, x1, y1, x2, y2);
+  if (ctx->mode != GL_MODE_XOR && x1 == ctx->cp.px && y1 == ctx->cp.py) {
+    s_vBrushRows(ctx, w, r);
+    ctx->cp = PIXELPOS{x2, y2};
+    return GL_OK;
+  }
 
   // The walk draws the whole square at the pen, then at every step only the
   // brush row or column the step newly covers. Each of those lies in the

@@ -13,7 +13,7 @@ void gl_vRunV(GR_CONTEXT* ctx, int64_t x, int64_t ya, int64_t yb) {
   UINT32* pWord = reinterpret_cast<UINT32*>(ctx->vsptr) + (int64_t)ctx->scrdim.rowsize * ya + (x >> 1);
   const SINT shift = (x & 1) ? 16 : 0;
   for (int64_t y = ya; y <= yb; y++, pWord += ctx->scrdim.rowsize)
-    gf_SetBit(pWord, shift, ctx->colour, ctx->mode);
+    gl_vSetBit(pWord, shift, ctx->colour, ctx->mode);
 }
 
 UINT32 gf_VertLine(GR_CONTEXT* ctx, SINT x, SINT y, SINT n) {

@@ -5,6 +5,7 @@
 // caller. Not for use outside grlib.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "graphics/grlib/gp_gl.h"
@@ -65,11 +66,34 @@ struct GL_BUFFER_CLIP {
   GL_BUFFER_CLIP& operator=(const GL_BUFFER_CLIP&) = delete;
 };
 
+// gf_SetBit where the compiler can see it: every line, run and brush puts
+// its pixels through it, and a call per pixel costs more than the pixel.
+inline void gl_vSetBit(UINT32* word, SINT shift, UINT32 value, UCHAR mode) {
+  const UINT32 u32Mask = 0xFFFFu << shift;
+  const UINT32 u32Value = (value & 0xFFFFu) << shift;
+  switch (mode) {
+    case GL_MODE_COPY:
+      *word = (*word & ~u32Mask) | u32Value;
+      break;
+    case GL_MODE_AND:
+      *word &= u32Value | ~u32Mask;
+      break;
+    case GL_MODE_OR:
+      *word |= u32Value;
+      break;
+    case GL_MODE_XOR:
+      *word ^= u32Value;
+      break;
+    default:
+      break;  // any other mode leaves the pixel
+  }
+}
+
 // Combines the context colour into pixel (x, y), which the caller has
 // checked to lie inside the clip rectangle.
 inline void gl_vPut(GR_CONTEXT* ctx, int64_t x, int64_t y) {
   UINT32* pWord = reinterpret_cast<UINT32*>(ctx->vsptr) + (int64_t)ctx->scrdim.rowsize * y + (x >> 1);
-  gf_SetBit(pWord, (x & 1) ? 16 : 0, ctx->colour, ctx->mode);
+  gl_vSetBit(pWord, (x & 1) ? 16 : 0, ctx->colour, ctx->mode);
 }
 
 // Pixel (x, y) when it lies inside the clip rectangle; false otherwise.
@@ -79,8 +103,45 @@ inline bool gl_bPutClipped(GR_CONTEXT* ctx, int64_t x, int64_t y) {
   return true;
 }
 
-// Row y, columns xa..xb (either order), cut to the clip rectangle.
-void gl_vRunH(GR_CONTEXT* ctx, int64_t xa, int64_t xb, int64_t y);
+// Row y, columns xa..xb (either order), cut to the clip rectangle. Inline:
+// a brush line puts one short run per row.
+inline void gl_vRunH(GR_CONTEXT* ctx, int64_t xa, int64_t xb, int64_t y) {
+  if (xa > xb) std::swap(xa, xb);
+  if (y < ctx->cliporig.py || y > ctx->cliplim.py) return;
+  xa = std::max<int64_t>(xa, ctx->cliporig.px);
+  xb = std::min<int64_t>(xb, ctx->cliplim.px);
+  if (xa > xb) return;
+  UINT32* pRow = reinterpret_cast<UINT32*>(ctx->vsptr) + (int64_t)ctx->scrdim.rowsize * y;
+  // A partial word at each end, whole words (two pixels) between.
+  if (xa & 1) {
+    gl_vSetBit(pRow + (xa >> 1), 16, ctx->colour, ctx->mode);
+    xa++;
+  }
+  if (xa <= xb && !(xb & 1)) {
+    gl_vSetBit(pRow + (xb >> 1), 0, ctx->colour, ctx->mode);
+    xb--;
+  }
+  if (xa > xb) return;
+  const UINT32 u32Pair = (ctx->colour & 0xFFFFu) * 0x10001u;
+  UINT32* p = pRow + (xa >> 1);
+  UINT32* const pEnd = pRow + (xb >> 1) + 1;
+  switch (ctx->mode) {
+    case GL_MODE_COPY:
+      for (; p < pEnd; p++) *p = u32Pair;
+      break;
+    case GL_MODE_AND:
+      for (; p < pEnd; p++) *p &= u32Pair;
+      break;
+    case GL_MODE_OR:
+      for (; p < pEnd; p++) *p |= u32Pair;
+      break;
+    case GL_MODE_XOR:
+      for (; p < pEnd; p++) *p ^= u32Pair;
+      break;
+    default:
+      break;
+  }
+}
 // Column x, rows ya..yb (either order), cut to the clip rectangle.
 void gl_vRunV(GR_CONTEXT* ctx, int64_t x, int64_t ya, int64_t yb);
 
