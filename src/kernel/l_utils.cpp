@@ -317,6 +317,12 @@ int L_UTILS_main(int argc, char** argv, void (*pvMain)(void)) {
     }
   }
 
+  // Every task the system may start must have its code: a program that
+  // was built without a task's entry stops here, naming the task, instead
+  // of running without it.
+  if (const TASK nMissing = L_TASK_nMissingEntry()) {
+    bail_out("task %d %s has no entry function", static_cast<int>(nMissing), str_tasks[nMissing]);
+  }
   L_UTILS_vInitKernel();
   pvMain();
   log_me("main exited");
