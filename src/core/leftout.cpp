@@ -4,6 +4,8 @@
 // task at once, never publishing a mailbox, so no message reaches it and
 // the shutdown never asks it. A few write one trace line first, with the
 // line number and the entry's own name.
+#include "core/leftout.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
