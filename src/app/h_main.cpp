@@ -130,3 +130,23 @@ void Main(void) {
     log_me("[%d]%s: idle", __LINE__, __func__);
   }
 }
+
+// The tasks' entries, as their modules define them.
+#define LSVC_TASK(number, name, stack, priority, entry) void entry(void);
+#include "kernel/lsvc.def"
+
+const TASK_ENTRY H_MAIN_apTaskEntries[ntasks] = {
+#define LSVC_TASK(number, name, stack, priority, entry) entry,
+#include "kernel/lsvc.def"
+};
+
+namespace {
+
+// The kernel sits below every task and names none of them: the program
+// hands it their entries at its start, before main initialises the kernel.
+// The build makes every program that links the whole unit carry this file
+// (the unit itself, and the tests, benchmarks and tools that run its tasks),
+// so each of them starts with the kernel's table complete.
+[[maybe_unused]] const bool s_bTaskEntriesHanded = (L_TASK_vSetEntries(H_MAIN_apTaskEntries), true);
+
+}  // namespace

@@ -701,3 +701,30 @@ time_t H_DATABASE_tNow() {
   const H_DATABASE_WALL_CLOCK pfnNow = s_pfnWallClock.load(std::memory_order_acquire);
   return pfnNow != nullptr ? pfnNow() : L_CLOCK_tWallSeconds();
 }
+
+// --- what the layers below read and write through the database -------------
+// (its includes stand here, after the database's own code: the fatal errors
+// above write their source line into "FATAL.LOG", which keeps its numbers)
+
+#include "core/model.h"
+#include "graphics/g_truetype.h"
+#include "platform/h_coproc.h"
+
+namespace {
+
+// The text set-up reads the model, and the co-processor hands its analogue
+// readings on, through the database from the program's start (they sit
+// below it and cannot call it themselves).
+[[maybe_unused]] const bool s_bModelSourceSet = (G_TRUETYPE_vSetModelSource(MODEL_bDomesticModel), true);
+
+// The readings become live entries, each valid for 4000 s.
+void s_vStoreAdcReading(H_COPROC_ADC_INPUT eInput, U32 u32Reading) {
+  constexpr U32 ADC_TIMEOUT_S = 4000;
+  const FOURCHARID Id = eInput == H_COPROC_ADC_SUPPLY       ? H_DBIDS_Id("AD05")
+                        : eInput == H_COPROC_ADC_TRANSDUCER ? H_DBIDS_Id("AD02")
+                                                            : H_DBIDS_Id("AD00");
+  H_DATABASE_bUpdateEverythingU32(Id, u32Reading, P_NORMAL, D_UNKNOWN, nullptr, ADC_TIMEOUT_S);
+}
+[[maybe_unused]] const bool s_bAdcSinkSet = (H_COPROC_vSetAdcSink(s_vStoreAdcReading), true);
+
+}  // namespace

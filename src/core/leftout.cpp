@@ -1,9 +1,9 @@
-// Task entries of the features this unit leaves out (networking, radar,
-// three-dimensional sonar, weather, sound, accessory buses and more). The
-// task table names them, so each entry exists; started, it ends its own
-// task at once, never publishing a mailbox, so no message reaches it and
-// the shutdown never asks it. A few write one trace line first, with the
-// line number and the entry's own name.
+// Task entries of the features this unit leaves out (networking, radar, 3-D
+// sonar, weather, sound, accessory buses and more): started, each ends its
+// task at once, never publishing a mailbox, so no message reaches it and the
+// shutdown never asks it. A few trace a line first (line number, own name).
+#include "core/leftout.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 

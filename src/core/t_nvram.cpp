@@ -15,7 +15,7 @@
 #include "kernel/l_timer.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
-#include "platform/h_backlight.h"
+#include "core/h_backlight.h"
 #include "platform/u_reset.h"
 
 // ---------------------------------------------------------------------------

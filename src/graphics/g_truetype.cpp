@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/h_memory.h"
-#include "core/model.h"
 #include "graphics/g_image32_rotate.h"
 #include "graphics/g_raster.h"
 #include "graphics/u_wstring.h"
@@ -116,6 +115,8 @@ FTC_Manager s_ftc_Manager;
 FTC_SBitCache s_sbits_cache;
 FTC_CMapCache s_cmap_cache;
 
+// Asked once, at the set-up of the faces; none: the default model.
+std::atomic<G_TRUETYPE_MODEL_SOURCE> s_pModelSource{nullptr};
 // One selection for all tasks: the language switch sets it for everybody.
 std::atomic<int> s_nCharmap{0};
 // Set by the message-box layer around the one notification it draws.
@@ -546,10 +547,13 @@ G_FONTS_NAMED_SIZE(myriad_pro_bold, myriad_pro_fonts[0], 9)
 
 // ------------------------------------------------------- public functions
 
+void G_TRUETYPE_vSetModelSource(G_TRUETYPE_MODEL_SOURCE pSource) { s_pModelSource.store(pSource); }
+
 BOOLEAN G_TRUETYPE_bInit() {
   // The model query takes the settings database's lock: ask before taking
   // the text lock, so that the database is never locked inside it.
-  const bool bDomestic = MODEL_bDomesticModel() == TRUE;
+  const G_TRUETYPE_MODEL_SOURCE pModelSource = s_pModelSource.load();
+  const bool bDomestic = pModelSource != nullptr && pModelSource() == TRUE;
   FontLock lock;
   if (s_FontLibrary != nullptr) return s_sbits_cache != nullptr && s_cmap_cache != nullptr;
   SetUpFace(FACE_BOLD, MyriadPro_Bold_CVcoding, myriad_pro_fonts[0]);

@@ -12,6 +12,13 @@
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
 
+// Whether the unit's model is domestic (TRUE) or international.
+typedef BOOLEAN (*G_TRUETYPE_MODEL_SOURCE)(void);
+// The text code sits below the model table: the settings database hands its
+// reader here when the program starts. Without one the model is the unit's
+// own default, an international one.
+void G_TRUETYPE_vSetModelSource(G_TRUETYPE_MODEL_SOURCE pSource);
+
 // Opens FreeType and its caches (memory from the message heap) and fills
 // every sized FONT_DEF and the fixed digit widths; the Unicode face only on
 // a model that is not domestic. Run once by the start-up task before any

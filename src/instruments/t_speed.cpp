@@ -34,7 +34,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
-#include "platform/h_speed.h"
+#include "core/h_speed.h"
 #include "platform/u_reset.h"
 #include "ui/u_menu.h"
 

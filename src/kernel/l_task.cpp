@@ -62,6 +62,7 @@ struct alignas(64) TASK_INFO {
 };
 
 TASK_INFO s_aTasks[kTaskRecords];                            // index = task number - 1
+std::atomic<const TASK_ENTRY*> s_papEntries{nullptr};        // handed over at start, ntasks rows
 std::atomic<bool> s_bTasksReady{false};                      // TASK_Init has run
 pthread_mutex_t s_KickOffMutex = PTHREAD_MUTEX_INITIALIZER;  // serialises starts
 pthread_cond_t s_KickOffCond = PTHREAD_COND_INITIALIZER;     // the started thread runs
@@ -199,13 +200,23 @@ void* s_pvKickOff(void* pArg) {
   pthread_mutex_unlock(&s_KickOffMutex);
 
   ThreadEnd end{pTask};
-  if (pEntry != nullptr) pEntry();
+  if (pEntry != nullptr) pEntry();  // a test hook may be withdrawn after the start's check
   return nullptr;
 }
 
 }  // namespace
 
 BOOLEAN task_disabled[ntasks];
+
+void L_TASK_vSetEntries(const TASK_ENTRY (&apEntries)[ntasks]) { s_papEntries.store(apEntries); }
+
+TASK L_TASK_nMissingEntry(void) {
+  const TASK_ENTRY* papEntries = s_papEntries.load();
+  for (U32 i = 0; i < ntasks; ++i) {
+    if (papEntries == nullptr || papEntries[i] == nullptr) return static_cast<TASK>(i + 1);
+  }
+  return 0;
+}
 
 void TASK_Init(void) {
   if (s_bTasksReady.load()) return;
@@ -219,8 +230,10 @@ void TASK_Init(void) {
     t.activ_time.store(0);
     t.accum_time.store(0);
     if (i < ntasks) {
+      const TASK_ENTRY* papEntries = s_papEntries.load();
       t.TaskParam = TaskParams[i];
       t.TaskParam.TParamPriority = static_cast<PRIORITY>(s_nLinuxLevel(TaskParams[i].TParamPriority));
+      t.TaskParam.TParamStartFunction = papEntries != nullptr ? papEntries[i] : nullptr;
     } else {
       t.TaskParam = TASK_PARAM{0, 0, nullptr};
     }
@@ -244,6 +257,12 @@ ERC L_TASK_Start(TASK n) {
   if (task_disabled[n - 1]) return lsSUCCESS;
   TASK_INFO* pTask = s_pRecord(n);
   if (pTask == nullptr) return -lsTASK_START;
+  // A thread without code would end at once and leave the unit without the
+  // task silently: the program did not hand this entry over.
+  if (pTask->pTestEntry.load() == nullptr && pTask->TaskParam.TParamStartFunction == nullptr) {
+    log_me("[%d]%s: task %d %s has no entry function", __LINE__, __func__, static_cast<int>(n), str_tasks[n]);
+    return -lsTASK_START;
+  }
 
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return -lsTASK_PARAMS;

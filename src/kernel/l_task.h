@@ -12,13 +12,21 @@
 // Set by the command line: a disabled task is not started (index = task - 1).
 extern BOOLEAN task_disabled[ntasks];
 
+// Hands the kernel the entry function of every task of the table (index =
+// task - 1), before the kernel is initialised: the kernel names no task's
+// code. TASK_Init copies them into the task records; the table must stay.
+void L_TASK_vSetEntries(const TASK_ENTRY (&apEntries)[ntasks]);
+// The first task (1-71) whose entry was not handed over, or 0 when all were.
+TASK L_TASK_nMissingEntry(void);
+
 // Builds the 72 task records; run once by main after the other kernel
 // initialisations. Record 72 is the calling (main) thread.
 void TASK_Init(void);
 
 // Starts task n on a thread of its own and returns once that thread runs its
 // entry. 0 (also for a disabled task, which is not started), -7 bad number,
-// -8 thread attributes refused, -9 no stack memory, -10 no thread.
+// -8 thread attributes refused, -9 no stack memory, -10 no thread (also for
+// a task whose entry was never handed over, which the trace names).
 ERC L_TASK_Start(TASK n);
 
 // Ends task n; 0 means the caller, and then the call does not return.

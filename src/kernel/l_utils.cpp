@@ -289,7 +289,6 @@ void L_UTILS_vInitKernel(void) {
 int L_UTILS_main(int argc, char** argv, void (*pvMain)(void)) {
   signal(SIGPIPE, SIG_IGN);
   log_me("%s start", kModelString);
-
   for (int i = 1; i < argc; ++i) {
     const char* zWord = argv[i];
     auto zArgument = [&]() -> const char* {
@@ -317,6 +316,7 @@ int L_UTILS_main(int argc, char** argv, void (*pvMain)(void)) {
     }
   }
 
+  if (const TASK n = L_TASK_nMissingEntry()) bail_out("task %d %s has no entry function", n, str_tasks[n]);
   L_UTILS_vInitKernel();
   pvMain();
   log_me("main exited");

@@ -22,7 +22,9 @@ extern BOOLEAN opt_notone;           // "notone"
 
 // The process entry of sonarhead: ignores SIGPIPE, traces the start line,
 // reads the option words, initialises the kernel and calls pvMain, the
-// system's Main (the kernel starts no task of its own accord).
+// system's Main (the kernel starts no task of its own accord). The tasks'
+// entries must have been handed over (L_TASK_vSetEntries): a task without
+// one ends the program with "task %d %s has no entry function", status 1.
 int L_UTILS_main(int argc, char** argv, void (*pvMain)(void));
 
 // Initialises the kernel objects in their order: resource locks, semaphores,

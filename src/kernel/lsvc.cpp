@@ -45,7 +45,7 @@ static_assert(sizeof(s_anQueueNumbers) / sizeof(int) == nqueues && bNumberedInOr
 }  // namespace
 
 const TASK_PARAM TaskParams[ntasks] = {
-#define LSVC_TASK(number, name, stack, priority, entry) {stack, priority, entry},
+#define LSVC_TASK(number, name, stack, priority, entry) {stack, priority, nullptr},
 #include "kernel/lsvc.def"
 };
 

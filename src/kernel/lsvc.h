@@ -54,18 +54,15 @@ enum LSVC_QUEUE_ID : S32 {
 #include "kernel/lsvc.def"
 };
 
-// Task entry functions: no arguments, no result. Each task's module defines
-// its own.
-#define LSVC_TASK(number, name, stack, priority, entry) void entry(void);
-#include "kernel/lsvc.def"
-
+// A task's entry function: no arguments, no result. Each task's module
+// defines its own; the kernel does not name them (see TaskParams).
 typedef void (*TASK_ENTRY)(void);
 
 // One row of the task table; task number = row + 1.
 typedef struct {
   U16 TParamStackSize;             // stack bytes the task asks for
   PRIORITY TParamPriority;         // table priority, smaller is more urgent
-  TASK_ENTRY TParamStartFunction;  // the task's entry function
+  TASK_ENTRY TParamStartFunction;  // the task's entry function (see TaskParams)
 } TASK_PARAM;
 
 // One row of the queue table; queue number = row + 1.
@@ -74,6 +71,9 @@ typedef struct {
   U32 QParamDepth;  // elements
 } QUEUE_PARAM;
 
+// The kernel's rows carry no entry function: the entries belong to the
+// folders above the kernel, and the program hands them over at start
+// (L_TASK_vSetEntries), so that the kernel links without the tasks' code.
 extern const TASK_PARAM TaskParams[ntasks];
 extern const QUEUE_PARAM QueueParams[nqueues];
 

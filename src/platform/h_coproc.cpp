@@ -6,10 +6,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 
-#include "core/h_database.h"
-#include "core/h_dbids.h"
 #include "kernel/h_tick.h"
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
@@ -29,14 +28,9 @@ constexpr S32 LEAST_PING_BYTES = 8;
 
 constexpr U32 ADC_INTERVAL_MS = 500;
 constexpr U32 ADC_SCALE = 16;
-constexpr U32 ADC_TIMEOUT_S = 4000;
 constexpr size_t ADC_INPUTS = 3;
 enum ADC_INPUT : size_t { ADC_SUPPLY = 0, ADC_WATER = 1, ADC_TRANSDUCER = 2 };
 constexpr std::array<const char*, ADC_INPUTS> ADC_PATHS = {"/dev/ainput0", "/dev/ainput1", "/dev/ainput2"};
-
-constexpr FOURCHARID ID_AD05 = H_DBIDS_Id("AD05");
-constexpr FOURCHARID ID_AD02 = H_DBIDS_Id("AD02");
-constexpr FOURCHARID ID_AD00 = H_DBIDS_Id("AD00");
 
 // --- static data ------------------------------------------------------------------
 
@@ -50,8 +44,9 @@ std::array<bool, ADC_INPUTS> s_abAdcStandIn = {};
 U16 s_u16NoiseSampleSize = 0;  // largest noise-sample count of any command sent
 U32 s_u32SampleSize = 0;       // bytes the next receive asks for
 
-bool s_bAdcRead = false;  // a reading has been taken
-U32 u32LastTime = 0;      // its time, milliseconds
+std::atomic<H_COPROC_ADC_SINK> s_pAdcSink{nullptr};  // where the readings go
+bool s_bAdcRead = false;                             // a reading has been taken
+U32 u32LastTime = 0;                                 // its time, milliseconds
 // The last good raw readings, and whether each input has given one.
 std::array<U16, ADC_INPUTS> s_au16Adc = {};
 std::array<bool, ADC_INPUTS> s_abAdcGood = {};
@@ -133,10 +128,10 @@ void readAdc(size_t i) {
   }
 }
 
-void publishAdc(FOURCHARID id, size_t i) {
-  if (s_abAdcGood[i]) {
-    H_DATABASE_bUpdateEverythingU32(id, static_cast<U32>(s_au16Adc[i]) * ADC_SCALE, P_NORMAL, D_UNKNOWN,
-                                    nullptr, ADC_TIMEOUT_S);
+void publishAdc(H_COPROC_ADC_INPUT eInput, size_t i) {
+  const H_COPROC_ADC_SINK pSink = s_pAdcSink.load();
+  if (s_abAdcGood[i] && pSink != nullptr) {
+    pSink(eInput, static_cast<U32>(s_au16Adc[i]) * ADC_SCALE);
   }
 }
 
@@ -188,6 +183,8 @@ S32 H_COPROC_s32Transfer(U8* pau8Data, const U32 /*u32TransferSize*/, COPROC_DAT
   return -1;
 }
 
+void H_COPROC_vSetAdcSink(H_COPROC_ADC_SINK pSink) { s_pAdcSink.store(pSink); }
+
 void H_COPROC_vReadAdcInputs() {
   if (opt_noadc) {
     return;
@@ -199,9 +196,9 @@ void H_COPROC_vReadAdcInputs() {
   for (size_t i = 0; i < ADC_INPUTS; ++i) {
     readAdc(i);
   }
-  publishAdc(ID_AD05, ADC_SUPPLY);
-  publishAdc(ID_AD02, ADC_TRANSDUCER);
-  publishAdc(ID_AD00, ADC_WATER);
+  publishAdc(H_COPROC_ADC_SUPPLY, ADC_SUPPLY);
+  publishAdc(H_COPROC_ADC_TRANSDUCER, ADC_TRANSDUCER);
+  publishAdc(H_COPROC_ADC_WATER, ADC_WATER);
   u32LastTime = u32Now;
   s_bAdcRead = true;
 }

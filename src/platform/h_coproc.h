@@ -61,12 +61,25 @@ void H_COPROC_vInitialize();
 // direction.
 S32 H_COPROC_s32Transfer(U8* pau8Data, const U32 u32TransferSize, COPROC_DATA_DIRECTION eDirection);
 
+// The analogue inputs whose readings the driver hands on.
+enum H_COPROC_ADC_INPUT {
+  H_COPROC_ADC_SUPPLY,      // supply voltage ("AD05")
+  H_COPROC_ADC_TRANSDUCER,  // transducer temperature ("AD02")
+  H_COPROC_ADC_WATER,       // water temperature ("AD00")
+};
+// Takes one input's reading: the raw 16-bit value x 16.
+typedef void (*H_COPROC_ADC_SINK)(H_COPROC_ADC_INPUT eInput, U32 u32Reading);
+// The driver sits below the settings: the settings database hands here, at
+// program start, the writer of the readings' entries. Without one the
+// readings are taken and nothing is written.
+void H_COPROC_vSetAdcSink(H_COPROC_ADC_SINK pSink);
+
 // Refreshes "AD05" (supply), "AD02" (transducer temperature) and "AD00"
-// (water temperature), each the raw 16-bit reading x 16, D_UNKNOWN at
-// P_NORMAL with a time-out of 4000 s; at most once per 500 ms, never with
-// the readings switched off ("no_adc" or a device that could not be
-// opened). An input whose read fails keeps its last good reading; one that
-// has never been read is not written.
+// (water temperature), in this order, each the raw 16-bit reading x 16,
+// D_UNKNOWN at P_NORMAL with a time-out of 4000 s (through the sink); at
+// most once per 500 ms, never with the readings switched off ("no_adc" or a
+// device that could not be opened). An input whose read fails keeps its
+// last good reading; one that has never been read is not written.
 void H_COPROC_vReadAdcInputs();
 
 // Milliseconds until H_COPROC_vReadAdcInputs next takes a reading: 0 when

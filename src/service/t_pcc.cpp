@@ -41,7 +41,7 @@
 #include "navdata/t_nav_twr.h"
 #include "nmea/t_uart.h"
 #include "nmea/u_uart.h"
-#include "platform/h_backlight.h"
+#include "core/h_backlight.h"
 #include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 #include "service/u_frame.h"

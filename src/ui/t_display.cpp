@@ -29,7 +29,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang_texts.h"
-#include "platform/h_backlight.h"
+#include "core/h_backlight.h"
 #include "platform/h_display.h"
 #include "platform/u_reset.h"
 #include "sonar/t_n_ping.h"

@@ -219,6 +219,38 @@ TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
   EXPECT_THAT(r.sOutput, HasSubstr("T_STARTUP_vMain"));
 }
 
+// The tasks' entries as their modules define them.
+#define LSVC_TASK(number, name, stack, priority, entry) void entry(void);
+#include "kernel/lsvc.def"
+
+// The kernel names no task's code: the program's table gives every row its
+// entry, and the program hands it over before main runs.
+TEST(MainTasks, TheProgramHandsTheKernelEveryTasksEntry) {
+  struct Row {
+    TASK n;
+    TASK_ENTRY pEntry;
+  };
+  const Row aRows[] = {
+      {RTXCBUG, rtxcbug},
+      {UARTTASK, T_UART_vMain},
+      {VIEWTASK, T_VIEW_vMain},
+      {VIEWKEYTASK, T_VIEWKEY_vMain},
+      {PROCESSTASK, T_N_PROCESS_vMain},
+      {CHARTTASK, T_CHART_vMain},
+      {MENUTASK, T_MENU_vMain},
+      {NAVTASK, T_NAV_vMain},
+      {BTNCTASK, T_BTNC_vMain},
+      {STARTTASK, T_STARTUP_vMain},
+      {NMEATASK, T_NMEA_vMain},
+      {RADARTASK, T_RADAR_vMain},
+      {BTREMOTETASK, T_BTREMOTE_vMain},
+      {MESSAGEBOXTASK, T_MESSAGEBOX_vMain},
+      {VORRELNETWORKTASK, T_VORREL_NETWORKING_vMain},
+  };
+  for (const Row& r : aRows) EXPECT_EQ(H_MAIN_apTaskEntries[r.n - 1], r.pEntry) << str_tasks[r.n];
+  EXPECT_EQ(L_TASK_nMissingEntry(), 0);
+}
+
 TEST(MainTasks, RemovedTasksAndNumbersOutsideTheTable) {
   // 0, 72 and 500 are ignored; removing the start-up task does not hold up
   // the later tasks.

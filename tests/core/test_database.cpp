@@ -568,14 +568,14 @@ using DatabaseDeath = Database;
 TEST_F(DatabaseDeath, KindsWithoutAFormatAreFatal) {
   for (const int i : {int{D_POSITION}, int{D_WAYPOINT}, int{D_UNSIGNED32}, int{D_FIXED_POINT}, 38}) {
     SCOPED_TRACE(i);
-    DB_SUPPORT_EXPECT_FATAL(H_DATABASE_DataType(static_cast<DATA_TYPE>(i)), "Invalid data type");
+    SUPPORT_EXPECT_FATAL(H_DATABASE_DataType(static_cast<DATA_TYPE>(i)), "Invalid data type");
   }
 }
 
 TEST_F(DatabaseDeath, GivingUpAnEntryThatHoldsNoValueIsFatal) {
   H_DATABASE_bRegisterForDataWithConditions(ID_X, MB_A, TRUE, TRUE, TRUE);
-  DB_SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(ID_X), "Requested ID not found");
-  DB_SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(H_DBIDS_Id("SNON")), "Requested ID not found");
+  SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(ID_X), "Requested ID not found");
+  SUPPORT_EXPECT_FATAL(H_DATABASE_vRelinquishOwnership(H_DBIDS_Id("SNON")), "Requested ID not found");
 }
 
 }  // namespace

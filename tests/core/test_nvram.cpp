@@ -165,6 +165,7 @@ void startUnit(const std::function<void()>& beforeTask = {}) {
   L_UTILS_vInitKernel();
   H_DATABASE_vInit();
   L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);
+  L_TASK_vSetTestEntry(NVRTASK, T_NVRAM_vMain);  // the program would hand it over
   if (beforeTask) {
     beforeTask();
   }
@@ -661,6 +662,7 @@ TEST_F(NvramTask, FatalErrorsOfTheStart) {
       L_UTILS_vInitKernel();
       H_DATABASE_vInit();
       L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);
+      L_TASK_vSetTestEntry(NVRTASK, T_NVRAM_vMain);
       before();
       L_TASK_Start(NVRTASK);
       // The fatal error ends the process; reaching the end is a failure.

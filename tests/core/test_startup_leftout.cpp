@@ -16,6 +16,7 @@
 #include "core/u_dexel_common.h"
 #include "core/u_mapgenerator.h"
 #include "core/u_radar.h"
+#include "core/leftout.h"
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
@@ -31,55 +32,56 @@ namespace {
 struct LEFT_OUT {
   TASK task;           // task number
   const char* zEntry;  // its entry's name
+  TASK_ENTRY pEntry;   // the entry, which the program hands to the kernel
   const char* zTrace;  // the line it writes first (a regular expression), or none
 };
 
 const LEFT_OUT kLeftOut[] = {
-    {ACCCOMM, "T_ACC_COMM_vMain", nullptr},
-    {DEPTHWEAVELIVETASK, "T_DEPTHWEAVE_LIVE_vMain", nullptr},
-    {BARTASK, "T_BAROMETER_vMain", nullptr},
-    {BATHYMETRYTASK, "T_BATHYMETRY_vMain", nullptr},
-    {BTNCTASK, "T_BTNC_vMain", nullptr},
-    {BUTTONTASK, "T_BUTTON_vMain", nullptr},
-    {CHART3DTASK, "T_CHART_3D_vMain", nullptr},
-    {CHARTSELECTTASK, "T_CHART_SELECT_vMain", nullptr},
-    {CHARTINFOTASK, "T_CHART_INFO_vMain", nullptr},
-    {DEVELOPMENTTASK, "T_DEVELOPMENT_vMain", nullptr},
-    {DUMMYTASK, "T_DUMMY_vMain", nullptr},
-    {ETHBCASTTASK, "T_ETHBCAST_vMain", nullptr},
-    {ETHERNETTASK, "T_ETHERNET_vMain", nullptr},
-    {ETHUPDATERTASK, "T_ETH_UPDATER_vMain", nullptr},
-    {FCIDSERVERTASK, "T_FCIDSERVER_vMain", nullptr},
-    {GMSGTASK, "T_GMSG_vMain", nullptr},
-    {GMSGSOCKETTASK, "T_GMSG_vSocketMain", nullptr},
-    {GMSGTESTTASK, "T_GMSG_vTestMain", nullptr},
-    {HTMLTASK, "T_HTML_vMain", nullptr},
-    {DEXELTASK, "T_DEXEL_vMain", nullptr},
-    {DEXELREMOTETASK, "T_DEXEL_REMOTE_vMain", nullptr},
-    {MSSBCASTTASK, "T_MSSBCAST_vMain", nullptr},
-    {MSSCONTROLTASK, "T_MSSCONTROL_vMain", nullptr},
-    {NETPINGRECEIVETASK, "T_NET_PING_RECEIVE_vMain", nullptr},
-    {RADARTASK, "T_RADAR_vMain", R"(\[[0-9]+\] T_RADAR_vMain TERMINATED ----------------\n)"},
-    {RADARCLIENTTASK, "T_RADAR_CLIENT_vMain", nullptr},
-    {RADARDATATASK, "T_RADAR_DATA_vMain", nullptr},
-    {RADARSERVERTASK, "T_RADAR_SERVER_vMain", nullptr},
-    {CHIRPRADARSERVERTASK, "T_RADAR_SERVER_CHIRP_vMain",
+    {ACCCOMM, "T_ACC_COMM_vMain", T_ACC_COMM_vMain, nullptr},
+    {DEPTHWEAVELIVETASK, "T_DEPTHWEAVE_LIVE_vMain", T_DEPTHWEAVE_LIVE_vMain, nullptr},
+    {BARTASK, "T_BAROMETER_vMain", T_BAROMETER_vMain, nullptr},
+    {BATHYMETRYTASK, "T_BATHYMETRY_vMain", T_BATHYMETRY_vMain, nullptr},
+    {BTNCTASK, "T_BTNC_vMain", T_BTNC_vMain, nullptr},
+    {BUTTONTASK, "T_BUTTON_vMain", T_BUTTON_vMain, nullptr},
+    {CHART3DTASK, "T_CHART_3D_vMain", T_CHART_3D_vMain, nullptr},
+    {CHARTSELECTTASK, "T_CHART_SELECT_vMain", T_CHART_SELECT_vMain, nullptr},
+    {CHARTINFOTASK, "T_CHART_INFO_vMain", T_CHART_INFO_vMain, nullptr},
+    {DEVELOPMENTTASK, "T_DEVELOPMENT_vMain", T_DEVELOPMENT_vMain, nullptr},
+    {DUMMYTASK, "T_DUMMY_vMain", T_DUMMY_vMain, nullptr},
+    {ETHBCASTTASK, "T_ETHBCAST_vMain", T_ETHBCAST_vMain, nullptr},
+    {ETHERNETTASK, "T_ETHERNET_vMain", T_ETHERNET_vMain, nullptr},
+    {ETHUPDATERTASK, "T_ETH_UPDATER_vMain", T_ETH_UPDATER_vMain, nullptr},
+    {FCIDSERVERTASK, "T_FCIDSERVER_vMain", T_FCIDSERVER_vMain, nullptr},
+    {GMSGTASK, "T_GMSG_vMain", T_GMSG_vMain, nullptr},
+    {GMSGSOCKETTASK, "T_GMSG_vSocketMain", T_GMSG_vSocketMain, nullptr},
+    {GMSGTESTTASK, "T_GMSG_vTestMain", T_GMSG_vTestMain, nullptr},
+    {HTMLTASK, "T_HTML_vMain", T_HTML_vMain, nullptr},
+    {DEXELTASK, "T_DEXEL_vMain", T_DEXEL_vMain, nullptr},
+    {DEXELREMOTETASK, "T_DEXEL_REMOTE_vMain", T_DEXEL_REMOTE_vMain, nullptr},
+    {MSSBCASTTASK, "T_MSSBCAST_vMain", T_MSSBCAST_vMain, nullptr},
+    {MSSCONTROLTASK, "T_MSSCONTROL_vMain", T_MSSCONTROL_vMain, nullptr},
+    {NETPINGRECEIVETASK, "T_NET_PING_RECEIVE_vMain", T_NET_PING_RECEIVE_vMain, nullptr},
+    {RADARTASK, "T_RADAR_vMain", T_RADAR_vMain, R"(\[[0-9]+\] T_RADAR_vMain TERMINATED ----------------\n)"},
+    {RADARCLIENTTASK, "T_RADAR_CLIENT_vMain", T_RADAR_CLIENT_vMain, nullptr},
+    {RADARDATATASK, "T_RADAR_DATA_vMain", T_RADAR_DATA_vMain, nullptr},
+    {RADARSERVERTASK, "T_RADAR_SERVER_vMain", T_RADAR_SERVER_vMain, nullptr},
+    {CHIRPRADARSERVERTASK, "T_RADAR_SERVER_CHIRP_vMain", T_RADAR_SERVER_CHIRP_vMain,
      R"(\[[0-9]+\] T_RADAR_SERVER_CHIRP_vMain !{17} TERMINATING CHIRP RADAR TASK  !{29}\n)"},
-    {PINGRECORDREADTASK, "T_READ_RECORD_PINGDATA_vMain", nullptr},
-    {SLPCLIENTTASK, "T_SLP_CLIENT_vMain", nullptr},
-    {SLPDTASK, "T_SLPD_vMain", R"(\[[0-9]+\]T_SLPD_vMain: LWP ID [1-9][0-9]*)"},
-    {SLPTESTTASK, "T_SLPTEST_vMain", nullptr},
-    {LUREPOINTTASK, "T_LUREPOINT_vMain", nullptr},
-    {SOCKETTASK, "T_SOCKET_vMain", R"(\[[0-9]+\]T_SOCKET_vMain: LWP ID [1-9][0-9]*)"},
-    {SOUNDTASK, "T_SOUND_vMain", nullptr},
-    {SUDPIN, "T_SUDP_IN_vMain", nullptr},
-    {SUDPOUT, "T_SUDP_OUT_vMain", nullptr},
-    {VORRELNETWORKTASK, "T_VORREL_NETWORKING_vMain", nullptr},
+    {PINGRECORDREADTASK, "T_READ_RECORD_PINGDATA_vMain", T_READ_RECORD_PINGDATA_vMain, nullptr},
+    {SLPCLIENTTASK, "T_SLP_CLIENT_vMain", T_SLP_CLIENT_vMain, nullptr},
+    {SLPDTASK, "T_SLPD_vMain", T_SLPD_vMain, R"(\[[0-9]+\]T_SLPD_vMain: LWP ID [1-9][0-9]*)"},
+    {SLPTESTTASK, "T_SLPTEST_vMain", T_SLPTEST_vMain, nullptr},
+    {LUREPOINTTASK, "T_LUREPOINT_vMain", T_LUREPOINT_vMain, nullptr},
+    {SOCKETTASK, "T_SOCKET_vMain", T_SOCKET_vMain, R"(\[[0-9]+\]T_SOCKET_vMain: LWP ID [1-9][0-9]*)"},
+    {SOUNDTASK, "T_SOUND_vMain", T_SOUND_vMain, nullptr},
+    {SUDPIN, "T_SUDP_IN_vMain", T_SUDP_IN_vMain, nullptr},
+    {SUDPOUT, "T_SUDP_OUT_vMain", T_SUDP_OUT_vMain, nullptr},
+    {VORRELNETWORKTASK, "T_VORREL_NETWORKING_vMain", T_VORREL_NETWORKING_vMain, nullptr},
     // the sonar subsystems' entries of the same kind
-    {HISTORY3DTASK, "T_3D_HISTORY_vMain", nullptr},
-    {RENDER3DTASK, "T_3D_HISTORY_RENDER_vMain", nullptr},
-    {PROCESS3DTASK, "T_3D_PROCESS_vMain", nullptr},
-    {XIDTASK, "T_XDUCERID_vMain", nullptr},
+    {HISTORY3DTASK, "T_3D_HISTORY_vMain", T_3D_HISTORY_vMain, nullptr},
+    {RENDER3DTASK, "T_3D_HISTORY_RENDER_vMain", T_3D_HISTORY_RENDER_vMain, nullptr},
+    {PROCESS3DTASK, "T_3D_PROCESS_vMain", T_3D_PROCESS_vMain, nullptr},
+    {XIDTASK, "T_XDUCERID_vMain", T_XDUCERID_vMain, nullptr},
 };
 
 // A task's thread carries the task's name (cut to the 15 characters a
@@ -107,6 +109,7 @@ TEST(LeftOutTasks, EveryEntryEndsItsTaskAtOnceWithOnlyItsOwnTraceLine) {
     // Each start in a process of its own, whose trace is the child's output.
     const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([&] {
       DB_SUPPORT_vSetUp();
+      L_TASK_vSetTestEntry(e.task, e.pEntry);
       if (L_TASK_Start(e.task) != lsSUCCESS) _exit(91);
       if (!SUPPORT_bWaitUntil([&] { return bHasNoThread(e.task); }, 20000)) _exit(92);
       // Nothing published: no 'T' entry exists.

@@ -182,7 +182,7 @@ using UnitsDeath = Units;
 TEST_F(UnitsDeath, UnitsWithoutATextAreFatal) {
   for (const int i : {int{U_MINUTES}, int{U_USGAL_PER_HR}, int{U_KM_PER_LITER}, 43}) {
     SCOPED_TRACE(i);
-    DB_SUPPORT_EXPECT_FATAL(H_DATABASE_pcUnitsString(static_cast<UNIT_TYPE>(i), 0), "Unknown units");
+    SUPPORT_EXPECT_FATAL(H_DATABASE_pcUnitsString(static_cast<UNIT_TYPE>(i), 0), "Unknown units");
   }
 }
 

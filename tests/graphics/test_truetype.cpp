@@ -15,7 +15,8 @@
 
 #include "graphics/g_fonts.h"
 #include "graphics/g_truetype.h"
-#include "support/db_support.h"
+#include "kernel/l_utils.h"
+#include "support/fatal_log.h"
 #include "support/png_dump.h"
 #include "support/threads_check.h"
 #include "text_env.h"
@@ -657,18 +658,25 @@ TEST(TrueTypeDeath, PutCharacterWithoutAnchorOrFontIsFatal) {
   ASSERT_TRUE(G_TRUETYPE_bInit());
   TextBitmap bmp(50, 50);
   POINT anchor = {0, 10};
-  DB_SUPPORT_vClearFatalLog();
+  SUPPORT_vClearFatalLog();
   EXPECT_EXIT(G_FONTS_vPut(bmp.get(), kWhite, nullptr, myriad_pro_bold_size17_font_def_ptr, 'A'),
               ::testing::ExitedWithCode(10), "");
-  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "),
-            std::string::npos);
+  EXPECT_NE(SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "), std::string::npos);
   // The error line goes to the trace (standard output) and the log.
   EXPECT_EXIT(G_FONTS_vPut(bmp.get(), kWhite, &anchor, nullptr, 'A'), ::testing::ExitedWithCode(10), "");
-  EXPECT_NE(DB_SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "),
-            std::string::npos);
+  EXPECT_NE(SUPPORT_sTakeFatalLog().find("error: G_FONTS_vPut received bad pointer in "), std::string::npos);
   G_FONTS_vPut(bmp.get(), kWhite, &anchor, myriad_pro_bold_size17_font_def_ptr, 'A');
   EXPECT_EQ(anchor.x, int(G_FONTS_u32GetWidth(myriad_pro_bold_size17_font_def_ptr, 'A')));
   EXPECT_GT(bmp.Inked(), 0);
+}
+
+// The text code reads the model through the reader the settings database
+// hands it at start; a program without one gets the unit's own default
+// model, which is international: the wide face is set up.
+TEST(TrueTypeModel, WithoutAModelReaderTheWideFaceIsSetUp) {
+  L_UTILS_vInitKernel();
+  ASSERT_TRUE(G_TRUETYPE_bInit());
+  for (U32 i : {9u, 17u, 76u}) EXPECT_EQ(arialuni_fonts[i].u32Height, i);
 }
 
 TEST(TrueTypeBeforeInit, NothingIsMeasuredOrDrawn) {

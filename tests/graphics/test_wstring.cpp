@@ -6,9 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/h_database.h"
 #include "graphics/u_wstring.h"
-#include "support/db_support.h"
+#include "text_env.h"
 
 namespace {
 
@@ -43,14 +42,8 @@ std::string WideAt(const char* p) {
 
 class WString : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DB_SUPPORT_vSetUp();
-    U_WSTRING_vUpdateCurrentLanguage();  // no "SLNG": narrow
-  }
-  static void Language(U32 u32Language) {
-    H_DATABASE_bUpdateValueU32(DBID_SLNG, u32Language, P_NORMAL);
-    U_WSTRING_vUpdateCurrentLanguage();
-  }
+  void SetUp() override { TEXTENV_vSetLanguage(0); }  // English: narrow
+  static void Language(U32 u32Language) { TEXTENV_vSetLanguage(static_cast<int>(u32Language)); }
 };
 
 TEST_F(WString, WideLanguagesAreTwentyTwoToTwentySix) {

@@ -1,16 +1,36 @@
-// The system around the text tests: the kernel (message heap and locks)
-// and the settings database that hold the model and the language.
-#include "core/h_database.h"
-#include "core/h_dbids.h"
+// The system around the text tests: the kernel (message heap and locks),
+// and the model and the language, which the text code reads through the
+// readers the program's settings database hands it at start; here the tests
+// hand their own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
-#include "support/db_support.h"
+#include "kernel/l_utils.h"
+#include "lang/language.h"
 #include "text_env.h"
 
 namespace {
 
+std::atomic<bool> s_bDomestic{false};  // the unit's default model is international
+std::atomic<U32> s_u32Language{0};
+
+BOOLEAN s_bDomesticModel() { return s_bDomestic.load() ? TRUE : FALSE; }
+
+BOOLEAN s_bLanguage(U32* pu32Language) {
+  *pu32Language = s_u32Language.load();
+  return TRUE;
+}
+
 void Boot() {
   static const bool booted = [] {
-    DB_SUPPORT_vSetUp();
+    // Kernel threads run: a death test's child starts afresh.
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    L_UTILS_vInitKernel();
+    G_TRUETYPE_vSetModelSource(s_bDomesticModel);
+    LANG_vSetLanguageSource(s_bLanguage);
     return true;
   }();
   (void)booted;
@@ -20,13 +40,11 @@ void Boot() {
 
 void TEXTENV_vSetModel(bool bDomestic) {
   Boot();
-  // 592 is the default model, with the wide face; 471 stands for no model,
-  // which counts as domestic.
-  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SMDL"), bDomestic ? 471 : 592, P_HIGHEST);
+  s_bDomestic.store(bDomestic);
 }
 
 void TEXTENV_vSetLanguage(int nLanguage) {
   Boot();
-  H_DATABASE_bUpdateValueU32(H_DBIDS_Id("SLNG"), U32(nLanguage), P_HIGHEST);
+  s_u32Language.store(static_cast<U32>(nLanguage));
   U_WSTRING_vUpdateCurrentLanguage();
 }

@@ -236,7 +236,7 @@ TEST_F(InfoTask, TheReadoutMenusAreRegisteredAtTheStartOfWork) {
 TEST_F(InfoTask, ATakenMailboxEntryIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   H_DATABASE_bUpdateEverythingU32(DBID_TINF, 99, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
-  DB_SUPPORT_EXPECT_FATAL(
+  SUPPORT_EXPECT_FATAL(
       {
         L_TASK_Start(INFOTASK);
         for (;;) pause();

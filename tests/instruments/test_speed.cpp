@@ -24,7 +24,7 @@
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
-#include "platform/h_speed.h"
+#include "core/h_speed.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 #include "support/wait_until.h"

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <map>
 #include <vector>
 
-#include "platform/h_memory.h"
 #include "kernel/l_clock.h"
 #include "kernel/l_mbox.h"
 #include "kernel/l_sema.h"
@@ -41,6 +41,22 @@ class MboxOnTestClock : public SUPPORT_KernelTestOnTestClock {};
 
 TestMessage* s_pReceive(MBOX m) { return reinterpret_cast<TestMessage*>(L_MBOX_Receive(m)); }
 
+// A message the sender gives away (cleared, as every request is).
+template <typename T>
+T* s_pNew() {
+  return static_cast<T*>(std::calloc(1, sizeof(T)));
+}
+
+// What a receiver does with a handled message: acknowledge it, which leaves
+// it to its sender, or free it.
+void s_vDispose(MSGHEADER* p) {
+  if (p->sema != 0) {
+    L_MBOX_AckMessage(p);
+  } else {
+    std::free(p);  // the header opens every message
+  }
+}
+
 }  // namespace
 
 TEST_F(Mbox, DeliversByPriorityThenInPostingOrder) {
@@ -71,9 +87,7 @@ TEST_F(Mbox, ConcurrentSendersKeepPriorityAndTheirOwnOrder) {
     ASSERT_EQ(SUPPORT_eStartTask(aSenders[s],
                                  [s] {
                                    for (int i = 0; i < kPerSender; ++i) {
-                                     auto* p =
-                                         static_cast<TestMessage*>(H_MEMORY_pvMalloc(sizeof(TestMessage)));
-                                     *p = TestMessage{};
+                                     auto* p = s_pNew<TestMessage>();
                                      p->nSender = s;
                                      p->nSequence = i;
                                      L_MBOX_Send(BOX, &p->hdr.msghdr,
@@ -99,7 +113,7 @@ TEST_F(Mbox, ConcurrentSendersKeepPriorityAndTheirOwnOrder) {
     }
     lastSeq[key] = p->nSequence;
     ++nCount;
-    H_MEMORY_vDumpMail(&p->hdr.msghdr);
+    s_vDispose(&p->hdr.msghdr);
   }
   EXPECT_EQ(nCount, 3 * kPerSender);
 }
@@ -133,15 +147,14 @@ TEST_F(Mbox, ATaskLoopWakesOnItsSemaphoreAndDrainsTheMailbox) {
                                    if (L_SEMA_WaitMultiple(aList) != BOUND) return;
                                    while (MSGHEADER* p = L_MBOX_Receive(BOX)) {
                                      ++s_nTaken;
-                                     H_MEMORY_vDumpMail(p);
+                                     s_vDispose(p);
                                    }
                                  }
                                  L_SEMA_Signal(READY);
                                }),
             0);
   for (int i = 0; i < 5; ++i) {
-    auto* p = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
-    *p = GENERIC_MESSAGE{};
+    auto* p = s_pNew<GENERIC_MESSAGE>();
     p->Cmd = CMD_ID_NEW_DATA;
     ASSERT_EQ(L_MBOX_Send(BOX, &p->msghdr, NORMAL_PRIORITY, 0), 0);
   }
@@ -155,8 +168,8 @@ TEST_F(Mbox, AcknowledgedSendBlocksUntilTheReceiverHasFinished) {
                                [] {
                                  MSGHEADER* p = L_MBOX_ReceiveWait(M_NVRAM);
                                  if (p == nullptr) return;
-                                 s_bHandled = true;      // the work the sender waits for
-                                 H_MEMORY_vDumpMail(p);  // acknowledges; the message stays the sender's
+                                 s_bHandled = true;     // the work the sender waits for
+                                 L_MBOX_AckMessage(p);  // the message stays the sender's
                                }),
             0);
   GENERIC_MESSAGE msg{};
@@ -179,7 +192,7 @@ TEST_F(Mbox, ATrackedAcknowledgementLeavesTheMessageToTheSenderAtOnce) {
                                  for (int i = 0; i < ROUNDS; ++i) {
                                    MSGHEADER* p = L_MBOX_ReceiveWait(M_NVRAM);
                                    if (p == nullptr) return;
-                                   H_MEMORY_vDumpMail(p);
+                                   s_vDispose(p);
                                  }
                                }),
             0);
@@ -231,21 +244,20 @@ TEST_F(Mbox, SenderFromAPlainThreadIs72) {
   EXPECT_EQ(L_MBOX_ReceiveWait(BOX), &msg.msghdr);
 }
 
-TEST_F(Mbox, DisposalFreesPlainMessagesAndAcknowledgesTheOthers) {
-  // A freed message is caught by the leak and use checks of the sanitizers;
-  // an acknowledged one is still usable by its sender.
-  auto* pPlain = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
-  *pPlain = GENERIC_MESSAGE{};
-  ASSERT_EQ(L_MBOX_Send(BOX, &pPlain->msghdr, NORMAL_PRIORITY, 0), 0);
-  H_MEMORY_vDumpMail(L_MBOX_Receive(BOX));
-
-  auto* pAcked = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvMalloc(sizeof(GENERIC_MESSAGE)));
-  *pAcked = GENERIC_MESSAGE{};
+TEST_F(Mbox, AnAcknowledgedMessageSignalsItsSenderAndStaysItsOwn) {
+  // The heap's disposal frees the other messages (tests/core); here the
+  // sender's message must survive its acknowledgement untouched, which the
+  // address sanitizer's use checks would catch.
+  auto* pAcked = s_pNew<GENERIC_MESSAGE>();
+  pAcked->Cmd = CMD_ID_NEW_DATA;
   ASSERT_EQ(L_MBOX_Send(BOX, &pAcked->msghdr, NORMAL_PRIORITY, ACK), 0);
-  H_MEMORY_vDumpMail(L_MBOX_Receive(BOX));
+  MSGHEADER* pGot = L_MBOX_Receive(BOX);
+  ASSERT_EQ(pGot, &pAcked->msghdr);
+  L_MBOX_AckMessage(pGot);
   EXPECT_EQ(L_SEMA_WaitTicks(ACK, 0), 0);
+  EXPECT_EQ(pAcked->Cmd, CMD_ID_NEW_DATA);
   pAcked->Cmd = CMD_ID_RUN_SYSTEM;  // still the sender's
-  H_MEMORY_vFree(pAcked);
+  std::free(pAcked);
 }
 
 TEST_F(Mbox, BadNumbersChangeNothing) {

@@ -100,7 +100,6 @@ TEST(Tables, CompiledTablesEqualTheirSource) {
       EXPECT_STREQ(str_tasks[n], m[2].str().c_str());
       EXPECT_EQ(TaskParams[n - 1].TParamStackSize, std::stoul(m[3]));
       EXPECT_EQ(TaskParams[n - 1].TParamPriority, std::stoul(m[4]));
-      EXPECT_NE(TaskParams[n - 1].TParamStartFunction, nullptr);
       ++rows["task"];
     } else if (std::regex_search(sLine, m, other)) {
       const U32 n = std::stoul(m[2]);
@@ -123,33 +122,22 @@ TEST(Tables, CompiledTablesEqualTheirSource) {
   EXPECT_EQ(rows["queue"], 13);
 }
 
-TEST(Tables, StartedTasksHaveTheirStacksPrioritiesAndEntries) {
+// The entries are the program's (tests/app checks its table of them).
+TEST(Tables, StartedTasksHaveTheirStacksAndPriorities) {
   struct Row {
     TASK n;
     U16 u16Stack;
     PRIORITY priority;
-    TASK_ENTRY pEntry;
   };
   const Row aRows[] = {
-      {UARTTASK, 1024, 70, T_UART_vMain},
-      {VIEWTASK, 8192, 100, T_VIEW_vMain},
-      {VIEWKEYTASK, 512, 98, T_VIEWKEY_vMain},
-      {PROCESSTASK, 2048, 81, T_N_PROCESS_vMain},
-      {CHARTTASK, 20480, 100, T_CHART_vMain},
-      {MENUTASK, 4098, 98, T_MENU_vMain},
-      {NAVTASK, 16384, 98, T_NAV_vMain},
-      {BTNCTASK, 32768, 100, T_BTNC_vMain},
-      {STARTTASK, 2048, 95, T_STARTUP_vMain},
-      {NMEATASK, 4096, 70, T_NMEA_vMain},
-      {BTREMOTETASK, 2048, 90, T_BTREMOTE_vMain},
-      {VORRELNETWORKTASK, 1024, 85, T_VORREL_NETWORKING_vMain},
-      {RTXCBUG, TaskParams[0].TParamStackSize, TaskParams[0].TParamPriority, rtxcbug},
+      {UARTTASK, 1024, 70},    {VIEWTASK, 8192, 100}, {VIEWKEYTASK, 512, 98},   {PROCESSTASK, 2048, 81},
+      {CHARTTASK, 20480, 100}, {MENUTASK, 4098, 98},  {NAVTASK, 16384, 98},     {BTNCTASK, 32768, 100},
+      {STARTTASK, 2048, 95},   {NMEATASK, 4096, 70},  {BTREMOTETASK, 2048, 90}, {VORRELNETWORKTASK, 1024, 85},
   };
   for (const Row& r : aRows) {
     const TASK_PARAM& p = TaskParams[r.n - 1];
     EXPECT_EQ(p.TParamStackSize, r.u16Stack) << r.n;
     EXPECT_EQ(p.TParamPriority, r.priority) << r.n;
-    EXPECT_EQ(p.TParamStartFunction, r.pEntry) << r.n;
   }
   // The rows never started still carry values in their stated ranges.
   for (const TASK_PARAM& p : TaskParams) {

@@ -18,6 +18,7 @@
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "support/child_process.h"
 #include "support/kernel_task.h"
 #include "support/wait_until.h"
 #include "support/threads_check.h"
@@ -269,6 +270,81 @@ TEST_F(Task, PrioritiesReadAs100AndSettingARunningTaskSucceeds) {
   EXPECT_EQ(L_TASK_SetPriority(NAVTASK, 2), 0);  // no thread: only stored
   EXPECT_EQ(L_TASK_GetPriority(MENUTASK), 100);
   L_SEMA_Signal(GATE);
+}
+
+namespace {
+
+// Entries a program hands to the kernel: each traces which task runs it.
+void s_vTracingEntry() {
+  log_me("entry of task %d ran", static_cast<int>(L_TASK_GetID(pthread_t{})));
+  L_SEMA_Signal(READY);
+}
+
+// A program's Main: starts the speed task and waits until its entry ran.
+void s_vStartSpeedTask() {
+  if (L_TASK_Start(SPEEDTASK) == 0) L_SEMA_WaitTicks(READY, LIMIT);
+}
+
+// Every task's entry, or all but the speed task's.
+typedef TASK_ENTRY ENTRY_TABLE[ntasks];
+const ENTRY_TABLE& s_rTable(bool bWithSpeedTask) {
+  static ENTRY_TABLE s_apComplete;
+  static ENTRY_TABLE s_apHole;
+  for (U32 i = 0; i < ntasks; ++i) s_apComplete[i] = s_apHole[i] = s_vTracingEntry;
+  s_apHole[SPEEDTASK - 1] = nullptr;
+  return bWithSpeedTask ? s_apComplete : s_apHole;
+}
+
+}  // namespace
+
+// The kernel names no task's code: the program hands the entries over, and
+// a program that lacks one stops at its start, naming the task, instead of
+// running without it. Run in children, since the program's end is tested.
+TEST(TaskEntries, AProgramStartsOnlyWithEveryEntryHandedOver) {
+  struct Case {
+    const char* zWhat;
+    int nHanded;  // 0: nothing handed over, 1: all but the speed task, 2: all
+    int nStatus;
+    const char* zLine;    // a line the run must write
+    const char* zAbsent;  // a line it must not write
+  };
+  const Case aCases[] = {
+      {"nothing handed over", 0, 1, "task 1 RTXCBUG has no entry function", "entry of task"},
+      {"one entry missing", 1, 1, "task 9 SPEEDTASK has no entry function", "main exited"},
+      {"all handed over", 2, 0, "entry of task 9 ran", "has no entry function"},
+  };
+  for (const Case& c : aCases) {
+    const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([&] {
+      if (c.nHanded > 0) L_TASK_vSetEntries(s_rTable(c.nHanded == 2));
+      char zProgram[] = "sonarhead";
+      char* argv[] = {zProgram, nullptr};
+      std::exit(L_UTILS_main(1, argv, s_vStartSpeedTask));
+    });
+    EXPECT_TRUE(r.bExited) << c.zWhat;
+    EXPECT_EQ(r.nStatus, c.nStatus) << c.zWhat << "\n" << r.sOutput;
+    EXPECT_THAT(r.sOutput, ::testing::HasSubstr(c.zLine)) << c.zWhat;
+    EXPECT_THAT(r.sOutput, ::testing::Not(::testing::HasSubstr(c.zAbsent))) << c.zWhat;
+  }
+}
+
+// A program that initialises the kernel itself (as the tests do) may start
+// a task whose entry it never handed over: the start is refused and traced,
+// and no thread runs for it.
+TEST(TaskEntries, AStartWithoutAnEntryIsRefusedAndNamed) {
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] {
+    L_TASK_vSetEntries(s_rTable(false));
+    L_UTILS_vInitKernel();
+    const ERC eSpeed = L_TASK_Start(SPEEDTASK);
+    const bool bNoSpeedThread = L_SEMA_WaitTicks(READY, 200) == -lsTIMEOUT;
+    const ERC eNav = L_TASK_Start(NAVTASK);
+    const bool bNavRan = L_SEMA_WaitTicks(READY, LIMIT) == 0;
+    std::exit(eSpeed == -lsTASK_START && bNoSpeedThread && eNav == 0 && bNavRan ? 0 : 2);
+  });
+  EXPECT_TRUE(r.bExited);
+  EXPECT_EQ(r.nStatus, 0) << r.sOutput;
+  EXPECT_THAT(r.sOutput, ::testing::HasSubstr("task 9 SPEEDTASK has no entry function"));
+  EXPECT_THAT(r.sOutput, ::testing::HasSubstr("entry of task 16 ran"));
+  EXPECT_THAT(r.sOutput, ::testing::Not(::testing::HasSubstr("entry of task 9 ran")));
 }
 
 TEST_F(Task, BadNumbersGiveTheirResultsAndChangeNothing) {

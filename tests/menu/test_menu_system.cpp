@@ -324,5 +324,5 @@ TEST_F(MenuTask, BrokenItemsAreRefusedNotFollowed) {
 TEST(MenuTaskStart, AnotherOwnerOfTheMailboxEntryIsFatal) {
   DB_SUPPORT_vSetUp();
   H_DATABASE_bUpdateEverythingU32(DBID_TMNU, 40, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
-  DB_SUPPORT_EXPECT_FATAL(T_MENU_vMain(), "Somebody else registered the Menu Task Maibox");
+  SUPPORT_EXPECT_FATAL(T_MENU_vMain(), "Somebody else registered the Menu Task Maibox");
 }

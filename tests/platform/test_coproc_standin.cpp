@@ -10,9 +10,9 @@
 
 #include "kernel/l_clock.h"
 #include "kernel/l_tclock.h"
+#include "kernel/l_utils.h"
 #include "platform/h_coproc.h"
 #include "support/coproc_command.h"
-#include "support/db_support.h"
 #include "support/scratch_root.h"
 
 namespace {
@@ -27,7 +27,7 @@ size_t sampleOf(double dMetres) {
 
 class CoprocStandIn : public ::testing::Test {
  protected:
-  void SetUp() override { DB_SUPPORT_vSetUp(); }
+  void SetUp() override { L_UTILS_vInitKernel(); }
 
   void water(const std::string& sSettings) { std::ofstream(m_root.file("/dev/sonar0")) << sSettings; }
 

@@ -1023,7 +1023,7 @@ TEST_F(InlineRunner, StopCancelsTheKeypadTimeOutOnly) {
 TEST(SonarRunnerDeath, UnansweredPingIsFatal) {
   SUPPORT_ScratchRoot root;
   DB_SUPPORT_vSetUp();
-  DB_SUPPORT_EXPECT_FATAL(
+  SUPPORT_EXPECT_FATAL(
       {
         T_INLINETEST_vSetHooks(&s_hooks);
         T_INLINETEST_vTakeTestState();

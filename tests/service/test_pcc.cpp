@@ -24,7 +24,7 @@
 #include "pc_link.h"
 #include "scripted_line.h"
 #include "kernel/l_mutex.h"
-#include "platform/h_backlight.h"
+#include "core/h_backlight.h"
 #include "kernel/h_hostpath.h"
 #include "support/child_process.h"
 #include "support/kernel_task.h"

@@ -381,7 +381,7 @@ void processWithTheQueueFull(PING_DESCRIPTOR* pPing) {
 
 TEST_F(Processing, ADescriptorTheQueueRefusesIsFatal) {
   PING_DESCRIPTOR* pPing = &ping(1, 100, 90);
-  DB_SUPPORT_EXPECT_FATAL(processWithTheQueueFull(pPing), "Couldn't return descriptor to queue");
+  SUPPORT_EXPECT_FATAL(processWithTheQueueFull(pPing), "Couldn't return descriptor to queue");
 }
 
 TEST_F(Processing, NoiseTooHighMarksTheAccumulatedBuffer) {

@@ -71,10 +71,9 @@ TEST_F(RenderHistory, CopyPutsTheNewestColumnRight) {
 TEST_F(RenderHistory, BadCopyIsFatal) {
   const SONAR_WINDOW w = mainWindow();
   Screen screen;
-  DB_SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 0, 799),
-                          "Invalid Columns/Offset");
-  DB_SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 400, 398),
-                          "Invalid Columns/Offset");
+  SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 0, 799), "Invalid Columns/Offset");
+  SUPPORT_EXPECT_FATAL(vCopyHistoryToBitmap(&screen.bmp, &w.ScreenHistory, 400, 398),
+                       "Invalid Columns/Offset");
 }
 
 // A re-render over unchanged settings reproduces what the columns drew; after

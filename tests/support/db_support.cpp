@@ -2,12 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
 #include "platform/h_memory.h"
 #include "core/h_nvram.h"
@@ -25,28 +22,6 @@ DB_NOTICE s_Take(MSGHEADER* pHeader) {
   DB_NOTICE Notice{pMessage->FourCharId, pMessage->dbValue, pMessage->bValid};
   H_MEMORY_vDumpMail(pHeader);
   return Notice;
-}
-
-// Death-test children inherit the environment, so they log where the parent
-// looks.
-constexpr char SCRATCH_VARIABLE[] = "SH_TEST_DATA_DIR";
-
-// The process that made the directory removes it at its end.
-void s_vRemoveScratchDataDirectory() {
-  const char* zDirectory = getenv(SCRATCH_VARIABLE);
-  if (zDirectory == nullptr) return;
-  unlink((std::string(zDirectory) + "/FATAL.LOG").c_str());
-  rmdir(zDirectory);
-}
-
-void s_vUseScratchDataDirectory() {
-  if (getenv(SCRATCH_VARIABLE) == nullptr) {
-    char zTemplate[] = "/tmp/sh_db_test_XXXXXX";
-    if (mkdtemp(zTemplate) == nullptr) return;
-    setenv(SCRATCH_VARIABLE, zTemplate, 1);
-    atexit(s_vRemoveScratchDataDirectory);
-  }
-  setenv("VARNOTH_CWD", getenv(SCRATCH_VARIABLE), 1);
 }
 
 }  // namespace
@@ -75,23 +50,6 @@ bool DB_SUPPORT_bWaitNotice(MBOX Mailbox, U32 u32Milliseconds, DB_NOTICE* pNotic
   if (pHeader == nullptr) return false;
   *pNotice = s_Take(pHeader);
   return true;
-}
-
-void DB_SUPPORT_vClearFatalLog() {
-  s_vUseScratchDataDirectory();
-  const char* zDirectory = getenv(SCRATCH_VARIABLE);
-  if (zDirectory != nullptr) unlink((std::string(zDirectory) + "/FATAL.LOG").c_str());
-}
-
-std::string DB_SUPPORT_sTakeFatalLog() {
-  const char* zDirectory = getenv(SCRATCH_VARIABLE);
-  if (zDirectory == nullptr) return "";
-  const std::string sLog = std::string(zDirectory) + "/FATAL.LOG";
-  std::ifstream File(sLog);
-  std::stringstream Text;
-  Text << File.rdbuf();
-  unlink(sLog.c_str());
-  return Text.str();
 }
 
 S64 DB_SUPPORT_s64Stored(const std::string& sDir, FOURCHARID id) {

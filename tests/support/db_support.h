@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/h_database.h"
+#include "support/fatal_log.h"  // the fatal paths of the settings' users
 
 // Initialises the kernel objects, points the data directory
 // ("VARNOTH_CWD", where "FATAL.LOG" goes) at a scratch directory shared with
@@ -31,22 +32,6 @@ struct DB_NOTICE {
 std::vector<DB_NOTICE> DB_SUPPORT_Drain(MBOX Mailbox);
 // Waits at most u32Milliseconds for the next notice; FALSE on time-out.
 bool DB_SUPPORT_bWaitNotice(MBOX Mailbox, U32 u32Milliseconds, DB_NOTICE* pNotice);
-
-// Points the data directory ("VARNOTH_CWD", where "FATAL.LOG" goes) at an
-// empty scratch directory that death-test children inherit; and takes the
-// log written there (removing it).
-void DB_SUPPORT_vClearFatalLog();
-std::string DB_SUPPORT_sTakeFatalLog();
-
-// A statement that must end the process as a fatal error (status 10) whose
-// log line carries zText. Runs it in a child process.
-#define DB_SUPPORT_EXPECT_FATAL(statement, zText)                                        \
-  do {                                                                                   \
-    DB_SUPPORT_vClearFatalLog();                                                         \
-    EXPECT_EXIT(statement, ::testing::ExitedWithCode(10), "");                           \
-    const std::string sLog_ = DB_SUPPORT_sTakeFatalLog();                                \
-    EXPECT_NE(sLog_.find(std::string("error: ") + (zText)), std::string::npos) << sLog_; \
-  } while (0)
 
 // The value of an 'S' entry in the store files of the settings directory
 // sDir, or -1 when never written.

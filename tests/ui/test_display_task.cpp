@@ -21,7 +21,7 @@
 #include "kernel/l_task.h"
 #include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
-#include "platform/h_backlight.h"
+#include "core/h_backlight.h"
 #include "platform/h_display.h"
 #include "platform/hs_framebuffer.h"
 #include "support/db_support.h"
@@ -268,7 +268,7 @@ TEST_F(DisplayTask, PowerPressClicksAndTheDemoFollowsEveryKeyWithItsClickSwitch)
 
 TEST_F(DisplayTask, MailboxEntryTakenByAnotherIsFatal) {
   H_DATABASE_bUpdateEverythingU32(DBID_TDSP, 99, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
-  DB_SUPPORT_EXPECT_FATAL(T_DISPLAY_vMain(), "Somebody else registered the Display Task Maibox");
+  SUPPORT_EXPECT_FATAL(T_DISPLAY_vMain(), "Somebody else registered the Display Task Maibox");
 }
 
 // --- the POWER key's menu and standby -----------------------------------------------------

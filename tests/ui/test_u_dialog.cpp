@@ -281,9 +281,9 @@ TEST_F(MessageBlock, OtherBoxJustificationIsFatal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   UiCanvas got(100, 100);
   POINT anchor = {10, 50};
-  DB_SUPPORT_EXPECT_FATAL(U_DIALOG_u32DrawMessageBlock(&got.bmp, "x", font_, 0, JUSTIFICATION_LEFT,
-                                                       JUSTIFICATION_SCREEN_CENTER, &anchor, 30, 1, 2),
-                          "Invalid box justification");
+  SUPPORT_EXPECT_FATAL(U_DIALOG_u32DrawMessageBlock(&got.bmp, "x", font_, 0, JUSTIFICATION_LEFT,
+                                                    JUSTIFICATION_SCREEN_CENTER, &anchor, 30, 1, 2),
+                       "Invalid box justification");
 }
 
 TEST_F(MessageBlock, OutlinedBlockHasTwoRoundedOutlines) {

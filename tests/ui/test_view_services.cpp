@@ -177,7 +177,7 @@ TEST_F(ViewClient, ImageRequestThatCannotBeSentLeavesNothingPending) {
 // ran on instead would wait for ever, so the child has an alarm.
 TEST_F(ViewClient, MailboxEntryTakenByAnotherIsFatal) {
   H_DATABASE_bUpdateEverythingU32(DBID_TVUE, 99, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
-  DB_SUPPORT_EXPECT_FATAL(
+  SUPPORT_EXPECT_FATAL(
       {
         alarm(30);
         T_VIEW_vMain();

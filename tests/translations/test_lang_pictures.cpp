@@ -2,7 +2,7 @@
 // and both text forms: the unit started with "SLNG" (and "SLNS") in its
 // store, each screen opened as a user opens it, the part of the screen that
 // holds the language's texts compared with a small stored picture
-// (tests/lang/ref/<screen>_<language>.png). One table of screens, run in
+// (tests/translations/ref/<screen>_<language>.png). One table of screens, run in
 // each language.
 //
 // SH_WRITE_REFERENCES=1 writes the references instead of comparing; a person
@@ -57,7 +57,7 @@ BOX Drawn(const uint16_t* p, COLOR background) {
 }
 
 std::string RefPath(const std::string& sFile) {
-  return std::string(SH_SOURCE_DIR) + "/tests/lang/ref/" + sFile;
+  return std::string(SH_SOURCE_DIR) + "/tests/translations/ref/" + sFile;
 }
 bool bWriting() { return std::getenv("SH_WRITE_REFERENCES") != nullptr; }
 

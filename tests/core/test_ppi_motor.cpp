@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "core/h_database.h"
-#include "platform/h_ppi_motor.h"
+#include "core/h_ppi_motor.h"
 #include "support/db_support.h"
 
 namespace {

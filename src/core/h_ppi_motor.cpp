@@ -1,5 +1,5 @@
 // The rotating transducer's stepper motor positions.
-#include "platform/h_ppi_motor.h"
+#include "core/h_ppi_motor.h"
 
 #include <atomic>
 

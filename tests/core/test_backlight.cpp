@@ -1,4 +1,4 @@
-#include "platform/h_backlight.h"
+#include "core/h_backlight.h"
 
 #include "core/h_database.h"
 #include "kernel/l_mbox.h"

@@ -28,7 +28,7 @@
 #include "platform/h_boardops.h"
 #include "platform/h_mmu.h"
 #include "graphics/h_platform.h"
-#include "platform/h_speed.h"
+#include "core/h_speed.h"
 #include "platform/h_tone.h"
 #include "platform/h_xmitpower.h"
 #include "platform/hs_board.h"

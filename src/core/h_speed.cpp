@@ -1,5 +1,5 @@
 // Speed through water.
-#include "platform/h_speed.h"
+#include "core/h_speed.h"
 
 #include <array>
 #include <atomic>

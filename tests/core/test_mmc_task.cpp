@@ -78,6 +78,7 @@ class CardTask : public ::testing::Test {
     L_UTILS_vInitKernel();
     H_DATABASE_vInit();
     L_MBOX_DefineSema(M_MMC, SEMA_MBOX_MMC);
+    L_TASK_vSetTestEntry(MMCTASK, T_MMC_vMain);  // the program would hand it over
   }
   SUPPORT_ScratchRoot m_root;
 };
