@@ -124,17 +124,6 @@ std::string SUPPORT_sOutputTail(const SUPPORT_CHILD_RESULT& result) {
   return result.sOutput.substr(result.sOutput.size() > 6000 ? result.sOutput.size() - 6000 : 0);
 }
 
-std::thread SUPPORT_unitThread(std::function<void()> body) {
-  L_TCLOCK_vThreadComing();
-  return std::thread([body = std::move(body)] {
-    L_TCLOCK_vThreadJoined();
-    struct Leave {
-      ~Leave() { L_TCLOCK_vThreadLeaving(); }
-    } leave;
-    body();
-  });
-}
-
 SUPPORT_Every::SUPPORT_Every(int nMillis, std::function<void()> fn) {
   m_thread = SUPPORT_unitThread([this, nMillis, fn = std::move(fn)] {
     while (!m_bStop.load()) {

@@ -15,6 +15,7 @@
 #include "core/h_dbids.h"
 #include "core/state.h"
 #include "support/child_process.h"
+#include "support/wait_until.h"
 
 // sRoot is the scratch root (SONARHEAD_ROOT); the settings directory is its
 // /usr/varnoth. beforeMain runs after the kernel initialisation (for
@@ -41,11 +42,8 @@ SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::functi
 // machine's clock instead, for the units it starts after the call.
 void SUPPORT_vUnitOnMachineClock(bool bMachineClock = true);
 
-// A thread of the test that acts on the unit (presses keys, writes what the
-// unit reads): on the test clock it counts as one of the unit's threads, so
-// that the unit's time moves only while it waits, as the unit's own threads
-// do. Its waits must be the kernel's or SUPPORT_bWaitUntil.
-std::thread SUPPORT_unitThread(std::function<void()> body);
+// SUPPORT_unitThread (a test's thread that counts as one of the unit's) is
+// in support/wait_until.h.
 
 // Calls fn every nMillis of the unit's time on such a thread until it is
 // destroyed (a receiver that sends its fix twice a second).

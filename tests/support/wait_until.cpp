@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <utility>
 
 #include "kernel/l_clock.h"
 #include "kernel/l_tclock.h"
@@ -54,4 +55,15 @@ void SUPPORT_vAwaitMoment(std::atomic<long long>& at) {
   while ((at.load() == 0 || nowNs() < at.load()) && nowNs() < nGiveUp) {
   }
   at = 0;
+}
+
+std::thread SUPPORT_unitThread(std::function<void()> body) {
+  L_TCLOCK_vThreadComing();
+  return std::thread([body = std::move(body)] {
+    L_TCLOCK_vThreadJoined();
+    struct Leave {
+      ~Leave() { L_TCLOCK_vThreadLeaving(); }
+    } leave;
+    body();
+  });
 }

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <thread>
 
 // TRUE as soon as bCondition() holds, false when nMillis pass first.
 bool SUPPORT_bWaitUntil(const std::function<bool()>& bCondition, int nMillis = 5000);
@@ -16,3 +17,9 @@ void SUPPORT_vSetMoment(std::atomic<long long>& at, long long nNanosFromNow);
 // Spins until the moment has been set and has come (at most 10 s), then
 // clears it.
 void SUPPORT_vAwaitMoment(std::atomic<long long>& at);
+
+// A thread of the test that acts on the unit (presses keys, writes what the
+// unit reads): on the test clock it counts as one of the unit's threads, so
+// that the unit's time moves only while it waits, as the unit's own threads
+// do. Its waits must be the kernel's or SUPPORT_bWaitUntil.
+std::thread SUPPORT_unitThread(std::function<void()> body);
