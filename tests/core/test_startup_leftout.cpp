@@ -24,6 +24,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_startup_leftout {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -161,3 +163,5 @@ TEST(LeftOutUtilities, GiveTheirFixedResults) {
 }
 
 }  // namespace
+
+}  // namespace test_startup_leftout
