@@ -9,6 +9,8 @@
 #include "lang/wypt_text.h"
 #include "text_env.h"
 
+namespace test_string {
+
 namespace {
 
 constexpr COLOR kWhite = 0xFFFF;
@@ -126,3 +128,5 @@ TEST_F(Strings, OutlineLiesOnTheDiagonalsAndTheAnchorMovesOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_string

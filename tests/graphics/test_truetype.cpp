@@ -20,6 +20,8 @@
 #include "support/threads_check.h"
 #include "text_env.h"
 
+namespace test_truetype {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -681,3 +683,5 @@ TEST(TrueTypeBeforeInit, NothingIsMeasuredOrDrawn) {
 }
 
 }  // namespace
+
+}  // namespace test_truetype

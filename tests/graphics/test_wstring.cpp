@@ -10,6 +10,8 @@
 #include "graphics/u_wstring.h"
 #include "support/db_support.h"
 
+namespace test_wstring {
+
 namespace {
 
 // Wide text from ASCII, with its zero unit.
@@ -369,3 +371,5 @@ TEST_F(WString, NarrowArgumentsAsLongAsNavigationNamesAreWhole) {
 }
 
 }  // namespace
+
+}  // namespace test_wstring
