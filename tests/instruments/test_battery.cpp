@@ -20,6 +20,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_battery {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(BatteryTask, FactoryDefaultsTurnTheAlarmOff) {
 }
 
 }  // namespace
+
+}  // namespace test_battery

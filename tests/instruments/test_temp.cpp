@@ -27,6 +27,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_temp {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -315,3 +317,5 @@ TEST_F(TempTask, SimulatedTemperaturesSweepBetween12And22) {
 }
 
 }  // namespace
+
+}  // namespace test_temp

@@ -23,6 +23,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_tone {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -368,3 +370,5 @@ TEST(ToneLength, RepeatsTimesPulsesSilencesAndGap) {
 }
 
 }  // namespace
+
+}  // namespace test_tone
