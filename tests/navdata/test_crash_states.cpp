@@ -43,6 +43,8 @@
 #include "navdata/t_nav_twr_sync.h"
 #include "platform/h_file.h"
 
+namespace test_crash_states {
+
 namespace {
 
 constexpr size_t kBlock = 4096;
@@ -827,3 +829,5 @@ TEST_F(CrashStates, TheSwitchOffSaveOfSettingsSurvivesEveryCut) {
       nStates, calls.size());
   EXPECT_GE(nStates, 100);
 }
+
+}  // namespace test_crash_states
