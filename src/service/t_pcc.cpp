@@ -63,7 +63,6 @@ constexpr U32 kFastBaud = 115200;
 constexpr U32 kNormalBaud = 38400;
 constexpr U32 kBlockBytes = 1024;
 constexpr U32 kUpdateInfoBytes = 512;  // the image's last bytes: its update information
-constexpr U32 kKeyboardMailbox = 10;
 // Entries 's' may make for identifiers the unit does not know (a newer
 // program's settings, a service tool's own; more than a whole line of
 // items): beyond them a PC could fill the database, the heap and the

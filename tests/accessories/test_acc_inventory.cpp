@@ -27,6 +27,8 @@
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 
+namespace test_acc_inventory {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -290,3 +292,5 @@ TEST_F(AccessoryInventory, DrawnWhileTheLanguageChanges) {
 }
 
 }  // namespace
+
+}  // namespace test_acc_inventory

@@ -37,6 +37,8 @@
 #include "ui/t_keyboard.h"
 #include "ui/t_view.h"
 
+namespace test_acc_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -257,3 +259,5 @@ TEST(AccessoryUnit, TheInventoryViewChosenThroughTheKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_acc_unit

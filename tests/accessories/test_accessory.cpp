@@ -19,6 +19,8 @@
 #include "support/kernel_task.h"
 #include "support/threads_check.h"
 
+namespace test_accessory {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -535,3 +537,5 @@ TEST(AccessoryBusMailbox, WaitsForTheEntryInStepsOf8ms) {
 }
 
 }  // namespace
+
+}  // namespace test_accessory

@@ -13,6 +13,8 @@
 #include "platform/h_memory.h"
 #include "support/blob_payload.h"
 
+namespace test_aes {
+
 namespace {
 
 using BYTES = std::vector<U8>;
@@ -502,3 +504,5 @@ TEST_F(EnvelopeTest, PayloadFailuresAndOversizedPayloads) {
 }
 
 }  // namespace
+
+}  // namespace test_aes

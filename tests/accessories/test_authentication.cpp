@@ -12,6 +12,8 @@
 #include "accessories/u_modularmath.h"
 #include "json_support.h"
 
+namespace test_authentication {
+
 namespace {
 
 // Asks the oracle one line per request.
@@ -217,3 +219,5 @@ TEST(Authentication, RefusesWhatItCannotComputeSafely) {
 }
 
 }  // namespace
+
+}  // namespace test_authentication

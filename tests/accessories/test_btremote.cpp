@@ -33,6 +33,8 @@
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
+namespace test_btremote {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -908,3 +910,5 @@ TEST(RemoteDataPage, TheBatteryGaugeLevels) {
 }
 
 }  // namespace
+
+}  // namespace test_btremote

@@ -47,6 +47,8 @@
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
 
+namespace test_btremote_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -481,3 +483,5 @@ TEST(RemoteUnit, SyncDialogAndDataPage) {
 }
 
 }  // namespace
+
+}  // namespace test_btremote_unit

@@ -14,6 +14,8 @@
 #include "accessories/u_json.h"
 #include "json_support.h"
 
+namespace test_json_conformance {
+
 namespace {
 
 const std::string s_sCorpus = std::string(SH_SOURCE_DIR) + "/tests/accessories/json";
@@ -143,3 +145,5 @@ TEST(JsonConformance, DecoderVerdictsAndTreesMatch) {
 }
 
 }  // namespace
+
+}  // namespace test_json_conformance

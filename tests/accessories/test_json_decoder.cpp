@@ -8,6 +8,8 @@
 #include "accessories/u_json.h"
 #include "json_support.h"
 
+namespace test_json_decoder {
+
 namespace {
 
 // A decoded text in the shape the tree has: kind letter, key, value, children.
@@ -337,3 +339,5 @@ TEST(JsonCardStubs, FindNoCard) {
 }
 
 }  // namespace
+
+}  // namespace test_json_decoder

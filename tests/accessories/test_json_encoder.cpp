@@ -8,6 +8,8 @@
 #include "accessories/u_json.h"
 #include "json_support.h"
 
+namespace test_json_encoder {
+
 namespace {
 
 // An in-memory stream whose text the test reads after closing it.
@@ -214,3 +216,5 @@ TEST(JsonEncoder, LineReturnIndentsToTheLevel) {
 }
 
 }  // namespace
+
+}  // namespace test_json_encoder

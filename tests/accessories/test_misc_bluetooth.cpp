@@ -14,6 +14,8 @@
 #include "core/model.h"
 #include "support/db_support.h"
 
+namespace test_misc_bluetooth {
+
 namespace {
 
 using BYTES = std::vector<U8>;
@@ -360,3 +362,5 @@ TEST(PhoneAppIdentification, BlueZWithoutAnAdapter) {
 }
 
 }  // namespace
+
+}  // namespace test_misc_bluetooth

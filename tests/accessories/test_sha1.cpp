@@ -11,6 +11,8 @@
 #include "accessories/u_sha1.h"
 #include "json_support.h"
 
+namespace test_sha1 {
+
 namespace {
 
 std::string hex(const SHA1_CTX& ctx) {
@@ -131,3 +133,5 @@ TEST(Sha1, MisuseCorruptsTheContext) {
 }
 
 }  // namespace
+
+}  // namespace test_sha1

@@ -14,6 +14,8 @@
 #include "vorrel_samples.h"
 #include "support/scratch_root.h"
 
+namespace test_vorrel_messages {
+
 namespace {
 
 TEST(VorrelFraming, FindsTheFirstWholeObject) {
@@ -704,3 +706,8 @@ TEST_F(VorrelCompose, WithoutTheWorkDirectoryNothingIsComposed) {
 }
 
 }  // namespace
+
+}  // namespace test_vorrel_messages
+
+#undef CMD_RSP
+#undef NOTIFY

@@ -18,6 +18,8 @@
 #include "vorrel_samples.h"
 #include "support/scratch_root.h"
 
+namespace test_vorrel_requests {
+
 namespace {
 
 // ---------------------------------------------------------------------------
@@ -714,3 +716,5 @@ TEST_F(VorrelRequests, RegistryUpdatesAnEntryInPlace) {
 }
 
 }  // namespace
+
+}  // namespace test_vorrel_requests

@@ -28,6 +28,8 @@
 #include "support/scratch_root.h"
 #include "support/threads_check.h"
 
+namespace test_main {
+
 SUPPORT_TESTS_START_THREADS();
 
 using testing::ContainsRegex;
@@ -506,3 +508,5 @@ TEST(MainSystemDate, UnderAScratchRootTheCommandIsRecordedNotRun) {
             "date -u -s 2023.03.03-13:00:00 > /dev/null\n"
             "date -u -s 2023.03.03-15:00:00 > /dev/null\n");
 }
+
+}  // namespace test_main

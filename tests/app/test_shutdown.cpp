@@ -36,6 +36,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_shutdown {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -222,3 +224,5 @@ TEST(Shutdown, RunningUnitAcknowledgesEveryAskThenTheCallerEndsTheProcess) {
   EXPECT_NE(r.sOutput.find("shutdown returned"), std::string::npos) << r.sOutput;
   EXPECT_TRUE(std::filesystem::exists(root.path() + "/usr/varnoth/nvr_entries.dat"));
 }
+
+}  // namespace test_shutdown

@@ -28,9 +28,12 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
-SUPPORT_TESTS_START_THREADS();
-
+// The process's environment, a global of the C library.
 extern char** environ;
+
+namespace test_unit_devices {
+
+SUPPORT_TESTS_START_THREADS();
 
 namespace {
 namespace fs = std::filesystem;
@@ -289,3 +292,5 @@ TEST(UnitOnScratchRoot, ACollapsedSupplyShutsTheUnitDownInOrder) {
   EXPECT_EQ(DB_SUPPORT_s64Stored(sStore, DBID_SLBV), 0x41000000);
 }
 }  // namespace
+
+}  // namespace test_unit_devices

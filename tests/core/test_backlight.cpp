@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+namespace test_backlight {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -182,3 +184,5 @@ TEST_F(Backlight, SaveAndRestore) {
 }
 
 }  // namespace
+
+}  // namespace test_backlight

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+namespace test_base64 {
+
 namespace {
 
 std::string encode(const std::string& in) {
@@ -101,3 +103,5 @@ TEST(Base64, IsBase64IsLenientOnlyInTheLastThreePlaces) {
 }
 
 }  // namespace
+
+}  // namespace test_base64

@@ -36,6 +36,8 @@
 #include "support/scratch_root.h"
 #include "support/threads_check.h"
 
+namespace test_board_services {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -347,3 +349,5 @@ TEST(BoardOperations, DoNothingButAnswerAsNoCard) {
 }
 
 }  // namespace
+
+}  // namespace test_board_services

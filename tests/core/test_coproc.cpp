@@ -25,6 +25,8 @@
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 
+namespace test_coproc {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -318,3 +320,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<MISSING>& info) { return std::string(info.param.zName); });
 
 }  // namespace
+
+}  // namespace test_coproc

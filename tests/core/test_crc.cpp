@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace test_crc {
+
 namespace {
 
 // Bit-at-a-time references, written independently of the table code.
@@ -116,3 +118,5 @@ TEST(WordCrc, MatchesBitwiseNonReflectedCrc32OverWordsHighByteFirst) {
 }
 
 }  // namespace
+
+}  // namespace test_crc

@@ -13,6 +13,8 @@
 #include "lang/lang.h"
 #include "support/db_support.h"
 
+namespace test_database {
+
 namespace {
 
 constexpr MBOX MB_A = 10;
@@ -638,3 +640,5 @@ TEST_F(Database, FetchLogHoldsWhileWhatWasReadReadsTheSame) {
   H_DATABASE_vOpenFetchLog(nullptr);
   EXPECT_FALSE(log.bUsable) << "more entries than the log holds";
 }
+
+}  // namespace test_database

@@ -14,6 +14,8 @@
 #include "support/kernel_task.h"
 #include "support/threads_check.h"
 
+namespace test_database_tasks {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -219,3 +221,5 @@ TEST_F(DatabaseTasks, NoNoticeReachesAMailboxOnceUnregistered) {
 }
 
 }  // namespace
+
+}  // namespace test_database_tasks

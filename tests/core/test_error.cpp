@@ -20,6 +20,8 @@
 #include "support/scratch_root.h"
 #include "support/threads_check.h"
 
+namespace test_error {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -139,3 +141,5 @@ TEST(FatalError, DefaultDirectoryLiesUnderTheScratchRoot) {
   std::string sLog = readFile(sRoot + "/usr/varnoth/FATAL.LOG");
   EXPECT_NE(sLog.find("error: text in a.cpp at 3\n"), std::string::npos) << sLog;
 }
+
+}  // namespace test_error

@@ -15,6 +15,8 @@
 
 #include "support/threads_check.h"
 
+namespace test_fsutil {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -264,3 +266,5 @@ TEST(FileUtilities, UnitPathsLeadIntoTheScratchRoot) {
 }
 
 }  // namespace
+
+}  // namespace test_fsutil

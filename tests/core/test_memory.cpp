@@ -21,6 +21,8 @@
 #include "support/kernel_task.h"
 #include "support/threads_check.h"
 
+namespace test_memory {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -265,3 +267,5 @@ TEST_F(Memory, SanitizerReportsWritesPastABlockOrIntoAFreedOne) {
       "use-after-poison");
 }
 #endif
+
+}  // namespace test_memory

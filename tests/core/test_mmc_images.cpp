@@ -23,6 +23,8 @@
 #include "support/png_make.h"
 #include "support/scratch_root.h"
 
+namespace test_mmc_images {
+
 namespace {
 constexpr int W = 800;
 constexpr int H = 480;
@@ -335,3 +337,5 @@ TEST(UpdateInformation, ModelNamesAreUniqueAndWithoutBlanks) {
   EXPECT_EQ(names.size(), static_cast<size_t>(MODEL_TABLE_ROWS));
 }
 }  // namespace
+
+}  // namespace test_mmc_images

@@ -30,6 +30,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_mmc_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -159,3 +161,5 @@ TEST_F(CardTask, TakenMailboxEntryIsAFatalError) {
       << sLog;
 }
 }  // namespace
+
+}  // namespace test_mmc_task

@@ -11,6 +11,8 @@
 #include "graphics/u_wstring.h"
 #include "support/db_support.h"
 
+namespace test_model {
+
 namespace {
 
 class Model : public ::testing::Test {
@@ -189,3 +191,5 @@ TEST_F(Model, StaleVersionCountsAsChanged) {
 }
 
 }  // namespace
+
+}  // namespace test_model

@@ -34,6 +34,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace test_nvram {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -836,3 +838,7 @@ TEST_F(NvramTask, KilledAtEveryWriteOfASave) {
 }
 
 }  // namespace
+
+}  // namespace test_nvram
+
+#undef CHILD_CHECK

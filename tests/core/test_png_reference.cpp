@@ -20,6 +20,8 @@
 #include "support/png_make.h"
 #include "support/scratch_root.h"
 
+namespace test_png_reference {
+
 namespace {
 constexpr int W = 800;
 constexpr int H = 480;
@@ -246,3 +248,5 @@ TEST_F(PngReference, CutFilesFailKeepingOnlyRightRows) {
   EXPECT_EQ(matchingRows(reference), H);
 }
 }  // namespace
+
+}  // namespace test_png_reference

@@ -7,6 +7,8 @@
 #include "core/h_ppi_motor.h"
 #include "support/db_support.h"
 
+namespace test_ppi_motor {
+
 namespace {
 
 class PpiMotor : public ::testing::Test {
@@ -112,3 +114,5 @@ TEST_F(PpiMotor, SweepSectorIsStoredNotApplied) {
 }
 
 }  // namespace
+
+}  // namespace test_ppi_motor

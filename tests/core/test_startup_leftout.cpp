@@ -25,6 +25,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_startup_leftout {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -164,3 +166,5 @@ TEST(LeftOutUtilities, GiveTheirFixedResults) {
 }
 
 }  // namespace
+
+}  // namespace test_startup_leftout

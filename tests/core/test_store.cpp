@@ -18,6 +18,8 @@
 #include "platform/h_file.h"
 #include "support/exchange.h"
 
+namespace test_store {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -568,3 +570,5 @@ TEST_F(Store, ExchangedWithAnotherBuild) {
 }
 
 }  // namespace
+
+}  // namespace test_store

@@ -14,6 +14,8 @@
 #include "kernel/l_utils.h"
 #include "support/scratch_root.h"
 
+namespace test_u_mmc {
+
 namespace {
 std::vector<char> pattern(size_t n) {
   std::vector<char> v(n);
@@ -239,3 +241,5 @@ TEST_F(BufferedIo, CommandInterfaceKeepsWhatAShortWriteLeft) {
   EXPECT_FALSE(U_MMC_bBufferedIO(CLOSE_WRITE, &control, nullptr, 0, nullptr));
 }
 }  // namespace
+
+}  // namespace test_u_mmc

@@ -13,6 +13,8 @@
 #include "lang/units_text.h"
 #include "support/db_support.h"
 
+namespace test_units {
+
 namespace {
 
 class Units : public ::testing::Test {
@@ -279,3 +281,5 @@ TEST_F(Units, LanguageMenuLists) {
 }
 
 }  // namespace
+
+}  // namespace test_units

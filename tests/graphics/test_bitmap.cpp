@@ -15,6 +15,8 @@
 #include "support/child_process.h"
 #include "support/threads_check.h"
 
+namespace test_bitmap {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -196,3 +198,5 @@ TEST(BitmapBlocks, RectangleCopiesKeepTheirOrientation) {
 }
 
 }  // namespace
+
+}  // namespace test_bitmap

@@ -5,6 +5,8 @@
 
 #include "graphics/color.h"
 
+namespace test_bitmap_color {
+
 namespace {
 
 std::array<COLOR, 256> Snapshot() {
@@ -77,3 +79,5 @@ TEST(ColorTable, PerStateVariationTouchesOnlySlot166) {
 }
 
 }  // namespace
+
+}  // namespace test_bitmap_color

@@ -10,6 +10,8 @@
 
 #include "support/png_dump.h"
 
+namespace test_bitmap_png {
+
 namespace {
 
 std::string TempPath(const char* zName) {
@@ -154,3 +156,5 @@ TEST(PngDump, ReadsEveryFilterType) {
 }
 
 }  // namespace
+
+}  // namespace test_bitmap_png

@@ -13,6 +13,8 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_line.h"
 
+namespace test_bitmap_scene {
+
 namespace {
 
 void DrawScene(Canvas& c) {
@@ -47,3 +49,5 @@ TEST(BitmapScene, PrimitivesMatchTheReferencePicture) {
 }
 
 }  // namespace
+
+}  // namespace test_bitmap_scene

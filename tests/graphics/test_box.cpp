@@ -10,6 +10,8 @@
 #include "canvas.h"
 #include "graphics/g_box.h"
 
+namespace test_box {
+
 namespace {
 
 constexpr COLOR kOnce = 0x7BEF;   // white at alpha 128 over black
@@ -221,3 +223,5 @@ TEST(BoxDraw, AnyCoordinatesAndSizesStayInsideTheClip) {
 }
 
 }  // namespace
+
+}  // namespace test_box

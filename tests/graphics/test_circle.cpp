@@ -9,6 +9,8 @@
 #include "canvas.h"
 #include "graphics/g_circle.h"
 
+namespace test_circle {
+
 namespace {
 
 enum Kind { kBounded, kNoBound, kFilled };
@@ -146,3 +148,5 @@ TEST(CircleDraw, HugeCirclesDrawOnlyWhatCrossesTheClip) {
 }
 
 }  // namespace
+
+}  // namespace test_circle

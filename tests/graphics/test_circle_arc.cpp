@@ -7,6 +7,8 @@
 #include "canvas.h"
 #include "graphics/g_arc.h"
 
+namespace test_circle_arc {
+
 namespace {
 
 PixelSet ReferenceArc(int64_t cx, int64_t cy, int64_t R, float fs, float fe) {
@@ -125,3 +127,5 @@ TEST(ArcDraw, LargeRadiiAndExtremeCentresStayInsideTheClip) {
 }
 
 }  // namespace
+
+}  // namespace test_circle_arc

@@ -8,6 +8,8 @@
 
 #include "graphics/u_unicode_table.h"
 
+namespace test_codings {
+
 namespace {
 
 const UNICODE_TABLE_ENTRY* FindUnit(UCHAR16 u) {
@@ -80,3 +82,5 @@ TEST(Codings, LanguagesFindTheirLetters) {
 }
 
 }  // namespace
+
+}  // namespace test_codings

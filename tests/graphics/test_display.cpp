@@ -23,6 +23,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_display {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -288,3 +290,5 @@ TEST(DisplayMissing, NoDeviceLeavesTheDisplayUnready) {
   H_DISPLAY_vPowerDown();
 }
 }  // namespace
+
+}  // namespace test_display

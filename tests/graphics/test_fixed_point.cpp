@@ -8,6 +8,8 @@
 
 #include "graphics/u_fixed_point.h"
 
+namespace test_fixed_point {
+
 namespace {
 
 constexpr double kOne = 65536.0;
@@ -136,3 +138,5 @@ TEST(FixedPoint, NormalisedCrossProduct) {
 }
 
 }  // namespace
+
+}  // namespace test_fixed_point

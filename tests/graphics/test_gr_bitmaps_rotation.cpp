@@ -10,6 +10,8 @@
 #include "graphics/grlib/gp_gl.h"
 #include "gr_canvas.h"
 
+namespace test_gr_bitmaps_rotation {
+
 namespace {
 
 using PixelSet = std::set<std::pair<int, int>>;
@@ -207,3 +209,5 @@ TEST(GrRotation, PointsRotateWithRoundedIntegerSineAndCosine) {
 }
 
 }  // namespace
+
+}  // namespace test_gr_bitmaps_rotation

@@ -6,6 +6,8 @@
 #include "graphics/grlib/gp_gl.h"
 #include "gr_canvas.h"
 
+namespace test_gr_context {
+
 namespace {
 
 TEST(GrContext, InitFillsTheContextForTheBuffer) {
@@ -171,3 +173,5 @@ TEST(GrContext, PenMovesEvenOutsideTheClipAndLinesStartThere) {
 }
 
 }  // namespace
+
+}  // namespace test_gr_context

@@ -11,6 +11,8 @@
 #include "graphics/grlib/gp_gl.h"
 #include "gr_canvas.h"
 
+namespace test_gr_lines {
+
 namespace {
 
 constexpr uint16_t kInk = 0xFFFF;
@@ -499,3 +501,5 @@ TEST(GrDecorated, ArcsAreHalfCirclesOfTheTwelvePointCircle) {
 }
 
 }  // namespace
+
+}  // namespace test_gr_lines

@@ -12,6 +12,8 @@
 #include "gr_canvas.h"
 #include "support/wide_int.h"
 
+namespace test_gr_safety {
+
 namespace {
 
 using PixelSet = std::set<std::pair<int, int>>;
@@ -208,3 +210,5 @@ TEST(GrSafetyDeathTest, UnclippedCallsOutsideTheBufferAreCaught) {
 #endif
 
 }  // namespace
+
+}  // namespace test_gr_safety

@@ -10,6 +10,8 @@
 #include "gr_canvas.h"
 #include "support/png_dump.h"
 
+namespace test_gr_scene {
+
 namespace {
 
 constexpr int kW = 200, kH = 120;
@@ -118,3 +120,5 @@ TEST(GrScene, MatchesTheReferencePicture) {
 }
 
 }  // namespace
+
+}  // namespace test_gr_scene

@@ -11,6 +11,8 @@
 #include "graphics/g_image32.h"
 #include "graphics/u_rle_nibble.h"
 
+namespace test_icon {
+
 namespace {
 
 // A 5 x 3 picture of palette indices, top row first, and a mask (15 hides).
@@ -197,3 +199,5 @@ TEST_F(IconTest, IconsNearTheCoordinateLimitsStayInsideTheClip) {
 }
 
 }  // namespace
+
+}  // namespace test_icon

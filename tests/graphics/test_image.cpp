@@ -15,6 +15,8 @@
 #include "graphics/g_image32_rotate.h"
 #include "graphics/icon_data.h"
 
+namespace test_image {
+
 namespace {
 
 typedef std::vector<uint8_t> Records;
@@ -407,3 +409,5 @@ TEST(ImagePuts, AnyAnchorStaysInsideTheClip) {
 }
 
 }  // namespace
+
+}  // namespace test_image

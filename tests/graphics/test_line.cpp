@@ -9,6 +9,8 @@
 #include "canvas.h"
 #include "graphics/g_line.h"
 
+namespace test_line {
+
 namespace {
 
 // The walk written out step by step, without clip or shortcuts: the oracle
@@ -299,3 +301,5 @@ TEST(LineDrawPatterned, WalksThePatternFromTheStartInsideTheFullScreenClip) {
 }
 
 }  // namespace
+
+}  // namespace test_line

@@ -8,6 +8,8 @@
 #include "graphics/u_rle.h"
 #include "graphics/u_rle_nibble.h"
 
+namespace test_rle {
+
 namespace {
 
 std::vector<U8> Decode(const std::vector<U8>& stream, size_t n) {
@@ -156,3 +158,5 @@ TEST(RleByte, RoundTripsVariedDataWithinTheWorstCase) {
 }
 
 }  // namespace
+
+}  // namespace test_rle

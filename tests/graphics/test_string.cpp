@@ -9,6 +9,8 @@
 #include "lang/wypt_text.h"
 #include "text_env.h"
 
+namespace test_string {
+
 namespace {
 
 constexpr COLOR kWhite = 0xFFFF;
@@ -180,3 +182,5 @@ TEST_F(Strings, OutlinedTextIsItsFivePutsInTurn) {
 }
 
 }  // namespace
+
+}  // namespace test_string

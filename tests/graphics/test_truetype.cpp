@@ -21,6 +21,8 @@
 #include "support/threads_check.h"
 #include "text_env.h"
 
+namespace test_truetype {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -689,3 +691,5 @@ TEST(TrueTypeBeforeInit, NothingIsMeasuredOrDrawn) {
 }
 
 }  // namespace
+
+}  // namespace test_truetype

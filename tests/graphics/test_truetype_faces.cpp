@@ -11,6 +11,8 @@
 #include "graphics/g_fonts.h"
 #include "graphics/u_unicode_table.h"
 
+namespace test_truetype_faces {
+
 namespace {
 
 class Faces : public ::testing::Test {
@@ -83,3 +85,5 @@ TEST_F(Faces, WideFaceShowsLatinJapaneseKoreanAndChinese) {
 }
 
 }  // namespace
+
+}  // namespace test_truetype_faces

@@ -9,6 +9,8 @@
 #include "support/png_dump.h"
 #include "text_env.h"
 
+namespace test_truetype_samples {
+
 namespace {
 
 TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
@@ -82,3 +84,5 @@ TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
 }
 
 }  // namespace
+
+}  // namespace test_truetype_samples

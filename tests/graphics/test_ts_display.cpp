@@ -9,6 +9,8 @@
 #include "graphics/tsDisplay.h"
 #include "kernel/l_utils.h"
 
+namespace test_ts_display {
+
 namespace {
 
 constexpr u16 kGuard = 0xBEEF;
@@ -358,3 +360,5 @@ TEST(TsDisplay, TerrainTexturesFromShadeHeightAndPhotoMaps) {
 }
 
 }  // namespace
+
+}  // namespace test_ts_display

@@ -8,6 +8,8 @@
 
 #include "graphics/tsMatrix.h"
 
+namespace test_ts_matrix {
+
 namespace {
 
 tsMatrix Make(std::initializer_list<i64> v) {
@@ -140,3 +142,5 @@ TEST(TsMatrix, ConversionsAndTranslation) {
 }
 
 }  // namespace
+
+}  // namespace test_ts_matrix

@@ -9,6 +9,8 @@
 #include "graphics/u_wstring.h"
 #include "text_env.h"
 
+namespace test_wstring {
+
 namespace {
 
 // Wide text from ASCII, with its zero unit.
@@ -362,3 +364,5 @@ TEST_F(WString, NarrowArgumentsAsLongAsNavigationNamesAreWhole) {
 }
 
 }  // namespace
+
+}  // namespace test_wstring

@@ -9,6 +9,8 @@
 #include "graphics/u_unicode.h"
 #include "lang/lang.h"
 
+namespace test_wstring_codings {
+
 namespace {
 
 // The first row's unit for a code in a set, or '.' when no row has it.
@@ -89,3 +91,5 @@ TEST(WStringCodings, NothingToWriteGivesTheErrorTextWithinTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace test_wstring_codings

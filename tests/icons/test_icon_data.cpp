@@ -19,6 +19,8 @@
 #include "graphics/icon_data.h"
 #include "support/png_rgba.h"
 
+namespace test_icon_data {
+
 namespace {
 
 const std::string kIconDir = std::string(SH_SOURCE_DIR) + "/data/icons";
@@ -255,3 +257,5 @@ TEST_F(EncoderTest, RefusesWhatItCannotRepresent) {
 }
 
 }  // namespace
+
+}  // namespace test_icon_data

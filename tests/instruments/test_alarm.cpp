@@ -28,6 +28,8 @@
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 
+namespace test_alarm {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -397,3 +399,5 @@ TEST_F(AlarmTask, TheTimerAndSettingsAreResetToFactoryDefaults) {
 }
 
 }  // namespace
+
+}  // namespace test_alarm

@@ -16,6 +16,8 @@
 #include "support/screen_bitmap.h"
 #include "support/threads_check.h"
 
+namespace test_alarm_pictures {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -137,3 +139,5 @@ TEST_F(AlarmPictures, TheSetupDialogBesideEitherColumn) {
 }
 
 }  // namespace
+
+}  // namespace test_alarm_pictures

@@ -14,6 +14,8 @@
 #include "support/screen_bitmap.h"
 #include "support/threads_check.h"
 
+namespace test_alarm_timer {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -379,3 +381,5 @@ TEST_F(CountDown, FourThreadsTogether) {
 }
 
 }  // namespace
+
+}  // namespace test_alarm_timer

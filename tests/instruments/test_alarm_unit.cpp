@@ -28,6 +28,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_alarm_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -196,3 +198,5 @@ TEST(AlarmUnit, TheStartToneSoundsOnlyWithAllSounds) {
 }
 
 }  // namespace
+
+}  // namespace test_alarm_unit

@@ -21,6 +21,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_battery {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -283,3 +285,5 @@ TEST_F(BatteryTask, FactoryDefaultsTurnTheAlarmOff) {
 }
 
 }  // namespace
+
+}  // namespace test_battery

@@ -18,6 +18,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_battery_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -80,3 +82,5 @@ TEST(BatteryUnit, ReadoutsWarningAndShutdown) {
 }
 
 }  // namespace
+
+}  // namespace test_battery_unit

@@ -4,6 +4,8 @@
 
 #include "instruments/gGaugeRange.h"
 
+namespace test_gauge_range {
+
 namespace {
 
 TEST(GaugeRange, LookupGivesTheFirstMatchingRowTruncated) {
@@ -78,3 +80,5 @@ TEST(GaugeRange, TableHoldsEveryQuantityInItsUnitsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace test_gauge_range

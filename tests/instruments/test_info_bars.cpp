@@ -27,6 +27,8 @@
 #include "support/db_support.h"
 #include "support/png_dump.h"
 
+namespace test_info_bars {
+
 namespace {
 
 constexpr COLOR kWater = 0x0A4F;
@@ -590,3 +592,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, BarsPictures,
                          ::testing::Values(int(LANGUAGE_ENGLISH), int(LANGUAGE_CHINESE_SIMPLIFIED)));
 
 }  // namespace
+
+}  // namespace test_info_bars

@@ -24,6 +24,8 @@
 #include "support/db_support.h"
 #include "support/png_dump.h"
 
+namespace test_info_column {
+
 namespace {
 
 constexpr COLOR kWater = 0x0A4F;  // the picture under the column
@@ -406,3 +408,5 @@ TEST_F(BigDigits, MatchesTheReference) {
 }
 
 }  // namespace
+
+}  // namespace test_info_column

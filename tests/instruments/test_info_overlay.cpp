@@ -25,6 +25,8 @@
 #include "support/db_support.h"
 #include "support/png_dump.h"
 
+namespace test_info_overlay {
+
 namespace {
 
 constexpr COLOR kLight = 0xBDF7;  // a light picture under the digits
@@ -452,3 +454,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, OverlayPictures,
                          ::testing::Values(int(LANGUAGE_ENGLISH), int(LANGUAGE_CHINESE_SIMPLIFIED)));
 
 }  // namespace
+
+}  // namespace test_info_overlay

@@ -24,6 +24,8 @@
 #include "navdata/t_nav_twr.h"
 #include "support/db_support.h"
 
+namespace test_info_strings {
+
 namespace {
 
 constexpr FOURCHARID ID = H_DBIDS_Id("IZZZ");  // the entry formatted
@@ -393,3 +395,5 @@ TEST_F(InfoStrings, DepthDistanceAndSplitHelpers) {
 }
 
 }  // namespace
+
+}  // namespace test_info_strings

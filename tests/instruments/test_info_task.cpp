@@ -22,6 +22,8 @@
 #include "support/threads_check.h"
 #include "ui/u_menu.h"
 
+namespace test_info_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -245,3 +247,5 @@ TEST_F(InfoTask, ATakenMailboxEntryIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace test_info_task

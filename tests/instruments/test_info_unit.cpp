@@ -36,6 +36,8 @@
 #include "ui/t_keyboard.h"
 #include "ui/t_view.h"
 
+namespace test_info_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -272,3 +274,5 @@ TEST(InfoUnit, TheOverlayOverTheSonarView) {
 }
 
 }  // namespace
+
+}  // namespace test_info_unit

@@ -26,6 +26,8 @@
 #include "support/db_support.h"
 #include "support/png_dump.h"
 
+namespace test_nav_infobox {
+
 namespace {
 
 constexpr COLOR kWater = 0x0A4F;
@@ -397,3 +399,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, NavBoxPictures,
                          ::testing::Values(int(LANGUAGE_ENGLISH), int(LANGUAGE_CHINESE_SIMPLIFIED)));
 
 }  // namespace
+
+}  // namespace test_nav_infobox

@@ -30,6 +30,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_speed {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -297,3 +299,5 @@ TEST_F(SpeedTask, DefaultsAndFactoryReset) {
 }
 
 }  // namespace
+
+}  // namespace test_speed

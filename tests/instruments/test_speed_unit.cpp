@@ -14,6 +14,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_speed_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -88,3 +90,5 @@ TEST(SpeedUnit, BoatSpeedThenWaterSpeedFromASteadyPaddleWheel) {
 }
 
 }  // namespace
+
+}  // namespace test_speed_unit

@@ -17,6 +17,8 @@
 #include "support/db_support.h"
 #include "support/threads_check.h"
 
+namespace test_t_info {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -319,3 +321,5 @@ TEST_F(ChoiceLists, AListHoldsFiftyAndTheMergeStopsThere) {
 }
 
 }  // namespace
+
+}  // namespace test_t_info

@@ -28,6 +28,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_temp {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -317,3 +319,5 @@ TEST_F(TempTask, SimulatedTemperaturesSweepBetween12And22) {
 }
 
 }  // namespace
+
+}  // namespace test_temp

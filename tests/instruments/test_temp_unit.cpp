@@ -14,6 +14,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_temp_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -81,3 +83,5 @@ TEST(TempUnit, TheSimulationSweepsTheWaterTemperature) {
 }
 
 }  // namespace
+
+}  // namespace test_temp_unit

@@ -24,6 +24,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_tone {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -370,3 +372,5 @@ TEST(ToneLength, RepeatsTimesPulsesSilencesAndGap) {
 }
 
 }  // namespace
+
+}  // namespace test_tone

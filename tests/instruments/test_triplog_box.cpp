@@ -20,6 +20,8 @@
 #include "lang/lang.h"
 #include "support/db_support.h"
 
+namespace test_triplog_box {
+
 namespace {
 
 constexpr COLOR kWater = 0x0A4F;
@@ -154,3 +156,5 @@ TEST_F(TripLogBox, ARowMovesOnByTheBoxWidth) {
 }
 
 }  // namespace
+
+}  // namespace test_triplog_box

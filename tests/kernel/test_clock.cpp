@@ -11,6 +11,8 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 
+namespace test_clock {
+
 namespace {
 U64 monotonicMillis() {
   struct timespec ts;
@@ -185,3 +187,5 @@ TEST(Clock, BootClockIsTheRealClockWithoutAScratchRoot) {
   EXPECT_GE(static_cast<U64>(s64Ms), u64Before);
   EXPECT_LE(static_cast<U64>(s64Ms), u64After);
 }
+
+}  // namespace test_clock

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <cstdlib>
 
+namespace test_hostpath {
+
 namespace {
 
 struct HostPathCase {
@@ -35,3 +37,5 @@ TEST(HostPath, MapsOnlyAbsolutePathsUnderAScratchRoot) {
 }
 
 }  // namespace
+
+}  // namespace test_hostpath

@@ -19,6 +19,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_mbox {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -292,3 +294,5 @@ TEST_F(Mbox, DumpListsBindingsAndQueuedMessages) {
   EXPECT_NE(sOut.find("    msg #2: sema 103 (SEMA_SHUTDOWN_KEYB) priority 3 task 72 (MAINTHREAD)"),
             std::string::npos);
 }
+
+}  // namespace test_mbox

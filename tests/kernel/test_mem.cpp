@@ -20,6 +20,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_mem {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -273,3 +275,5 @@ TEST(MemUninitialised, CreationNeedsTheSlots) {
   U8 body[64];
   EXPECT_EQ(L_MEM_Create(body, 8, 8), -lsMAP_NO_MEMORY);
 }
+
+}  // namespace test_mem

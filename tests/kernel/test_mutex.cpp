@@ -16,6 +16,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_mutex {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(Mutex, ColumnStoreAndHistoryAreNeverHeldTogether) {
   }
 }
 #endif
+
+}  // namespace test_mutex

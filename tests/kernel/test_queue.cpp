@@ -14,6 +14,8 @@
 #include "support/kernel_task.h"
 #include "support/threads_check.h"
 
+namespace test_queue {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -242,3 +244,5 @@ TEST_F(Queue, DumpShowsGeometryCountAndConditions) {
       std::string::npos)
       << sDump;
 }
+
+}  // namespace test_queue

@@ -17,6 +17,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_sema {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -272,3 +274,5 @@ TEST_F(Sema, DumpNamesEveryStateAndWaiter) {
             std::string::npos);
   EXPECT_NE(sOut.find("  01 CBUGSEMA: pending task #0 () fired at 0 mutex.lock 0"), std::string::npos);
 }
+
+}  // namespace test_sema

@@ -12,6 +12,8 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 
+namespace test_tables {
+
 namespace {
 
 struct NamedObject {
@@ -176,3 +178,5 @@ TEST(Tables, LookupsBeyondTheEndGiveInvalid) {
   EXPECT_STREQ(get_memory_name(1), "INVALID");
   EXPECT_STREQ(get_task_name(0xFFFFFFFFu), "INVALID");
 }
+
+}  // namespace test_tables

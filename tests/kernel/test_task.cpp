@@ -23,6 +23,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -429,3 +431,5 @@ TEST_F(Task, DumpReadsTheLevelWhileAnotherThreadChangesIt) {
   bStop.store(true);
   changer.join();
 }
+
+}  // namespace test_task

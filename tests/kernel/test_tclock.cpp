@@ -21,6 +21,8 @@
 #include "support/kernel_task.h"
 #include "support/threads_check.h"
 
+namespace test_tclock {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -191,3 +193,5 @@ TEST_F(TestClock, PollTimeOutsAndLockTimeOutsRunOnTheClock) {
   EXPECT_EQ(nowMs() - u64Start, 2000U);
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
+
+}  // namespace test_tclock

@@ -14,6 +14,8 @@
 #include "support/kernel_task.h"
 #include "support/threads_check.h"
 
+namespace test_timer {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -216,3 +218,5 @@ TEST_F(Timer, DumpListsEveryTimerWithItsOwnerAndSemaphore) {
             std::string::npos)
       << sDump;
 }
+
+}  // namespace test_timer

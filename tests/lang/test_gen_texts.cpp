@@ -15,6 +15,8 @@
 #include "support/child_process.h"
 #include "support/threads_check.h"
 
+namespace test_gen_texts {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -250,3 +252,5 @@ TEST_F(GenTexts, RefusesAMissingLanguageSource) {
   EXPECT_EQ(r.nStatus, 1);
   EXPECT_NE(r.sOutput.find("turkish.txt: cannot read"), std::string::npos) << r.sOutput;
 }
+
+}  // namespace test_gen_texts

@@ -16,6 +16,8 @@
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
 
+namespace test_nav_edit {
+
 using namespace mgrtest;
 
 namespace {
@@ -891,3 +893,5 @@ TEST_F(NavEdit, ListsDrawAtTheirPlacesNarrowAndWide) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit

@@ -30,6 +30,8 @@
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
 
+namespace test_nav_edit_ais {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
@@ -741,3 +743,5 @@ TEST_F(AisList, TimeOutsWhileTheListDrawsAndTakesKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_ais

@@ -14,6 +14,8 @@
 #include "edit_frame_fixture.h"
 #include "ui/t_messagebox.h"
 
+namespace test_nav_edit_route {
+
 using namespace mgrtest;
 
 namespace {
@@ -414,3 +416,5 @@ TEST_F(RouteScreens, TheRouteInformationKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_route

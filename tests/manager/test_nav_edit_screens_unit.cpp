@@ -17,6 +17,8 @@
 #include "navdata/t_nav_twr.h"
 #include "support/threads_check.h"
 
+namespace test_nav_edit_screens_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
@@ -203,3 +205,5 @@ TEST(NavEditScreensUnit, RouteLegsDirectionAndAnAppendedWaypoint) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_screens_unit

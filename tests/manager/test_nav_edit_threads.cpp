@@ -13,6 +13,8 @@
 #include "ui/t_menu.h"
 #include "support/threads_check.h"
 
+namespace test_nav_edit_threads {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
@@ -95,3 +97,5 @@ TEST_F(NavEditThreads, SetUpsKeysAndDrawingAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_threads

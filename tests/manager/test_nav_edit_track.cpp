@@ -17,6 +17,8 @@
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
 
+namespace test_nav_edit_track {
+
 using namespace mgrtest;
 
 namespace {
@@ -558,3 +560,5 @@ TEST_F(TrackScreens, EditTrackNameNarrowAndWide) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_track

@@ -36,6 +36,8 @@
 #include "ui/t_keyboard.h"
 #include "ui/t_messagebox.h"
 
+namespace test_nav_edit_track_ais_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
@@ -415,3 +417,5 @@ TEST(NavEditTrackAisUnit, TrackAndAisScreensByKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_track_ais_unit

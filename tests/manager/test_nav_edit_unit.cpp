@@ -25,6 +25,8 @@
 #include "ui/h_keyboard.h"
 #include "ui/t_keyboard.h"
 
+namespace test_nav_edit_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
@@ -225,3 +227,5 @@ TEST(NavEditUnit, GoToAndCursorToListsByKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_unit

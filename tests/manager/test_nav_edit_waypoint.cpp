@@ -14,6 +14,8 @@
 #include "edit_frame_fixture.h"
 #include "ui/t_messagebox.h"
 
+namespace test_nav_edit_waypoint {
+
 using namespace mgrtest;
 
 namespace {
@@ -646,3 +648,5 @@ TEST_F(WaypointEdit, AWideNameIsDrawnWithoutWideningTheRecordsField) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_edit_waypoint

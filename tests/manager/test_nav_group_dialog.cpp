@@ -11,6 +11,8 @@
 #include "ui/layer_id.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_dialog {
+
 using namespace mgrtest;
 
 namespace {
@@ -662,3 +664,5 @@ TEST_F(ManagerDialog, CheckShowItemExistClearsTheBusyNoticeForAShownItem) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_dialog

@@ -19,6 +19,8 @@
 #include "ui/layer_id.h"
 #include "support/threads_check.h"
 
+namespace test_nav_group_dialog_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -209,3 +211,5 @@ TEST(ManagerDialogUnit, ChartEditOpensTheWaypointUnlessTheRouteTravelledUsesIt) 
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_dialog_unit

@@ -10,6 +10,8 @@
 #include "lang/lang.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_dir {
+
 using namespace mgrtest;
 
 namespace {
@@ -266,3 +268,5 @@ TEST_F(ManagerDir, TheRootsWideHomeIsShownAsItStandsInEveryWideLanguage) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_dir

@@ -13,6 +13,8 @@
 #include "manager_fixture.h"
 #include "support/png_dump.h"
 
+namespace test_nav_group_draw {
+
 using namespace mgrtest;
 
 namespace {
@@ -331,3 +333,5 @@ TEST_F(ManagerDraw, TheThumbFollowsThePagesAndLongNamesAreShortened) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_draw

@@ -19,6 +19,8 @@
 #include "manager/t_nav_edit.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_edit {
+
 using namespace mgrtest;
 
 namespace {
@@ -979,3 +981,5 @@ TEST_F(ManagerEdit, TrackAllInstancesFromTheMenuCollectsTheTree) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_edit

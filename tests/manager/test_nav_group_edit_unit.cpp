@@ -16,6 +16,8 @@
 #include "support/threads_check.h"
 #include "ui/t_messagebox.h"
 
+namespace test_nav_group_edit_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
@@ -348,3 +350,5 @@ TEST(ManagerEditUnit, CreateEditCopyAndDiscardByKeysAcrossARestart) {
     ShutDown();
   });
 }
+
+}  // namespace test_nav_group_edit_unit

@@ -10,6 +10,8 @@
 #include "manager_fixture.h"
 #include "ui/t_messagebox.h"
 
+namespace test_nav_group_keys {
+
 using namespace mgrtest;
 
 namespace {
@@ -494,3 +496,5 @@ TEST_F(ManagerKeys, ClosingByKeysCollectsUnlinkedItemsAndAShutdownDoesNot) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_keys

@@ -15,6 +15,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_nav_group_ops {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
@@ -703,3 +705,5 @@ TEST_F(ManagerOps, SelectAllAndDeleteAsksForEverything) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_ops

@@ -19,6 +19,8 @@
 #include "support/threads_check.h"
 #include "ui/t_messagebox.h"
 
+namespace test_nav_group_ops_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
@@ -330,3 +332,5 @@ TEST(ManagerOpsUnit, CursorToShowsTheChartWhileARefreshChoosesTheNextView) {
     check(!T_NAV_GROUP_bIsWPMWindowUp(), "the screen closed");
   });
 }
+
+}  // namespace test_nav_group_ops_unit

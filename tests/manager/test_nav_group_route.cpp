@@ -11,6 +11,8 @@
 #include "rhumb.h"
 #include "support/png_dump.h"
 
+namespace test_nav_group_route {
+
 using namespace mgrtest;
 
 namespace {
@@ -327,3 +329,5 @@ TEST_F(ManagerRoute, DeleteKeepsTheRow) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_route

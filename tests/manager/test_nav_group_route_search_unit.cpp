@@ -10,6 +10,8 @@
 #include "rhumb.h"
 #include "support/threads_check.h"
 
+namespace test_nav_group_route_search_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
@@ -198,3 +200,5 @@ TEST(ManagerSearchUnit, ByNameTypedAndJumpTo) {
     check(v.u16CurrentGroupID == g && Highlighted(v) == u16First, "POTS open, the result highlighted");
   });
 }
+
+}  // namespace test_nav_group_route_search_unit

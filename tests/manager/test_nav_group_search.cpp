@@ -9,6 +9,8 @@
 #include "instruments/t_info.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_search {
+
 using namespace mgrtest;
 
 namespace {
@@ -302,3 +304,5 @@ TEST_F(ManagerSearch, LeavingTheSearch) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_search

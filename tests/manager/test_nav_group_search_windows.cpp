@@ -8,6 +8,8 @@
 #include "instruments/t_info.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_search_windows {
+
 using namespace mgrtest;
 
 namespace {
@@ -263,3 +265,5 @@ TEST_F(ManagerSearchWindows, NameTypedByKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_search_windows

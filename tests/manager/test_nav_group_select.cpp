@@ -9,6 +9,8 @@
 #include "lang/lang.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_select {
+
 using namespace mgrtest;
 
 namespace {
@@ -354,3 +356,5 @@ TEST_F(ManagerSelect, TheLowerBarCompletesTheOperation) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_select

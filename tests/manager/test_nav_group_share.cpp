@@ -10,6 +10,8 @@
 #include "lang/lang.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_share {
+
 using namespace mgrtest;
 
 namespace {
@@ -219,3 +221,5 @@ TEST_F(ManagerShare, ALockThatRunsOutOfRoomStopsHalfWayAndSaysSo) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_share

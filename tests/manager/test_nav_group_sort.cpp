@@ -8,6 +8,8 @@
 #include "graphics/u_wstring.h"
 #include "manager_fixture.h"
 
+namespace test_nav_group_sort {
+
 using namespace mgrtest;
 
 namespace {
@@ -308,3 +310,5 @@ TEST_F(ManagerSort, WideLanguageOrders) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_sort

@@ -6,6 +6,8 @@
 #include "manager_unit.h"
 #include "support/threads_check.h"
 
+namespace test_nav_group_sort_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
@@ -101,3 +103,5 @@ TEST(ManagerSortUnit, TheUpperBarOrdersTheListing) {
           "closed");
   });
 }
+
+}  // namespace test_nav_group_sort_unit

@@ -12,6 +12,8 @@
 #include "ui/t_messagebox.h"
 #include "support/threads_check.h"
 
+namespace test_nav_group_threads {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrtest;
@@ -95,3 +97,5 @@ TEST_F(ManagerThreads, KeysAnswersSetUpShutdownAndFramesAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_group_threads

@@ -14,6 +14,8 @@
 #include "manager_unit.h"
 #include "support/threads_check.h"
 
+namespace test_nav_group_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace mgrunit;
@@ -204,3 +206,5 @@ TEST(ManagerUnit, ReopenedMarkKeyAddsTheBoatToTheOpenGroupAndGoToNavigatesThere)
           "the screen closed");
   });
 }
+
+}  // namespace test_nav_group_unit

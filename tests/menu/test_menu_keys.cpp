@@ -5,6 +5,8 @@
 #include "menu_fixture.h"
 #include "support/threads_check.h"
 
+namespace test_menu_keys {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
@@ -229,3 +231,5 @@ TEST_F(MenuTask, StepsSnapToTheGridAccelerateAndStopAtTheLimits) {
     }
   }
 }
+
+}  // namespace test_menu_keys

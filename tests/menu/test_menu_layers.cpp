@@ -19,6 +19,8 @@
 #include "support/threads_check.h"
 #include "ui/u_dialog.h"
 
+namespace test_menu_layers {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
@@ -1301,3 +1303,5 @@ TEST_F(MenuLayers, TitlesALanguageLacksShowTheEnglishTextWidenedAndCutAtWholeCha
   H_DATABASE_bUpdateValueU32(DBID_SLNG, 0, P_HIGHEST);
   U_WSTRING_vUpdateCurrentLanguage();
 }
+
+}  // namespace test_menu_layers

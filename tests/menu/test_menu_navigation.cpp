@@ -5,6 +5,8 @@
 #include "menu_fixture.h"
 #include "support/threads_check.h"
 
+namespace test_menu_navigation {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
@@ -421,3 +423,5 @@ TEST_F(MenuTask, GoToKeysInAnInfoMenuAndTheClearRequest) {
   Barrier();
   EXPECT_EQ(Cmnu(), NO_MENU);
 }
+
+}  // namespace test_menu_navigation

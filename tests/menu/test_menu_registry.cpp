@@ -5,6 +5,8 @@
 #include "menu_fixture.h"
 #include "support/threads_check.h"
 
+namespace test_menu_registry {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
@@ -269,3 +271,5 @@ TEST_F(MenuTask, FloatingMenusAreOnlyRemovedWhileOneIsOpen) {
   Barrier();
   EXPECT_EQ(Cmnu(), NO_MENU) << "TabA was removed";
 }
+
+}  // namespace test_menu_registry

@@ -11,6 +11,8 @@
 #include "ui/t_messagebox.h"
 #include "support/threads_check.h"
 
+namespace test_menu_system {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
@@ -326,3 +328,5 @@ TEST(MenuTaskStart, AnotherOwnerOfTheMailboxEntryIsFatal) {
   H_DATABASE_bUpdateEverythingU32(DBID_TMNU, 40, P_HIGHEST, D_MAILBOX, nullptr, DB_NEVER_STALE);
   SUPPORT_EXPECT_FATAL(T_MENU_vMain(), "Somebody else registered the Menu Task Maibox");
 }
+
+}  // namespace test_menu_system

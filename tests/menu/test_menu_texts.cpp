@@ -12,6 +12,8 @@
 #include "support/db_support.h"
 #include "ui/t_menu.h"
 
+namespace test_menu_texts {
+
 namespace {
 
 LANGUAGE_TEXT_TABLE OffText = {LANG_UNTRANSLATED("Off")};
@@ -201,3 +203,5 @@ TEST_F(MenuText, TextsAreBoundedAtTheirFields) {
   T_MENU_vUpdateDisplayStrings(&item, TRUE);
   EXPECT_EQ(Text(item), "1.500" + std::string(74, 'L'));
 }
+
+}  // namespace test_menu_texts

@@ -10,6 +10,8 @@
 #include "menu_fixture.h"
 #include "support/threads_check.h"
 
+namespace test_menu_threads {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace menutest;
@@ -102,3 +104,5 @@ TEST_F(MenuTask, RegistrationsFromSeveralThreadsDuringNavigationKeepTheListsSoun
     for (int i = 0; i < kItems; ++i) EXPECT_EQ(unique.count(TabName(t, i)), 1u);
   }
 }
+
+}  // namespace test_menu_threads

@@ -22,6 +22,8 @@
 #include "support/scratch_root.h"
 #include "support/threads_check.h"
 
+namespace test_astro {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -798,3 +800,5 @@ TEST_F(Astro, UnderAScratchRootTheClockCommandsAreOnlyRecorded) {
 }
 
 }  // namespace
+
+}  // namespace test_astro

@@ -26,6 +26,8 @@
 #include "navdata/t_nav_twr.h"
 #include "support/png_dump.h"
 
+namespace test_chart_overlay {
+
 namespace {
 
 constexpr S32 kMMPerPixel = 32;  // scale 17
@@ -802,3 +804,5 @@ TEST(ChartOverlay, ProximityFlagTurnsAwayFromTheEdges) {
 }
 
 }  // namespace
+
+}  // namespace test_chart_overlay

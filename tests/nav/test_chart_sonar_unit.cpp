@@ -26,6 +26,8 @@
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 
+namespace test_chart_sonar_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -119,3 +121,5 @@ TEST(ChartSonarUnit, TheCombinationViewsSonarPaneShowsTheSonarColumns) {
 }
 
 }  // namespace
+
+}  // namespace test_chart_sonar_unit

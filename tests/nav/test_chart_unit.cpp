@@ -42,6 +42,8 @@
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 
+namespace test_chart_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -418,3 +420,5 @@ TEST(ChartUnit, AisCollisionAlarmOnTheRunningUnit) {
 }
 
 }  // namespace
+
+}  // namespace test_chart_unit

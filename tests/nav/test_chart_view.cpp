@@ -24,6 +24,8 @@
 #include "support/db_support.h"
 #include "ui/t_menu.h"
 
+namespace test_chart_view {
+
 namespace {
 
 constexpr double kA = 6378388.0;  // the International ellipsoid
@@ -589,3 +591,5 @@ TEST(ChartView, LookAheadLeavesOutTheReadoutsMargin) {
 }
 
 }  // namespace
+
+}  // namespace test_chart_view

@@ -12,6 +12,8 @@
 #include "nav/datum.h"
 #include "support/threads_check.h"
 
+namespace test_datum {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -214,3 +216,5 @@ TEST(MagneticVariation, TwoThreadsGetTheSerialResults) {
 }
 
 }  // namespace
+
+}  // namespace test_datum

@@ -16,6 +16,8 @@
 #include "manager/t_nav_edit.h"
 #include "nav/t_nav_overlay.h"
 
+namespace test_highway_overlay {
+
 using namespace hwtest;
 
 namespace {
@@ -509,3 +511,5 @@ TEST(HighwayOverlay, LimitsBeyondTheMenusDrawNothingOutOfSight) {
 }
 
 }  // namespace
+
+}  // namespace test_highway_overlay

@@ -31,6 +31,8 @@
 #include "support/threads_check.h"
 #include "ui/layer_id.h"
 
+namespace test_highway_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -222,3 +224,5 @@ TEST(HighwayUnit, BirdsEyeViewOfTheRunningUnit) {
 }
 
 }  // namespace
+
+}  // namespace test_highway_unit

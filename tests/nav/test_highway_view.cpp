@@ -15,6 +15,8 @@
 #include "highway_fixture.h"
 #include "lang/lang.h"
 
+namespace test_highway_view {
+
 using namespace hwtest;
 
 namespace {
@@ -378,3 +380,5 @@ TEST(HighwayView, BoatAgainstThisFramesHorizon) {
 }
 
 }  // namespace
+
+}  // namespace test_highway_view

@@ -20,6 +20,8 @@
 #include "support/threads_check.h"
 #include "ui/t_view.h"
 
+namespace test_movinand {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -273,3 +275,5 @@ TEST(MovinandUpdate, MethodsAndTheirOutcomes) {
 }
 
 }  // namespace
+
+}  // namespace test_movinand

@@ -15,6 +15,8 @@
 #include "nmea/t_nmea_ais.h"
 #include "support/threads_check.h"
 
+namespace test_nav_alarm {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace navtest;
@@ -377,3 +379,5 @@ TEST_F(NavAlarm, NotesFromSeveralThreads) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_alarm

@@ -21,6 +21,8 @@
 #include "ui/h_keyboard.h"
 #include "support/threads_check.h"
 
+namespace test_nav_chart_menus_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
@@ -278,3 +280,5 @@ TEST(NavChartMenusUnit, CurrentTrackMenuSaveAndStopTracking) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_chart_menus_unit

@@ -9,6 +9,8 @@
 #include "nav/t_nav_conf.h"
 #include "nav_fixture.h"
 
+namespace test_nav_conf {
+
 using namespace navtest;
 
 namespace {
@@ -158,3 +160,5 @@ TEST_F(NavConf, LongStatementAndDrawing) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_conf

@@ -22,6 +22,8 @@
 #include "support/nav_dateline.h"
 #include "support/threads_check.h"
 
+namespace test_nav_cursor {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace navtest;
@@ -748,3 +750,5 @@ TEST_F(NavCursor, MarksOnOneSpotFromTwoThreadsMakeOneWaypoint) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_cursor

@@ -16,6 +16,8 @@
 #include "ui/h_keyboard.h"
 #include "support/threads_check.h"
 
+namespace test_nav_cursor_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace chartunit;
@@ -111,3 +113,5 @@ TEST(NavCursorUnit, HeldPadStepsFurtherEachRepeatWithItsReadouts) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_cursor_unit

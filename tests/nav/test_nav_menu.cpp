@@ -23,6 +23,8 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "platform/h_file.h"
 
+namespace test_nav_menu {
+
 using namespace navtest;
 
 namespace {
@@ -640,3 +642,5 @@ TEST_F(NavMenu, TheAisSubMenuHasItsFiveItemsInOrder) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_menu

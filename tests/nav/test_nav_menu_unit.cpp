@@ -39,6 +39,8 @@
 #include "ui/t_messagebox.h"
 #include "ui/u_menu.h"
 
+namespace test_nav_menu_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -263,3 +265,5 @@ TEST(NavMenuUnit, FormatNavDirectoriesConfirmedWipesTheStoreAndEndsWithStatusFiv
     EXPECT_TRUE(Entries(root.file(zDir)).empty()) << zDir;
   }
 }
+
+}  // namespace test_nav_menu_unit

@@ -12,6 +12,8 @@
 #include "nav_fixture.h"
 #include "ui/t_messagebox.h"
 
+namespace test_nav_route {
+
 using namespace navtest;
 
 namespace {
@@ -555,3 +557,5 @@ TEST_F(NavRoute, Cancel) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_route

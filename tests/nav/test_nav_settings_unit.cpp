@@ -29,6 +29,8 @@
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 
+namespace test_nav_settings_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -149,3 +151,5 @@ TEST(NavSettingsUnit, StoredOffCourseLimitStandsUntilRestoreDefaultsByKeys) {
     EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
   }
 }
+
+}  // namespace test_nav_settings_unit

@@ -46,6 +46,8 @@
 #include "ui/u_keyboard.h"
 #include "ui/u_menu.h"
 
+namespace test_nav_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -996,3 +998,5 @@ TEST(NavViews, PredicatesOverViewsAndPanes) {
   EXPECT_EQ(T_NAV_iProximitySortBoat(b, a), 1);
   EXPECT_EQ(T_NAV_iProximitySortCenter(a, b), 0);
 }
+
+}  // namespace test_nav_task

@@ -31,6 +31,8 @@
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
 
+namespace test_nav_task_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -218,3 +220,5 @@ TEST(NavUnit, WipeEmptiesTheFoldersAndEndsWithStatusFive) {
     EXPECT_TRUE(entries(root.file(zDir)).empty()) << zDir;
   }
 }
+
+}  // namespace test_nav_task_unit

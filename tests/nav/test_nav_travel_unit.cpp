@@ -38,6 +38,8 @@
 #include "ui/t_messagebox.h"
 #include "ui/t_view.h"
 
+namespace test_nav_travel_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -411,3 +413,5 @@ TEST(NavTravelUnit, SavedRouteAlarmsQuestionAndTrackAfterARestart) {
   EXPECT_TRUE(result.bExited);
   EXPECT_EQ(result.nStatus, 0) << SUPPORT_sOutputTail(result);
 }
+
+}  // namespace test_nav_travel_unit

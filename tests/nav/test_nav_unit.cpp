@@ -28,6 +28,10 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_nav_unit {
+
+using namespace nmeatest;
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -145,3 +149,5 @@ TEST(NavUnit, TheCurrentTrackIsRebuiltFromItsLogAtTheRelease) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_unit

@@ -20,6 +20,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_nav_update {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace navtest;
@@ -585,3 +587,5 @@ TEST_F(NavUpdate, SimulatorInIceModeStaysPut) {
 }
 
 }  // namespace
+
+}  // namespace test_nav_update

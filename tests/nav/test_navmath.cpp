@@ -8,6 +8,8 @@
 #include "nav/navmath.h"
 #include "nav/u_nav.h"
 
+namespace test_navmath {
+
 namespace {
 
 TEST(NavMath, MetresToDegrees) {
@@ -608,3 +610,5 @@ TEST(NavMath, RhumbLinesAgainstTheEllipsoid) {
 }
 
 }  // namespace
+
+}  // namespace test_navmath

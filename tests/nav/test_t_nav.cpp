@@ -6,6 +6,8 @@
 #include "nav/t_nav.h"
 #include "support/db_support.h"
 
+namespace test_t_nav {
+
 namespace {
 
 TEST(NavViews, InstrumentAndBirdsEyeCursorViews) {
@@ -118,3 +120,5 @@ TEST(NavViews, ChartCursorViews) {
     EXPECT_EQ(T_NAV_bIsMyChartCursorView(UNKNOWN_VIEW, UNKNOWN_SPLIT) != FALSE, c.chartCursor);
   }
 }
+
+}  // namespace test_t_nav

@@ -11,6 +11,8 @@
 #include "nav/u_nav_geometry.h"
 #include "support/wide_int.h"
 
+namespace test_u_nav_geometry {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -445,3 +447,5 @@ TEST(ChartGeometry, FieldOfViewClip) {
 }
 
 }  // namespace
+
+}  // namespace test_u_nav_geometry

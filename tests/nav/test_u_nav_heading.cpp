@@ -4,6 +4,8 @@
 
 #include "nav/u_nav.h"
 
+namespace test_u_nav_heading {
+
 namespace {
 
 TEST(HeadingArithmetic, DifferencesFoldAcrossNorth) {
@@ -26,3 +28,5 @@ TEST(HeadingArithmetic, SumsStayWithinATurn) {
 }
 
 }  // namespace
+
+}  // namespace test_u_nav_heading

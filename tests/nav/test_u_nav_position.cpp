@@ -14,6 +14,8 @@
 #include "nav/u_nav.h"
 #include "support/db_support.h"
 
+namespace test_u_nav_position {
+
 namespace {
 
 std::string Format(DATA_TYPE eType, double d, NAV_FORMAT_ENUM eFormat,
@@ -278,3 +280,5 @@ TEST(PositionText, RoundTripsOnAFineGrid) {
 }
 
 }  // namespace
+
+}  // namespace test_u_nav_position

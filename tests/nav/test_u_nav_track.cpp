@@ -10,6 +10,8 @@
 
 #include "nav/u_nav.h"
 
+namespace test_u_nav_track {
+
 namespace {
 
 constexpr S64 kMaxX = T_NAV_MERCATOR_MAX_X;
@@ -306,3 +308,5 @@ TEST(TrackRing, CuttingBack) {
 }
 
 }  // namespace
+
+}  // namespace test_u_nav_track

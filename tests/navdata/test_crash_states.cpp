@@ -40,6 +40,8 @@
 #include "platform/h_file.h"
 #include "support/crash_states.h"
 
+namespace test_crash_states {
+
 namespace {
 
 constexpr const char* kFolders[] = {T_NAV_NVRAM_WPTS_DIR, T_NAV_NVRAM_ROUTES_DIR, T_NAV_NVRAM_TRACKS_DIR,
@@ -631,3 +633,5 @@ TEST_F(CrashStates, TheSettingsStoreMadeAtAFirstStartSurvivesEveryCut) {
       std::size(layouts), nStates, HasFailure() ? "some lost or corrupt" : "0 lost or corrupt");
   EXPECT_GE(nStates, 100);
 }
+
+}  // namespace test_crash_states

@@ -8,6 +8,8 @@
 #include "nav/u_nav.h"
 #include "navdata_fixture.h"
 
+namespace test_damaged_files {
+
 namespace {
 
 WAYPOINT waypoint(U32 u32Date, const char* zName) {
@@ -202,3 +204,5 @@ TEST_F(NavDamaged, ATrackLogLongerThanTheLogGrowsIsReadToItsBound) {
   EXPECT_EQ(linesNaming(sTrace, T_NAV_NVRAM_TRACK2), 1) << sTrace;
   EXPECT_LE(readFile(T_NAV_NVRAM_TRACK2).size(), static_cast<size_t>(T_NAV_NVRAM_LOG_ROLLOVER + 28));
 }
+
+}  // namespace test_damaged_files

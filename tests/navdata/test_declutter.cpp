@@ -10,6 +10,8 @@
 #include "navdata_fixture.h"
 #include "support/nav_dateline.h"
 
+namespace test_declutter {
+
 namespace {
 
 constexpr S32 kNone = 0x7FFFFFFF;
@@ -169,3 +171,5 @@ TEST(NavProjection, FlatWithoutRotation) {
     EXPECT_EQ(pt.y, c.ptExpected.y) << c.pt.y;
   }
 }
+
+}  // namespace test_declutter

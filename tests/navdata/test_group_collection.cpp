@@ -7,6 +7,8 @@
 #include "groups_fixture.h"
 #include "nav/u_nav.h"
 
+namespace test_group_collection {
+
 namespace {
 
 class NavCollect : public NavGroups {
@@ -430,3 +432,5 @@ TEST_F(NavCollect, Membership) {
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyGroup(loose));
   EXPECT_FALSE(T_NAV_GROUP_DATA_bIsInAnyVisibleGroup(loose));
 }
+
+}  // namespace test_group_collection

@@ -12,6 +12,8 @@
 #include "support/kill_harness.h"
 #include "support/threads_check.h"
 
+namespace test_group_kill {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -450,3 +452,5 @@ TEST_F(GroupKill, StartRewriteStoppedAtEveryCall) {
     if (eEnd == SUPPORT_KILL_END::FINISHED || HasFailure()) break;
   }
 }
+
+}  // namespace test_group_kill

@@ -8,6 +8,8 @@
 #include "nav/u_nav.h"
 #include "navdata/t_nav_data.h"
 
+namespace test_groups {
+
 namespace {
 
 BYTES record(const BYTES& abFile) { return BYTES(abFile.begin() + 8, abFile.end()); }
@@ -535,3 +537,5 @@ TEST_F(NavGroups, OperationsForLaterCallers) {
   ASSERT_TRUE(H_DATABASE_bFetchU32(DBID_SNDG, &u32, nullptr, nullptr));
   EXPECT_EQ(u32, 0u);
 }
+
+}  // namespace test_groups

@@ -5,6 +5,8 @@
 
 #include "navdata_fixture.h"
 
+namespace test_item_files {
+
 namespace {
 
 WAYPOINT waypoint(U32 u32Date) {
@@ -225,3 +227,5 @@ TEST_F(NavData, EraseAndInitStartTheFoldersAgain) {
 }
 
 }  // namespace
+
+}  // namespace test_item_files

@@ -12,6 +12,8 @@
 #include "support/nav_track.h"
 #include "support/threads_check.h"
 
+namespace test_kill {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -431,3 +433,5 @@ TEST_F(StoreKill, OperationsStoppedAtEveryCall) {
     EXPECT_GE(n, 1) << c.zWhat;
   }
 }
+
+}  // namespace test_kill

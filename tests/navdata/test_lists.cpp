@@ -7,6 +7,8 @@
 #include "core/h_dbids.h"
 #include "navdata_fixture.h"
 
+namespace test_lists {
+
 namespace {
 
 WAYPOINT point(U8 u8Status, const char* zName, U32 u32Date, S32 x, U8 u8Icon = 3) {
@@ -194,3 +196,5 @@ TEST_F(NavLists, PointNamesAndPositions) {
   EXPECT_EQ(u32Date, 99u);
   EXPECT_EQ(pt.x, 7);
 }
+
+}  // namespace test_lists

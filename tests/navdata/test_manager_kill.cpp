@@ -15,6 +15,8 @@
 #include "support/kill_harness.h"
 #include "support/threads_check.h"
 
+namespace test_manager_kill {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -264,3 +266,5 @@ TEST_F(ManagerKill, OperationsStoppedAtEveryCall) {
     EXPECT_GE(n, 1);
   }
 }
+
+}  // namespace test_manager_kill

@@ -6,6 +6,8 @@
 
 #include "navdata/t_nav_twr.h"
 
+namespace test_nav_copies {
+
 TEST(NavCopies, CopyWholeRecordsAndNothingOutsideTheTables) {
   T_NAV_TWR_vResetForTest();
   WAYPOINT* pW = T_NAV_pGetWaypoint(2999);
@@ -49,3 +51,5 @@ TEST(NavCopies, CopyWholeRecordsAndNothingOutsideTheTables) {
     }
   }
 }
+
+}  // namespace test_nav_copies

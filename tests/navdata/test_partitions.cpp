@@ -8,6 +8,8 @@
 #include "navdata/t_nav_group_data.h"
 #include "navdata_fixture.h"
 
+namespace test_partitions {
+
 namespace {
 
 constexpr U16 kNone = T_NAV_NO_ID;
@@ -237,3 +239,5 @@ TEST_F(Partitions, RoomForAnotherItem) {
 }
 
 }  // namespace
+
+}  // namespace test_partitions

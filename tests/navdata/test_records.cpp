@@ -6,6 +6,8 @@
 #include "navdata/t_nav_group_data.h"
 #include "navdata_fixture.h"
 
+namespace test_records {
+
 namespace {
 
 WAYPOINT slot17() {
@@ -263,3 +265,5 @@ TEST(NavIcons, EveryWaypointIconHasItsLargePicture) {
 }
 
 }  // namespace
+
+}  // namespace test_records

@@ -6,6 +6,8 @@
 #include "nav/t_nav.h"
 #include "navdata_fixture.h"
 
+namespace test_routes {
+
 namespace {
 
 constexpr U16 kNone = T_NAV_NO_ID;
@@ -266,3 +268,5 @@ TEST_F(Routes, PassReplacesAtMostFiveHundredWaypoints) {
     }
   }
 }
+
+}  // namespace test_routes

@@ -11,6 +11,8 @@
 #include "navdata/t_nav_twr_space.h"
 #include "sync_fixture.h"
 
+namespace test_select {
+
 namespace {
 
 using TREE = std::set<std::string>;
@@ -175,3 +177,5 @@ TEST_F(NavSelection, SelectedItemsTravelInTheirOwnTree) {
   restart();
   EXPECT_EQ(tree(nullptr), expected);
 }
+
+}  // namespace test_select

@@ -11,6 +11,8 @@
 #include "navdata/t_nav_twr_space.h"
 #include "sync_fixture.h"
 
+namespace test_spaces {
+
 namespace {
 
 // The ids of the laid store.
@@ -813,3 +815,5 @@ TEST_F(NavSpaces, ExportSelectionIsHandedOverOnce) {
   T_NAV_GROUP_vExportSelectedDataItems(&data);
   EXPECT_EQ(data.SelectedExportCount, 0);
 }
+
+}  // namespace test_spaces

@@ -7,6 +7,8 @@
 #include "nav/t_nav.h"
 #include "nav/u_nav.h"
 
+namespace test_store_start {
+
 namespace {
 
 class NavStart : public NavGroups {
@@ -205,3 +207,5 @@ TEST_F(NavStart, AnItemInNoGroupGoesBackToTheDefaultGroupAndLinksToMissingItemsG
   EXPECT_EQ(items(), before);
   EXPECT_EQ(links(group), inGroup);
 }
+
+}  // namespace test_store_start

@@ -17,6 +17,8 @@
 #include "support/exchange.h"
 #include "support/nav_track.h"
 
+namespace test_stream {
+
 namespace {
 
 WAYPOINT slot17() {
@@ -670,3 +672,5 @@ TEST_F(NavStreamStore, ExchangedWithAnotherBuild) {
   for (const auto& [sName, ab] : received) EXPECT_TRUE(theirs.at(sName) == ab) << sName << " differs";
   EXPECT_EQ(received.size() + myLog.size(), theirs.size());
 }
+
+}  // namespace test_stream

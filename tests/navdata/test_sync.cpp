@@ -12,6 +12,8 @@
 #include "navdata/t_nav_twr_sync.h"
 #include "sync_fixture.h"
 
+namespace test_sync {
+
 namespace {
 
 U32 crcOf(const U8* p, size_t n) {
@@ -449,3 +451,5 @@ TEST_F(NavSync, RewriteOfAllFilesFollowsMemory) {
   slots()[7] = temp;
   EXPECT_TRUE(snapshot() == held);
 }
+
+}  // namespace test_sync

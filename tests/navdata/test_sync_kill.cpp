@@ -13,6 +13,8 @@
 #include "support/threads_check.h"
 #include "sync_fixture.h"
 
+namespace test_sync_kill {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -303,3 +305,5 @@ TEST_F(NavSyncKill, RestoreStopped) { run(cases()[2]); }
 TEST_F(NavSyncKill, RewriteOfAllFilesStopped) { run(cases()[3]); }
 TEST_F(NavSyncKill, DeleteKeepingTheSlotsStopped) { run(cases()[4]); }
 TEST_F(NavSyncKill, MergeStopped) { run(cases()[5]); }
+
+}  // namespace test_sync_kill

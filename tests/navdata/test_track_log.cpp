@@ -8,6 +8,8 @@
 #include "navdata_fixture.h"
 #include "support/nav_track.h"
 
+namespace test_track_log {
+
 namespace {
 
 constexpr const char* kTrack1 = T_NAV_NVRAM_TRACK1;
@@ -374,3 +376,5 @@ TEST(TrackRing, StepsSplitsMeridianAndGaps) {
 }
 
 }  // namespace
+
+}  // namespace test_track_log

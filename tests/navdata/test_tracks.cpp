@@ -6,6 +6,8 @@
 #include "nav/u_nav.h"
 #include "navdata_fixture.h"
 
+namespace test_tracks {
+
 namespace {
 
 U32 entry(const char (&z)[5]) {
@@ -155,3 +157,5 @@ TEST_F(NavData, DeleteRenameListAndCopy) {
 }
 
 }  // namespace
+
+}  // namespace test_tracks

@@ -12,6 +12,8 @@
 #include "navdata_fixture.h"
 #include "support/nav_dateline.h"
 
+namespace test_waypoints {
+
 namespace {
 
 constexpr U16 kNone = T_NAV_NO_ID;
@@ -471,3 +473,5 @@ TEST_F(Waypoints, Counts) {
 }
 
 }  // namespace
+
+}  // namespace test_waypoints

@@ -7,6 +7,10 @@
 
 #include "core/h_database.h"
 
+// In a namespace of their own: the navigation tests have readers of the same
+// names, and a batch of test files can see both.
+namespace nmeatest {
+
 // A fix, two recommended-minimum sentences a second apart and a heading
 // sensor's heading, with their checksums.
 inline const std::string kGGA = "$GPGGA,081500,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*46\r\n";
@@ -39,3 +43,5 @@ inline float f32(FOURCHARID id) {
   H_DATABASE_bFetchFloat(id, &v, nullptr, nullptr);
   return v;
 }
+
+}  // namespace nmeatest

@@ -47,15 +47,15 @@ class ScriptedReceiver {
     {
       std::lock_guard<std::mutex> lock(m_mutex);
       if (m_eDevice == DEVICE::COMPASS) {
-        s = nmea("ZIDI160,-5,12") + kHDG;
+        s = nmeatest::nmea("ZIDI160,-5,12") + nmeatest::kHDG;
       } else if (m_bBinary) {
         s = std::string("\xA0\xA2\x00\x02\x29\x00\x00\x29\xB0\xB3", 10);
       } else if (m_eDevice != DEVICE::REMOTE) {
-        if (due("GGA")) s += kGGA;
-        if (due("RMC")) s += kRMC1;
-        if (due("GSA")) s += nmea(kSkyGsa);
+        if (due("GGA")) s += nmeatest::kGGA;
+        if (due("RMC")) s += nmeatest::kRMC1;
+        if (due("GSA")) s += nmeatest::nmea(kSkyGsa);
         if (due("GSV"))
-          for (const char* z : kSkyGsv) s += nmea(z);
+          for (const char* z : kSkyGsv) s += nmeatest::nmea(z);
       }
       ++m_nSecond;
     }
@@ -179,11 +179,11 @@ class ScriptedReceiver {
     int nA = 0, nB = 0;
     switch (m_eDevice) {
       case DEVICE::UBLOX:
-        if (sBody == "PUBX,04") return nmea("PUBX,04,081500.00,120326,29700.00,1880,18,0,0,");
+        if (sBody == "PUBX,04") return nmeatest::nmea("PUBX,04,081500.00,120326,29700.00,1880,18,0,0,");
         if (std::sscanf(sBody.c_str(), "PUBX,40,%3[A-Z],0,%d", acName, &nA) == 2) m_periods[acName] = nA;
         break;
       case DEVICE::SIRF:
-        if (sBody == "PSRF101,0,0,0,0,0,0,12,1") return nmea("PSRF150,1");
+        if (sBody == "PSRF101,0,0,0,0,0,0,12,1") return nmeatest::nmea("PSRF150,1");
         if (sBody == "PSRF100,0,38400,8,1,0") m_bBinary = true;
         if (s.size() > 4 && static_cast<unsigned char>(s[0]) == 0xA0 &&
             static_cast<unsigned char>(s[4]) == 0x81)

@@ -16,6 +16,8 @@
 #include "nmea/t_nmea_ais.h"
 #include "support/db_support.h"
 
+namespace test_ais_collision {
+
 namespace {
 
 // The own boat: position (mercator metres), heading and speed in knots,
@@ -246,3 +248,5 @@ TEST(AisShipTypes, Texts) {
 }
 
 }  // namespace
+
+}  // namespace test_ais_collision

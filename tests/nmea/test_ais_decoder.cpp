@@ -11,6 +11,8 @@
 #include "ais_support.h"
 #include "platform/h_memory.h"
 
+namespace test_ais_decoder {
+
 namespace {
 
 using aistest::Decode;
@@ -541,3 +543,5 @@ TEST(AisRelativeMotion, HeadOn) {
 }
 
 }  // namespace
+
+}  // namespace test_ais_decoder

@@ -27,6 +27,8 @@
 #include "graphics/u_wstring.h"
 #include "ui/layer_id.h"
 
+namespace test_nmea_diag {
+
 namespace {
 
 U32 sat(U32 prn, U32 elevation, U32 azimuth, U32 snr, bool bUsed = false) {
@@ -284,3 +286,5 @@ TEST_F(DiagPicture, TheReadoutColumnMovesThePlot) {
 }
 
 }  // namespace
+
+}  // namespace test_nmea_diag

@@ -25,6 +25,10 @@
 #include "ais_encoder.h"
 #include "nmea_sentences.h"
 
+namespace test_nmea_families {
+
+using namespace nmeatest;
+
 namespace {
 
 // A satellite entry as the test packs it.
@@ -423,3 +427,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FIX_CASE{-1, 1, 6, true, true, Unknown}, FIX_CASE{-1, 1, -1, true, true, No_Fix}));
 
 }  // namespace
+
+}  // namespace test_nmea_families

@@ -32,6 +32,10 @@
 #include "nmea_sentences.h"
 #include "nmea_task.h"
 
+namespace test_nmea_output {
+
+using namespace nmeatest;
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -402,3 +406,5 @@ TEST(NmeaPosition, DegreesAndMinutes) {
 }
 
 }  // namespace
+
+}  // namespace test_nmea_output

@@ -23,6 +23,10 @@
 #include "support/scratch_root.h"
 #include "nmea_sentences.h"
 
+namespace test_nmea_reception {
+
+using namespace nmeatest;
+
 namespace {
 
 std::vector<U16> entries(const std::string& s) {
@@ -461,3 +465,5 @@ TEST(Sentences, CompletionAndReceiverMessages) {
 }
 
 }  // namespace
+
+}  // namespace test_nmea_reception

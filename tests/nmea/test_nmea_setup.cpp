@@ -21,6 +21,10 @@
 #include "nmea_sentences.h"
 #include "nmea_task.h"
 
+namespace test_nmea_setup {
+
+using namespace nmeatest;
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -233,3 +237,5 @@ TEST_F(Setup, CalibrationStopGivesUpOnASilentSensor) {
 }
 
 }  // namespace
+
+}  // namespace test_nmea_setup

@@ -29,6 +29,10 @@
 #include "nmea_sentences.h"
 #include "nmea_task.h"
 
+namespace test_nmea_task {
+
+using namespace nmeatest;
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -252,3 +256,5 @@ TEST(NmeaFatal, SecondNmeaTaskMailboxIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace test_nmea_task

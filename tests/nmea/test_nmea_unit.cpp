@@ -21,6 +21,10 @@
 #include "support/threads_check.h"
 #include "nmea_sentences.h"
 
+namespace test_nmea_unit {
+
+using namespace nmeatest;
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -101,3 +105,5 @@ TEST(NmeaUnit, GpsSentencesBecomeTheBoatsPosition) {
 }
 
 }  // namespace
+
+}  // namespace test_nmea_unit

@@ -43,6 +43,10 @@
 #include "nmea_sentences.h"
 #include "scripted_receiver.h"
 
+namespace test_receivers_unit {
+
+using namespace nmeatest;
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -627,3 +631,5 @@ TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace test_receivers_unit

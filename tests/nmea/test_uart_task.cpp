@@ -23,6 +23,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_uart_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -244,3 +246,5 @@ TEST(UartFatal, SecondSerialTaskMailboxIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace test_uart_task

@@ -15,6 +15,8 @@
 #include "support/coproc_command.h"
 #include "support/scratch_root.h"
 
+namespace test_coproc_standin {
+
 namespace {
 
 constexpr double SOUND_SPEED = 1463.0;
@@ -226,3 +228,5 @@ TEST_F(CoprocStandInOnTestClock, ReadWaitsForTheEchoOfTheLastSample) {
 }
 
 }  // namespace
+
+}  // namespace test_coproc_standin

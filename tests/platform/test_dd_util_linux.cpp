@@ -7,6 +7,8 @@
 
 #include "platform/dd_util_linux.h"
 
+namespace test_dd_util_linux {
+
 namespace {
 constexpr U8 GUARD = 0xEE;
 
@@ -107,3 +109,5 @@ TEST(DdUtil, BaseThirtySixDigits) {
   EXPECT_EQ(DD_UTIL_FormCapNumeric(35), 'Z');
   EXPECT_EQ(DD_UTIL_FormCapNumeric(36), '[');
 }
+
+}  // namespace test_dd_util_linux

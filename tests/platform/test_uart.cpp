@@ -12,6 +12,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_uart {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -99,3 +101,5 @@ TEST_F(Uart, MissingDeviceAndPortThreeLeaveChannelsClosed) {
   }
 }
 }  // namespace
+
+}  // namespace test_uart

@@ -7,6 +7,8 @@
 
 #include "service/u_hex.h"
 
+namespace test_hex {
+
 namespace {
 
 TEST(Hex, BytesBecomeUpperCaseDigitPairsWithoutTerminator) {
@@ -40,3 +42,5 @@ TEST(Hex, DigitPairsBecomeBytesAndNoCharacterIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace test_hex

@@ -22,6 +22,8 @@
 #include "support/threads_check.h"
 #include "sonar_store.h"
 
+namespace test_inlinetest_blocks {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -301,3 +303,5 @@ TEST_F(LimitBlocks, LoaderFindsNoRecordInAnEmptyBlock) {
 }
 
 }  // namespace
+
+}  // namespace test_inlinetest_blocks

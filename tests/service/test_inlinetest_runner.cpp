@@ -36,6 +36,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_inlinetest_runner {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -1150,3 +1152,5 @@ TEST_F(ScreenRunner, KeypadWalkPromptsAtEveryDrawing) {
 }
 
 }  // namespace
+
+}  // namespace test_inlinetest_runner

@@ -46,6 +46,8 @@
 #include "support/threads_check.h"
 #include "ui/layer_id.h"
 
+namespace test_inlinetest_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -704,3 +706,5 @@ TEST(InlineTestOnTheUnit, SonarPingsFindTheBottomAndTheScreenFollowsEveryTest) {
 }
 
 }  // namespace
+
+}  // namespace test_inlinetest_unit

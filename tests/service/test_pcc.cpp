@@ -32,6 +32,8 @@
 #include "support/threads_check.h"
 #include "ui/u_keyboard.h"
 
+namespace test_pcc {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -427,3 +429,5 @@ TEST_F(PcLink, NavigationStreamsGoOutAsTheStoreCutsThem) {
 }
 
 }  // namespace
+
+}  // namespace test_pcc

@@ -46,6 +46,8 @@
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
 
+namespace test_pcc_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -467,3 +469,5 @@ TEST(PcLinkOnTheUnit, BrokenNavigationReceiveKeepsWhatTheUnitHeld) {
 }
 
 }  // namespace
+
+}  // namespace test_pcc_unit

@@ -10,6 +10,8 @@
 #include "service/testdata.h"
 #include "support/python.h"
 
+namespace test_testdata {
+
 namespace {
 
 struct ROW {
@@ -149,3 +151,5 @@ TEST(TestData, CompiledRowsAreTheGeneratorsOutput) {
 }
 
 }  // namespace
+
+}  // namespace test_testdata

@@ -11,6 +11,8 @@
 #include "support/kernel_task.h"
 #include "support/threads_check.h"
 
+namespace test_xmodem {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -371,3 +373,5 @@ TEST_F(Xmodem, ReceiverAsksAboutOnceASecondForTwoMinutes) {
 }
 
 }  // namespace
+
+}  // namespace test_xmodem

@@ -30,6 +30,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_xmodem_line {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -274,3 +276,5 @@ TEST_F(XmodemLine, RateCommandsAnswerOnTheRightSideOfTheChange) {
 }
 
 }  // namespace
+
+}  // namespace test_xmodem_line

@@ -20,6 +20,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_best_depth {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -178,3 +180,5 @@ TEST_F(BestDepth, ViewThreadAndProcessingThreadAdvanceTheCountersTogether) {
 }
 
 }  // namespace
+
+}  // namespace test_best_depth

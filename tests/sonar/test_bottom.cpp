@@ -10,6 +10,8 @@
 
 #include "sonar/s_depth.h"
 
+namespace test_bottom {
+
 namespace {
 
 // A ping over caller-owned samples: 26 µs samples at 200 kHz, raw and
@@ -393,3 +395,5 @@ TEST(DetectionThreshold, OlderVariantFollowsTheBackgroundWithItsFloor) {
 }
 
 }  // namespace
+
+}  // namespace test_bottom

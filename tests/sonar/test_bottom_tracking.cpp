@@ -10,6 +10,8 @@
 
 #include "sonar/s_depth.h"
 
+namespace test_bottom_tracking {
+
 namespace {
 
 // A ping over its own 33,000-byte buffers: 26 µs samples at 200 kHz.
@@ -406,3 +408,5 @@ TEST(DepthRanges, SlopeTableByPosition) {
 }
 
 }  // namespace
+
+}  // namespace test_bottom_tracking

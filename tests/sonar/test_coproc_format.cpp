@@ -14,6 +14,8 @@
 #include "sonar/s_txcycles.h"
 #include "support/db_support.h"
 
+namespace test_coproc_format {
+
 namespace {
 
 using Command = std::array<U8, S_COPROC_COMMAND_BYTES>;
@@ -256,3 +258,5 @@ TEST_F(TxCycles, ByBeamDepthFrequencyAndTransducer) {
 }
 
 }  // namespace
+
+}  // namespace test_coproc_format

@@ -18,6 +18,8 @@
 #include "sonar/s_depthalarm.h"
 #include "support/db_support.h"
 
+namespace test_depth_alarm {
+
 namespace {
 
 std::atomic<U32> g_u32Now{1000};
@@ -199,3 +201,5 @@ TEST_F(DepthAlarm, TheRaiseCarriesTextTonesAndCancel) {
 }
 
 }  // namespace
+
+}  // namespace test_depth_alarm

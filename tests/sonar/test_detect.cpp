@@ -16,6 +16,8 @@
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 
+namespace test_detect {
+
 namespace {
 
 constexpr FOURCHARID ID_AD02 = H_DBIDS_Id("AD02");
@@ -142,3 +144,5 @@ TEST_F(Detect, FailedAndCutBlocksAreNoHitsAndRecordZero) {
 }
 
 }  // namespace
+
+}  // namespace test_detect

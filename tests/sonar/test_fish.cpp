@@ -12,6 +12,8 @@
 #include "sonar/s_fishid.h"
 #include "sonar/t_n_ping.h"
 
+namespace test_fish {
+
 namespace {
 
 // Sample period 26 us at 1463 m/s: 0.019 m per sample.
@@ -312,3 +314,5 @@ TEST_F(FishHistory, AlarmSignalsTheLargestNewFishTheSettingAdmits) {
 }
 
 }  // namespace
+
+}  // namespace test_fish

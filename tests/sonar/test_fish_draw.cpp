@@ -19,6 +19,8 @@
 #include "support/png_dump.h"
 #include "support/screen_bitmap.h"
 
+namespace test_fish_draw {
+
 namespace {
 
 constexpr COLOR WHITE = 0xFFFF;
@@ -215,3 +217,5 @@ TEST_F(FishDrawing, BottomLockWindowShowsTheHeightAboveTheBottom) {
 }
 
 }  // namespace
+
+}  // namespace test_fish_draw

@@ -19,6 +19,8 @@
 #include "sonar/u_ping.h"
 #include "support/db_support.h"
 
+namespace test_ping_depth {
+
 namespace {
 
 constexpr FOURCHARID ID_IDEP = H_DBIDS_Id("IDEP");
@@ -454,3 +456,5 @@ TEST(SonarShare, ServerTableRefusesIndexesBeyondItsFourEntries) {
 }
 
 }  // namespace
+
+}  // namespace test_ping_depth

@@ -30,6 +30,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_ping_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -546,3 +548,5 @@ TEST_F(PingTask, RecordingsPlayAfterARealTransmitFailure) {
 }
 
 }  // namespace
+
+}  // namespace test_ping_task

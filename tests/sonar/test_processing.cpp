@@ -27,6 +27,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_processing {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -613,3 +615,5 @@ TEST(FishLists, CopyTakesTheUsedTargetsAndNeverMoreThanSix) {
 }
 
 }  // namespace
+
+}  // namespace test_processing

@@ -33,6 +33,8 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 
+namespace test_processing_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -363,3 +365,5 @@ TEST(ProcessingUnit, SimulationPlaysTheRecordingAndFindsItsBottom) {
 }
 
 }  // namespace
+
+}  // namespace test_processing_unit

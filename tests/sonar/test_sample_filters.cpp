@@ -15,6 +15,8 @@
 #include "sonar/s_tvg.h"
 #include "sonar/u_median.h"
 
+namespace test_sample_filters {
+
 namespace {
 
 // A descriptor over caller-owned samples.
@@ -334,3 +336,5 @@ TEST(UncalledFilters, FastMedianOfFiveOverEveryOrder) {
 }
 
 }  // namespace
+
+}  // namespace test_sample_filters

@@ -19,6 +19,8 @@
 #include "support/db_support.h"
 #include "support/scratch_root.h"
 
+namespace test_synthsim {
+
 namespace {
 
 using Bytes = std::vector<U8>;
@@ -250,3 +252,5 @@ TEST(SonarRecordings, GeneratorWritesTheCommittedPairsByteForByte) {
 }
 
 }  // namespace
+
+}  // namespace test_synthsim

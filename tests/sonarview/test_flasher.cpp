@@ -23,6 +23,8 @@
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
 
+namespace test_flasher {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace t_n_history;
@@ -470,3 +472,5 @@ TEST_F(FlasherDraw, KeysWhileTheFlasherDraws) {
 }
 
 }  // namespace
+
+}  // namespace test_flasher

@@ -6,6 +6,8 @@
 
 #include "sonarview/s_fresample.h"
 
+namespace test_fresample {
+
 namespace {
 
 std::vector<U8> resample(const std::vector<U8>& in, U32 u32In, U32 u32Extent, U32 u32Out) {
@@ -87,3 +89,5 @@ TEST(Resample, FindMaxAndAverageOverInclusiveRanges) {
 }
 
 }  // namespace
+
+}  // namespace test_fresample

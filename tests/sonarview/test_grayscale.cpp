@@ -11,6 +11,8 @@
 #include "sonarview/s_grayscale.h"
 #include "support/db_support.h"
 
+namespace test_grayscale {
+
 namespace {
 
 class GrayScale : public ::testing::Test {
@@ -214,3 +216,5 @@ TEST_F(GrayScale, TheDirectRebuildTakesExplicitClips) {
 }
 
 }  // namespace
+
+}  // namespace test_grayscale

@@ -20,6 +20,8 @@
 #include "sonarview/t_n_history_render.h"
 #include "support/threads_check.h"
 
+namespace test_history_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -393,3 +395,5 @@ TEST_F(HistoryTask, SonarViewKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_history_task

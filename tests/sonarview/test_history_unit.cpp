@@ -39,6 +39,8 @@
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
 
+namespace test_history_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -306,3 +308,5 @@ TEST(HistoryUnit, RestoreDefaultsInIceModeOnAnOpenWaterUnitAsksToChangeTheModeAn
 }
 
 }  // namespace
+
+}  // namespace test_history_unit

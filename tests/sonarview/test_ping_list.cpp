@@ -9,6 +9,8 @@
 #include "sonarview/sonar_fixture.h"
 #include "support/threads_check.h"
 
+namespace test_ping_list {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -100,3 +102,5 @@ TEST_F(PingList, ARebuildIsNeverSeenHalfDone) {
 }
 
 }  // namespace
+
+}  // namespace test_ping_list

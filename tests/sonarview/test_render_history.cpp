@@ -14,6 +14,8 @@
 #include "support/screen_bitmap.h"
 #include "support/threads_check.h"
 
+namespace test_render_history {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -148,3 +150,5 @@ TEST_F(RenderHistory, ReRenderWhileColumnsAreAdded) {
 }
 
 }  // namespace
+
+}  // namespace test_render_history

@@ -24,6 +24,8 @@
 #include "support/db_support.h"
 #include "support/screen_bitmap.h"
 
+namespace test_render_labels {
+
 namespace {
 
 constexpr FOURCHARID ID_CCLO = H_DBIDS_Id("CCLO");
@@ -310,3 +312,5 @@ TEST_F(RenderLabels, InterferenceRejectionMark) {
 }
 
 }  // namespace
+
+}  // namespace test_render_labels

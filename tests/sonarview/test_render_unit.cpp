@@ -35,6 +35,8 @@
 #include "support/threads_check.h"
 #include "ui/t_view.h"
 
+namespace test_render_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -202,3 +204,5 @@ TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
 }
 
 }  // namespace
+
+}  // namespace test_render_unit

@@ -22,6 +22,8 @@
 #include "sonar/s_txcycles.h"
 #include "sonarview/sonar_fixture.h"
 
+namespace test_simulated_water {
+
 namespace {
 
 class SimulatedWater : public SonarPicture {
@@ -149,3 +151,5 @@ TEST_F(SimulatedWater, FishPassageDrawsAnArch) {
 }
 
 }  // namespace
+
+}  // namespace test_simulated_water

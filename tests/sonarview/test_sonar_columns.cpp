@@ -9,6 +9,8 @@
 #include "sonarview/sonar_fixture.h"
 #include "support/threads_check.h"
 
+namespace test_sonar_columns {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -274,3 +276,5 @@ TEST_F(SonarColumns, ColumnAddsViewChecksAndNoticesRunTogether) {
 }
 
 }  // namespace
+
+}  // namespace test_sonar_columns

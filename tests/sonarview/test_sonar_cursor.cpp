@@ -18,6 +18,8 @@
 #include "sonarview/t_n_history_render.h"
 #include "support/threads_check.h"
 
+namespace test_sonar_cursor {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -412,3 +414,5 @@ TEST(CursorDistance, BearingAndDistanceFromTheBoat) {
 }
 
 }  // namespace
+
+}  // namespace test_sonar_cursor

@@ -26,6 +26,8 @@
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
 
+namespace test_sonar_menus {
+
 namespace {
 
 std::string name(LANGUAGE_TEXT p) { return p != nullptr ? p[0] : "(none)"; }
@@ -526,3 +528,5 @@ TEST_F(SonarMenus, ImagingFrequencyMenus) {
 }
 
 }  // namespace
+
+}  // namespace test_sonar_menus

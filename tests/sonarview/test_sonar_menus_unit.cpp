@@ -46,6 +46,8 @@
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
 
+namespace test_sonar_menus_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -602,3 +604,5 @@ TEST(SonarMenusUnit, IceFlasherViewsItemsAndReadoutsByKeys) {
 }
 
 }  // namespace
+
+}  // namespace test_sonar_menus_unit

@@ -26,6 +26,8 @@
 #include "support/threads_check.h"
 #include "ui/t_view.h"
 
+namespace test_sonar_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -194,3 +196,5 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
 }
 
 }  // namespace
+
+}  // namespace test_sonar_unit

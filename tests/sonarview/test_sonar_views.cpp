@@ -13,6 +13,8 @@
 #include "support/png_dump.h"
 #include "support/threads_check.h"
 
+namespace test_sonar_views {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -584,3 +586,5 @@ TEST_F(PaneView, CombinationOverlay) {
 }
 
 }  // namespace
+
+}  // namespace test_sonar_views

@@ -12,6 +12,8 @@
 #include "sonarview/sonar_fixture.h"
 #include "support/threads_check.h"
 
+namespace test_sonar_windows {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -382,3 +384,5 @@ TEST_F(SonarWindows, RangesPastAnyMenuSaturate) {
 }
 
 }  // namespace
+
+}  // namespace test_sonar_windows

@@ -5,6 +5,8 @@
 #include "sonarview/t_n_history.h"
 #include "support/db_support.h"
 
+namespace test_t_n_history_views {
+
 namespace {
 
 TEST(SonarHistoryViews, CursorViews) {
@@ -30,3 +32,5 @@ TEST(SonarHistoryViews, CursorViews) {
 }
 
 }  // namespace
+
+}  // namespace test_t_n_history_views

@@ -24,6 +24,8 @@
 #include "transducer_rows.h"
 #include "ui/u_menu.h"
 
+namespace test_transducer {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -412,3 +414,5 @@ TEST(TransducerThreads, OverlappingSwitchesStayWhole) {
 }
 
 }  // namespace
+
+}  // namespace test_transducer

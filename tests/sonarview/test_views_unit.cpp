@@ -37,6 +37,8 @@
 #include "ui/h_keyboard.h"
 #include "ui/t_view.h"
 
+namespace test_views_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -575,3 +577,5 @@ TEST(SonarViewsUnit, CursorOverTheStandingPicture) {
 }
 
 }  // namespace
+
+}  // namespace test_views_unit

@@ -16,6 +16,8 @@
 #include "support/db_support.h"
 #include "ui/u_menu.h"
 
+namespace test_zoom_menu {
+
 namespace {
 
 struct Request {
@@ -87,3 +89,5 @@ TEST(ZoomMenu, TheZoomViewsOfferTheZoomLevelOrTheBottomRange) {
 }
 
 }  // namespace
+
+}  // namespace test_zoom_menu

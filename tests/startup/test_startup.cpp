@@ -26,6 +26,8 @@
 #include "support/unit_start.h"
 #include "support/threads_check.h"
 
+namespace test_startup {
+
 SUPPORT_TESTS_START_THREADS();
 
 using testing::HasSubstr;
@@ -131,3 +133,5 @@ TEST(Startup, StoreMadeAtFirstStartKeepsASettingSavedAtShutdown) {
   EXPECT_EQ(second.nStatus, 0) << second.sOutput;
   std::filesystem::remove_all(sRoot);
 }
+
+}  // namespace test_startup

@@ -15,6 +15,8 @@
 #include "lang/language.h"
 #include "support/scratch_root.h"
 
+namespace test_startup_rules {
+
 namespace {
 
 struct LanguageCase {
@@ -133,3 +135,5 @@ TEST(StartupRules, MapStorageStateFromItsSignatureReadOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_startup_rules

@@ -43,6 +43,8 @@
 #include "ui/t_view.h"
 #include "ui/u_keyboard.h"
 
+namespace test_startup_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -502,3 +504,5 @@ TEST(SystemStatusKeys, APressWhileTheRefreshChoosesTheNextViewStands) {
 }
 
 }  // namespace
+
+}  // namespace test_startup_unit

@@ -15,5 +15,10 @@
 // threads; TRUE, for the static it initialises.
 bool SUPPORT_bTestsStartThreads(const char* zFile);
 
-#define SUPPORT_TESTS_START_THREADS() \
-  [[maybe_unused]] static const bool s_bSupportTestsStartThreads = SUPPORT_bTestsStartThreads(__FILE__)
+// The static's name is made unique in its translation unit, which may hold
+// several test files (the test programs' batched builds).
+#define SUPPORT_THREADS_JOIN_(a, b) a##b
+#define SUPPORT_THREADS_JOIN(a, b) SUPPORT_THREADS_JOIN_(a, b)
+#define SUPPORT_TESTS_START_THREADS()                                                                 \
+  [[maybe_unused]] static const bool SUPPORT_THREADS_JOIN(s_bSupportTestsStartThreads, __COUNTER__) = \
+      SUPPORT_bTestsStartThreads(__FILE__)

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+namespace test_end_to_end {
+
 using namespace nvtest;
 using testing::HasSubstr;
 
@@ -78,3 +80,5 @@ TEST(EndToEnd, UnitCreatesStoreToolsSetAnEntryUnitStartedAgainUsesIt) {
 }
 
 }  // namespace
+
+}  // namespace test_end_to_end

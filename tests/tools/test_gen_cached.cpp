@@ -21,6 +21,8 @@
 
 #include "support/wait_until.h"
 
+namespace test_gen_cached {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -264,3 +266,5 @@ TEST_F(GenCached, TreesBuildingAtOnceRunTheGeneratorOnce) {
 }
 
 }  // namespace
+
+}  // namespace test_gen_cached

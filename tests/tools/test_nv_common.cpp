@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace test_nv_common {
+
 namespace {
 
 std::vector<std::string> s_asVisited;
@@ -84,3 +86,5 @@ TEST(PrintMessage, OneLineOfAtMost255Characters) {
 }
 
 }  // namespace
+
+}  // namespace test_nv_common

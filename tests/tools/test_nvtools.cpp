@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace test_nvtools {
+
 using namespace nvtest;
 
 namespace {
@@ -836,3 +838,5 @@ TEST(StoreWriteErrors, RefusedWritesReported) {
 }
 
 }  // namespace
+
+}  // namespace test_nvtools

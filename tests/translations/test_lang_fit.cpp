@@ -15,6 +15,8 @@
 #include "lang_check.h"
 #include "ui/u_dialog.h"
 
+namespace test_lang_fit {
+
 namespace {
 
 using lang_check::kLanguages;
@@ -204,3 +206,5 @@ TEST(LangFit, TheWidestWordOfAWrappedTextCounts) {
     EXPECT_GT(u32Joined, u32Word) << kLanguages[c.nLanguage];
   }
 }
+
+}  // namespace test_lang_fit

@@ -29,6 +29,8 @@
 #include "ui/t_menu.h"
 #include "ui/u_menu.h"
 
+namespace test_lang_glyphs {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -200,3 +202,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, LangGlyphs, ::testing::Range(0u, unsigned(NU
                          [](const testing::TestParamInfo<unsigned>& i) {
                            return std::string(lang_check::kLanguages[i.param]);
                          });
+
+}  // namespace test_lang_glyphs

@@ -12,6 +12,8 @@
 #include "lang_check.h"
 #include "support/screen_bitmap.h"
 
+namespace test_lang_names {
+
 namespace {
 
 using lang_check::kLanguages;
@@ -109,3 +111,5 @@ TEST(LangNames, EveryRowOfBothListsDrawsInEveryLanguageWithoutAMissingGlyph) {
     }
   }
 }
+
+}  // namespace test_lang_names

@@ -15,6 +15,8 @@
 
 #include "lang_check.h"
 
+namespace test_lang_no_english {
+
 namespace {
 
 using lang_check::kLanguages;
@@ -116,3 +118,5 @@ TEST(LangNoEnglish, AnEnglishFillInIsSeenInNarrowAndWideLanguages) {
   EXPECT_FALSE(SameAsEnglish(z, LANGUAGE_JAPANESE));
   EXPECT_TRUE(SameAsEnglish(z, LANGUAGE_FRENCH));
 }
+
+}  // namespace test_lang_no_english

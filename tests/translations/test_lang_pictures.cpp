@@ -27,6 +27,8 @@
 #include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
 
+namespace test_lang_pictures {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -370,3 +372,5 @@ INSTANTIATE_TEST_SUITE_P(
                       LANGUAGE_CASE{LANGUAGE_CHINESE_SIMPLIFIED, "chinese_simplified"},
                       LANGUAGE_CASE{LANGUAGE_KOREAN, "korean"}),
     [](const testing::TestParamInfo<LANGUAGE_CASE>& i) { return std::string(i.param.zName); });
+
+}  // namespace test_lang_pictures

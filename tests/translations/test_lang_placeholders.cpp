@@ -10,6 +10,8 @@
 
 #include "lang_check.h"
 
+namespace test_lang_placeholders {
+
 namespace {
 
 using lang_check::kLanguages;
@@ -118,3 +120,5 @@ TEST(LangPlaceholders, EveryTextOfEveryLanguageKeepsTheEnglishOnesInOrder) {
   }
   EXPECT_EQ(nChecked, int(LANG_TEXT_COUNT) * (NUMBER_OF_LANGUAGES - 1));
 }
+
+}  // namespace test_lang_placeholders

@@ -16,6 +16,8 @@
 #include "lang/units_text.h"
 #include "lang/wypt_text.h"
 
+namespace test_lang_texts {
+
 namespace {
 
 const std::string kTextsDir = SH_SOURCE_DIR "/src/lang/texts/";
@@ -247,3 +249,5 @@ TEST(LangTexts, TextFormsFollowTheFontSets) {
                            "C\x00",
                            6));
 }
+
+}  // namespace test_lang_texts

@@ -22,6 +22,8 @@
 #include "ui/u_datetime.h"
 #include "ui_env.h"
 
+namespace test_datetime {
+
 namespace {
 
 constexpr MBOX kKeyboard = M_KEYB;  // read by the test in place of the keyboard task
@@ -221,3 +223,5 @@ TEST_F(DateTimeEditor, PicturesOfTheOpeningTheFieldsAndTheQuestion) {
 }
 
 }  // namespace
+
+}  // namespace test_datetime

@@ -25,6 +25,8 @@
 #include "ui/u_keyboard.h"
 #include "ui_env.h"
 
+namespace test_datetime_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -84,3 +86,5 @@ TEST(DateTimeOnTheUnit, TheEditorsKeysFromMailbox62SetTheClockRecord) {
 }
 
 }  // namespace
+
+}  // namespace test_datetime_unit

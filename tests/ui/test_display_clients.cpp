@@ -12,6 +12,8 @@
 #include "ui/t_menu.h"
 #include "ui/u_keyboard.h"
 
+namespace test_display_clients {
+
 namespace {
 
 class KeyRequestTest : public ::testing::Test {
@@ -145,3 +147,5 @@ TEST(ViewSelectMenu, TableHoldsTheSelectableViewsWithTheirEntries) {
 TEST(MenuTaskState, NoHotMenuViewBeforeAnyHotMenuOpens) { EXPECT_EQ(T_MENU_u32GetHotMenuView(), 0u); }
 
 }  // namespace
+
+}  // namespace test_display_clients

@@ -36,6 +36,8 @@
 #include "graphics/g_truetype.h"
 #include "ui_env.h"
 
+namespace test_display_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -467,3 +469,5 @@ TEST_F(PowerMenu, FactoryDefaultsCloseTheMenu) {
 }
 
 }  // namespace
+
+}  // namespace test_display_task

@@ -27,6 +27,8 @@
 #include "ui/dd_keyboard.h"
 #include "ui/h_keyboard.h"
 
+namespace test_key_layer {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -470,3 +472,5 @@ TEST_F(KeyLayer, FakeKeyOutsideThe13KeysPressesNothing) {
 }
 
 }  // namespace
+
+}  // namespace test_key_layer

@@ -35,6 +35,8 @@
 #include "ui/u_menu.h"
 #include "ui_env.h"
 
+namespace test_keyboard_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -687,3 +689,5 @@ TEST(KeyboardStart, MailboxEntryTakenByAStrongerWriterIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace test_keyboard_task

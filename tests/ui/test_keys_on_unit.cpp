@@ -37,6 +37,8 @@
 #include "ui/u_dialog.h"
 #include "ui_env.h"
 
+namespace test_keys_on_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -177,3 +179,5 @@ TEST(KeysOnTheUnit, ViewExitAndPowerThroughTheKeypad) {
 }
 
 }  // namespace
+
+}  // namespace test_keys_on_unit

@@ -47,6 +47,8 @@
 #include "ui/u_menu.h"
 #include "ui_env.h"
 
+namespace test_menu_pictures {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -502,3 +504,5 @@ TEST_P(MenuPictures, EachMenuOpenedByItsKeysShowsItsReferencePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, MenuPictures, ::testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& i) { return i.param ? "Wide" : "Narrow"; });
+
+}  // namespace test_menu_pictures

@@ -26,6 +26,8 @@
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
 
+namespace test_menu_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -172,3 +174,5 @@ TEST(MenuUnit, KeysOnTheKeypadWalkTheMenusAndEditedValuesReachTheirOwner) {
   ASSERT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 0) << r.sOutput.substr(r.sOutput.size() > 4000 ? r.sOutput.size() - 4000 : 0);
 }
+
+}  // namespace test_menu_unit

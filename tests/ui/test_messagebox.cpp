@@ -29,6 +29,8 @@
 #include "ui/u_keyboard.h"
 #include "ui_env.h"
 
+namespace test_messagebox {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -724,3 +726,5 @@ TEST(MessageBoxTask, MailboxEntryTakenByAStrongerWriterIsFatal) {
 }
 
 }  // namespace
+
+}  // namespace test_messagebox

@@ -17,6 +17,8 @@
 #include "ui/t_messagebox.h"
 #include "ui_env.h"
 
+namespace test_messagebox_pictures {
+
 namespace {
 
 void Nothing() {}
@@ -128,3 +130,5 @@ TEST_P(MessageBoxPictures, MatchTheReferences) {
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutTheReadoutColumn, MessageBoxPictures, ::testing::Values(false, true));
 
 }  // namespace
+
+}  // namespace test_messagebox_pictures

@@ -26,6 +26,8 @@
 #include "ui/u_keyboard.h"
 #include "ui_env.h"
 
+namespace test_messagebox_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -167,3 +169,5 @@ TEST(MessageBoxOnTheUnit, ALocalBoxWaitsForItsPaneAndAConfirmationTakesTheKeysOv
 }
 
 }  // namespace
+
+}  // namespace test_messagebox_unit

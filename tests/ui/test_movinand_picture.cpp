@@ -8,6 +8,8 @@
 #include "support/png_dump.h"
 #include "ui_env.h"
 
+namespace test_movinand_picture {
+
 namespace {
 
 TEST(MovinandPicture, ProgressScreenMatchesItsReference) {
@@ -26,3 +28,5 @@ TEST(MovinandPicture, ProgressScreenMatchesItsReference) {
 }
 
 }  // namespace
+
+}  // namespace test_movinand_picture

@@ -19,6 +19,8 @@
 #include "ui/t_keyboard.h"
 #include "ui_env.h"
 
+namespace test_pos_script {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -559,3 +561,5 @@ TEST_F(PosScript, AnnotationsDrawOrBecomeAnError) {
 }
 
 }  // namespace
+
+}  // namespace test_pos_script

@@ -36,6 +36,8 @@
 #include "ui/u_dialog.h"
 #include "ui_env.h"
 
+namespace test_pos_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -397,3 +399,5 @@ TEST(PosOnTheUnit, OtherLanguagePlaysTheCycleAndAKeyPausesIt) {
 }
 
 }  // namespace
+
+}  // namespace test_pos_unit

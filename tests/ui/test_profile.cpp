@@ -9,6 +9,8 @@
 #include "ui/h_profile.h"
 #include "support/db_support.h"
 
+namespace test_profile {
+
 namespace {
 
 constexpr MBOX MB_WATCH = 12;
@@ -256,3 +258,5 @@ TEST_F(Profile, DefaultsComeFromTheDatabaseByGroup) {
 }
 
 }  // namespace
+
+}  // namespace test_profile

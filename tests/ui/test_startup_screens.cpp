@@ -12,6 +12,8 @@
 #include "graphics/icon_data.h"
 #include "ui_env.h"
 
+namespace test_startup_screens {
+
 namespace {
 
 constexpr COLOR kOwnerColor = 0xE600;
@@ -74,3 +76,5 @@ TEST(StartupSplash, OwnersTextHintAndPictureByWhatTheSettingsHold) {
 }
 
 }  // namespace
+
+}  // namespace test_startup_screens

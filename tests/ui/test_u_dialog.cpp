@@ -13,6 +13,8 @@
 #include "ui/u_dialog.h"
 #include "ui_env.h"
 
+namespace test_u_dialog {
+
 namespace {
 
 const FONT_DEF* Font() { return myriad_pro_bold_size19_font_def_ptr; }
@@ -313,3 +315,5 @@ TEST_F(MessageBlock, OutlinedBlockHasTwoRoundedOutlines) {
 }
 
 }  // namespace
+
+}  // namespace test_u_dialog

@@ -26,6 +26,8 @@
 #include "ui/u_dialog.h"
 #include "ui_env.h"
 
+namespace test_u_dialog_box {
+
 namespace {
 
 // The dialogs' icons.
@@ -957,3 +959,5 @@ TEST_F(Dialogs, BannersAndPaneDialogsTakeLongLines) {
 }
 
 }  // namespace
+
+}  // namespace test_u_dialog_box

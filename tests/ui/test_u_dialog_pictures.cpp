@@ -21,6 +21,8 @@
 #include "ui/u_dialog.h"
 #include "ui_env.h"
 
+namespace test_u_dialog_pictures {
+
 namespace {
 
 // Icons of the scenes.
@@ -174,3 +176,5 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndColumn, DialogPictures,
                                            std::make_tuple(int(LANGUAGE_CHINESE_SIMPLIFIED), true)));
 
 }  // namespace
+
+}  // namespace test_u_dialog_pictures

@@ -21,6 +21,8 @@
 #include "support/threads_check.h"
 #include "ui/u_menu.h"
 
+namespace test_u_menu_client {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -988,3 +990,5 @@ TEST(MenuPriority, NamesHoldTheirPositions) {
   };
   for (const auto& [nName, nValue] : aCases) EXPECT_EQ(nName, nValue);
 }
+
+}  // namespace test_u_menu_client

@@ -23,6 +23,8 @@
 #include "ui/u_menu.h"
 #include "ui_env.h"
 
+namespace test_u_menu_draw {
+
 namespace {
 
 constexpr COLOR BG = 0x1082;  // a background no control draws
@@ -935,3 +937,5 @@ TEST_P(MenuDraw, EachControlMatchesItsReferencePicture) {
     EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &canvas.bmp, actual.c_str()), 0) << "see " << actual;
   }
 }
+
+}  // namespace test_u_menu_draw

@@ -9,6 +9,7 @@
 SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
+namespace test_view_banner {
 namespace {
 
 constexpr COLOR kView = 0x1111;
@@ -118,4 +119,5 @@ TEST_F(Banner, SwitchedOffBeforeTheStartStaysOff) {
 }
 
 }  // namespace
+}  // namespace test_view_banner
 }  // namespace viewtest

@@ -8,6 +8,8 @@
 
 #include "ui/layer_id.h"
 
+namespace test_view_layers {
+
 namespace {
 
 TEST(LayerIds, ListIsStrictlyAscendingWithDistinctNames) {
@@ -72,3 +74,5 @@ TEST(LayerIds, ValuesOtherModulesUseByNumber) {
 }
 
 }  // namespace
+
+}  // namespace test_view_layers

@@ -14,6 +14,7 @@
 SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
+namespace test_view_refresh {
 namespace {
 
 using Refresh = ViewTask;
@@ -297,4 +298,5 @@ TEST_F(Refresh, ExpeditedRequestMetByTheTimersRefreshIsNotLost) {
 }
 
 }  // namespace
+}  // namespace test_view_refresh
 }  // namespace viewtest

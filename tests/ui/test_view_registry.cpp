@@ -12,6 +12,7 @@
 SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
+namespace test_view_registry {
 namespace {
 
 constexpr FOURCHARID kSplitA = H_DBIDS_Id("XSPA");
@@ -254,4 +255,5 @@ TEST_F(Registry, ReturnToDefaultsWritesTheViewsDefaultStates) {
 }
 
 }  // namespace
+}  // namespace test_view_registry
 }  // namespace viewtest

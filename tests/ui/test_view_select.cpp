@@ -14,6 +14,8 @@
 #include "test_view_fixture.h"
 #include "ui/gui.h"
 
+namespace test_view_select {
+
 SUPPORT_TESTS_START_THREADS();
 
 using namespace viewtest;
@@ -184,3 +186,5 @@ TEST_F(ViewSelect, ChoosingAViewSwitchesItOnAndMakesItCurrent) {
 }
 
 }  // namespace
+
+}  // namespace test_view_select

@@ -31,6 +31,8 @@
 #include "ui_env.h"
 #include "ui/u_menu.h"
 
+namespace test_view_select_unit {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -140,3 +142,5 @@ TEST(ViewSelectOnTheUnit, HoldingViewListsTheRegisteredViewsAndChoosingOneShowsI
 }
 
 }  // namespace
+
+}  // namespace test_view_select_unit

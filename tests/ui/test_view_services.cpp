@@ -18,6 +18,7 @@
 SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
+namespace test_view_services {
 namespace {
 
 // --- requests without a running view task -------------------------------------------
@@ -282,4 +283,5 @@ TEST_F(ViewServices, ViewIsFoundByItsUpperCaseNameAndSwitchedOn) {
 }
 
 }  // namespace
+}  // namespace test_view_services
 }  // namespace viewtest

@@ -16,6 +16,7 @@
 SUPPORT_TESTS_START_THREADS();
 
 namespace viewtest {
+namespace test_view_split {
 namespace {
 
 constexpr FOURCHARID kSplit = H_DBIDS_Id("XSPL");
@@ -218,4 +219,5 @@ TEST_F(Split, ViewAndOverlayOfATaskAppearInTheScreenshot) {
 }
 
 }  // namespace
+}  // namespace test_view_split
 }  // namespace viewtest

@@ -17,6 +17,8 @@
 #include "ui/t_viewkey.h"
 #include "ui/u_keyboard.h"
 
+namespace test_viewkey_task {
+
 SUPPORT_TESTS_START_THREADS();
 
 namespace {
@@ -403,3 +405,5 @@ TEST(ViewKeyFatal, EachEndsTheProcessWithItsError) {
 }
 
 }  // namespace
+
+}  // namespace test_viewkey_task
