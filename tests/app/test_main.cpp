@@ -221,9 +221,13 @@ TEST(MainTasks, FlushThenAddStartsOnlyTheListedTasks) {
   EXPECT_THAT(r.sOutput, HasSubstr("T_STARTUP_vMain"));
 }
 
-// The tasks' entries as their modules define them.
+}  // namespace test_main
+
+// The tasks' entries as their modules define them, at global scope.
 #define LSVC_TASK(number, name, stack, priority, entry) void entry(void);
 #include "kernel/lsvc.def"
+
+namespace test_main {
 
 // The kernel names no task's code: the program's table gives every row its
 // entry, and the program hands it over before main runs.

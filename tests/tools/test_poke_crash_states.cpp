@@ -18,6 +18,8 @@
 #include "nvpoke.h"
 #include "support/crash_states.h"
 
+namespace test_poke_crash_states {
+
 using namespace nvtest;
 
 namespace {
@@ -170,3 +172,5 @@ TEST_P(PokeCrashStates, EveryRecordReadsAsBeforeOrAfter) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, PokeCrashStates, testing::ValuesIn(pokeCases()),
                          [](const testing::TestParamInfo<POKE_CASE>& info) { return info.param.zName; });
+
+}  // namespace test_poke_crash_states
