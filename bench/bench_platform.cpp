@@ -26,7 +26,7 @@
 #include "graphics/g_buffers.h"
 #include "kernel/l_utils.h"
 #include "platform/dd_lcd.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "platform/hs_framebuffer.h"
 #include "bench_pair.h"
 

@@ -30,7 +30,7 @@
 #include "kernel/lsvc.h"
 #include "lang/lang_texts.h"
 #include "core/h_backlight.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "platform/u_reset.h"
 #include "sonar/t_n_ping.h"
 #include "ui/layer_id.h"

@@ -32,7 +32,7 @@
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "kernel/h_hostpath.h"
 #include "platform/u_reset.h"
 #include "ui/t_keyboard.h"

@@ -38,7 +38,7 @@
 #include "lang/lang.h"
 #include "lang/lang_texts.h"
 #include "nav/t_nav.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "platform/u_reset.h"
 #include "ui/gui.h"
 #include "ui/t_menu.h"

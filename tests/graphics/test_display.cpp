@@ -15,7 +15,7 @@
 #include "graphics/g_pixel.h"
 #include "kernel/l_utils.h"
 #include "platform/dd_lcd.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "platform/hs_framebuffer.h"
 #include "platform/omapfbvideoout.h"
 #include "support/png_dump.h"

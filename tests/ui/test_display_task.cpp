@@ -22,7 +22,7 @@
 #include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
 #include "core/h_backlight.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "platform/hs_framebuffer.h"
 #include "support/db_support.h"
 #include "support/png_dump.h"

@@ -20,7 +20,7 @@
 #include "kernel/l_task.h"
 #include "kernel/l_tclock.h"
 #include "kernel/lsvc.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "platform/hs_framebuffer.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"

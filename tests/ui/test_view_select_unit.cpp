@@ -15,7 +15,7 @@
 #include "kernel/l_task.h"
 #include "kernel/lsvc.h"
 #include "lang/lang.h"
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 #include "platform/hs_framebuffer.h"
 #include "support/png_dump.h"
 #include "support/keys.h"

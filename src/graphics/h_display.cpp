@@ -1,5 +1,5 @@
 // Host layer of the display.
-#include "platform/h_display.h"
+#include "graphics/h_display.h"
 
 #include "platform/dd_lcd.h"
 
