@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/threads_check.h"
+#include "support/wait_until.h"
 
 SUPPORT_TESTS_START_THREADS();
 
@@ -101,10 +102,12 @@ TEST_F(Refresh, AViewTheKeysWriteWhileTheRefreshChoosesIsNotOverwritten) {
   ShowView(CHART_VIEW_PRIORITY);
   T_VIEW_vSetChoiceHook([] {
     if (g_nChoices.fetch_add(1) != 0) return;
-    g_pKeys = new std::thread([] {
+    // One of the unit's threads, so that the unit's time stands while it
+    // runs and the waits below are not spent before it writes.
+    g_pKeys = new std::thread(SUPPORT_unitThread([] {
       T_VIEW_vSetView(BIRDS_EYE_VIEW_PRIORITY);
       g_bKeysWrote.store(true);
-    });
+    }));
     SUPPORT_bWaitUntil([] { return g_bKeysWrote.load(); }, 1000);
   });
   // The switched-off view: the refresh chooses the chart view.
