@@ -251,14 +251,15 @@ bool viewChangedAt(U32 u32Remaining) {
   return u32Remaining % VIEW_CHECK_COLUMNS == 0 && T_VIEW_bViewChangedWhileRendering() != FALSE;
 }
 
-void renderSingleBeam(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PROCESS_MODE BottomView,
-                      BOOLEAN bBottomLockZoom) {
+// u32Ring: the history ring's width, read under its lock (the history task
+// sets the bitmap's geometry afresh when the windows change).
+void renderSingleBeam(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, U32 u32Ring,
+                      POST_PROCESS_MODE BottomView, BOOLEAN bBottomLockZoom) {
   const BEAM beam = pWindow->Beam;
   const FULL_SCREEN_TSU* pStore = s_sBeamInfo[beam].pTSUStore;
   if (pStore == nullptr) {
     return;
   }
-  const U32 u32Ring = static_cast<U32>(pWindow->ScreenHistory.pBmp->pixels_wide);
   U32 t = storeStart(pStore, W);
   BOTTOM_BLACK black{H, 0};
   U32 u32PreviousRow = 0;
@@ -304,8 +305,8 @@ U32 blendedBottom(const std::array<const TSU_STORE_COLUMN*, 4>& columns) {
   return 0;
 }
 
-void renderBlended(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PROCESS_MODE BottomView,
-                   BOOLEAN bBottomLockZoom) {
+void renderBlended(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, U32 u32Ring,
+                   POST_PROCESS_MODE BottomView, BOOLEAN bBottomLockZoom) {
   constexpr U32 DRAWN_BEAMS = 4;  // beam 4 contributes to nothing drawn here
   const BEAM target = pWindow->Beam;
   std::array<const FULL_SCREEN_TSU*, DRAWN_BEAMS> apStore{};
@@ -316,7 +317,6 @@ void renderBlended(const SONAR_WINDOW* pWindow, U32 H, U32 W, U32 c, POST_PROCES
       au32Next[b] = storeStart(apStore[b], W);
     }
   }
-  const U32 u32Ring = static_cast<U32>(pWindow->ScreenHistory.pBmp->pixels_wide);
   const bool bDepthLine = target == 6 && t_n_history::s_bDrawDepthLine.load() != FALSE;
   std::array<BOTTOM_BLACK, DRAWN_BEAMS> black{};
   black.fill({H, 0});
@@ -440,16 +440,17 @@ void vTotalScreenUpdate(const SONAR_WINDOW* pSonarWindow, U32 u32ScreenHeight, U
   const U32 H = std::min(u32ScreenHeight, T_N_HISTORY_COLUMN_ROWS);
   U32 c = 0;
   U32 W = 0;
+  U32 u32Ring = 0;
   {
     const L_MUTEX_Guard lock(history.Resource);
-    const U32 u32Ring = static_cast<U32>(history.pBmp->pixels_wide);
+    u32Ring = static_cast<U32>(history.pBmp->pixels_wide);
     W = std::min(u32Width, u32Ring);
     c = (history.u16NextFreeColumn + u32Ring - W) % u32Ring;
   }
   if (pSonarWindow->Beam <= 4) {
-    renderSingleBeam(pSonarWindow, H, W, c, BottomView, bBottomLockZoom);
+    renderSingleBeam(pSonarWindow, H, W, c, u32Ring, BottomView, bBottomLockZoom);
   } else {
-    renderBlended(pSonarWindow, H, W, c, BottomView, bBottomLockZoom);
+    renderBlended(pSonarWindow, H, W, c, u32Ring, BottomView, bBottomLockZoom);
   }
 }
 
