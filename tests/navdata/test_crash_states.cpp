@@ -55,6 +55,18 @@ void noSync() {}
 
 std::string parentOf(const std::string& sPath) { return SUPPORT_CRASH_sParentOf(sPath); }
 
+// A file's bytes in one read (the walk takes an image of the root at every
+// cut, so a byte-by-byte read was most of the test's time).
+BYTES readHost(const std::filesystem::path& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return {};
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  BYTES ab(in ? static_cast<size_t>(in.tellg()) : 0);
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(ab.data()), static_cast<std::streamsize>(ab.size()));
+  return ab;
+}
+
 IMAGE imageOfRoot(const SUPPORT_ScratchRoot& root) {
   IMAGE image;
   image.dirs.insert("/usr/varnoth");
@@ -63,9 +75,7 @@ IMAGE imageOfRoot(const SUPPORT_ScratchRoot& root) {
     if (!std::filesystem::is_directory(sHost)) continue;
     image.dirs.insert(zDir);
     for (const auto& entry : std::filesystem::directory_iterator(sHost)) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      image.files[std::string(zDir) + "/" + entry.path().filename().string()] =
-          BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      image.files[std::string(zDir) + "/" + entry.path().filename().string()] = readHost(entry.path());
     }
   }
   const std::string sMark = root.file(T_NAV_NVRAM_WIPE_MARK);
@@ -398,11 +408,6 @@ std::vector<NV_CALL> writesAndFlushes(const std::vector<CALL>& calls) {
     }
   }
   return out;
-}
-
-BYTES readHost(const std::string& sPath) {
-  std::ifstream in(sPath, std::ios::binary);
-  return BYTES(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void writeHost(const std::string& sPath, const BYTES& ab) {

@@ -75,7 +75,7 @@ void drawFullSonarView(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
   const std::lock_guard<std::mutex> lock(s_screenGuard);
   const COLOR* pPixels = reinterpret_cast<const COLOR*>(pBitmap->pBuffer);
   for (U32 r = 0; r < 480; ++r) {
-    for (U32 x = 0; x < 800; ++x) s_screen[r * 800 + x] = pPixels[r * pBitmap->__u32PixelWidthOfBuffer + x];
+    std::copy_n(pPixels + r * pBitmap->__u32PixelWidthOfBuffer, 800, s_screen.begin() + r * 800);
   }
   {
     const L_MUTEX_Guard guard(RES_HISTORY);

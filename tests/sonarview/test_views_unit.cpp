@@ -59,7 +59,7 @@ void taken(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER pWindow) {
   s_pane = pWindow->drawWindow;
   const COLOR* pPixels = reinterpret_cast<const COLOR*>(pBitmap->pBuffer);
   for (U32 r = 0; r < 480; ++r) {
-    for (U32 x = 0; x < 800; ++x) s_screen[r * 800 + x] = pPixels[r * pBitmap->__u32PixelWidthOfBuffer + x];
+    std::copy_n(pPixels + r * pBitmap->__u32PixelWidthOfBuffer, 800, s_screen.begin() + r * 800);
   }
   s_u32Draws.fetch_add(1);
 }

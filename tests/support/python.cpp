@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string quoted(const std::string& s) {
+std::string shellQuoted(const std::string& s) {
   std::string sOut = "'";
   for (char c : s) {
     if (c == '\'') {
@@ -19,10 +19,16 @@ std::string quoted(const std::string& s) {
 }  // namespace
 
 std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::vector<std::string>& args) {
-  std::string sCommand = "python3 " + quoted(std::string(SH_SOURCE_DIR) + "/" + sScript);
+  // Appended piece by piece: g++ 12 at -O1 under ThreadSanitizer reads the
+  // chained temporaries of a + b + c as an out-of-bounds copy (-Warray-bounds).
+  std::string sPath = SH_SOURCE_DIR;
+  sPath += '/';
+  sPath += sScript;
+  std::string sCommand = "python3 ";
+  sCommand += shellQuoted(sPath);
   for (const std::string& s : args) {
     sCommand += ' ';
-    sCommand += quoted(s);
+    sCommand += shellQuoted(s);
   }
   std::vector<std::string> lines;
   FILE* fp = popen(sCommand.c_str(), "r");

@@ -1,8 +1,11 @@
 #include "support/scratch_root.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -14,9 +17,18 @@ SUPPORT_ScratchRoot::SUPPORT_ScratchRoot(bool bSetRoot) : m_bSetRoot(bSetRoot), 
     return;
   }
   m_sRoot = sTemplate;
-  std::string sCommand = std::string("'" SH_SOURCE_DIR "/scripts/host-root' '") + m_sRoot + "'";
-  int nStatus = system(sCommand.c_str());
-  EXPECT_EQ(nStatus, 0) << sCommand;
+  // Started directly rather than through a shell: every root costs its
+  // programs' starts, and the tests lay out thousands of roots.
+  std::string sScript = SH_SOURCE_DIR "/scripts/host-root";
+  char zBash[] = "bash";
+  char* argv[] = {zBash, sScript.data(), m_sRoot.data(), nullptr};
+  pid_t pid = -1;
+  int nStatus = -1;
+  if (posix_spawnp(&pid, "bash", nullptr, nullptr, argv, environ) == 0) {
+    while (waitpid(pid, &nStatus, 0) < 0 && errno == EINTR) {
+    }
+  }
+  EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0) << sScript << " " << m_sRoot;
   if (m_bSetRoot) {
     if (const char* zOld = getenv("SONARHEAD_ROOT")) {
       m_bHadOldRoot = true;
