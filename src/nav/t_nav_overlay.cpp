@@ -2003,7 +2003,8 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     fetchU32(DBID_SNCP, &u32Style);
     fetchU32(DBID_SNCC, &u32Colour);
     if (const TRACK* pTrack = T_NAV_pGetCurrentTrackPtr(); pTrack != nullptr) {
-      s_currentTrackCopy = *pTrack;
+      // Only the steps in use: a short track is a short copy.
+      U_NAV_vCopyTrackInUse(pTrack, &s_currentTrackCopy);
       bCurrentTrack = true;
     }
 
