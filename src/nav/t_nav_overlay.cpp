@@ -1190,11 +1190,9 @@ void T_NAV_vRenderPolyLineMM(POINT* pptBuffer, S32 nPointCount, NAV_VIEW_INFO* p
   }
 }
 
-namespace {
+namespace {}  // namespace
 
-// The pen of a track's lines: its colour, and a dashed or wide pen by its
-// style (points need none).
-void trackPen(GR_CONTEXT* gc, U32 u32Style, U32 u32Color) {
+void T_NAV_vSetTrackPen(GR_CONTEXT* gc, U32 u32Style, U32 u32Color) {
   if (u32Style == 0) return;
   thin(gc);
   gr_SetColor(gc, T_NAV_s32TrackColour(u32Color));
@@ -1207,6 +1205,8 @@ void trackPen(GR_CONTEXT* gc, U32 u32Style, U32 u32Color) {
     brush(gc, 2);
   }
 }
+
+namespace {
 
 // The pen as every track leaves it.
 void trackPenDone(GR_CONTEXT* gc, U32 u32Style) {
@@ -1412,7 +1412,7 @@ void drawSavedTrack(S32 nIndex, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Colour
   ++s_u32TrackPixelsClock;
   // The context as the drawing starts with it: the pen is set first.
   const GR_CONTEXT before = *gc;
-  trackPen(gc, u32Style, u32Colour);
+  T_NAV_vSetTrackPen(gc, u32Style, u32Colour);
   const GR_CONTEXT atStart = *gc;
   const TRACK_PIXELS_KEY key = trackPixelsKey(u32Revision, u32Style, pNVI, gc);
   *gc = before;
@@ -1451,7 +1451,7 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
   const S64 Lc =
       (S64{std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)} << 20) / pNVI->nPixelsPerMMM;
   GR_CONTEXT* gc = &pNVI->GrContext;
-  trackPen(gc, u32Style, u32Color);
+  T_NAV_vSetTrackPen(gc, u32Style, u32Color);
   const bool bPrevOk = walkTrack(pTrack, pNVI, gc, bCurrentTrack != FALSE, u32Style);
   if (u32Style != 0) {
     if (bCurrentTrack && bPrevOk) {

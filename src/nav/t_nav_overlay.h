@@ -108,6 +108,9 @@ void T_NAV_vForEachSkippedLeg(const ROUTE* pTravelled, const ROUTE* pFollowed,
 // A track's palette colour for the palette "SPAL": 15 becomes 0 on palette
 // 1, 12 becomes 15 on palette 2, 0 becomes 15 on palette 3.
 S32 T_NAV_s32TrackColour(U32 u32Color);
+// The pen of a track's lines: its colour, and a dashed (style 1) or wide
+// (style 3) pen; style 0 (points) sets none.
+void T_NAV_vSetTrackPen(GR_CONTEXT* gc, U32 u32Style, U32 u32Color);
 
 // RES_NAV_DATA held for a scope by the chart's drawing (its copies and
 // small drawings), the time it is held counted for the benchmarks.
