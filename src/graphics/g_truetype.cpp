@@ -18,6 +18,7 @@
 
 #include "platform/h_memory.h"
 #include "graphics/g_image32_rotate.h"
+#include "graphics/g_image_walk.h"
 #include "graphics/g_raster.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
@@ -402,22 +403,10 @@ inline COLOR Blend(U32 a, U32 na, U32 red, U32 green, U32 blue, COLOR old) {
   return COLOR(r5 << 11 | g6 << 5 | b5);
 }
 
-// x / 255 for every x below 65535, without a division: the fields' sums
-// stay below 255 * 63.
-inline U32 Div255(U32 x) { return (x + 1 + (x >> 8)) >> 8; }
-
-// Blend with a coverage of 0 to 255, the same result for every value.
-inline COLOR BlendQuick(U32 a, U32 red, U32 green, U32 blue, COLOR old) {
-  const U32 na = 255 - a;
-  return COLOR(Div255(a * red + na * (old >> 11)) << 11 | Div255(a * green + na * ((old >> 5) & 0x3F)) << 5 |
-               Div255(a * blue + na * (old & 0x1F)));
-}
-
 // One glyph's coverage blended into the bitmap at pen x gx on the
 // baseline; false when it would leave the bitmap at the top or bottom, which
 // ends the text there.
 bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorText) {
-  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
   // Coordinate sums in 64 bits: an anchor near the limits of S32 must fall
   // outside the bitmap, not wrap into it.
   const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
@@ -431,7 +420,7 @@ bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorTex
   for (S32 r = 0; r < g.height; ++r) {
     const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
     G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
-    for (S32 j = j0; j < j1; ++j) row[j] = BlendQuick(cov[j], red, green, blue, row[j]);
+    for (S32 j = j0; j < j1; ++j) row[j] = G_IMAGE_colorBlend(cov[j], colorText, row[j]);
   }
   return true;
 }
@@ -439,7 +428,6 @@ bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorTex
 // A layout's block blended at the anchor, its columns within the bitmap;
 // its rows lie inside it.
 void vPutStrip(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT anchor, COLOR colorText) {
-  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
   const S64 gx = S64(anchor.x) + pLayout->stripX;
   const S64 j0 = std::max<S64>(0, -gx);
   const S64 j1 = std::min<S64>(pLayout->stripWidth, S64(pBmp->pixels_wide) - gx);
@@ -449,7 +437,7 @@ void vPutStrip(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT anchor, COL
     G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, anchor.y + pLayout->stripBottom + r);
     const S64 lo = std::max<S64>(j0, pLayout->stripRowSpans[size_t(r) * 2]);
     const S64 hi = std::min<S64>(j1, pLayout->stripRowSpans[size_t(r) * 2 + 1]);
-    for (S64 j = lo; j < hi; ++j) row[j] = BlendQuick(cov[j], red, green, blue, row[j]);
+    for (S64 j = lo; j < hi; ++j) row[j] = G_IMAGE_colorBlend(cov[j], colorText, row[j]);
   }
 }
 
