@@ -28,6 +28,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_image32.h"
 #include "graphics/g_image32_rotate.h"
+#include "graphics/g_raster.h"
 #include "graphics/g_string.h"
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
@@ -1317,13 +1318,6 @@ TRACK_PIXELS_KEY trackPixelsKey(U32 u32Revision, U32 u32Style, const NAV_VIEW_IN
   return k;
 }
 
-// The 16-bit pixel x of a row of 32-bit words, as the drawing places it.
-UINT32 pixelAt(const UINT32* pRow, int64_t x) { return (pRow[x >> 1] >> ((x & 1) ? 16 : 0)) & 0xFFFFu; }
-void putAt(UINT32* pRow, int64_t x, UINT32 v) {
-  const int shift = (x & 1) ? 16 : 0;
-  pRow[x >> 1] = (pRow[x >> 1] & ~(0xFFFFu << shift)) | (v << shift);
-}
-
 // Draws the track with the context gc into two blank buffers of its size
 // and keeps the pixels it set with their values; false when they are too
 // many to keep or a value depended on the pixel under it.
@@ -1351,11 +1345,14 @@ bool findTrackPixels(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, const GR_CO
   pKept->runs.clear();
   pKept->values.clear();
   bool bFits = true;
+  // The pixels as the raster functions address them, row by row.
   for (int64_t y = y0; y <= y1; ++y) {
     UINT32* pRowA = s_au32TrackScratch[0].data() + nRowWords * y;
     UINT32* pRowB = s_au32TrackScratch[1].data() + nRowWords * y;
+    const G_COLOR_ALIAS* pA = reinterpret_cast<const G_COLOR_ALIAS*>(pRowA);
+    const G_COLOR_ALIAS* pB = reinterpret_cast<const G_COLOR_ALIAS*>(pRowB);
     for (int64_t x = x0; x <= x1 && bFits; ++x) {
-      const UINT32 a = pixelAt(pRowA, x), b = pixelAt(pRowB, x);
+      const UINT32 a = pA[x], b = pB[x];
       if (a != b) {
         // Left alone in both, or blended: only the first can be kept.
         bFits = a == 0x0000u && b == 0xFFFFu;
@@ -1380,13 +1377,11 @@ bool findTrackPixels(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, const GR_CO
 }
 
 void putTrackPixels(const TRACK_PIXELS& kept, GR_CONTEXT* gc) {
-  const int64_t nRowWords = gc->scrdim.rowsize;
-  UINT32* pBuffer = reinterpret_cast<UINT32*>(gc->vsptr);
+  G_COLOR_ALIAS* pPixels = reinterpret_cast<G_COLOR_ALIAS*>(gc->vsptr);
   const U16* pValue = kept.values.data();
   for (const std::array<U32, 2>& run : kept.runs) {
-    const int64_t y = run[0] / (2 * nRowWords), x = run[0] % (2 * nRowWords);
-    UINT32* pRow = pBuffer + nRowWords * y;
-    for (int64_t k = 0; k < run[1]; ++k) putAt(pRow, x + k, *pValue++);
+    std::copy_n(pValue, run[1], pPixels + run[0]);
+    pValue += run[1];
   }
   const VSCREENPTR vsptr = gc->vsptr;
   const PIXELPOS cp = gc->cp;
