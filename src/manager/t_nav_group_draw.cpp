@@ -579,6 +579,8 @@ void T_NAV_GROUP_vDrawMainFrame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
   T_NAV_GROUP_vDrawItemList(pBitmap, &anchor, static_cast<U32>(g.H2 - 7));
   vDrawLowSelectionBar(pBitmap, g);
   vDrawEmbeddedChart(pBitmap, psWindowSpec, g);
+  // The screen may have closed while the preview drew without the hold.
+  if (s_InputState.load() == STATE_SLEEP) return;
   vDrawItemInfo(pBitmap, g);
   vDrawInstructionArea(pBitmap, g);
 }
@@ -603,6 +605,7 @@ void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowS
     if (s_InputState.load() != STATE_ITEM_LIST) s_u16HighlightIndex = kNone;
   }
   T_NAV_GROUP_vDrawMainFrame(pBitmap, psWindowSpec);
+  if (s_InputState.load() == STATE_SLEEP) return;
   if (s_pPopupAlarmWindow != nullptr && s_pPopupAlarmWindow->base.bActive &&
       s_pPopupAlarmWindow->base.pDrawFunc != nullptr) {
     s_pPopupAlarmWindow->base.pDrawFunc(&s_pPopupAlarmWindow->base, pBitmap);

@@ -1292,6 +1292,10 @@ struct TRACK_PIXELS {
 };
 constexpr U32 kKeptPerTrack = 2;
 constexpr size_t kKeptPixelsMax = 1u << 17;  // a track setting more is drawn each time
+// The bytes all kept tracks may hold together (pixels and runs): a track
+// that would pass it is drawn from its file each time.
+constexpr size_t kKeptBytesMax = size_t{4} << 20;
+size_t s_nKeptBytes = 0;
 TRACK_PIXELS s_aTrackPixels[T_NAV_MAX_TRACKS][kKeptPerTrack];
 U32 s_u32TrackPixelsClock = 0;
 std::vector<UINT32> s_au32TrackScratch[2];
@@ -1376,6 +1380,10 @@ bool findTrackPixels(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, const GR_CO
   return bFits;
 }
 
+size_t keptBytes(const TRACK_PIXELS& kept) {
+  return kept.runs.capacity() * sizeof kept.runs[0] + kept.values.capacity() * sizeof kept.values[0];
+}
+
 void putTrackPixels(const TRACK_PIXELS& kept, GR_CONTEXT* gc) {
   G_COLOR_ALIAS* pPixels = reinterpret_cast<G_COLOR_ALIAS*>(gc->vsptr);
   const U16* pValue = kept.values.data();
@@ -1427,7 +1435,14 @@ void drawSavedTrack(S32 nIndex, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Colour
       if (!aKept[i].bValid || (pOldest->bValid && aKept[i].u32Used < pOldest->u32Used)) pOldest = &aKept[i];
     }
     pOldest->after = *gc;
-    pOldest->bValid = findTrackPixels(pTrack, pNVI, &atStart, u32Style, pOldest);
+    s_nKeptBytes -= keptBytes(*pOldest);
+    pOldest->bValid = findTrackPixels(pTrack, pNVI, &atStart, u32Style, pOldest) &&
+                      s_nKeptBytes + keptBytes(*pOldest) <= kKeptBytesMax;
+    if (!pOldest->bValid) {
+      pOldest->runs = {};
+      pOldest->values = {};
+    }
+    s_nKeptBytes += keptBytes(*pOldest);
     pOldest->key = key;
     pOldest->u32Used = s_u32TrackPixelsClock;
   }
