@@ -40,6 +40,7 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "navdata/t_nav_twr.h"
 #include "support/ais_targets.h"
+#include "support/png_dump.h"
 
 namespace {
 
@@ -230,10 +231,30 @@ struct Copy {
   void operator()() { std::memcpy(b.words.data(), a.words.data(), a.words.size() * sizeof(U32)); }
 };
 
+// The first full redraw (saved tracks read from their files) and the next
+// (from their kept pixels) must be the same pixels; with SH_BENCH_PNG_DIR
+// set the frame is written there for a person to look at, or to compare
+// with another build's.
+bool bRedrawIsTheFrame(View& v, const char* zName) {
+  T_CHART_vReRenderAll();
+  v.draw();
+  const std::vector<U32> first = v.screen.words;
+  T_CHART_vReRenderAll();
+  v.draw();
+  if (const char* zDir = std::getenv("SH_BENCH_PNG_DIR")) {
+    PNGDUMP_bWriteBitmap((std::string(zDir) + "/" + zName + ".png").c_str(), &v.screen.bmp);
+  }
+  return v.screen.words == first;
+}
+
 void BM_FullRedrawSmallScene(benchmark::State& state) {
   smallScene();
   View v;
   Copy copy;
+  if (!bRedrawIsTheFrame(v, "BM_FullRedrawSmallScene")) {
+    state.SkipWithError("the frame drawn again differs from the frame drawn first");
+    return;
+  }
   const double t = Pair(
       state,
       [&] {
@@ -250,6 +271,10 @@ void BM_FullRedrawLoadedChart(benchmark::State& state) {
   loadedScene();
   View v;
   Copy copy;
+  if (!bRedrawIsTheFrame(v, "BM_FullRedrawLoadedChart")) {
+    state.SkipWithError("the frame drawn again differs from the frame drawn first");
+    return;
+  }
   const U64 u64HeldBefore = T_NAV_OVERLAY_u64NavDataHeldNsForTest();
   const double t = Pair(
       state,

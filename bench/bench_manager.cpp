@@ -8,7 +8,8 @@
 // each as the screen is redrawn while nothing changes, and as the first
 // frame after a change (everything drawn afresh), beside the frame budget
 // and the share of a second the frame holds RES_NAV_DATA at ten frames a
-// second (the whole frame is drawn under it) beside its budget.
+// second (as the manager's holds and the preview's count it) beside its
+// budget.
 // The search for "ab" by name over that store against std::search with a
 // case-folding predicate over the same names.
 // Then the store is wiped for one group of 2,700 waypoints of one icon
@@ -44,6 +45,7 @@
 #include "nav/navmath.h"
 #include "nav/t_chart.h"
 #include "nav/t_nav.h"
+#include "nav/t_nav_overlay.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_group_data.h"
 #include "navdata/t_nav_nvram_movinand.h"
@@ -265,12 +267,21 @@ void run(benchmark::State& state, bool bAfresh, const char* zName) {
     state.SkipWithError("the frame drawn again differs from the frame drawn afresh");
     return;
   }
+  const U32 u32TracksRead = T_NAV_OVERLAY_u32SavedTracksDrawnForTest();
+  const U64 u64HeldNs = T_NAV_GROUP_u64NavDataHeldNsForTest() + T_NAV_OVERLAY_u64NavDataHeldNsForTest();
   const double t = Pair(
       state, [&] { frame.draw(bAfresh); }, std::ref(copy));
+  const U64 u64Held =
+      T_NAV_GROUP_u64NavDataHeldNsForTest() + T_NAV_OVERLAY_u64NavDataHeldNsForTest() - u64HeldNs;
+  // Saved tracks read from their files and drawn a frame (not from their
+  // kept pixels).
+  state.counters["tracks_read"] =
+      double(T_NAV_OVERLAY_u32SavedTracksDrawnForTest() - u32TracksRead) / double(state.iterations());
   bench::LowerBound(state, "a copy of the frame");
   bench::FrameBudget(state, t);
-  // The whole frame is drawn under RES_NAV_DATA.
-  bench::NavDataBudget(state, t);
+  // The frame holds RES_NAV_DATA but for the preview's drawing, which
+  // holds it for its copies: the manager's holds and the preview's.
+  bench::NavDataBudget(state, double(u64Held) * 1e-9 / double(state.iterations()));
   state.counters["preview_ids"] = T_NAV_GROUP_sViewForTest().u16ShowGroupListCount;
 }
 

@@ -3,11 +3,15 @@
 #include "graphics/g_icon.h"
 
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "graphics/g_image32.h"
 #include "graphics/g_image32_rotate.h"
 #include "graphics/g_pixel.h"
 #include "graphics/u_rle_nibble.h"
+#include "kernel/l_mutex.h"
 
 namespace {
 
@@ -18,6 +22,21 @@ std::atomic<const COLOR_SLOT*> s_pcolorLookup{nullptr};
 
 G_ICON_PUT_PIXEL_FUNCTION* const s_apfnRotations[3] = {G_ICON_vRot90PutPixel, G_ICON_vRot180PutPixel,
                                                        G_ICON_vRot270PutPixel};
+
+// The decoded 32-bit icons by their data's address. An entry is never
+// changed nor removed once made, so a put draws from it without the lock.
+L_MUTEX_Plain s_keptLock;
+std::unordered_map<const void*, std::unique_ptr<G_IMAGE32_PREPARED>> s_kept;
+
+const G_IMAGE32_PREPARED* pKept(const ICON* pIcon) {
+  std::lock_guard<L_MUTEX_Plain> lock(s_keptLock);
+  std::unique_ptr<G_IMAGE32_PREPARED>& p = s_kept[pIcon->pBitmap];
+  if (p == nullptr) {
+    p = std::make_unique<G_IMAGE32_PREPARED>();
+    G_IMAGE32_vPrepare(pIcon, p.get());
+  }
+  return p.get();
+}
 
 // 4-bit values read two per byte, high half first, rows running on.
 struct NIBBLE_READER {
@@ -137,6 +156,21 @@ void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
     return;
   }
   G_ICON_vDecompressAndPutIndirect(pDest, pIcon, pptLowerLeft, G_ICON_vRot0PutPixel, nullptr);
+}
+
+void G_ICON_vPutStatic(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft) {
+  if (pIcon->eCompression != ICON_PNG_IMAGE32) {
+    G_ICON_vPut(pDest, pIcon, pptLowerLeft);
+    return;
+  }
+  const G_IMAGE32_PREPARED* pPrepared = pKept(pIcon);
+  // The same icon data under another size decodes differently: such a
+  // stand-in is put the plain way.
+  if (pPrepared->s32Width != pIcon->nWidth || pPrepared->s32Height != pIcon->nHeight) {
+    G_IMAGE32_vPutOld(pDest, pIcon, pptLowerLeft);
+    return;
+  }
+  G_IMAGE32_vPutPrepared(pDest, pPrepared, pptLowerLeft);
 }
 
 void G_ICON_vPutRotatedAngle(BITMAP* pDest, const ICON* pIcon, const POINT* pptAnchor,

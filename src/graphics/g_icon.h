@@ -55,6 +55,11 @@ void G_ICON_vRot270PutPixel(BITMAP* pDest, const POINT* pptAnchor, S32 nX, S32 n
 // Draws the icon with its lower-left pixel at pptLowerLeft (kind 5 through
 // G_IMAGE32_vPutOld). The icon must not be null.
 void G_ICON_vPut(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft);
+// G_ICON_vPut for an icon compiled into the program, whose data never
+// changes nor goes away: a 32-bit icon is decoded once, on its first put,
+// and its decoded rows are kept (by the data's address) for every later
+// put, which draws the same pixels without walking its records.
+void G_ICON_vPutStatic(BITMAP* pDest, const ICON* pIcon, const POINT* pptLowerLeft);
 // Kind 5: turned freely by dRotateAngle (radians, counter-clockwise) about
 // pptRotateCenter (image coordinates), which lands on pptAnchor. Other
 // kinds: the nearest quarter turn about the anchor, chosen from the angle

@@ -129,11 +129,6 @@ void G_IMAGE32_vPutPrepared(BITMAP* pDest, const G_IMAGE32_PREPARED* pPrepared, 
       continue;
     }
     const U8* alphas = &pPrepared->alphas[span.u32Alpha + skip];
-    for (size_t i = 0; i < n; i++) {
-      const COLOR c = colors[i];
-      const G_IMAGE_PIXEL px = {
-          0, 0, uint32_t(c >> 11), uint32_t((c >> 5) & 0x3F), uint32_t(c & 0x1F), alphas[i], false};
-      p[i] = G_IMAGE_colorDivide(px, p[i]);
-    }
+    for (size_t i = 0; i < n; i++) p[i] = G_IMAGE_colorBlend(alphas[i], colors[i], p[i]);
   }
 }

@@ -72,6 +72,19 @@ inline COLOR G_IMAGE_colorDivide(const G_IMAGE_PIXEL& px, COLOR old) {
                            (px.a * px.blue + na * (old & 0x1F)) / 255);
 }
 
+// The division rule without a test or a division, for loops the compiler
+// turns into vector code: any opacity 0-255 (0 leaves the old pixel, 255
+// gives the colour), the same result as G_IMAGE_colorDivide. x / 255 is
+// (x + 1 + (x >> 8)) >> 8 for every x below 65535, and a field's sum stays
+// below 255 * 64.
+inline uint32_t G_IMAGE_u32Div255(uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+inline COLOR G_IMAGE_colorBlend(uint32_t a, COLOR c, COLOR old) {
+  const uint32_t na = 255 - a;
+  return COLOR(G_IMAGE_u32Div255(a * (uint32_t(c) >> 11) + na * (uint32_t(old) >> 11)) << 11 |
+               G_IMAGE_u32Div255(a * ((uint32_t(c) >> 5) & 0x3F) + na * ((uint32_t(old) >> 5) & 0x3F)) << 5 |
+               G_IMAGE_u32Div255(a * (uint32_t(c) & 0x1F) + na * (uint32_t(old) & 0x1F)));
+}
+
 // The shift rule: (A s + (255 - A) d) >> 8 per field.
 inline COLOR G_IMAGE_colorShift(const G_IMAGE_PIXEL& px, COLOR old) {
   if (px.a == 255) return G_IMAGE_colorPack(px.red, px.green, px.blue);

@@ -18,6 +18,7 @@
 
 #include "platform/h_memory.h"
 #include "graphics/g_image32_rotate.h"
+#include "graphics/g_image_walk.h"
 #include "graphics/g_raster.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
@@ -406,7 +407,6 @@ inline COLOR Blend(U32 a, U32 na, U32 red, U32 green, U32 blue, COLOR old) {
 // baseline; false when it would leave the bitmap at the top or bottom, which
 // ends the text there.
 bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorText) {
-  const U32 red = colorText >> 11, green = (colorText >> 5) & 0x3F, blue = colorText & 0x1F;
   // Coordinate sums in 64 bits: an anchor near the limits of S32 must fall
   // outside the bitmap, not wrap into it.
   const S64 y0 = S64(baseline) + (g.top != g.height ? S64(g.top) - g.height : 0);
@@ -414,20 +414,31 @@ bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorTex
   // Columns stay inside the bitmap whatever the kerning did to the pen.
   S32 j0 = std::max(0, -gx);
   S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
+  // Every column is blended, none tested: coverage 0 gives the old pixel
+  // and 255 the text colour exactly, and a loop without branches runs
+  // several times faster over the mostly empty or full cells of a glyph.
   for (S32 r = 0; r < g.height; ++r) {
     const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
     G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
-    for (S32 j = j0; j < j1; ++j) {
-      U32 a = cov[j];
-      if (a == 0) continue;
-      if (a == 255) {
-        row[j] = colorText;
-        continue;
-      }
-      row[j] = Blend(a, 255 - a, red, green, blue, row[j]);
-    }
+    for (S32 j = j0; j < j1; ++j) row[j] = G_IMAGE_colorBlend(cov[j], colorText, row[j]);
   }
   return true;
+}
+
+// A layout's block blended at the anchor, its columns within the bitmap;
+// its rows lie inside it.
+void vPutStrip(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT anchor, COLOR colorText) {
+  const S64 gx = S64(anchor.x) + pLayout->stripX;
+  const S64 j0 = std::max<S64>(0, -gx);
+  const S64 j1 = std::min<S64>(pLayout->stripWidth, S64(pBmp->pixels_wide) - gx);
+  if (j0 >= j1) return;
+  for (S32 r = 0; r < pLayout->stripHeight; ++r) {
+    const U8* cov = pLayout->strip.data() + size_t(r) * size_t(pLayout->stripWidth);
+    G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, anchor.y + pLayout->stripBottom + r);
+    const S64 lo = std::max<S64>(j0, pLayout->stripRowSpans[size_t(r) * 2]);
+    const S64 hi = std::min<S64>(j1, pLayout->stripRowSpans[size_t(r) * 2 + 1]);
+    for (S64 j = lo; j < hi; ++j) row[j] = G_IMAGE_colorBlend(cov[j], colorText, row[j]);
+  }
 }
 
 // Whether a text is drawn at the anchor at all: its x within the clip's
@@ -601,6 +612,69 @@ void G_TRUETYPE_M_vPut(BITMAP* pBmp, const char* pText, POINT* pAnchor, COLOR co
   PutText(pBmp, pText, pAnchor, colorText, pFontPtr, true);
 }
 
+namespace {
+
+// The layout's block of side-by-side glyphs, when their boxes leave one
+// another's columns alone: a put of the block then blends every pixel the
+// glyph puts blend, in the same way, and leaves the columns between them
+// as they were.
+void vBuildStrip(G_TRUETYPE_LAYOUT* pLayout) {
+  pLayout->bStrip = false;
+  pLayout->strip.clear();
+  pLayout->stripRowSpans.clear();
+  if (pLayout->glyphs.empty()) return;
+  S32 left = INT32_MAX, right = INT32_MIN, bottom = INT32_MAX, top = INT32_MIN;
+  S32 lowest = INT32_MAX, highest = INT32_MIN;
+  S64 previousEnd = INT64_MIN;
+  for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
+    const S32 y0 = p.top - p.height;
+    lowest = std::min(lowest, y0);
+    highest = std::max(highest, y0 + p.height);
+    if (p.width <= 0 || p.height <= 0) continue;
+    if (S64(p.x) < previousEnd) return;
+    previousEnd = S64(p.x) + p.width;
+    left = std::min(left, p.x);
+    right = std::max(right, p.x + p.width);
+    bottom = std::min(bottom, y0);
+    top = std::max(top, y0 + p.height);
+  }
+  pLayout->lowest = lowest;
+  pLayout->highest = highest;
+  if (left >= right) {
+    left = right = bottom = top = 0;
+  }
+  const S32 w = right - left, h = top - bottom;
+  pLayout->strip.assign(size_t(w) * size_t(h), 0);
+  for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
+    if (p.width <= 0 || p.height <= 0) continue;
+    const S32 y0 = p.top - p.height;
+    for (S32 r = 0; r < p.height; ++r) {
+      // Coverage rows run top first; the block's rows bottom first.
+      const U8* src = pLayout->coverage.data() + p.offset + size_t(p.height - 1 - r) * size_t(p.width);
+      std::copy_n(src, p.width,
+                  pLayout->strip.data() + size_t(y0 + r - bottom) * size_t(w) + size_t(p.x - left));
+    }
+  }
+  // Blending a cell without coverage leaves the pixel: each row is
+  // blended from its first inked cell to its last only.
+  pLayout->stripRowSpans.assign(size_t(h) * 2, 0);
+  for (S32 r = 0; r < h; ++r) {
+    const U8* row = pLayout->strip.data() + size_t(r) * size_t(w);
+    S32 lo = 0, hi = w;
+    while (lo < hi && row[lo] == 0) ++lo;
+    while (hi > lo && row[hi - 1] == 0) --hi;
+    pLayout->stripRowSpans[size_t(r) * 2] = lo;
+    pLayout->stripRowSpans[size_t(r) * 2 + 1] = hi;
+  }
+  pLayout->stripX = left;
+  pLayout->stripWidth = w;
+  pLayout->stripBottom = bottom;
+  pLayout->stripHeight = h;
+  pLayout->bStrip = true;
+}
+
+}  // namespace
+
 void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const FONT_DEF* pFontPtr) {
   if (pLayout == nullptr) return;
   pLayout->bDrawable = false;
@@ -631,6 +705,7 @@ void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const F
         return true;
       },
       false, &pLayout->missing, &pLayout->lastMissingCode);
+  vBuildStrip(pLayout);
 }
 
 void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchor,
@@ -644,6 +719,14 @@ void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POI
     s_u32LastMissing.store(u32Last, std::memory_order_relaxed);
     s_u32MissingGlyphs.fetch_add(nMissing, std::memory_order_relaxed);
   };
+  // Every glyph inside the bitmap's rows: the block in one put.
+  if (pLayout->bStrip && S64(pAnchor->y) + pLayout->lowest >= 0 &&
+      S64(pAnchor->y) + pLayout->highest < pBmp->pixels_high) {
+    vPutStrip(pBmp, pLayout, *pAnchor, colorText);
+    count(pLayout->missing, pLayout->lastMissingCode);
+    pAnchor->x += pLayout->advance;
+    return;
+  }
   for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
     const Glyph g{p.width, p.height, p.top, p.width, pLayout->coverage.data() + p.offset, 0, 0};
     const S32 gx = pAnchor->x + p.x;

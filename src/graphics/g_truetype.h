@@ -64,6 +64,16 @@ struct G_TRUETYPE_LAYOUT {
   U32 lastMissingCode = 0;     // the last of them
   std::vector<PLACED> glyphs;  // in drawing order
   std::vector<U8> coverage;    // the glyphs' coverage
+  // The glyphs side by side in one block when none overlaps another, so
+  // that a put blends whole rows: the block's columns from the anchor, its
+  // rows from the baseline (bottom row first, rows packed), and the rows
+  // every glyph's box reaches (an empty glyph's too) from the baseline.
+  bool bStrip = false;
+  S32 stripX = 0, stripWidth = 0;
+  S32 stripBottom = 0, stripHeight = 0;
+  S32 lowest = 0, highest = 0;  // the lowest row and one past the highest
+  std::vector<U8> strip;
+  std::vector<S32> stripRowSpans;  // per row the first inked column and one past the last
 };
 // Lays the text out in the font as G_TRUETYPE_M_vPut draws it (under
 // RES_TRUETYPE_FONT); a NULL text or font lays out nothing drawable.

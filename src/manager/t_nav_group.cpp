@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -78,6 +79,16 @@ struct AFTER_HOLD {
 thread_local U32 t_u32HoldDepth = 0;
 thread_local AFTER_HOLD t_aAfterHold[kAfterHoldMax];
 thread_local U32 t_nAfterHold = 0;
+// When the thread's outermost hold was taken (or taken back), and the time
+// every hold has held RES_NAV_DATA, for the benchmarks.
+thread_local std::chrono::steady_clock::time_point t_heldSince;
+std::atomic<U64> s_u64HeldNs{0};
+
+void vCountHeld() {
+  const auto t = std::chrono::steady_clock::now() - t_heldSince;
+  s_u64HeldNs.fetch_add(static_cast<U64>(std::chrono::duration_cast<std::chrono::nanoseconds>(t).count()),
+                        std::memory_order_relaxed);
+}
 
 // --- notes ----------------------------------------------------------------------------------
 
@@ -667,11 +678,11 @@ void vMarkAfterHold(U32) {
 
 Hold::Hold() {
   L_MUTEX_LockWait(RES_NAV_DATA);
-  ++t_u32HoldDepth;
+  if (t_u32HoldDepth++ == 0) t_heldSince = std::chrono::steady_clock::now();
 }
 
 Hold::~Hold() {
-  --t_u32HoldDepth;
+  if (--t_u32HoldDepth == 0) vCountHeld();
   L_MUTEX_Unlock(RES_NAV_DATA);
   if (t_u32HoldDepth != 0) return;
   // Run what waited, in order; what they defer in turn runs at once.
@@ -682,6 +693,18 @@ Hold::~Hold() {
     t_nAfterHold = 0;
     for (U32 i = 0; i < n; ++i) aRun[i].pfn(aRun[i].u32Arg);
   }
+}
+
+Unhold::Unhold() {
+  if (t_u32HoldDepth == 0) return;
+  vCountHeld();
+  L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+Unhold::~Unhold() {
+  if (t_u32HoldDepth == 0) return;
+  L_MUTEX_LockWait(RES_NAV_DATA);
+  t_heldSince = std::chrono::steady_clock::now();
 }
 
 void vAfterHold(AFTER_HOLD_FN* pfn, U32 u32Arg) {
@@ -1256,6 +1279,7 @@ void T_NAV_GROUP_vSetExportSelectionForTest(const U16* pIds, U32 nCount) {
 U32 T_NAV_GROUP_u32BadClicksForTest(void) { return s_u32BadClicks.load(); }
 
 U32 T_NAV_GROUP_u32RefreshesForTest(void) { return s_u32Refreshes.load(); }
+U64 T_NAV_GROUP_u64NavDataHeldNsForTest(void) { return s_u64HeldNs.load(std::memory_order_relaxed); }
 void T_NAV_GROUP_vSetWPMWindowUpForTest(BOOLEAN bUp) { s_bWPMWindowUp.store(bUp); }
 U32 T_NAV_GROUP_u32VisibleGroupChecksForTest(void) { return s_u32VisibleGroupChecks.load(); }
 U32 T_NAV_GROUP_u32NewDataForTest(void) { return s_u32NewData.load(); }

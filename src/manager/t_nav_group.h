@@ -628,6 +628,8 @@ void T_NAV_GROUP_vCalGroupDistance(U16 indexGroup, double* fdistance);
 U32 T_NAV_GROUP_u32BadClicksForTest(void);
 // How often the manager was asked to refresh its lists.
 U32 T_NAV_GROUP_u32RefreshesForTest(void);
+// Nanoseconds the manager's holds have held RES_NAV_DATA since the start.
+U64 T_NAV_GROUP_u64NavDataHeldNsForTest(void);
 // Puts a stand-in in the copy service's place (null: the service itself).
 typedef U16 (*T_NAV_GROUP_COPY_FN)(BOOLEAN bDestNotShared, U16 u16ParentGroup, U16 u16Item);
 void T_NAV_GROUP_vSetCopyContentForTest(T_NAV_GROUP_COPY_FN pfnCopy);

@@ -1,8 +1,8 @@
 // The manager's drawing: the frame (title, bars, item list with its scroll
 // bar and path, information pane, instruction area), the chart preview of
 // the highlighted item with its scale, and the notes and popups over it.
-// Coordinates run upwards (y = 0 is the bottom row). The whole frame is
-// drawn under RES_NAV_DATA.
+// Coordinates run upwards (y = 0 is the bottom row). The frame is drawn
+// under RES_NAV_DATA but for the preview, which copies what it draws.
 #include <algorithm>
 #include <bit>
 #include <bitset>
@@ -320,7 +320,14 @@ void vDrawEmbeddedChart(BITMAP* p, WINDOW_SPECIFICATION_POINTER ps, const GEOMET
       bDraw = false;
       break;
   }
-  if (bDraw) T_CHART_vDrawChartInPopupWindow(p, &copy, &positionChartCenter, s_u16ItemsToDisplayOnChart);
+  if (bDraw) {
+    // The preview copies what it draws under a hold of its own: the
+    // manager's is given up meanwhile, so that the drawing of a full store
+    // keeps no other task waiting.
+    POINT centre = positionChartCenter;
+    Unhold unhold;
+    T_CHART_vDrawChartInPopupWindow(p, &copy, &centre, s_u16ItemsToDisplayOnChart);
+  }
   const S32 S = g.S, H2 = g.H2;
   hline(p, kInner, S + 17, S + H2 - 19, 421);
   hline(p, kInner, S + 17, S + H2 - 18, 422);
@@ -572,6 +579,8 @@ void T_NAV_GROUP_vDrawMainFrame(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER ps
   T_NAV_GROUP_vDrawItemList(pBitmap, &anchor, static_cast<U32>(g.H2 - 7));
   vDrawLowSelectionBar(pBitmap, g);
   vDrawEmbeddedChart(pBitmap, psWindowSpec, g);
+  // The screen may have closed while the preview drew without the hold.
+  if (s_InputState.load() == STATE_SLEEP) return;
   vDrawItemInfo(pBitmap, g);
   vDrawInstructionArea(pBitmap, g);
 }
@@ -596,6 +605,7 @@ void T_NAV_GROUP_vRender(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINTER psWindowS
     if (s_InputState.load() != STATE_ITEM_LIST) s_u16HighlightIndex = kNone;
   }
   T_NAV_GROUP_vDrawMainFrame(pBitmap, psWindowSpec);
+  if (s_InputState.load() == STATE_SLEEP) return;
   if (s_pPopupAlarmWindow != nullptr && s_pPopupAlarmWindow->base.bActive &&
       s_pPopupAlarmWindow->base.pDrawFunc != nullptr) {
     s_pPopupAlarmWindow->base.pDrawFunc(&s_pPopupAlarmWindow->base, pBitmap);

@@ -37,6 +37,18 @@ class Hold {
   Hold(const Hold&) = delete;
   Hold& operator=(const Hold&) = delete;
 };
+// Gives the thread's hold up for a scope and takes it back after (when the
+// thread holds RES_NAV_DATA more than once, it stays held): for drawing
+// that copies what it needs under a hold of its own. Nothing of the
+// manager's state may be read inside it, and what was read before may
+// have changed after it.
+class Unhold {
+ public:
+  Unhold();
+  ~Unhold();
+  Unhold(const Unhold&) = delete;
+  Unhold& operator=(const Unhold&) = delete;
+};
 typedef void AFTER_HOLD_FN(U32 u32Arg);
 void vAfterHold(AFTER_HOLD_FN* pfn, U32 u32Arg);
 

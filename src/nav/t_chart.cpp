@@ -778,10 +778,21 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
 
   // The kept picture serves while everything it was drawn from reads the
   // same; a request to render afresh is always honoured.
-  L_MUTEX_Guard guard(RES_NAV_DATA);
-  const U64 u64Inputs = previewKey(pBitmap, psWindowSpec, info, pTwrItemsToShow);
-  if (s_Preview.bKept && s_Preview.u64Key == bandKey(u64Inputs) && !s_bInvalidateRequest.load() &&
-      H_DATABASE_bFetchLogStillHolds(&s_Preview.log)) {
+  // RES_NAV_DATA is held for that check and for the copy of the listed
+  // items only; the drawing reads the copy.
+  U64 u64Inputs = 0;
+  bool bUseKept = false;
+  {
+    T_NAV_OVERLAY_NavDataHold hold;
+    u64Inputs = previewKey(pBitmap, psWindowSpec, info, pTwrItemsToShow);
+    bUseKept = s_Preview.bKept && s_Preview.u64Key == bandKey(u64Inputs) && !s_bInvalidateRequest.load() &&
+               H_DATABASE_bFetchLogStillHolds(&s_Preview.log);
+    if (!bUseKept) {
+      H_DATABASE_vOpenFetchLog(&s_Preview.log);
+      T_NAV_vCopyChartTwrSelected(&info, pTwrItemsToShow);
+    }
+  }
+  if (bUseKept) {
     putPreview(pBitmap);
     return;
   }
@@ -790,9 +801,8 @@ void T_CHART_vDrawChartInPopupWindow(BITMAP* pBitmap, WINDOW_SPECIFICATION_POINT
   const bool bKeep = pBitmap->pixels_high == pBitmap->pixels_high_full_screen &&
                      pBitmap->pixels_wide == static_cast<S32>(pBitmap->__u32PixelWidthOfBuffer);
   if (bKeep) copyScreen(pBitmap, s_Preview.aBefore);
-  H_DATABASE_vOpenFetchLog(&s_Preview.log);
   drawBackground(&info, &s_NVIPopup, w, psWindowSpec->currentLayer, BAND_OWNER::PREVIEW);
-  T_NAV_vDrawChartTwrSelected(&info, pTwrItemsToShow);
+  T_NAV_vDrawChartTwrSelectedCopies(&info);
   H_DATABASE_vOpenFetchLog(nullptr);
   s_u32PreviewDraws.fetch_add(1, std::memory_order_relaxed);
   if (bKeep && s_Preview.log.bUsable) {

@@ -720,16 +720,7 @@ void T_NAV_vRenderPerspectiveTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN b
     return;
   }
   if (pTrack->sHeader.u16Count < (bCurrentTrack ? 1 : 2)) return;
-  thin(gc);
-  gr_SetColor(gc, T_NAV_s32TrackColour(u32Color));
-  if (u32Style == 1) {
-    gr_SetPatternType(gc, NAV_PATTERN_TABLE);
-    gr_SetPatternIndex(gc, 0);
-    gr_ResetPattern(gc);
-    gr_SetPatternStatus(gc, GL_TRUE);
-  } else if (u32Style == 3) {
-    brush(gc, 2);
-  }
+  T_NAV_vSetTrackPen(gc, u32Style, u32Color);
   PerspectivePen pen(pNVI);
   TRACKPOINT_TYPE ePrev = TRACKPOINT_INVALID;
   while ((e = U_NAV_eScanTrack(pTrack, &u16It, &pt, &u16Depth)) != TRACKPOINT_INVALID) {

@@ -28,6 +28,7 @@
 #include "graphics/g_icon.h"
 #include "graphics/g_image32.h"
 #include "graphics/g_image32_rotate.h"
+#include "graphics/g_raster.h"
 #include "graphics/g_string.h"
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
@@ -142,7 +143,6 @@ constexpr float s_cfDistanceTable[26] = {0,
 
 U16 s_ProxTable[kProxTableSize];
 U32 s_u32WPPCount = 0;
-POINT ptRoutePoint[T_NAV_MAX_ROUTE_POINTS];
 BOOLEAN s_bHeadingLine = FALSE;
 char sMMSI[512];
 NAV_VIEW_INFO NVI_3D{};
@@ -739,7 +739,7 @@ void drawCursorWaypoint(NAV_VIEW_INFO* pNVI, S32 L) {
   const S32 w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
   const S32 h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
   const POINT ll{p.x - w / 2 + 1, p.y - h / 2};
-  G_ICON_vPut(pNVI->pBitmap, pIcon, &ll);
+  G_ICON_vPutStatic(pNVI->pBitmap, pIcon, &ll);
   POINT centre{ll.x + w / 2, ll.y + h / 2};
   T_NAV_vDrawCastingRings(pNVI, &centre);
   char sName[kNameBytes + 4];
@@ -1078,24 +1078,20 @@ TRACK s_currentTrackCopy;
 std::atomic<U64> s_u64NavDataHeldNs{0};
 
 // RES_NAV_DATA, held for the overlay's copies and its few small drawings.
-class NavDataHold {
- public:
-  NavDataHold() : m_t0(std::chrono::steady_clock::now()) {}
-  ~NavDataHold() {
-    const auto t = std::chrono::steady_clock::now() - m_t0;
-    s_u64NavDataHeldNs.fetch_add(
-        static_cast<U64>(std::chrono::duration_cast<std::chrono::nanoseconds>(t).count()),
-        std::memory_order_relaxed);
-  }
-  NavDataHold(const NavDataHold&) = delete;
-  NavDataHold& operator=(const NavDataHold&) = delete;
-
- private:
-  L_MUTEX_Guard m_guard{RES_NAV_DATA};
-  std::chrono::steady_clock::time_point m_t0;
-};
+using NavDataHold = T_NAV_OVERLAY_NavDataHold;
 
 }  // namespace
+
+T_NAV_OVERLAY_NavDataHold::T_NAV_OVERLAY_NavDataHold() : m_guard(RES_NAV_DATA) {
+  m_t0 = std::chrono::steady_clock::now();
+}
+
+T_NAV_OVERLAY_NavDataHold::~T_NAV_OVERLAY_NavDataHold() {
+  const auto t = std::chrono::steady_clock::now() - m_t0;
+  s_u64NavDataHeldNs.fetch_add(
+      static_cast<U64>(std::chrono::duration_cast<std::chrono::nanoseconds>(t).count()),
+      std::memory_order_relaxed);
+}
 
 // --- shared with the bird's-eye overlay -----------------------------------------------------
 
@@ -1195,29 +1191,38 @@ void T_NAV_vRenderPolyLineMM(POINT* pptBuffer, S32 nPointCount, NAV_VIEW_INFO* p
   }
 }
 
-void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
-                        U32 u32Color) {
-  if (pTrack == nullptr || pTrack->sHeader.u16Count == 0 || pNVI->nPixelsPerMMM <= 0) return;
-  if (bCurrentTrack) {
-    BOOLEAN bShown = TRUE;
-    if (H_DATABASE_bFetchBoolean(DBID_SCTV, &bShown, nullptr, nullptr) && !bShown) return;
+namespace {}  // namespace
+
+void T_NAV_vSetTrackPen(GR_CONTEXT* gc, U32 u32Style, U32 u32Color) {
+  if (u32Style == 0) return;
+  thin(gc);
+  gr_SetColor(gc, T_NAV_s32TrackColour(u32Color));
+  if (u32Style == 1) {
+    gr_SetPatternType(gc, NAV_PATTERN_TABLE);
+    gr_SetPatternIndex(gc, 0);
+    gr_ResetPattern(gc);
+    gr_SetPatternStatus(gc, GL_TRUE);
+  } else if (u32Style == 3) {
+    brush(gc, 2);
   }
+}
+
+namespace {
+
+// The pen as every track leaves it.
+void trackPenDone(GR_CONTEXT* gc, U32 u32Style) {
+  if (u32Style == 0) return;
+  gr_SetPatternStatus(gc, GL_FALSE);
+  thin(gc);
+}
+
+// The track's points and lines drawn through gc with its pen set; false
+// when the last point drawn was a gap's or lay off the chart.
+bool walkTrack(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, GR_CONTEXT* gc, bool bCurrentTrack,
+               U32 u32Style) {
   const S64 Lc =
       (S64{std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)} << 20) / pNVI->nPixelsPerMMM;
-  GR_CONTEXT* gc = &pNVI->GrContext;
   const bool bPoints = u32Style == 0;
-  if (!bPoints) {
-    thin(gc);
-    gr_SetColor(gc, T_NAV_s32TrackColour(u32Color));
-    if (u32Style == 1) {
-      gr_SetPatternType(gc, NAV_PATTERN_TABLE);
-      gr_SetPatternIndex(gc, 0);
-      gr_ResetPattern(gc);
-      gr_SetPatternStatus(gc, GL_TRUE);
-    } else if (u32Style == 3) {
-      brush(gc, 2);
-    }
-  }
   U16 u16It = 0;
   POINT pt{};
   U16 u16Depth = 0;
@@ -1251,7 +1256,214 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
     bPrevVisible = true;
     bPrevOk = bNormal;
   }
-  if (!bPoints) {
+  return bPrevOk;
+}
+
+// A saved track's drawing kept as the pixels it sets and their values. In
+// copy mode a line, dash or point puts a value that does not depend on the
+// pixel under it, so the last value put at each pixel is the drawing,
+// whatever was there before. Those pixels and values, found once by
+// drawing the track into two blank buffers (a pixel the drawing sets reads
+// the same in both), stand for the drawing while everything it came from
+// stays: the track file (its count), the style, the context it is drawn
+// with (pen, colour, dashes, point picture, clip and buffer size), the
+// palette of the point picture, and the projection (centre, scale,
+// rotation, offset). Kept per slot for the two pictures that draw tracks
+// (chart and preview), for the view task alone, as all the overlay's state.
+struct TRACK_PIXELS_KEY {
+  U32 u32Revision;
+  U32 u32Style;
+  GR_CONTEXT gc;  // pen position, buffer and status left out
+  COLOR aPalette[16];
+  POINT ptCenterMM;
+  S32 nPixelsPerMMM;
+  S32 nCos, nSin;
+  POINT CenterOffset;
+  S32 nBitmapWide, nBitmapHigh;
+};
+struct TRACK_PIXELS {
+  bool bValid = false;
+  U32 u32Used = 0;  // when last drawn, for the choice of the one to replace
+  TRACK_PIXELS_KEY key{};
+  GR_CONTEXT after{};                    // the context as the drawing left it
+  bool bMoved = false;                   // whether the drawing moved the pen
+  std::vector<std::array<U32, 2>> runs;  // a run's first pixel (physical, row-major) and its length
+  std::vector<U16> values;               // the runs' pixels, in order
+};
+constexpr U32 kKeptPerTrack = 2;
+constexpr size_t kKeptPixelsMax = 1u << 17;  // a track setting more is drawn each time
+// The bytes all kept tracks may hold together (pixels and runs): a track
+// that would pass it is drawn from its file each time.
+constexpr size_t kKeptBytesMax = size_t{4} << 20;
+size_t s_nKeptBytes = 0;
+TRACK_PIXELS s_aTrackPixels[T_NAV_MAX_TRACKS][kKeptPerTrack];
+U32 s_u32TrackPixelsClock = 0;
+std::vector<UINT32> s_au32TrackScratch[2];
+std::atomic<U32> s_u32TrackPixelsDrawn{0};
+
+TRACK_PIXELS_KEY trackPixelsKey(U32 u32Revision, U32 u32Style, const NAV_VIEW_INFO* pNVI,
+                                const GR_CONTEXT* gc) {
+  TRACK_PIXELS_KEY k;
+  std::memset(&k, 0, sizeof k);
+  k.u32Revision = u32Revision;
+  k.u32Style = u32Style;
+  std::memcpy(&k.gc, gc, sizeof k.gc);
+  k.gc.vsptr = nullptr;
+  k.gc.cp = PIXELPOS{0, 0};
+  std::memset(&k.gc.status, 0, sizeof k.gc.status);
+  for (U32 i = 0; i < 16; ++i) k.aPalette[i] = gl_pucPalette != nullptr ? COLOR(gl_pucPalette[i]) : COLOR{0};
+  k.ptCenterMM = pNVI->ptCenterMM;
+  k.nPixelsPerMMM = pNVI->nPixelsPerMMM;
+  k.nCos = pNVI->RotContext.IntCosAngle;
+  k.nSin = pNVI->RotContext.IntSinAngle;
+  k.CenterOffset = pNVI->CenterOffset;
+  k.nBitmapWide = pNVI->pBitmap->pixels_wide;
+  k.nBitmapHigh = pNVI->pBitmap->pixels_high;
+  return k;
+}
+
+// Draws the track with the context gc into two blank buffers of its size
+// and keeps the pixels it set with their values; false when they are too
+// many to keep or a value depended on the pixel under it.
+bool findTrackPixels(const TRACK* pTrack, const NAV_VIEW_INFO* pNVI, const GR_CONTEXT* gc, U32 u32Style,
+                     TRACK_PIXELS* pKept) {
+  const int64_t nRowWords = gc->scrdim.rowsize;
+  const int64_t y0 = gc->cliporig.py, y1 = gc->cliplim.py, x0 = gc->cliporig.px, x1 = gc->cliplim.px;
+  if (nRowWords <= 0 || y0 < 0 || y1 < y0 || x0 < 0 || x1 < x0 || x1 >= 2 * nRowWords ||
+      static_cast<uint64_t>(nRowWords) * static_cast<uint64_t>(y1 + 1) * 4 > gc->nbytes) {
+    return false;
+  }
+  constexpr UINT32 kBlank[2] = {0x00000000u, 0xFFFFFFFFu};
+  for (int i = 0; i < 2; ++i) {
+    // Only the clip's rows are ever drawn, and they are blanked again after
+    // each use.
+    if (s_au32TrackScratch[i].size() != gc->nbytes / 4)
+      s_au32TrackScratch[i].assign(gc->nbytes / 4, kBlank[i]);
+    GR_CONTEXT blank = *gc;
+    blank.vsptr = reinterpret_cast<VSCREENPTR>(s_au32TrackScratch[i].data());
+    // The pen starts where no drawing puts it, to tell whether it moved.
+    blank.cp = PIXELPOS{INT32_MIN, INT32_MIN};
+    walkTrack(pTrack, pNVI, &blank, false, u32Style);
+    pKept->bMoved = blank.cp.px != INT32_MIN || blank.cp.py != INT32_MIN;
+  }
+  pKept->runs.clear();
+  pKept->values.clear();
+  bool bFits = true;
+  // The pixels as the raster functions address them, row by row.
+  for (int64_t y = y0; y <= y1; ++y) {
+    UINT32* pRowA = s_au32TrackScratch[0].data() + nRowWords * y;
+    UINT32* pRowB = s_au32TrackScratch[1].data() + nRowWords * y;
+    const G_COLOR_ALIAS* pA = reinterpret_cast<const G_COLOR_ALIAS*>(pRowA);
+    const G_COLOR_ALIAS* pB = reinterpret_cast<const G_COLOR_ALIAS*>(pRowB);
+    for (int64_t x = x0; x <= x1 && bFits; ++x) {
+      const UINT32 a = pA[x], b = pB[x];
+      if (a != b) {
+        // Left alone in both, or blended: only the first can be kept.
+        bFits = a == 0x0000u && b == 0xFFFFu;
+        continue;
+      }
+      if (!pKept->runs.empty() && pKept->runs.back()[0] + pKept->runs.back()[1] == 2 * nRowWords * y + x) {
+        ++pKept->runs.back()[1];
+      } else {
+        pKept->runs.push_back({static_cast<U32>(2 * nRowWords * y + x), 1});
+      }
+      pKept->values.push_back(static_cast<U16>(a));
+      bFits = pKept->values.size() <= kKeptPixelsMax;
+    }
+    std::fill(pRowA, pRowA + nRowWords, kBlank[0]);
+    std::fill(pRowB, pRowB + nRowWords, kBlank[1]);
+  }
+  if (!bFits) {
+    pKept->runs.clear();
+    pKept->values.clear();
+  }
+  return bFits;
+}
+
+size_t keptBytes(const TRACK_PIXELS& kept) {
+  return kept.runs.capacity() * sizeof kept.runs[0] + kept.values.capacity() * sizeof kept.values[0];
+}
+
+void putTrackPixels(const TRACK_PIXELS& kept, GR_CONTEXT* gc) {
+  G_COLOR_ALIAS* pPixels = reinterpret_cast<G_COLOR_ALIAS*>(gc->vsptr);
+  const U16* pValue = kept.values.data();
+  for (const std::array<U32, 2>& run : kept.runs) {
+    std::copy_n(pValue, run[1], pPixels + run[0]);
+    pValue += run[1];
+  }
+  const VSCREENPTR vsptr = gc->vsptr;
+  const PIXELPOS cp = gc->cp;
+  *gc = kept.after;
+  gc->vsptr = vsptr;
+  if (!kept.bMoved) gc->cp = cp;
+}
+
+// A saved track read from its file (under RES_STATIC_TRACK alone) and
+// drawn, or drawn from its kept pixels.
+void drawSavedTrack(S32 nIndex, NAV_VIEW_INFO* pNVI, U32 u32Style, U32 u32Colour) {
+  if (pNVI->nPixelsPerMMM <= 0 || nIndex < 0 || nIndex >= static_cast<S32>(T_NAV_MAX_TRACKS)) {
+    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(nIndex);
+    T_NAV_vRenderTrack(pTrack, pNVI, FALSE, u32Style, u32Colour);
+    T_NAV_NVRAM_vReleaseTrack();
+    return;
+  }
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  const bool bKeepable = gc->mode == GL_MODE_COPY;
+  // The count is read before the file: a change after it moves it again.
+  const U32 u32Revision = T_NAV_NVRAM_u32TrackFileRevision(static_cast<U32>(nIndex));
+  TRACK_PIXELS* aKept = s_aTrackPixels[nIndex];
+  ++s_u32TrackPixelsClock;
+  // The context as the drawing starts with it: the pen is set first.
+  const GR_CONTEXT before = *gc;
+  T_NAV_vSetTrackPen(gc, u32Style, u32Colour);
+  const GR_CONTEXT atStart = *gc;
+  const TRACK_PIXELS_KEY key = trackPixelsKey(u32Revision, u32Style, pNVI, gc);
+  *gc = before;
+  for (U32 i = 0; i < kKeptPerTrack && bKeepable; ++i) {
+    if (aKept[i].bValid && std::memcmp(&aKept[i].key, &key, sizeof key) == 0) {
+      aKept[i].u32Used = s_u32TrackPixelsClock;
+      putTrackPixels(aKept[i], gc);
+      return;
+    }
+  }
+  TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(nIndex);
+  T_NAV_vRenderTrack(pTrack, pNVI, FALSE, u32Style, u32Colour);
+  s_u32TrackPixelsDrawn.fetch_add(1, std::memory_order_relaxed);
+  if (bKeepable && pTrack->sHeader.u16Count != 0) {
+    TRACK_PIXELS* pOldest = &aKept[0];
+    for (U32 i = 1; i < kKeptPerTrack; ++i) {
+      if (!aKept[i].bValid || (pOldest->bValid && aKept[i].u32Used < pOldest->u32Used)) pOldest = &aKept[i];
+    }
+    pOldest->after = *gc;
+    s_nKeptBytes -= keptBytes(*pOldest);
+    pOldest->bValid = findTrackPixels(pTrack, pNVI, &atStart, u32Style, pOldest) &&
+                      s_nKeptBytes + keptBytes(*pOldest) <= kKeptBytesMax;
+    if (!pOldest->bValid) {
+      pOldest->runs = {};
+      pOldest->values = {};
+    }
+    s_nKeptBytes += keptBytes(*pOldest);
+    pOldest->key = key;
+    pOldest->u32Used = s_u32TrackPixelsClock;
+  }
+  T_NAV_NVRAM_vReleaseTrack();
+}
+
+}  // namespace
+
+void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrack, U32 u32Style,
+                        U32 u32Color) {
+  if (pTrack == nullptr || pTrack->sHeader.u16Count == 0 || pNVI->nPixelsPerMMM <= 0) return;
+  if (bCurrentTrack) {
+    BOOLEAN bShown = TRUE;
+    if (H_DATABASE_bFetchBoolean(DBID_SCTV, &bShown, nullptr, nullptr) && !bShown) return;
+  }
+  const S64 Lc =
+      (S64{std::max(pNVI->pBitmap->pixels_wide, pNVI->pBitmap->pixels_high)} << 20) / pNVI->nPixelsPerMMM;
+  GR_CONTEXT* gc = &pNVI->GrContext;
+  T_NAV_vSetTrackPen(gc, u32Style, u32Color);
+  const bool bPrevOk = walkTrack(pTrack, pNVI, gc, bCurrentTrack != FALSE, u32Style);
+  if (u32Style != 0) {
     if (bCurrentTrack && bPrevOk) {
       const S64 bx = relX(pNVI, pNVI->ptBoatMM.x);
       const S64 by = relY(pNVI, pNVI->ptBoatMM.y);
@@ -1260,9 +1472,12 @@ void T_NAV_vRenderTrack(TRACK* pTrack, NAV_VIEW_INFO* pNVI, BOOLEAN bCurrentTrac
         gr_DrawAbsLine(gc, b.x, b.y);
       }
     }
-    gr_SetPatternStatus(gc, GL_FALSE);
-    thin(gc);
   }
+  trackPenDone(gc, u32Style);
+}
+
+U32 T_NAV_OVERLAY_u32SavedTracksDrawnForTest(void) {
+  return s_u32TrackPixelsDrawn.load(std::memory_order_relaxed);
 }
 
 void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI) {
@@ -1271,10 +1486,8 @@ void T_NAV_vRenderSavedTracks(NAV_VIEW_INFO* pNVI) {
   TRACK_HEADER* pHeader = nullptr;
   const S32 L = clipLimit(pNVI);
   while (T_NAV_bScanVisibleTracks(&pNVI->ptCenterMM, L, &nIndex, &pHeader)) {
-    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(nIndex);
-    T_NAV_vRenderTrack(pTrack, pNVI, FALSE, T_NAV_nGetTrackStyle(static_cast<U32>(nIndex)),
-                       T_NAV_nGetTrackColor(static_cast<U32>(nIndex)));
-    T_NAV_NVRAM_vReleaseTrack();
+    drawSavedTrack(nIndex, pNVI, T_NAV_nGetTrackStyle(static_cast<U32>(nIndex)),
+                   T_NAV_nGetTrackColor(static_cast<U32>(nIndex)));
   }
 }
 
@@ -1360,24 +1573,37 @@ void T_NAV_vRenderSavedRoute(ROUTE* pRoute, NAV_VIEW_INFO* pNVI, BOOLEAN bHighli
   if (resolveSavedRoute(pRoute, pNVI, bHighlightedRoute, &d)) drawSavedRoute(d, pNVI);
 }
 
-void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
-  if (pRoute == nullptr || pRoute->nCount == 0) return;
+namespace {
+
+// A route's points relative to the centre, as the popup's line takes them.
+void copyPopupRoute(const ROUTE* pRoute, const NAV_VIEW_INFO* pNVI, std::vector<POINT>* pOut) {
   const U32 nCount = std::min<U32>(pRoute->nCount, T_NAV_MAX_ROUTE_POINTS);
   const S32 L = clipLimit(pNVI);
-  U32 n = 0;
   for (U32 i = 0; i < nCount; ++i) {
     const WAYPOINT* w = T_NAV_pGetWaypoint(pRoute->anWaypoint[i]);
     if (w == nullptr) continue;
-    ptRoutePoint[n++] =
-        POINT{static_cast<S32>(std::clamp<S64>(relX(pNVI, w->pt.x), -4 * S64{L}, 4 * S64{L})),
-              static_cast<S32>(std::clamp<S64>(relY(pNVI, w->pt.y), -4 * S64{L}, 4 * S64{L}))};
+    pOut->push_back(POINT{static_cast<S32>(std::clamp<S64>(relX(pNVI, w->pt.x), -4 * S64{L}, 4 * S64{L})),
+                          static_cast<S32>(std::clamp<S64>(relY(pNVI, w->pt.y), -4 * S64{L}, 4 * S64{L}))});
   }
+}
+
+void drawPopupRoute(POINT* pPoints, U32 n, NAV_VIEW_INFO* pNVI) {
   U32 u32Palette = 0;
   fetchU32(DBID_SPAL, &u32Palette);
   brush(&pNVI->GrContext, 2);
   gr_SetColor(&pNVI->GrContext, direct(entry(u32Palette == 1 ? 32 : 236)));
-  T_NAV_vRenderPolyLineMM(ptRoutePoint, static_cast<S32>(n), pNVI);
+  T_NAV_vRenderPolyLineMM(pPoints, static_cast<S32>(n), pNVI);
   thin(&pNVI->GrContext);
+}
+
+}  // namespace
+
+void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
+  if (pRoute == nullptr || pRoute->nCount == 0) return;
+  thread_local std::vector<POINT> t_points;
+  t_points.clear();
+  copyPopupRoute(pRoute, pNVI, &t_points);
+  drawPopupRoute(t_points.data(), static_cast<U32>(t_points.size()), pNVI);
 }
 
 // A waypoint drawn from its record (a copy will do: it reads nothing else
@@ -1398,7 +1624,7 @@ static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INF
   const S32 w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
   const S32 h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
   const POINT ll{p.x - w / 2 + 1, p.y - h / 2};
-  G_ICON_vPut(pNVI->pBitmap, pIcon, &ll);
+  G_ICON_vPutStatic(pNVI->pBitmap, pIcon, &ll);
   if (!bDecluttered) {
     POINT centre{ll.x + w / 2, ll.y + h / 2};
     T_NAV_vDrawCastingRings(pNVI, &centre);
@@ -1787,7 +2013,8 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     fetchU32(DBID_SNCP, &u32Style);
     fetchU32(DBID_SNCC, &u32Colour);
     if (const TRACK* pTrack = T_NAV_pGetCurrentTrackPtr(); pTrack != nullptr) {
-      s_currentTrackCopy = *pTrack;
+      // Only the steps in use: a short track is a short copy.
+      U_NAV_vCopyTrackInUse(pTrack, &s_currentTrackCopy);
       bCurrentTrack = true;
     }
 
@@ -1836,9 +2063,7 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   // Tracks are read from their files under their own lock.
   for (U32 i = 0; i < nTracks; ++i) {
     const TrackToDraw& t = s_aTracksToDraw[i];
-    TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(t.nIndex);
-    T_NAV_vRenderTrack(pTrack, pNVI, FALSE, t.u32Style, t.u32Colour);
-    T_NAV_NVRAM_vReleaseTrack();
+    drawSavedTrack(t.nIndex, pNVI, t.u32Style, t.u32Colour);
   }
   if (bCurrentTrack) T_NAV_vRenderTrack(&s_currentTrackCopy, pNVI, TRUE, u32Style, u32Colour);
   for (U32 i = 0; i < nRoutes; ++i) drawSavedRoute(s_aRouteCopies[i], pNVI);
@@ -1862,30 +2087,90 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
   }
 }
 
-void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected) {
-  if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0) return;
-  L_MUTEX_Guard guard(RES_NAV_DATA);
-  T_NAV_vRenderBoat(pNVI);
-  if (pTwrItemsSelected == nullptr) return;
+namespace {
+
+// The preview's items as copied under RES_NAV_DATA, in the list's order:
+// a waypoint's record, a saved track's slot with its style and colour, a
+// route's points relative to the centre.
+enum class PREVIEW_KIND : U8 { WAYPOINT, TRACK, ROUTE };
+struct PreviewItem {
+  PREVIEW_KIND eKind;
+  S32 nIndex;     // waypoint or track slot
+  U32 u32First;   // a waypoint's copy, or a route's first point
+  U32 u32Count;   // a route's points
+  U32 u32Style;   // a track's style
+  U32 u32Colour;  // and colour
+};
+struct PreviewCopies {
+  S32 nRouteStart = -1;
+  std::vector<PreviewItem> items;
+  std::vector<WAYPOINT> waypoints;
+  std::vector<POINT> routePoints;
+};
+PreviewCopies s_previewCopies;
+
+}  // namespace
+
+void T_NAV_vCopyChartTwrSelected(const NAV_VIEW_INFO* pNVI, const U16* pTwrItemsSelected) {
+  PreviewCopies& c = s_previewCopies;
+  c.items.clear();
+  c.waypoints.clear();
+  c.routePoints.clear();
+  c.nRouteStart = routeStart();
+  if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0 || pTwrItemsSelected == nullptr) return;
   for (const U16* p = pTwrItemsSelected; *p != 0xFFFF; ++p) {
     const U16 id = *p;
     if (id <= 0x3FFF && (id & 0x0FFF) <= 2999) {
-      WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(id & 0x0FFF);
-      // A preview waypoint has room for its whole name.
+      const WAYPOINT* pWaypoint = T_NAV_pGetWaypoint(id & 0x0FFF);
       if (pWaypoint != nullptr && pWaypoint->u8Status != 0) {
-        T_NAV_vRenderWaypoint(id & 0x0FFF, pWaypoint, pNVI, 0x7FFFFFFF);
+        c.items.push_back(
+            PreviewItem{PREVIEW_KIND::WAYPOINT, id & 0x0FFF, static_cast<U32>(c.waypoints.size()), 0, 0, 0});
+        c.waypoints.push_back(*pWaypoint);
       }
     } else if ((id & 0xC800) == 0x8000 && (id & 0x3F) <= 49 &&
                (id & 0x17C0) == T_NAV_GROUP_DATA_u16Getu7UnitID()) {
       const S32 nTrack = id & 0x3F;
-      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(nTrack);
-      T_NAV_vRenderTrack(pTrack, pNVI, FALSE, T_NAV_nGetTrackStyle(static_cast<U32>(nTrack)),
-                         T_NAV_nGetTrackColor(static_cast<U32>(nTrack)));
-      T_NAV_NVRAM_vReleaseTrack();
+      c.items.push_back(PreviewItem{PREVIEW_KIND::TRACK, nTrack, 0, 0,
+                                    T_NAV_nGetTrackStyle(static_cast<U32>(nTrack)),
+                                    T_NAV_nGetTrackColor(static_cast<U32>(nTrack))});
     } else if ((id & 0xC800) == 0x8800 && (id & 0x7FF) <= 49) {
-      T_NAV_vRenderRouteForPopupWindow(T_NAV_pGetRoute(id & 0x37FF), pNVI);
+      const ROUTE* pRoute = T_NAV_pGetRoute(id & 0x37FF);
+      if (pRoute == nullptr || pRoute->nCount == 0) continue;
+      const U32 u32First = static_cast<U32>(c.routePoints.size());
+      copyPopupRoute(pRoute, pNVI, &c.routePoints);
+      c.items.push_back(PreviewItem{PREVIEW_KIND::ROUTE, 0, u32First,
+                                    static_cast<U32>(c.routePoints.size()) - u32First, 0, 0});
     }
   }
+}
+
+void T_NAV_vDrawChartTwrSelectedCopies(NAV_VIEW_INFO* pNVI) {
+  if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0) return;
+  T_NAV_vRenderBoat(pNVI);
+  PreviewCopies& c = s_previewCopies;
+  for (const PreviewItem& item : c.items) {
+    switch (item.eKind) {
+      case PREVIEW_KIND::WAYPOINT:
+        // A preview waypoint has room for its whole name.
+        renderWaypointAt(item.nIndex, &c.waypoints[item.u32First], pNVI, 0x7FFFFFFF, c.nRouteStart);
+        break;
+      case PREVIEW_KIND::TRACK:
+        drawSavedTrack(item.nIndex, pNVI, item.u32Style, item.u32Colour);
+        break;
+      case PREVIEW_KIND::ROUTE:
+        drawPopupRoute(c.routePoints.data() + item.u32First, item.u32Count, pNVI);
+        break;
+    }
+  }
+}
+
+void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected) {
+  if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0) return;
+  {
+    NavDataHold hold;
+    T_NAV_vCopyChartTwrSelected(pNVI, pTwrItemsSelected);
+  }
+  T_NAV_vDrawChartTwrSelectedCopies(pNVI);
 }
 
 U32 T_NAV_OVERLAY_u32ProximityCountForTest(void) { return s_u32WPPCount; }

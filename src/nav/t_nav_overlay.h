@@ -4,9 +4,11 @@
 // preview of selected items and the scale-bar rows. View task only.
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 #include "graphics/g_icon.h"
+#include "kernel/l_mutex.h"
 #include "kernel/l_types.h"
 #include "lang/language.h"
 #include "nav/nav_view_info.h"
@@ -33,8 +35,16 @@ const SCALE_BAR_LENGTHS* T_NAV_pGetScaleBarLengths(S32 nChartScale);
 void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint, BOOLEAN bLeftPane);
 
 // The manager's preview: the boat and the listed items (waypoint, route
-// and track ids ended by 0xFFFF). Takes RES_NAV_DATA.
+// and track ids ended by 0xFFFF). Takes RES_NAV_DATA for the copy below,
+// then draws from it without the lock.
 void T_NAV_vDrawChartTwrSelected(NAV_VIEW_INFO* pNVI, U16* pTwrItemsSelected);
+// The preview in two steps, for a caller that copies under a hold of its
+// own: the listed items copied out of the store (the caller holds
+// RES_NAV_DATA), then drawn from the copy in the list's order, the saved
+// tracks read from their files under RES_STATIC_TRACK alone. View task
+// only: the copy is one static.
+void T_NAV_vCopyChartTwrSelected(const NAV_VIEW_INFO* pNVI, const U16* pTwrItemsSelected);
+void T_NAV_vDrawChartTwrSelectedCopies(NAV_VIEW_INFO* pNVI);
 
 // --- renderers; all but the boat, the north arrow and the saved-track pass
 // expect RES_NAV_DATA held ----------------------------------------------
@@ -98,10 +108,31 @@ void T_NAV_vForEachSkippedLeg(const ROUTE* pTravelled, const ROUTE* pFollowed,
 // A track's palette colour for the palette "SPAL": 15 becomes 0 on palette
 // 1, 12 becomes 15 on palette 2, 0 becomes 15 on palette 3.
 S32 T_NAV_s32TrackColour(U32 u32Color);
+// The pen of a track's lines: its colour, and a dashed (style 1) or wide
+// (style 3) pen; style 0 (points) sets none.
+void T_NAV_vSetTrackPen(GR_CONTEXT* gc, U32 u32Style, U32 u32Color);
+
+// RES_NAV_DATA held for a scope by the chart's drawing (its copies and
+// small drawings), the time it is held counted for the benchmarks.
+class T_NAV_OVERLAY_NavDataHold {
+ public:
+  T_NAV_OVERLAY_NavDataHold();
+  ~T_NAV_OVERLAY_NavDataHold();
+  T_NAV_OVERLAY_NavDataHold(const T_NAV_OVERLAY_NavDataHold&) = delete;
+  T_NAV_OVERLAY_NavDataHold& operator=(const T_NAV_OVERLAY_NavDataHold&) = delete;
+
+ private:
+  L_MUTEX_Guard m_guard;                       // the lock, held
+  std::chrono::steady_clock::time_point m_t0;  // when it was taken
+};
 
 // --- test seam ---------------------------------------------------------------------
 // The proximity list as the last overlay left it.
 U32 T_NAV_OVERLAY_u32ProximityCountForTest(void);
 void T_NAV_OVERLAY_vClearProximityForTest(void);
-// Nanoseconds the chart overlay has held RES_NAV_DATA since the start.
+// Nanoseconds the chart overlay and the preview have held RES_NAV_DATA
+// (through T_NAV_OVERLAY_NavDataHold) since the start.
 U64 T_NAV_OVERLAY_u64NavDataHeldNsForTest(void);
+// How many times a saved track has been read and drawn from its file
+// rather than from its kept pixels.
+U32 T_NAV_OVERLAY_u32SavedTracksDrawnForTest(void);

@@ -134,6 +134,19 @@ BOOLEAN U_NAV_bTrackDeltaIsGapPoint(const TRACK* pTrack, U16 nDeltaIndex) {
   return isGapAt(pTrack, u32Offset) ? TRUE : FALSE;
 }
 
+void U_NAV_vCopyTrackInUse(const TRACK* pFrom, TRACK* pTo) {
+  const TRACK_HEADER& h = pFrom->sHeader;
+  pTo->sHeader = h;
+  pTo->u16Reserved = pFrom->u16Reserved;
+  // A point reads the steps at offsets below the count (a gap its marker
+  // pair too); a count past the ring takes the whole ring.
+  const U32 n = std::min<U32>(h.u16Count, kRing);
+  const U32 f = h.u16FirstDelta % kRing;
+  const U32 nToEnd = std::min(n, kRing - f);
+  std::copy_n(&pFrom->aDelta[f], nToEnd, &pTo->aDelta[f]);
+  std::copy_n(&pFrom->aDelta[0], n - nToEnd, &pTo->aDelta[0]);
+}
+
 TRACKPOINT_TYPE U_NAV_eScanTrack(const TRACK* pTrack, U16* pu16Iterator, POINT* ppt, U16* pu16Depth) {
   const TRACK_HEADER& h = pTrack->sHeader;
   U32 i = *pu16Iterator;

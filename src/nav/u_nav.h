@@ -10,6 +10,10 @@
 
 // Empties a track: count and first ring index 0, nothing else changes.
 void U_NAV_vClearTrack(TRACK_HEADER* pTrackHeader);
+// Copies the track's header and the ring entries its points use (from its
+// oldest step on, wrapping round); the rest of *pTo is left as it was, and
+// reads back as the same track.
+void U_NAV_vCopyTrackInUse(const TRACK* pFrom, TRACK* pTo);
 
 // Appends a point (mercator metres) with its depth. A step longer than
 // 32767 m in x or y is split into halves first; with bGapPoint a gap marker

@@ -85,12 +85,27 @@ std::atomic<S32> s_currentTrackOffset{0};
 // Counts the changes made to the item files (written, deleted, set aside,
 // cut, removed); bumped after each change, so that a reader that took the
 // count before reading a file sees a later change as a new count.
+// Each track file's own count moves with a change of that file alone; a
+// change that may touch any of them (a scan, a file set aside, a folder
+// removed) moves the count they all share.
 std::atomic<U32> s_u32ItemFilesRevision{0};
+std::atomic<U32> s_au32TrackFileRevision[T_NAV_MAX_TRACKS];
+std::atomic<U32> s_u32AllTracksRevision{0};
 struct REVISION_BUMP {
+  const ITEM_FOLDER* pFolder = nullptr;  // the one file changed, when known
+  U32 u32Index = 0;
   REVISION_BUMP() = default;
+  REVISION_BUMP(const ITEM_FOLDER& folder, U32 u32FileIndex) : pFolder(&folder), u32Index(u32FileIndex) {}
   REVISION_BUMP(const REVISION_BUMP&) = delete;
   REVISION_BUMP& operator=(const REVISION_BUMP&) = delete;
-  ~REVISION_BUMP() { s_u32ItemFilesRevision.fetch_add(1, std::memory_order_release); }
+  ~REVISION_BUMP() {
+    if (pFolder == nullptr) {
+      s_u32AllTracksRevision.fetch_add(1, std::memory_order_release);
+    } else if (pFolder->u8Type == T_NAV_NVRAM_TYPE_TRACK && u32Index < T_NAV_MAX_TRACKS) {
+      s_au32TrackFileRevision[u32Index].fetch_add(1, std::memory_order_release);
+    }
+    s_u32ItemFilesRevision.fetch_add(1, std::memory_order_release);
+  }
 };
 
 // Why this thread's last item save failed.
@@ -195,7 +210,7 @@ NAV_SAVE_RESULT failureOf(int nErrno) {
 // new one (and at most a ".tmp" file that the next scan removes); once the
 // folder's flush returns, the new file is the one a start reads.
 void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, BOOLEAN bOverridePointOfSale) {
-  const REVISION_BUMP bump;
+  const REVISION_BUMP bump{folder, u32Index};
   s_eLastSaveFailure = NAV_SAVE_OK;
   if (!mayTouchItemFiles(bOverridePointOfSale)) {
     return;
@@ -241,7 +256,7 @@ void writeItemFile(const ITEM_FOLDER& folder, U32 u32Index, const U8* pRecord, B
 }
 
 void deleteItemFile(const ITEM_FOLDER& folder, U32 u32Index, BOOLEAN bOverridePointOfSale) {
-  const REVISION_BUMP bump;
+  const REVISION_BUMP bump{folder, u32Index};
   if (u32Index > folder.u32Limit || !mayTouchItemFiles(bOverridePointOfSale)) {
     return;
   }
@@ -593,6 +608,14 @@ TRACK* T_NAV_NVRAM_pLoadTrack(S32 nIndex) {
 void T_NAV_NVRAM_vReleaseTrack() { L_MUTEX_Unlock(RES_STATIC_TRACK); }
 
 U32 T_NAV_NVRAM_u32ItemFilesRevision() { return s_u32ItemFilesRevision.load(std::memory_order_acquire); }
+
+U32 T_NAV_NVRAM_u32TrackFileRevision(U32 u32Index) {
+  // Both counts only grow, so their sum moves with either.
+  const U32 u32All = s_u32AllTracksRevision.load(std::memory_order_acquire);
+  return u32Index < T_NAV_MAX_TRACKS
+             ? u32All + s_au32TrackFileRevision[u32Index].load(std::memory_order_acquire)
+             : u32All;
+}
 
 void T_NAV_NVRAM_vScan(TRACK_HEADER* pTrackHeaders, WAYPOINT* pWaypoints, S32* pnWaypointsUsed,
                        ROUTE* pRoutes) {

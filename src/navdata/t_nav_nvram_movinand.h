@@ -81,6 +81,10 @@ void T_NAV_NVRAM_vReleaseTrack();
 // has been written, deleted, set aside, cut or removed: something kept from
 // the files stays current while the count it was read under stays.
 U32 T_NAV_NVRAM_u32ItemFilesRevision();
+// As T_NAV_NVRAM_u32ItemFilesRevision for one track file (slot u32Index):
+// it moves whenever that file may have changed, and with no other item's
+// change.
+U32 T_NAV_NVRAM_u32TrackFileRevision(U32 u32Index);
 
 // Reads the three folders into the arrays: waypoint and group slots
 // (raising *pnWaypointsUsed to one past each slot read), routes, then track

@@ -3,12 +3,14 @@
 // quarter turns and their choice from an angle, and 32-bit icons.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "canvas.h"
 #include "graphics/color.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_image32.h"
+#include "graphics/icon_data.h"
 #include "graphics/u_rle_nibble.h"
 
 namespace test_icon {
@@ -183,6 +185,30 @@ TEST_F(IconTest, ThirtyTwoBitIconsGoToTheImagePuts) {
   c.Fill(0);
   G_ICON_vPutRotated(&c.bmp, &icon, &at, G_ICON_ROTATE_90);  // not drawn by the quarter turns
   EXPECT_TRUE(c.Drawn().empty());
+}
+
+// A compiled-in icon put from its kept rows draws what the plain put draws,
+// on every later put too, through the clip and past the bitmap's edges; an
+// icon of another size over the same data is not mistaken for it.
+TEST_F(IconTest, StaticIconsPutFromTheirKeptRowsAsThePlainPut) {
+  static const U8 records[] = {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 40, 9, 9, 9, 0};
+  static const ICON small = {records, nullptr, 2, 2, ICON_PNG_IMAGE32};
+  static const ICON wide = {records, nullptr, 4, 1, ICON_PNG_IMAGE32};
+  ASSERT_EQ(WaypointStart_icon.eCompression, ICON_PNG_IMAGE32);
+  const ICON* const icons[] = {&WaypointStart_icon, &Waypoint_dctr_icon, &small, &wide, &small};
+  const POINT places[] = {{4, 3}, {-5, 2}, {30, 25}, {12, -8}};
+  for (const ICON* pIcon : icons)
+    for (const POINT& at : places) {
+      Canvas want(40, 32, 0x3A6B), got(40, 32, 0x3A6B);
+      for (Canvas* c : {&want, &got}) {
+        c->SetClip(1, 2, 33, 28);
+        for (int i = 0; i < 40; i++) c->Set(i, i % 32, COLOR(0x841 * i));
+      }
+      G_ICON_vPut(&want.bmp, pIcon, &at);
+      G_ICON_vPutStatic(&got.bmp, pIcon, &at);
+      ASSERT_EQ(0, std::memcmp(want.Pixels(), got.Pixels(), want.Count() * sizeof(COLOR)))
+          << pIcon->nWidth << "x" << pIcon->nHeight << " at " << at.x << "," << at.y;
+    }
 }
 
 TEST_F(IconTest, IconsNearTheCoordinateLimitsStayInsideTheClip) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graphics/g_fonts.h"
+#include "graphics/g_raster.h"
 #include "graphics/g_truetype.h"
 #include "kernel/l_utils.h"
 #include "support/fatal_log.h"
@@ -388,6 +389,48 @@ TEST_F(TrueType, TextStaysInsideTheBitmapWhateverItsSizeAndPlace) {
       G_TRUETYPE_M_vPut(bmp.get(), "AVWAgjy\xC6\xDF\x8C '-^ WWWWWWWWWW", &anchor, kWhite, Bold(size));
       ASSERT_TRUE(bmp.GuardIntact()) << size << " at " << start.x << "," << start.y;
     }
+}
+
+// A layout put draws the pixels the plain put draws over the same picture,
+// moves the anchor as far and counts the same missing glyphs: whether its
+// glyphs go as one block (apart) or one by one (a kerned pair overlapping,
+// a glyph leaving the bitmap at the top or bottom, the text running past
+// the right edge).
+TEST_F(TrueType, LayoutPutsWhatThePlainPutPuts) {
+  struct Case {
+    const char* zText;
+    int nSize;
+    POINT at;
+  };
+  const Case cases[] = {
+      {"W0012", 14, {3, 20}},   {"W0012", 14, {70, 20}}, {"AV To Fi", 14, {3, 20}},
+      {"AV To Fi", 40, {2, 8}}, {"agA", 20, {3, 5}},     {"Wyp\x01t", 14, {3, 53}},
+      {"gap  gap", 9, {1, 1}},  {"", 14, {3, 20}},       {"Mj", 40, {10, 30}},
+  };
+  bool bBlock = false, bOneByOne = false;
+  for (const Case& c : cases) {
+    TextBitmap plain(90, 60), laid(90, 60);
+    for (TextBitmap* p : {&plain, &laid})
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x) *G_RASTER_pAt(p->get(), x, y) = COLOR(0x0841 * ((x + y) % 31));
+    ASSERT_EQ(plain.Pixels(), laid.Pixels());
+    POINT a = c.at, b = c.at;
+    U32 u32Last = 0;
+    const U32 nBefore = G_TRUETYPE_u32MissingGlyphs(&u32Last);
+    G_TRUETYPE_M_vPut(plain.get(), c.zText, &a, 0xFBE0, Bold(c.nSize));
+    const U32 nPlain = G_TRUETYPE_u32MissingGlyphs(&u32Last) - nBefore;
+    G_TRUETYPE_LAYOUT layout;
+    G_TRUETYPE_M_vLayout(&layout, c.zText, Bold(c.nSize));
+    G_TRUETYPE_M_vPutLayout(laid.get(), &layout, &b, 0xFBE0);
+    const U32 nLaid = G_TRUETYPE_u32MissingGlyphs(&u32Last) - nBefore - nPlain;
+    EXPECT_EQ(plain.Pixels(), laid.Pixels()) << c.zText << " " << c.nSize;
+    EXPECT_EQ(a.x, b.x) << c.zText << " " << c.nSize;
+    EXPECT_EQ(nPlain, nLaid) << c.zText << " " << c.nSize;
+    const bool bInside = c.at.y + layout.lowest >= 0 && c.at.y + layout.highest < 60;
+    (layout.bStrip && bInside ? bBlock : bOneByOne) = true;
+  }
+  EXPECT_TRUE(bBlock);
+  EXPECT_TRUE(bOneByOne);
 }
 
 TEST_F(TrueType, CoverageBlendsIntoThePixels) {

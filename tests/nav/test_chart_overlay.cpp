@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,10 @@
 #include "nav/t_nav_overlay.h"
 #include "nav/u_nav.h"
 #include "navdata/t_nav_twr.h"
+#include "navdata/t_nav_group_data.h"
+#include "navdata/t_nav_nvram_movinand.h"
 #include "support/png_dump.h"
+#include "support/scratch_root.h"
 
 namespace test_chart_overlay {
 
@@ -540,6 +544,119 @@ TEST(ChartOverlay, TrackStylesGapsAndTheHiddenCurrentTrack) {
   // A hidden current track is not drawn; only the grid crosses the row.
   Chart::u32(DBID_SCTV, FALSE);
   EXPECT_LE(drawStyle(2), 5);
+}
+
+// Saved tracks drawn from the pixels kept of their drawing look as drawn
+// from their files, in every style, over a busy picture, two of them
+// crossing over a waypoint: on the frame that keeps them, on the next ones
+// (which read no file), after one track's file changed (that one is read
+// again) and after the scale changed and came back (each projection is
+// kept on its own).
+TEST(ChartOverlay, SavedTracksKeptAsTheirPixelsDrawAsFromTheirFiles) {
+  SUPPORT_ScratchRoot root;
+  Chart c;
+  clearStore();
+  Chart::u32(DBID_SNCR, 0);
+  T_NAV_NVRAM_vInit();
+  {
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    T_NAV_vInitTracksWaypointsRoutes();
+  }
+  putWaypoint(c, 0, 40, 10, 3, "UNDER");
+  // A loop many points to the pixel, a gap, and a stretch off the screen.
+  auto makeTrack = [&](double dPhase, S32 nRadius) {
+    auto pTrack = std::make_unique<TRACK>();
+    U_NAV_vClearTrack(&pTrack->sHeader);
+    for (int i = 0; i <= 600; ++i) {
+      const double a = dPhase + i * 0.0125;
+      const POINT pt{c.boat.x + static_cast<S32>(std::lround(nRadius * kMMPerPixel * std::cos(a) * 1.5)),
+                     c.boat.y + static_cast<S32>(std::lround(nRadius * kMMPerPixel * std::sin(2 * a)))};
+      U_NAV_vAddTrackPoint(pTrack.get(), pt, 0, i == 300 ? TRUE : FALSE);
+    }
+    for (int i = 0; i < 20; ++i)
+      U_NAV_vAddTrackPoint(pTrack.get(), POINT{c.boat.x + (300 + 30 * i) * kMMPerPixel, c.boat.y}, 0, FALSE);
+    return pTrack;
+  };
+  U16 aSlot[2] = {};
+  for (int t = 0; t < 2; ++t) {
+    auto pTrack = makeTrack(t * 0.7, 120 + 40 * t);
+    aSlot[t] = T_NAV_nAddTrack(pTrack.get(), 1000 + t, nullptr, TRUE);
+    ASSERT_NE(aSlot[t], 0xFFFF);
+    T_NAV_bSetTrackColor(aSlot[t], 3 + 5 * t);
+  }
+  const U16 u16Unit = T_NAV_GROUP_DATA_u16Getu7UnitID();
+  std::vector<U16> ids = {0, static_cast<U16>(0x8000 | u16Unit | aSlot[0]),
+                          static_cast<U16>(0x8000 | u16Unit | aSlot[1]), 0xFFFF};
+  auto busy = [&] {
+    for (size_t i = 0; i < c.buffer.size(); ++i) c.buffer[i] = static_cast<U32>(i * 2654435761u);
+  };
+  // The picture with every track read from its file and drawn.
+  auto fromFiles = [&](NAV_VIEW_INFO info) {
+    busy();
+    L_MUTEX_Guard guard(RES_NAV_DATA);
+    T_NAV_vRenderBoat(&info);
+    T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &info, 0x7FFFFFFF);
+    for (U16 u16Slot : aSlot) {
+      TRACK* pTrack = T_NAV_NVRAM_pLoadTrack(u16Slot);
+      T_NAV_vRenderTrack(pTrack, &info, FALSE, T_NAV_nGetTrackStyle(u16Slot), T_NAV_nGetTrackColor(u16Slot));
+      T_NAV_NVRAM_vReleaseTrack();
+    }
+    return c.buffer;
+  };
+  // The preview's picture and how many track files it read.
+  auto preview = [&](NAV_VIEW_INFO info, U32* pnRead) {
+    busy();
+    const U32 n = T_NAV_OVERLAY_u32SavedTracksDrawnForTest();
+    T_NAV_vDrawChartTwrSelected(&info, ids.data());
+    *pnRead = T_NAV_OVERLAY_u32SavedTracksDrawnForTest() - n;
+    return c.buffer;
+  };
+  NAV_VIEW_INFO near = viewInfo(c), far = viewInfo(c);
+  // The track points' picture as the chart view's context prints it.
+  for (NAV_VIEW_INFO* p : {&near, &far}) {
+    gr_SetBitmapZoom(&p->GrContext, 1, 1);
+    gr_SetBitmapDirection(&p->GrContext, 0);
+    gr_SetTranspAttr(&p->GrContext, 0, 15);
+  }
+  far.nChartScale = 18;
+  far.nPixelsPerMMM = 1 << 14;
+  // Pixels where two pictures differ (a count, not a dump of both).
+  auto differing = [](const std::vector<U32>& a, const std::vector<U32>& b) {
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return n;
+  };
+  for (U32 u32Style : {0u, 1u, 2u, 3u}) {
+    SCOPED_TRACE(u32Style);
+    for (U16 u16Slot : aSlot) T_NAV_bSetTrackStyle(u16Slot, u32Style);
+    U32 nRead = 0;
+    // The tracks' own pixels: the picture without them.
+    {
+      NAV_VIEW_INFO info = near;
+      busy();
+      L_MUTEX_Guard guard(RES_NAV_DATA);
+      T_NAV_vRenderBoat(&info);
+      T_NAV_vRenderWaypoint(0, T_NAV_pGetWaypoint(0), &info, 0x7FFFFFFF);
+    }
+    const std::vector<U32> without = c.buffer;
+    const std::vector<U32> want = fromFiles(near);
+    EXPECT_GT(differing(want, without), 1000u);
+    EXPECT_EQ(differing(preview(near, &nRead), want), 0u);
+    EXPECT_EQ(differing(preview(near, &nRead), want), 0u);
+    EXPECT_EQ(nRead, 0u);
+    // Another loop in the first track's file.
+    auto pOther = makeTrack(2.0, 90 + static_cast<S32>(u32Style));
+    T_NAV_NVRAM_vSaveTrack(pOther.get(), aSlot[0], TRUE);
+    const std::vector<U32> changed = fromFiles(near);
+    EXPECT_GT(differing(changed, want), 100u);
+    EXPECT_EQ(differing(preview(near, &nRead), changed), 0u);
+    EXPECT_EQ(nRead, 1u);
+    const std::vector<U32> farWant = fromFiles(far);
+    EXPECT_EQ(differing(preview(far, &nRead), farWant), 0u);
+    EXPECT_EQ(nRead, 2u);
+    EXPECT_EQ(differing(preview(near, &nRead), changed), 0u);
+    EXPECT_EQ(nRead, 0u);
+  }
 }
 
 TEST(ChartOverlay, PreviewWithAnEmptyListDrawsOnlyTheBoat) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <memory>
 #include <random>
@@ -230,6 +231,47 @@ TEST(TrackRing, EdgeRows) {
   EXPECT_EQ(depth, 4);
   EXPECT_TRUE(U_NAV_bTrackDeltaIsGapPoint(g.get(), 1));
   EXPECT_FALSE(U_NAV_bTrackDeltaIsGapPoint(g.get(), 2));
+}
+
+// A copy of the steps in use reads back as the track, over a destination
+// full of stale markers: empty, short with a gap, and rings that wrapped
+// round past their end with gaps on both sides of it.
+TEST(TrackRing, CopyOfTheStepsInUseReadsAsTheTrack) {
+  struct Case {
+    const char* zWhat;
+    U32 nPoints;
+    U32 nGapEvery;  // 0: none
+  };
+  const Case cases[] = {
+      {"empty", 0, 0},
+      {"one point", 1, 0},
+      {"short with a gap", 40, 7},
+      {"full, wrapped", 30000, 0},
+      {"wrapped with gaps", 25000, 501},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zWhat);
+    auto from = newTrack();
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<S32> step(-900, 900);
+    POINT pt{1000, -2000};
+    for (U32 i = 0; i < c.nPoints; ++i) {
+      pt = POINT{pt.x + step(rng), pt.y + step(rng)};
+      U_NAV_vAddTrackPoint(from.get(), pt, static_cast<U16>(i), c.nGapEvery != 0 && i % c.nGapEvery == 3);
+    }
+    auto to = newTrack();
+    to->sHeader.u16FirstDelta = 17;
+    U_NAV_vCopyTrackInUse(from.get(), to.get());
+    EXPECT_EQ(0, std::memcmp(&to->sHeader, &from->sHeader, sizeof(TRACK_HEADER)));
+    const std::vector<ModelPoint> want = scan(from.get()), got = scan(to.get());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i].pt.x, want[i].pt.x) << i;
+      ASSERT_EQ(got[i].pt.y, want[i].pt.y) << i;
+      ASSERT_EQ(got[i].bGap, want[i].bGap) << i;
+      ASSERT_EQ(got[i].u16Depth, want[i].u16Depth) << i;
+    }
+  }
 }
 
 TEST(TrackRing, AFullRingDropsItsOldestPoints) {

@@ -2,6 +2,7 @@
 // writes and the file layer's failures.
 #include <fcntl.h>
 #include <cstring>
+#include <vector>
 
 #include "navdata_fixture.h"
 
@@ -70,6 +71,45 @@ TEST_F(NavData, PointOfSaleAndMissingStateTouchNoFile) {
     EXPECT_EQ(exists("/usr/varnoth/routes/3"), !c.bTouches);
     setState(STATE_NORMAL_RUN);
     T_NAV_NVRAM_vDeleteWaypoint(4, TRUE);
+  }
+}
+
+// A track file's count moves when that file is written or deleted, or
+// when a scan or removal may have touched any track file; not when another
+// track or a waypoint is written. The count of all item files moves each
+// time.
+TEST_F(NavData, TrackFileCountsMoveWithTheirOwnFile) {
+  auto pTrack = NAV_pNewTrack();
+  const WAYPOINT wp = waypoint(1);
+  struct Case {
+    const char* zWhat;
+    void (*pfnChange)(TRACK*, const WAYPOINT*);
+    bool bThree, bFour;  // the counts of tracks 3 and 4 move
+  };
+  const Case cases[] = {
+      {"track 3 written", [](TRACK* p, const WAYPOINT*) { T_NAV_NVRAM_vSaveTrack(p, 3, TRUE); }, true, false},
+      {"track 4 written", [](TRACK* p, const WAYPOINT*) { T_NAV_NVRAM_vSaveTrack(p, 4, TRUE); }, false, true},
+      {"waypoint 3 written", [](TRACK*, const WAYPOINT* w) { T_NAV_NVRAM_vSaveWaypoint(w, 3, TRUE); }, false,
+       false},
+      {"track 3 deleted", [](TRACK*, const WAYPOINT*) { T_NAV_NVRAM_vDeleteTrack(3, TRUE); }, true, false},
+      {"folders scanned",
+       [](TRACK*, const WAYPOINT*) {
+         std::vector<TRACK_HEADER> headers(T_NAV_MAX_TRACKS);
+         std::vector<WAYPOINT> waypoints(T_NAV_MAX_WAYPOINTS);
+         std::vector<ROUTE> routes(T_NAV_MAX_ROUTES);
+         S32 nUsed = 0;
+         T_NAV_NVRAM_vScan(headers.data(), waypoints.data(), &nUsed, routes.data());
+       },
+       true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.zWhat);
+    const U32 u32All = T_NAV_NVRAM_u32ItemFilesRevision();
+    const U32 u32Three = T_NAV_NVRAM_u32TrackFileRevision(3), u32Four = T_NAV_NVRAM_u32TrackFileRevision(4);
+    c.pfnChange(pTrack.get(), &wp);
+    EXPECT_NE(T_NAV_NVRAM_u32ItemFilesRevision(), u32All);
+    EXPECT_EQ(T_NAV_NVRAM_u32TrackFileRevision(3) != u32Three, c.bThree);
+    EXPECT_EQ(T_NAV_NVRAM_u32TrackFileRevision(4) != u32Four, c.bFour);
   }
 }
 
