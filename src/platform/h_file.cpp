@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -80,7 +81,22 @@ long sysPwrite(int fd, const void* pBuf, unsigned long n, long nOffset) {
   return static_cast<long>(retried([&] { return ::pwrite(fd, pBuf, n, static_cast<off_t>(nOffset)); }));
 }
 
+// SONARHEAD_NO_SYNC=1 in the environment: the data is not flushed to the
+// medium (every other effect stays, a bad descriptor still fails). The test
+// programs set it: they stop the unit by killing a process, which leaves the
+// page cache whole, so a flush changes nothing they can see; and a whole
+// sync() waits for every file the machine is writing, a build's beside them.
+// The unit and scripts/run flush as always.
+bool noSync() {
+  static const bool s_bNoSync = [] {
+    const char* z = std::getenv("SONARHEAD_NO_SYNC");
+    return z != nullptr && std::strcmp(z, "1") == 0;
+  }();
+  return s_bNoSync;
+}
+
 int sysFsync(int fd) {
+  if (noSync()) return ::fcntl(fd, F_GETFD) < 0 ? -1 : 0;
   return retried([&] { return ::fsync(fd); });
 }
 int sysFtruncate(int fd, long nLength) {
@@ -130,7 +146,9 @@ int sysSyncDir(const char* zDir) {
   return nResult;
 }
 
-void sysSyncAll() { ::sync(); }
+void sysSyncAll() {
+  if (!noSync()) ::sync();
+}
 
 }  // namespace
 

@@ -102,7 +102,10 @@ class ProxiedPeer {
           m_sFromUnit.append(ac, static_cast<size_t>(n));
         }
         const std::string sOut = passed(ac, n, m_losesFromUnit);
-        if (!sOut.empty() && write(m_fd, sOut.data(), sOut.size()) < 0) break;
+        // The peer may have ended already (an aborted transfer): its end of
+        // the pair is closed, which must end the proxy, not the test by
+        // SIGPIPE.
+        if (!sOut.empty() && send(m_fd, sOut.data(), sOut.size(), MSG_NOSIGNAL) < 0) break;
       }
       if ((pfd[1].revents & (POLLIN | POLLHUP)) != 0) {
         const ssize_t n = read(m_fd, ac, sizeof ac);

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -121,6 +122,11 @@ extern "C" int pthread_create(pthread_t* pThread, const pthread_attr_t* pAttr, v
 }
 
 int main(int argc, char** argv) {
+  // No flush to the medium in the tests nor in the programs they start (see
+  // platform/h_file): a kill leaves the page cache whole, and a whole-system
+  // sync waits for every file the machine writes. SONARHEAD_NO_SYNC=0 keeps
+  // the flushes.
+  setenv("SONARHEAD_NO_SYNC", "1", 0);
   ::testing::InitGoogleMock(&argc, argv);
   void* pPage =
       mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
