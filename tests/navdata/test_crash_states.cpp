@@ -67,17 +67,25 @@ BYTES readHost(const std::filesystem::path& path) {
   return ab;
 }
 
-IMAGE imageOfRoot(const SUPPORT_ScratchRoot& root) {
-  IMAGE image;
-  image.dirs.insert("/usr/varnoth");
-  for (const char* zDir : kFolders) {
+// Each of the folders (by the unit's path) that exists, with its plain files.
+template <size_t N>
+void addFolders(const SUPPORT_ScratchRoot& root, const char* const (&folders)[N], IMAGE& image) {
+  for (const char* zDir : folders) {
     const std::string sHost = root.file(zDir);
     if (!std::filesystem::is_directory(sHost)) continue;
     image.dirs.insert(zDir);
     for (const auto& entry : std::filesystem::directory_iterator(sHost)) {
-      image.files[std::string(zDir) + "/" + entry.path().filename().string()] = readHost(entry.path());
+      if (entry.is_regular_file()) {
+        image.files[std::string(zDir) + "/" + entry.path().filename().string()] = readHost(entry.path());
+      }
     }
   }
+}
+
+IMAGE imageOfRoot(const SUPPORT_ScratchRoot& root) {
+  IMAGE image;
+  image.dirs.insert("/usr/varnoth");
+  addFolders(root, kFolders, image);
   const std::string sMark = root.file(T_NAV_NVRAM_WIPE_MARK);
   if (std::filesystem::exists(sMark)) image.files[T_NAV_NVRAM_WIPE_MARK] = {};
   return image;
@@ -553,16 +561,7 @@ constexpr const char* kSettingsFolders[] = {"/usr/varnoth", "/tmp/varnoth"};
 IMAGE settingsImage(const SUPPORT_ScratchRoot& root) {
   IMAGE image;
   image.dirs = {"/usr", "/tmp"};
-  for (const char* zDir : kSettingsFolders) {
-    const std::string sHost = root.file(zDir);
-    if (!std::filesystem::is_directory(sHost)) continue;
-    image.dirs.insert(zDir);
-    for (const auto& entry : std::filesystem::directory_iterator(sHost)) {
-      if (entry.is_regular_file()) {
-        image.files[std::string(zDir) + "/" + entry.path().filename().string()] = readHost(entry.path());
-      }
-    }
-  }
+  addFolders(root, kSettingsFolders, image);
   return image;
 }
 
