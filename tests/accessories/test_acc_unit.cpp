@@ -36,6 +36,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_acc_unit {
 
@@ -186,8 +187,8 @@ int body(const std::string& sRoot, SYSTEM_STATE eState, const std::vector<LANGUA
       },
       kWaitMs);
   PNGDUMP_bWrite(
-      (std::string(SH_BINARY_DIR "/accessory_unit_") + std::to_string(rows.size()) + ".png").c_str(), 800,
-      480, s.image.au16Pixels.data(), 800, false);
+      (std::string(SUPPORT_zBinaryDir()) + "/accessory_unit_" + std::to_string(rows.size()) + ".png").c_str(),
+      800, 480, s.image.au16Pixels.data(), 800, false);
   check(bShown, "the rows in name order, each with its line and state");
   check(s.At(x0, 460) == gCOLOR_pcolColorTable[32] && s.At(x0 + 40, 445) == gCOLOR_pcolColorTable[238],
         "the title bar");
@@ -199,7 +200,8 @@ int body(const std::string& sRoot, SYSTEM_STATE eState, const std::vector<LANGUA
 
 // What "nvpeek" prints for the entry, run on the settings the unit left.
 std::string peek(const std::string& sRoot, const char* zId) {
-  const std::string sCommand = "VARNOTH_CWD='" + sRoot + "/usr/varnoth' '" NVPEEK_PATH "' " + zId + " 2>&1";
+  const std::string sCommand =
+      "VARNOTH_CWD='" + sRoot + "/usr/varnoth' '" + SUPPORT_zProgram("nvpeek") + "' " + zId + " 2>&1";
   std::string s;
   FILE* pPipe = popen(sCommand.c_str(), "r");
   if (pPipe == nullptr) return s;

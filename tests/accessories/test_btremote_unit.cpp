@@ -46,6 +46,7 @@
 #include "ui/t_keyboard.h"
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_btremote_unit {
 
@@ -163,7 +164,7 @@ bool Shot(const std::string& sRoot, const char* zName, SCREEN* pScreen, const st
                bOk();
       },
       kWaitMs);
-  const std::string sKept = std::string(SH_BINARY_DIR "/") + zName;
+  const std::string sKept = std::string(SUPPORT_zBinaryDir()) + "/" + zName;
   PNGDUMP_bWrite(sKept.c_str(), 800, 480, pScreen->image.au16Pixels.data(), 800, false);
   std::printf("picture: %s\n", sKept.c_str());
   return b;

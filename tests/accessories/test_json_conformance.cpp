@@ -13,12 +13,13 @@
 
 #include "accessories/u_json.h"
 #include "json_support.h"
+#include "support/paths.h"
 
 namespace test_json_conformance {
 
 namespace {
 
-const std::string s_sCorpus = std::string(SH_SOURCE_DIR) + "/tests/accessories/json";
+const std::string s_sCorpus = std::string(SUPPORT_zSourceDir()) + "/tests/accessories/json";
 
 // Where this decoder's verdict differs from the mark, and why.
 const std::map<std::string, std::string> s_deviations = {

@@ -27,6 +27,7 @@
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "support/threads_check.h"
+#include "support/paths.h"
 
 // The process's environment, a global of the C library.
 extern char** environ;
@@ -79,12 +80,13 @@ void start(UNIT_RUN& run, const char* zQuitSeconds, const char* zOption = nullpt
                                    O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  char zProgram[] = SONARHEAD_PATH;
+  std::string sProgram = SUPPORT_zProgram("sonarhead");
   char zQuit[] = "quit_sec";
   std::string sSeconds = zQuitSeconds;
   std::string sOption = zOption != nullptr ? zOption : "";
-  char* argv[] = {zProgram, zQuit, sSeconds.data(), zOption != nullptr ? sOption.data() : nullptr, nullptr};
-  if (posix_spawn(&run.pid, SONARHEAD_PATH, &actions, nullptr, argv, envp.data()) != 0) {
+  char* argv[] = {sProgram.data(), zQuit, sSeconds.data(), zOption != nullptr ? sOption.data() : nullptr,
+                  nullptr};
+  if (posix_spawn(&run.pid, sProgram.c_str(), &actions, nullptr, argv, envp.data()) != 0) {
     run.pid = -1;
   }
   posix_spawn_file_actions_destroy(&actions);

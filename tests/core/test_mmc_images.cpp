@@ -22,6 +22,7 @@
 #include "kernel/l_utils.h"
 #include "support/png_make.h"
 #include "support/scratch_root.h"
+#include "support/paths.h"
 
 namespace test_mmc_images {
 
@@ -155,7 +156,7 @@ TEST_F(ImageLoad, RefusedPngsLeaveTheBackground) {
 }
 
 TEST_F(ImageLoad, PngSuiteImagesAreRefused) {
-  const std::string sDir = SH_SOURCE_DIR "/tests/data/pngsuite/png";
+  const std::string sDir = std::string(SUPPORT_zSourceDir()) + "/tests/data/pngsuite/png";
   int nFiles = 0;
   for (const auto& entry : std::filesystem::directory_iterator(sDir)) {
     std::ifstream in(entry.path(), std::ios::binary);

@@ -33,6 +33,7 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/paths.h"
 
 namespace test_nvram {
 
@@ -129,7 +130,7 @@ U32 rawValue(FOURCHARID fcid) { return RawStore().value(fcid); }
 
 // Runs the shell tool nvpoke of this build on the store directory.
 void nvpoke(const std::string& sWords) {
-  const std::string sTool = NVPOKE_PATH;
+  const std::string sTool = SUPPORT_zProgram("nvpoke");
   ASSERT_TRUE(fs::exists(sTool)) << sTool;
   const std::string sCommand = "VARNOTH_CWD='" + storeDir() + "' '" + sTool + "' " + sWords + " > /dev/null";
   ASSERT_EQ(std::system(sCommand.c_str()), 0) << sCommand;

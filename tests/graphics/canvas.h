@@ -14,6 +14,7 @@
 
 #include "graphics/g_types.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 struct Canvas {
   std::unique_ptr<uint32_t[]> words;
@@ -79,7 +80,7 @@ struct Canvas {
 
   // Writes the picture beside the test binary for a person to look at.
   void Dump(const std::string& name) const {
-    PNGDUMP_bWriteBitmap((std::string(SH_BINARY_DIR) + "/" + name + ".png").c_str(), &bmp);
+    PNGDUMP_bWriteBitmap((std::string(SUPPORT_zBinaryDir()) + "/" + name + ".png").c_str(), &bmp);
   }
 };
 

@@ -9,13 +9,14 @@
 #include <zlib.h>
 
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_bitmap_png {
 
 namespace {
 
 std::string TempPath(const char* zName) {
-  return std::string(SH_BINARY_DIR) + "/" + zName + "_" + std::to_string(getpid()) + ".png";
+  return std::string(SUPPORT_zBinaryDir()) + "/" + zName + "_" + std::to_string(getpid()) + ".png";
 }
 
 TEST(PngDump, RoundTripKeepsEveryRgb565ValueAndRowOrder) {

@@ -12,6 +12,7 @@
 #include "graphics/g_circle.h"
 #include "graphics/g_icon.h"
 #include "graphics/g_line.h"
+#include "support/paths.h"
 
 namespace test_bitmap_scene {
 
@@ -42,8 +43,8 @@ void DrawScene(Canvas& c) {
 TEST(BitmapScene, PrimitivesMatchTheReferencePicture) {
   Canvas c(64, 48);
   DrawScene(c);
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/graphics/ref/primitives.png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/primitives_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/graphics/ref/primitives.png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/primitives_actual.png";
   // No text: the same pixels on every processor.
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str(), 0), 0) << "see " << actual;
 }

@@ -9,6 +9,7 @@
 #include "graphics/grlib/gp_gl.h"
 #include "gr_canvas.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_gr_scene {
 
@@ -108,10 +109,11 @@ void DrawScene(GrCanvas& c) {
 TEST(GrScene, MatchesTheReferencePicture) {
   GrCanvas c(kW, kH, 0x0218);
   DrawScene(c);
-  const std::string actual = std::string(SH_BINARY_DIR) + "/gr_scene.png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/gr_scene.png";
   ASSERT_TRUE(PNGDUMP_bWrite(actual.c_str(), kW, kH, reinterpret_cast<const uint16_t*>(c.buf()), kW, false));
   PNGDUMP_IMAGE ref;
-  ASSERT_TRUE(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/graphics/ref/gr_scene.png", &ref))
+  ASSERT_TRUE(
+      PNGDUMP_bRead((std::string(SUPPORT_zSourceDir()) + "/tests/graphics/ref/gr_scene.png").c_str(), &ref))
       << "reference missing; see " << actual;
   // No text: the same pixels on every processor.
   EXPECT_EQ(PNGDUMP_nCompare(ref, kW, kH, reinterpret_cast<const uint16_t*>(c.buf()), kW, false, 0), 0)

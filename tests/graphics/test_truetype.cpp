@@ -21,6 +21,7 @@
 #include "support/png_dump.h"
 #include "support/threads_check.h"
 #include "text_env.h"
+#include "support/paths.h"
 
 namespace test_truetype {
 
@@ -235,10 +236,11 @@ TEST_F(TrueType, MenuWordsPicture) {
   std::vector<uint16_t> picture(size_t(kW) * kH);
   for (int row = 0; row < kH; ++row)
     for (int x = 0; x < kW; ++x) picture[size_t(row) * kW + size_t(x)] = bmp.At(x, kH - 1 - row);
-  const std::string actual = std::string(SH_BINARY_DIR) + "/menu_words.png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/menu_words.png";
   ASSERT_TRUE(PNGDUMP_bWrite(actual.c_str(), kW, kH, picture.data(), kW, false));
   PNGDUMP_IMAGE ref;
-  ASSERT_TRUE(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/graphics/ref/menu_words.png", &ref))
+  ASSERT_TRUE(
+      PNGDUMP_bRead((std::string(SUPPORT_zSourceDir()) + "/tests/graphics/ref/menu_words.png").c_str(), &ref))
       << "reference missing; see " << actual;
   EXPECT_EQ(PNGDUMP_nCompare(ref, kW, kH, picture.data(), kW, false), 0) << "see " << actual;
 }

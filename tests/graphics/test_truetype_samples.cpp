@@ -8,6 +8,7 @@
 #include "graphics/g_truetype.h"
 #include "support/png_dump.h"
 #include "text_env.h"
+#include "support/paths.h"
 
 namespace test_truetype_samples {
 
@@ -80,7 +81,8 @@ TEST(TextSamples, EveryFaceAtSeveralSizesInFiveScripts) {
                            i % 2);
   }
   EXPECT_TRUE(bmp.GuardIntact());
-  EXPECT_TRUE(PNGDUMP_bWriteBitmap(SH_BINARY_DIR "/text_samples.png", bmp.get()));
+  EXPECT_TRUE(
+      PNGDUMP_bWriteBitmap((std::string(SUPPORT_zBinaryDir()) + "/text_samples.png").c_str(), bmp.get()));
 }
 
 }  // namespace

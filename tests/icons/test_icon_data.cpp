@@ -18,12 +18,13 @@
 #include "graphics/g_icon.h"
 #include "graphics/icon_data.h"
 #include "support/png_rgba.h"
+#include "support/paths.h"
 
 namespace test_icon_data {
 
 namespace {
 
-const std::string kIconDir = std::string(SH_SOURCE_DIR) + "/data/icons";
+const std::string kIconDir = std::string(SUPPORT_zSourceDir()) + "/data/icons";
 
 // The division rule of the blended put on one 5- or 6-bit field.
 int nBlend(int a, int s, int d) { return (a * s + (255 - a) * d) / 255; }

@@ -15,6 +15,7 @@
 #include "support/png_dump.h"
 #include "support/screen_bitmap.h"
 #include "support/threads_check.h"
+#include "support/paths.h"
 
 namespace test_alarm_pictures {
 
@@ -38,7 +39,7 @@ struct SCREEN : SUPPORT_SCREEN {
     return n;
   }
   void Write(const char* zName) const {
-    const std::string sPath = std::string(SH_BINARY_DIR) + "/alarm_" + zName + ".png";
+    const std::string sPath = std::string(SUPPORT_zBinaryDir()) + "/alarm_" + zName + ".png";
     EXPECT_TRUE(PNGDUMP_bWriteBitmap(sPath.c_str(), &bmp)) << sPath;
   }
 };

@@ -26,6 +26,7 @@
 #include "navdata/t_nav_twr.h"
 #include "support/db_support.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_info_bars {
 
@@ -567,8 +568,8 @@ TEST_P(BarsPictures, MatchTheReferences) {
   S32v(DBID_ICPY, 200);
   const Canvas c = Instrument();
   const std::string name = std::string("chart_instrument") + (nLanguage == LANGUAGE_ENGLISH ? "_en" : "_zh");
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/instruments/ref/" + name + ".png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/" + name + "_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/instruments/ref/" + name + ".png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + name + "_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str()), 0) << "see " << actual;
 
   // The man-overboard bar.
@@ -582,8 +583,8 @@ TEST_P(BarsPictures, MatchTheReferences) {
   View(CHART_VIEW_PRIORITY);
   const Canvas mob = Common();
   const std::string mobName = std::string("mob_bar") + (nLanguage == LANGUAGE_ENGLISH ? "_en" : "_zh");
-  const std::string mobRef = std::string(SH_SOURCE_DIR) + "/tests/instruments/ref/" + mobName + ".png";
-  const std::string mobActual = std::string(SH_BINARY_DIR) + "/" + mobName + "_actual.png";
+  const std::string mobRef = std::string(SUPPORT_zSourceDir()) + "/tests/instruments/ref/" + mobName + ".png";
+  const std::string mobActual = std::string(SUPPORT_zBinaryDir()) + "/" + mobName + "_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(mobRef.c_str(), &mob.bmp, mobActual.c_str()), 0) << "see " << mobActual;
   T_NAV_vSetMOBWaypointForTest(0xFFFF);
 }

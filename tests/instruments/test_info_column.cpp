@@ -23,6 +23,7 @@
 #include "manager/t_nav_group.h"
 #include "support/db_support.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_info_column {
 
@@ -391,8 +392,8 @@ TEST_P(ColumnPictures, MatchTheReferences) {
   Canvas c(800, 480, kWater);
   Draw(c);
   const std::string name = nLanguage == LANGUAGE_ENGLISH ? "column_en" : "column_zh";
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/instruments/ref/" + name + ".png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/" + name + "_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/instruments/ref/" + name + ".png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + name + "_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str()), 0) << "see " << actual;
 }
 
@@ -402,8 +403,8 @@ INSTANTIATE_TEST_SUITE_P(Languages, ColumnPictures,
 TEST_F(BigDigits, MatchesTheReference) {
   Canvas c(800, 480, kWater);
   Draw(c);
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/instruments/ref/big_digits_en.png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/big_digits_en_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/instruments/ref/big_digits_en.png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/big_digits_en_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str()), 0) << "see " << actual;
 }
 

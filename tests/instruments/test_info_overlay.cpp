@@ -24,6 +24,7 @@
 #include "nav/astro/astro.h"
 #include "support/db_support.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_info_overlay {
 
@@ -444,8 +445,8 @@ TEST_P(OverlayPictures, MatchTheReferences) {
         both.Set(400 + x, y, inverted.At(x, y));
       }
     const std::string name = std::string(p.name) + (nLanguage == LANGUAGE_ENGLISH ? "_en" : "_zh");
-    const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/instruments/ref/" + name + ".png";
-    const std::string actual = std::string(SH_BINARY_DIR) + "/" + name + "_actual.png";
+    const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/instruments/ref/" + name + ".png";
+    const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + name + "_actual.png";
     EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &both.bmp, actual.c_str()), 0) << "see " << actual;
   }
 }

@@ -25,6 +25,7 @@
 #include "navdata/t_nav_twr.h"
 #include "support/db_support.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_nav_infobox {
 
@@ -390,8 +391,8 @@ TEST_P(NavBoxPictures, MatchTheReferences) {
       for (int x = 0; x < 160; ++x) c.Set(x0 + x, y0 + y, one.At(x, 384 + y));
   }
   const std::string name = std::string("nav_boxes") + (nLanguage == LANGUAGE_ENGLISH ? "_en" : "_zh");
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/instruments/ref/" + name + ".png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/" + name + "_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/instruments/ref/" + name + ".png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + name + "_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str()), 0) << "see " << actual;
 }
 

@@ -27,6 +27,7 @@
 #include "support/python.h"
 #include "support/wait_until.h"
 #include "support/threads_check.h"
+#include "support/paths.h"
 
 namespace test_temp {
 
@@ -54,7 +55,7 @@ TEST(WaterTempTable, RowsEndsAndFall) {
 }
 
 TEST(WaterTempTable, TheGeneratorWritesTheCommittedTable) {
-  const std::string sOut = std::string(SH_BINARY_DIR) + "/t_temp_table_check.inc";
+  const std::string sOut = std::string(SUPPORT_zBinaryDir()) + "/t_temp_table_check.inc";
   SUPPORT_Python("src/instruments/gen_water_temp.py", {sOut});
   auto text = [](const std::string& sPath) {
     std::ifstream in(sPath);
@@ -62,7 +63,8 @@ TEST(WaterTempTable, TheGeneratorWritesTheCommittedTable) {
     s << in.rdbuf();
     return s.str();
   };
-  const std::string sCommitted = text(std::string(SH_SOURCE_DIR) + "/src/instruments/t_temp_table.inc");
+  const std::string sCommitted =
+      text(std::string(SUPPORT_zSourceDir()) + "/src/instruments/t_temp_table.inc");
   EXPECT_FALSE(sCommitted.empty());
   EXPECT_EQ(text(sOut), sCommitted);
   std::remove(sOut.c_str());

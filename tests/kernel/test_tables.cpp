@@ -11,6 +11,7 @@
 
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "support/paths.h"
 
 namespace test_tables {
 
@@ -86,7 +87,7 @@ TEST(Tables, KnownRowsHaveTheirNumbersAndNames) {
 // Reads lsvc.def itself and checks every row against the compiled tables,
 // so that the tables cannot drift from their source.
 TEST(Tables, CompiledTablesEqualTheirSource) {
-  std::ifstream in(SH_SOURCE_DIR "/src/kernel/lsvc.def");
+  std::ifstream in(std::string(SUPPORT_zSourceDir()) + "/src/kernel/lsvc.def");
   ASSERT_TRUE(in.is_open());
   const std::regex task(R"(^LSVC_TASK\(\s*(\d+),\s*(\w+),\s*(\d+),\s*(\d+),\s*(\w+)\))");
   const std::regex other(R"(^LSVC_(MBOX|SEMA|RES)\(\s*(\d+),\s*(\w+)\))");

@@ -14,6 +14,7 @@
 
 #include "support/child_process.h"
 #include "support/threads_check.h"
+#include "support/paths.h"
 
 namespace test_gen_texts {
 
@@ -101,8 +102,8 @@ for d in sys.argv[3:]:
     data = text.encode(sys.stderr.encoding, sys.stderr.errors)
     sys.stdout.buffer.write(b"%d %d\n" % (status, len(data)) + data)
 )py";
-    const std::string sGenerator = SH_SOURCE_DIR "/src/lang/gen_texts.py";
-    const std::string sCodings = SH_SOURCE_DIR "/data/fonts";
+    const std::string sGenerator = std::string(SUPPORT_zSourceDir()) + "/src/lang/gen_texts.py";
+    const std::string sCodings = std::string(SUPPORT_zSourceDir()) + "/data/fonts";
     std::vector<std::string> args{"python3", "-c", kDriver, sGenerator, sCodings};
     for (const fs::path& d : dirs) args.push_back(d.string());
     const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([&] {
@@ -133,8 +134,8 @@ for d in sys.argv[3:]:
   }
 
   SUPPORT_CHILD_RESULT Generate() {
-    const std::string sGenerator = SH_SOURCE_DIR "/src/lang/gen_texts.py";
-    const std::string sCodings = SH_SOURCE_DIR "/data/fonts";
+    const std::string sGenerator = std::string(SUPPORT_zSourceDir()) + "/src/lang/gen_texts.py";
+    const std::string sCodings = std::string(SUPPORT_zSourceDir()) + "/data/fonts";
     const std::string sDir = m_Dir.string();
     const std::string sHeader = (m_Dir / "out.h").string();
     const std::string sSource = (m_Dir / "out.cpp").string();

@@ -52,6 +52,7 @@
 #include "support/wait_until.h"
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace mgrunit {
 
@@ -149,7 +150,7 @@ inline PNGDUMP_IMAGE Screen(const char* zName) {
         return (n += T_VIEW_s32RefreshesSinceLastRequest()) >= 2;
       },
       kWaitMs);
-  const std::string sPath = std::string(SH_BINARY_DIR) + "/" + zName;
+  const std::string sPath = std::string(SUPPORT_zBinaryDir()) + "/" + zName;
   PNGDUMP_IMAGE image;
   check(HS_FRAMEBUFFER_bSnapshot(sPath.c_str()) && PNGDUMP_bRead(sPath.c_str(), &image), sPath);
   std::printf("picture: %s\n", sPath.c_str());

@@ -15,6 +15,7 @@
 #include "support/png_dump.h"
 #include "ui/t_messagebox.h"
 #include "ui/u_keyboard.h"
+#include "support/paths.h"
 
 namespace test_nav_edit {
 
@@ -882,7 +883,8 @@ TEST_F(NavEdit, ListsDrawAtTheirPlacesNarrowAndWide) {
       EXPECT_EQ(at(v.s32Left + 1, 346), slotColour(241)) << "the highlighted row's frame";
       EXPECT_EQ(at(v.s32Left, 185 - 135), slotColour(32)) << "the detail box";
       EXPECT_EQ(at(v.s32Left + 5, 185 - 100), slotColour(239));
-      const std::string sPath = std::string(SH_BINARY_DIR) + "/nav_edit_" + (bPoint ? "point" : "waypoint") +
+      const std::string sPath = std::string(SUPPORT_zBinaryDir()) + "/nav_edit_" +
+                                (bPoint ? "point" : "waypoint") +
                                 (u32Language == LANGUAGE_ENGLISH ? "_narrow.png" : "_wide.png");
       EXPECT_TRUE(PNGDUMP_bWriteBitmap(sPath.c_str(), &m_bitmap)) << sPath;
     }

@@ -35,6 +35,7 @@
 #include "ui/h_keyboard.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_messagebox.h"
+#include "support/paths.h"
 
 namespace test_nav_edit_track_ais_unit {
 
@@ -139,7 +140,8 @@ bool ShowsIcon(const PNGDUMP_IMAGE& image, const ICON& icon, S32 x, S32 y, U32 u
 
 // The settings viewer's lines for the store the unit left.
 std::string Peek(const std::string& sRoot, const std::string& sArgs) {
-  const std::string sCommand = "VARNOTH_CWD='" + sRoot + "/usr/varnoth' '" NVPEEK_PATH "' " + sArgs + " 2>&1";
+  const std::string sCommand =
+      "VARNOTH_CWD='" + sRoot + "/usr/varnoth' '" + SUPPORT_zProgram("nvpeek") + "' " + sArgs + " 2>&1";
   std::string sOut;
   if (FILE* p = popen(sCommand.c_str(), "r")) {
     char ac[256];

@@ -12,6 +12,7 @@
 #include "graphics/g_string.h"
 #include "manager_fixture.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_nav_group_draw {
 
@@ -142,7 +143,8 @@ TEST_F(ManagerDraw, AWaypointsPaneAndPreviewWithTheReadoutColumnOffAndOn) {
     EXPECT_EQ(Incn(), 16);
     // For people to look at.
     PNGDUMP_bWriteBitmap(
-        (std::string(SH_BINARY_DIR) + (bColumn ? "/manager_column.png" : "/manager.png")).c_str(), &m_bitmap);
+        (std::string(SUPPORT_zBinaryDir()) + (bColumn ? "/manager_column.png" : "/manager.png")).c_str(),
+        &m_bitmap);
     T_NAV_GROUP_vShutdown();
   }
 }
@@ -162,7 +164,7 @@ TEST_F(ManagerDraw, ThePathBarSeparatesItsNames) {
   EXPECT_NE(span(35, xHome + 30, xHome + 90, 55, 67).first, 9999) << "LAKE after it";
   ASSERT_TRUE(pad(CURSOR_WEST));
   draw();
-  PNGDUMP_bWriteBitmap((std::string(SH_BINARY_DIR) + "/manager_root.png").c_str(), &m_bitmap);
+  PNGDUMP_bWriteBitmap((std::string(SUPPORT_zBinaryDir()) + "/manager_root.png").c_str(), &m_bitmap);
 }
 
 // The focus on a bar: no item information, the empty group's text.

@@ -10,6 +10,7 @@
 #include "manager_fixture.h"
 #include "rhumb.h"
 #include "support/png_dump.h"
+#include "support/paths.h"
 
 namespace test_nav_group_route {
 
@@ -171,7 +172,7 @@ TEST_F(ManagerRoute, CurrentPositionRowWithAndWithoutAFix) {
   fix(33.9, -118.0);
 
   draw();
-  PNGDUMP_bWriteBitmap((std::string(SH_BINARY_DIR) + "/manager_route_info.png").c_str(), &m_bitmap);
+  PNGDUMP_bWriteBitmap((std::string(SUPPORT_zBinaryDir()) + "/manager_route_info.png").c_str(), &m_bitmap);
   // The window, 410 wide and centred: its title bar, the first row's
   // highlight frame, the body; the footer panel below it.
   const S32 x = (800 - 410) / 2 - 1;
@@ -186,7 +187,8 @@ TEST_F(ManagerRoute, CurrentPositionRowWithAndWithoutAFix) {
   EXPECT_FALSE(v.aRows[1].bCurrentPosition);
   EXPECT_STREQ(v.aRows[1].acName, "P2");
   draw();
-  PNGDUMP_bWriteBitmap((std::string(SH_BINARY_DIR) + "/manager_route_info_scrolled.png").c_str(), &m_bitmap);
+  PNGDUMP_bWriteBitmap((std::string(SUPPORT_zBinaryDir()) + "/manager_route_info_scrolled.png").c_str(),
+                       &m_bitmap);
 }
 
 // Received data: a route point that names no waypoint (3000 and beyond)

@@ -34,6 +34,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace chartunit {
 
@@ -183,7 +184,7 @@ class CHART {
     T_VIEW_s32RefreshesSinceLastRequest();
     S32 n = 0;
     SUPPORT_bWaitUntil([&] { return (n += T_VIEW_s32RefreshesSinceLastRequest()) >= 2; }, kWaitMs);
-    const std::string sPath = std::string(SH_BINARY_DIR) + "/" + zName;
+    const std::string sPath = std::string(SUPPORT_zBinaryDir()) + "/" + zName;
     std::printf("picture: %s\n", sPath.c_str());
     PNGDUMP_IMAGE image;
     return HS_FRAMEBUFFER_bSnapshot(sPath.c_str()) != FALSE &&

@@ -29,6 +29,7 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "support/png_dump.h"
 #include "support/scratch_root.h"
+#include "support/paths.h"
 
 namespace test_chart_overlay {
 
@@ -159,8 +160,8 @@ TEST(ChartOverlay, SceneMatchesItsReferencePicture) {
   Chart c;
   buildScene(c);
   c.draw();
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/nav/ref/chart_scene.png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/chart_scene_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/nav/ref/chart_scene.png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/chart_scene_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bitmap, actual.c_str()), 0) << "see " << actual;
 }
 

@@ -25,6 +25,7 @@
 #include "support/threads_check.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_chart_sonar_unit {
 
@@ -109,7 +110,8 @@ TEST(ChartSonarUnit, TheCombinationViewsSonarPaneShowsTheSonarColumns) {
           SUPPORT_vUnitCheck(bShown, "the sonar pane shows the newest columns at its right edge");
           SUPPORT_vUnitCheck(nEchoes > 0, "the bottom's echo among them");
           PNGDUMP_bWrite(
-              (std::string(SH_BINARY_DIR "/chart_sonar_unit_") + std::to_string(c.view) + ".png").c_str(),
+              (std::string(SUPPORT_zBinaryDir()) + "/chart_sonar_unit_" + std::to_string(c.view) + ".png")
+                  .c_str(),
               800, 480, image.au16Pixels.data(), 800, false);
           T_N_HISTORY_vSetCursorActiveFlag(FALSE);
           return SUPPORT_nUnitCheckFailures();

@@ -41,6 +41,7 @@
 #include "support/threads_check.h"
 #include "ui/layer_id.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_chart_unit {
 
@@ -80,7 +81,7 @@ struct SCREEN {
 // The screen as a PNG in the build tree, read back; a person can look at
 // the last one taken under each name.
 bool shot(SCREEN* pScreen, const char* zName = "chart_unit.png") {
-  const std::string sPng = std::string(SH_BINARY_DIR) + "/" + zName;
+  const std::string sPng = std::string(SUPPORT_zBinaryDir()) + "/" + zName;
   return HS_FRAMEBUFFER_bSnapshot(sPng.c_str()) && PNGDUMP_bRead(sPng.c_str(), &pScreen->image) &&
          pScreen->image.nWidth == 800 && pScreen->image.nHeight == 480;
 }

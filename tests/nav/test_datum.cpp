@@ -11,6 +11,7 @@
 
 #include "nav/datum.h"
 #include "support/threads_check.h"
+#include "support/paths.h"
 
 namespace test_datum {
 
@@ -150,7 +151,7 @@ U32 timeOf(double year) { return static_cast<U32>(std::llround((year - 1970.0) *
 // the tests: date, height (km), latitude, longitude, ... declination (the
 // eleventh field).
 TEST(MagneticVariation, PublishedTestValues) {
-  std::ifstream in(SH_SOURCE_DIR "/tests/data/wmm/WMM2025_TEST_VALUES.txt");
+  std::ifstream in(std::string(SUPPORT_zSourceDir()) + "/tests/data/wmm/WMM2025_TEST_VALUES.txt");
   ASSERT_TRUE(in.is_open());
   int nPoints = 0;
   for (std::string sLine; std::getline(in, sLine);) {

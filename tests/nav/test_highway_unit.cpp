@@ -30,6 +30,7 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 #include "ui/layer_id.h"
+#include "support/paths.h"
 
 namespace test_highway_unit {
 
@@ -157,7 +158,7 @@ TEST(HighwayUnit, BirdsEyeViewOfTheRunningUnit) {
                  s.image.nWidth == 800 && s.image.nHeight == 480;
         };
         PNGDUMP_IMAGE reference;
-        check(PNGDUMP_bRead((std::string(SH_SOURCE_DIR) + "/tests/nav/ref/highway_boat.png").c_str(),
+        check(PNGDUMP_bRead((std::string(SUPPORT_zSourceDir()) + "/tests/nav/ref/highway_boat.png").c_str(),
                             &reference),
               "the boat's reference picture");
         // A screen drawn before the fix came back may still show a GPS
@@ -202,10 +203,10 @@ TEST(HighwayUnit, BirdsEyeViewOfTheRunningUnit) {
                   kWaitMs),
               "the model right of the column");
         if (SUPPORT_nUnitCheckFailures() != 0 && s.image.nWidth == 800) {
-          PNGDUMP_bWrite((std::string(SH_BINARY_DIR) + "/highway_unit_actual.png").c_str(), 800, 480,
+          PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/highway_unit_actual.png").c_str(), 800, 480,
                          s.image.au16Pixels.data(), 800, false);
-          PNGDUMP_bWrite((std::string(SH_BINARY_DIR) + "/highway_boat_actual.png").c_str(), kCropW, kCropH,
-                         Crop(s), 800, false);
+          PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/highway_boat_actual.png").c_str(), kCropW,
+                         kCropH, Crop(s), 800, false);
         }
         return SUPPORT_nUnitCheckFailures();
       },

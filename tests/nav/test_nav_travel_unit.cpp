@@ -37,6 +37,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_messagebox.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_nav_travel_unit {
 
@@ -217,7 +218,7 @@ void Picture(const char* zName) {
   T_VIEW_s32RefreshesSinceLastRequest();
   S32 n = 0;
   SUPPORT_bWaitUntil([&] { return (n += T_VIEW_s32RefreshesSinceLastRequest()) >= 2; }, kWaitMs);
-  const std::string sPath = std::string(SH_BINARY_DIR) + "/" + zName;
+  const std::string sPath = std::string(SUPPORT_zBinaryDir()) + "/" + zName;
   check(HS_FRAMEBUFFER_bSnapshot(sPath.c_str()) != FALSE, sPath);
   std::printf("picture: %s\n", sPath.c_str());
 }

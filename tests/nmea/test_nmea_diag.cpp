@@ -26,6 +26,7 @@
 #include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "ui/layer_id.h"
+#include "support/paths.h"
 
 namespace test_nmea_diag {
 
@@ -268,8 +269,8 @@ TEST_F(DiagPicture, TheViewMatchesItsPicture) {
   Canvas c(800, 480);
   T_NMEA_vDrawDiagnosticView(&c.bmp, nullptr);
   checkSky(c, 0);
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/nmea/ref/gps_diagnostic.png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/gps_diagnostic_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/nmea/ref/gps_diagnostic.png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/gps_diagnostic_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &c.bmp, actual.c_str()), 0) << "see " << actual;
 }
 

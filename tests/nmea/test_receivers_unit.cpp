@@ -42,6 +42,7 @@
 #include "ais_encoder.h"
 #include "nmea_sentences.h"
 #include "scripted_receiver.h"
+#include "support/paths.h"
 
 namespace test_receivers_unit {
 
@@ -595,7 +596,9 @@ TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
     check(SUPPORT_bWaitUntil([] { return T_INFO_u32XOrigin() == 0; }, kWaitMs), "no readout column");
 
     PNGDUMP_IMAGE ref;
-    check(PNGDUMP_bRead(SH_SOURCE_DIR "/tests/nmea/ref/gps_diagnostic.png", &ref), "reference");
+    check(PNGDUMP_bRead((std::string(SUPPORT_zSourceDir()) + "/tests/nmea/ref/gps_diagnostic.png").c_str(),
+                        &ref),
+          "reference");
     SCREEN s;
     long nDiff = -2;
     const bool bSame = SUPPORT_bWaitUntil(
@@ -606,8 +609,8 @@ TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
         kWaitMs);
     if (!bSame) {
       std::printf("%ld pixels differ from the reference\n", nDiff);
-      PNGDUMP_bWrite(SH_BINARY_DIR "/gps_diagnostic_unit.png", 800, 480, s.image.au16Pixels.data(), 800,
-                     false);
+      PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/gps_diagnostic_unit.png").c_str(), 800, 480,
+                     s.image.au16Pixels.data(), 800, false);
     }
     check(bSame, "the view as its picture");
     checkSky(s, 0);
@@ -625,8 +628,8 @@ TEST(ReceiversUnit, TheDiagnosticViewOnTheScreen) {
           "the plot moved right of the column");
     checkSky(s, 159);
     if (SUPPORT_nUnitCheckFailures() > 0)
-      PNGDUMP_bWrite(SH_BINARY_DIR "/gps_diagnostic_column_unit.png", 800, 480, s.image.au16Pixels.data(),
-                     800, false);
+      PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/gps_diagnostic_column_unit.png").c_str(), 800,
+                     480, s.image.au16Pixels.data(), 800, false);
   });
 }
 

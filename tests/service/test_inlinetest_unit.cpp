@@ -45,6 +45,7 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 #include "ui/layer_id.h"
+#include "support/paths.h"
 
 namespace test_inlinetest_unit {
 
@@ -367,8 +368,8 @@ TEST(InlineTestOnTheUnit, QuestionLineEntersAndTheStationDrivesTheUnit) {
   EXPECT_TRUE(r.bExited);
   EXPECT_EQ(r.nStatus, 10) << SUPPORT_sOutputTail(r);
   // The passed run was saved when it was marked: the store shows the bit.
-  const std::string sPeek =
-      shellOutput("VARNOTH_CWD='" + root.file("/usr/varnoth") + "' '" NVPEEK_PATH "' -h STTP");
+  const std::string sPeek = shellOutput("VARNOTH_CWD='" + root.file("/usr/varnoth") + "' '" +
+                                        SUPPORT_zProgram("nvpeek") + "' -h STTP");
   unsigned int uSttp = 0;
   EXPECT_EQ(std::sscanf(sPeek.c_str(), "STTP %x", &uSttp), 1) << sPeek;
   EXPECT_NE(uSttp & 0x40000000u, 0u) << sPeek;
@@ -549,7 +550,7 @@ bool shownWhen(const std::string& sRoot, const char* zName, const std::function<
       },
       kWaitMs);
   std::error_code ec;
-  std::filesystem::copy_file(sPng, std::string(SH_BINARY_DIR "/inline_unit_") + zName + ".png",
+  std::filesystem::copy_file(sPng, std::string(SUPPORT_zBinaryDir()) + "/inline_unit_" + zName + ".png",
                              std::filesystem::copy_options::overwrite_existing, ec);
   return b;
 }

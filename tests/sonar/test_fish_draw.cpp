@@ -18,6 +18,7 @@
 #include "support/db_support.h"
 #include "support/png_dump.h"
 #include "support/screen_bitmap.h"
+#include "support/paths.h"
 
 namespace test_fish_draw {
 
@@ -155,7 +156,8 @@ TEST_F(FishDrawing, SymbolSitsOnItsDepthUnderItsNumber) {
   Canvas canvas;
   S_FISHID_vDrawStandardFishHistory(&canvas.bmp, m_history.get(), 0, 700, 0, 479, 0, 1052, U_METRES, WHITE,
                                     FALSE);
-  EXPECT_TRUE(PNGDUMP_bWriteBitmap(SH_BINARY_DIR "/fish_drawing.png", &canvas.bmp));
+  EXPECT_TRUE(
+      PNGDUMP_bWriteBitmap((std::string(SUPPORT_zBinaryDir()) + "/fish_drawing.png").c_str(), &canvas.bmp));
 }
 
 TEST_F(FishDrawing, OnlyShownFishInsideTheWindowAreDrawnColumnByColumn) {

@@ -32,6 +32,7 @@
 #include "support/unit_start.h"
 #include "support/wait_until.h"
 #include "support/threads_check.h"
+#include "support/paths.h"
 
 namespace test_processing_unit {
 
@@ -313,7 +314,7 @@ namespace {
 // The bottom of each record of the committed open-water recording.
 std::vector<float> recordedDepths() {
   std::vector<float> depths;
-  std::ifstream in(SH_SOURCE_DIR "/data/sonarsim/200_83.txt");
+  std::ifstream in(std::string(SUPPORT_zSourceDir()) + "/data/sonarsim/200_83.txt");
   std::string sLine;
   while (std::getline(in, sLine)) {
     unsigned uRecord = 0;

@@ -18,6 +18,7 @@
 #include "sonar/s_synthsim.h"
 #include "support/db_support.h"
 #include "support/scratch_root.h"
+#include "support/paths.h"
 
 namespace test_synthsim {
 
@@ -223,19 +224,19 @@ TEST(SonarRecordings, GeneratorWritesTheCommittedPairsByteForByte) {
   const std::string sDir = acDir;
   for (const char* zPair : {"200_83", "2D_ICE"}) {
     const std::string sCommand =
-        std::string(SONARSIM_RECORD_PATH " ") + sDir + " " + zPair + " > /dev/null 2>&1";
+        std::string(SUPPORT_zProgram("sonarsim_record")) + " " + sDir + " " + zPair + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(sCommand.c_str()), 0) << zPair;
     for (const char* zExt : {".SON", ".IDX", ".txt"}) {
       const Bytes made = readAll(sDir + "/" + zPair + zExt);
-      const Bytes kept = readAll(std::string(SH_SOURCE_DIR "/data/sonarsim/") + zPair + zExt);
+      const Bytes kept = readAll(std::string(SUPPORT_zSourceDir()) + "/data/sonarsim/" + zPair + zExt);
       EXPECT_FALSE(made.empty()) << zPair << zExt;
       EXPECT_TRUE(made == kept) << zPair << zExt;
       std::remove((sDir + "/" + zPair + zExt).c_str());
     }
     // Each pair loops at least 60 s of pings in at most 4 MB: the player
     // sleeps each record's listening time in whole milliseconds.
-    const Bytes data = readAll(std::string(SH_SOURCE_DIR "/data/sonarsim/") + zPair + ".SON");
-    const Bytes index = readAll(std::string(SH_SOURCE_DIR "/data/sonarsim/") + zPair + ".IDX");
+    const Bytes data = readAll(std::string(SUPPORT_zSourceDir()) + "/data/sonarsim/" + zPair + ".SON");
+    const Bytes index = readAll(std::string(SUPPORT_zSourceDir()) + "/data/sonarsim/" + zPair + ".IDX");
     EXPECT_LE(data.size() + index.size(), 4u * 1024 * 1024) << zPair;
     U32 u32Millis = 0;
     for (size_t k = 0; k + 4 <= index.size(); k += 4) {

@@ -22,6 +22,7 @@
 #include "sonarview/t_n_history_flasher.h"
 #include "sonarview/t_n_history_private.h"
 #include "sonarview/t_n_history_render.h"
+#include "support/paths.h"
 
 namespace test_flasher {
 
@@ -398,7 +399,8 @@ TEST_F(FlasherDraw, ChartCombinationPane) {
   show(66, SPLIT_LEFT_WINDOW);
   SonarScreen screen(0x1234);
   draw(screen, 66);
-  PNGDUMP_bWrite(SH_BINARY_DIR "/flasher_chart_pane.png", 800, 480, screen.pixels.data(), 800, false);
+  PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/flasher_chart_pane.png").c_str(), 800, 480,
+                 screen.pixels.data(), 800, false);
   EXPECT_EQ(T_N_HISTORY_sFlasherDescriptor().CenterX, 247);
   const COLOR top = screen.At(247, 240 + 190);
   EXPECT_NE(top, 0x1234);

@@ -38,6 +38,7 @@
 #include "ui/t_messagebox.h"
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
+#include "support/paths.h"
 
 namespace test_history_unit {
 
@@ -259,8 +260,8 @@ int BoxOnScreen(const std::string& sRoot) {
         return bShot;
       },
       kWaitMs);
-  PNGDUMP_bWrite(SH_BINARY_DIR "/history_unit_fishing_mode.png", image.nWidth, image.nHeight,
-                 image.au16Pixels.data(), size_t(image.nWidth), false);
+  PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/history_unit_fishing_mode.png").c_str(), image.nWidth,
+                 image.nHeight, image.au16Pixels.data(), size_t(image.nWidth), false);
   if (!bShot) return 1;
   int nEdges = 0;
   for (int x = 0; x < 800; x += 4) {

@@ -34,6 +34,7 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_render_unit {
 
@@ -113,7 +114,8 @@ TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
         SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32From + 150; }, 60000),
         "150 columns");
     std::vector<COLOR> s = screenAfterNextDraws();
-    PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit.png", 800, 480, s.data(), 800, false);
+    PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/sonar_render_unit.png").c_str(), 800, 480, s.data(),
+                   800, false);
     // The newest column at the right edge, away from the labels and lines:
     // no divider stands there.
     {
@@ -142,7 +144,8 @@ TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
     H_DATABASE_bUpdateValueU32(DBID_SSPL, 10, P_NORMAL);
     SUPPORT_bWaitUntil([] { return gCOLOR_pcolColorTable[0] == 0x0000; }, kWaitMs);
     s = screenAfterNextDraws();
-    PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit_black.png", 800, 480, s.data(), 800, false);
+    PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/sonar_render_unit_black.png").c_str(), 800, 480,
+                   s.data(), 800, false);
     int nBlack = 0;
     int nRows = 0;
     for (int x = 0; x < 760; x += 7) {
@@ -167,7 +170,8 @@ TEST(SonarRenderUnit, FullViewShowsThePictureScaleLinesAndLabel) {
         kWaitMs);
     s = screenAfterNextDraws();
     const int nSince = int(T_N_HISTORY_u32ColumnsAdded(1) - u32Before) + 3;
-    PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_render_unit_manual.png", 800, 480, s.data(), 800, false);
+    PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/sonar_render_unit_manual.png").c_str(), 800, 480,
+                   s.data(), 800, false);
     int nBottomOk = 0;
     int nColumns = 0;
     // Left of the depth-line labels.

@@ -45,6 +45,7 @@
 #include "ui/t_menu.h"
 #include "ui/t_view.h"
 #include "ui/u_menu.h"
+#include "support/paths.h"
 
 namespace test_sonar_menus_unit {
 
@@ -81,7 +82,7 @@ bool bShot(const std::string& sRoot, const std::string& sName, SHOT* pShot) {
   std::filesystem::remove(sPng, ec);
   if (kill(getpid(), SIGHUP) != 0) return false;
   if (!SUPPORT_bWaitUntil([&] { return access(sPng.c_str(), F_OK) == 0; }, kWaitMs)) return false;
-  std::filesystem::copy_file(sPng, std::string(SH_BINARY_DIR "/sonar_menus_unit_") + sName + ".png",
+  std::filesystem::copy_file(sPng, std::string(SUPPORT_zBinaryDir()) + "/sonar_menus_unit_" + sName + ".png",
                              std::filesystem::copy_options::overwrite_existing, ec);
   return PNGDUMP_bRead(sPng.c_str(), &pShot->image) && pShot->image.nWidth == 800 &&
          pShot->image.nHeight == 480;

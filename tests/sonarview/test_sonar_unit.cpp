@@ -25,6 +25,7 @@
 #include "support/wait_until.h"
 #include "support/threads_check.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_sonar_unit {
 
@@ -115,7 +116,8 @@ TEST(SonarUnit, FullSonarViewDrawsTheBottomAndTheFishAndFollowsItsSettings) {
         SUPPORT_bWaitUntil([&] { return T_N_HISTORY_u32ColumnsAdded(1) >= u32From + 110; }, 60000),
         "a hundred columns at 80 ft");
     const std::vector<COLOR> picture = mainHistory();
-    PNGDUMP_bWrite(SH_BINARY_DIR "/sonar_unit_history.png", 800, 480, picture.data(), 800, false);
+    PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/sonar_unit_history.png").c_str(), 800, 480,
+                   picture.data(), 800, false);
     int nBottomOk = 0;
     int nFishOk = 0;
     int nClearRows = 0;

@@ -36,6 +36,7 @@
 #include "ui/dd_keyboard.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_view.h"
+#include "support/paths.h"
 
 namespace test_views_unit {
 
@@ -74,8 +75,8 @@ std::vector<COLOR> nextScreen(const char* zName) {
     const std::lock_guard<std::mutex> lock(s_screenGuard);
     s = s_screen;
   }
-  PNGDUMP_bWrite((std::string(SH_BINARY_DIR "/views_unit_") + zName + ".png").c_str(), 800, 480, s.data(),
-                 800, false);
+  PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/views_unit_" + zName + ".png").c_str(), 800, 480,
+                 s.data(), 800, false);
   return s;
 }
 

@@ -1,6 +1,7 @@
 #include "support/python.h"
 
 #include <cstdio>
+#include "support/paths.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ std::string shellQuoted(const std::string& s) {
 std::vector<std::string> SUPPORT_Python(const std::string& sScript, const std::vector<std::string>& args) {
   // Appended piece by piece: g++ 12 at -O1 under ThreadSanitizer reads the
   // chained temporaries of a + b + c as an out-of-bounds copy (-Warray-bounds).
-  std::string sPath = SH_SOURCE_DIR;
+  std::string sPath = SUPPORT_zSourceDir();
   sPath += '/';
   sPath += sScript;
   std::string sCommand = "python3 ";

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include "support/paths.h"
 
 SUPPORT_ScratchRoot::SUPPORT_ScratchRoot(bool bSetRoot) : m_bSetRoot(bSetRoot), m_creator(getpid()) {
   std::string sTemplate = (std::filesystem::temp_directory_path() / "sh_root_XXXXXX").string();
@@ -19,7 +20,7 @@ SUPPORT_ScratchRoot::SUPPORT_ScratchRoot(bool bSetRoot) : m_bSetRoot(bSetRoot), 
   m_sRoot = sTemplate;
   // Started directly rather than through a shell: every root costs its
   // programs' starts, and the tests lay out thousands of roots.
-  std::string sScript = SH_SOURCE_DIR "/scripts/host-root";
+  std::string sScript = std::string(SUPPORT_zSourceDir()) + "/scripts/host-root";
   char zBash[] = "bash";
   char* argv[] = {zBash, sScript.data(), m_sRoot.data(), nullptr};
   pid_t pid = -1;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include "support/paths.h"
 
 namespace test_end_to_end {
 
@@ -25,7 +26,7 @@ namespace {
 // up. The trace and the kernel dump of the exit come back in sOut.
 RunResult runUnit(RunOptions options) {
   options.bStderrToOut = true;
-  return runProgram(SONARHEAD_PATH, {"quit_sec", "3"}, options);
+  return runProgram(SUPPORT_zProgram("sonarhead"), {"quit_sec", "3"}, options);
 }
 
 // The text of the back-light stand-in, which the unit rewrites whole on
@@ -49,7 +50,7 @@ TEST(EndToEnd, UnitCreatesStoreToolsSetAnEntryUnitStartedAgainUsesIt) {
   ASSERT_EQ(unit.nStatus, 4) << unit.sOut;
   ASSERT_TRUE(std::filesystem::exists(store / "nvr_entries.dat"));
   ASSERT_TRUE(std::filesystem::exists(store / "nvr_statbit.dat"));
-  EXPECT_EQ(runProgram(NVPEEK_PATH, {"NVER"}, options).sOut, "NVER         -8\n");
+  EXPECT_EQ(runProgram(SUPPORT_zProgram("nvpeek"), {"NVER"}, options).sOut, "NVER         -8\n");
   EXPECT_EQ(brightness(root), "250") << "the default level, 10";
 
   // With the unit stopped, nvpoke sets the back-light level "SBAK", whose
@@ -61,9 +62,11 @@ TEST(EndToEnd, UnitCreatesStoreToolsSetAnEntryUnitStartedAgainUsesIt) {
     ASSERT_TRUE(before.entries &&
                 before.entries->size() >= static_cast<std::size_t>(recordOf(zFcid)) * 4 + 4);
   }
-  EXPECT_EQ(runProgram(NVPOKE_PATH, {"sbak", "7"}, options).sOut, "setting FCID SBAK value 7\n");
-  EXPECT_EQ(runProgram(NVPOKE_PATH, {"SQCD", "0"}, options).sOut, "setting FCID SQCD value 0\n");
-  EXPECT_EQ(runProgram(NVPEEK_PATH, {"-hd", "SBAK", "NVER"}, options).sOut,
+  EXPECT_EQ(runProgram(SUPPORT_zProgram("nvpoke"), {"sbak", "7"}, options).sOut,
+            "setting FCID SBAK value 7\n");
+  EXPECT_EQ(runProgram(SUPPORT_zProgram("nvpoke"), {"SQCD", "0"}, options).sOut,
+            "setting FCID SQCD value 0\n");
+  EXPECT_EQ(runProgram(SUPPORT_zProgram("nvpeek"), {"-hd", "SBAK", "NVER"}, options).sOut,
             "SBAK          7        7\nNVER         -8 fffffff8\n");
   StoreImage expected = before;
   expected.put("SBAK", 7);
@@ -76,7 +79,8 @@ TEST(EndToEnd, UnitCreatesStoreToolsSetAnEntryUnitStartedAgainUsesIt) {
   ASSERT_EQ(unit.nStatus, 4) << unit.sOut;
   EXPECT_THAT(unit.sOut, HasSubstr("Revision bits"));  // the back-light set-up ran
   EXPECT_EQ(brightness(root), "113") << unit.sOut;
-  EXPECT_EQ(runProgram(NVPEEK_PATH, {"SBAK", "NVER"}, options).sOut, "SBAK          7\nNVER         -8\n");
+  EXPECT_EQ(runProgram(SUPPORT_zProgram("nvpeek"), {"SBAK", "NVER"}, options).sOut,
+            "SBAK          7\nNVER         -8\n");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "support/wait_until.h"
+#include "support/paths.h"
 
 namespace test_gen_cached {
 
@@ -89,7 +90,7 @@ class GenCached : public ::testing::Test {
   std::string command(const std::string& sTree) const {
     fs::create_directories(tree(sTree) / "gen");
     const std::string sSrc = (m_Dir / "src").string();
-    return "python3 " + quoted(std::string(SH_SOURCE_DIR) + "/cmake/gen_cached.py") + " --cache " +
+    return "python3 " + quoted(std::string(SUPPORT_zSourceDir()) + "/cmake/gen_cached.py") + " --cache " +
            quoted((m_Dir / "cache").string()) + " --tree " + quoted(tree(sTree).string()) + " --output " +
            quoted(output(sTree).string()) + " --input " + quoted((m_Dir / "extra.txt").string()) +
            " -- python3 " + quoted(sSrc + "/gen.py") + " " + quoted(sSrc + "/input.txt") + " " +

@@ -13,6 +13,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include "support/paths.h"
 
 namespace test_nvtools {
 
@@ -626,7 +627,8 @@ TEST_P(ToolTable, OutputStatusAndFileBytes) {
   RunOptions options;
   options.cwd = scratch.path();
   options.env["VARNOTH_CWD"] = store.string();
-  const RunResult r = runProgram(c.tool == Tool::Peek ? NVPEEK_PATH : NVPOKE_PATH, c.asWords, options);
+  const RunResult r = runProgram(
+      c.tool == Tool::Peek ? SUPPORT_zProgram("nvpeek") : SUPPORT_zProgram("nvpoke"), c.asWords, options);
 
   EXPECT_EQ(r.sOut, replaceAll(c.sOut, "{dir}", store.string()));
   EXPECT_EQ(r.nStatus, c.nStatus);
@@ -673,14 +675,14 @@ TEST(StoreLayout, PinnedFiguresOfSlng) {
   RunOptions options;
   options.env["VARNOTH_CWD"] = scratch.path().string();
 
-  RunResult r = runProgram(NVPEEK_PATH, {"SLNF", "SLNG", "SLNH", "CREV"}, options);
+  RunResult r = runProgram(SUPPORT_zProgram("nvpeek"), {"SLNF", "SLNG", "SLNH", "CREV"}, options);
   EXPECT_EQ(
       r.sOut,
       "SLNF          0 (unpopulated)\nSLNG         77\nSLNH          0 (unpopulated)\nCREV         42\n");
 
-  r = runProgram(NVPOKE_PATH, {"-c", "SLNG"}, options);
+  r = runProgram(SUPPORT_zProgram("nvpoke"), {"-c", "SLNG"}, options);
   EXPECT_EQ(r.sOut, "clearing FCID SLNG\n");
-  r = runProgram(NVPOKE_PATH, {"FFST", "0x0102"}, options);
+  r = runProgram(SUPPORT_zProgram("nvpoke"), {"FFST", "0x0102"}, options);
   EXPECT_EQ(r.sOut, "setting FCID FFST value 258\n");
   const StoreImage after = StoreImage::readFrom(scratch.path());
   EXPECT_EQ((*after.entries)[112240], 0);
@@ -727,8 +729,8 @@ TEST(StoreSearch, FirstPlaceThatHasTheFileWins) {
     if (c.bVarnothSet) {
       options.env["VARNOTH_CWD"] = places[0].string();
     }
-    const RunResult peek = runProgram(NVPEEK_PATH, {"SLNG"}, options);
-    const RunResult poke = runProgram(NVPOKE_PATH, {"SLNG", "7"}, options);
+    const RunResult peek = runProgram(SUPPORT_zProgram("nvpeek"), {"SLNG"}, options);
+    const RunResult poke = runProgram(SUPPORT_zProgram("nvpoke"), {"SLNG", "7"}, options);
     if (c.nExpectedPlace < 0) {
       EXPECT_EQ(peek.sOut, fatal("could not open file nvr_entries.dat"));
       EXPECT_EQ(poke.nStatus, 255);
@@ -757,8 +759,8 @@ TEST(StoreSearch, StoreOpensAsDescriptorZero) {
   options.bCloseStdin = true;
   options.cwd = "/";
 
-  EXPECT_EQ(runProgram(NVPEEK_PATH, {"SLNG"}, options).sOut, "SLNG         12\n");
-  const RunResult poke = runProgram(NVPOKE_PATH, {"SLNG", "13"}, options);
+  EXPECT_EQ(runProgram(SUPPORT_zProgram("nvpeek"), {"SLNG"}, options).sOut, "SLNG         12\n");
+  const RunResult poke = runProgram(SUPPORT_zProgram("nvpoke"), {"SLNG", "13"}, options);
   EXPECT_EQ(poke.sOut, "setting FCID SLNG value 13\n");
   EXPECT_EQ(poke.nStatus, 0);
   EXPECT_EQ(StoreImage::readFrom(scratch.path()).value(recordOf("SLNG")), 13U);
@@ -825,7 +827,7 @@ TEST(StoreWriteErrors, RefusedWritesReported) {
     RunOptions options;
     options.env["VARNOTH_CWD"] = scratch.path().string();
 
-    const RunResult r = runProgram(NVPOKE_PATH, c.asWords, options);
+    const RunResult r = runProgram(SUPPORT_zProgram("nvpoke"), c.asWords, options);
     EXPECT_EQ(r.sOut, c.sOut);
     EXPECT_EQ(r.nStatus, 0);
     // Only the regular file is read back: /dev/full never ends.

@@ -16,6 +16,7 @@
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
 #include "support/db_support.h"
+#include "support/paths.h"
 
 namespace lang_check {
 
@@ -105,7 +106,7 @@ struct DataLine {
   std::vector<std::string> words;
 };
 inline std::vector<DataLine> ReadData(const std::string& sName, bool* pbRead) {
-  std::ifstream in(std::string(SH_SOURCE_DIR) + "/src/lang/" + sName);
+  std::ifstream in(std::string(SUPPORT_zSourceDir()) + "/src/lang/" + sName);
   *pbRead = in.good();
   std::vector<DataLine> lines;
   std::string sLine;

@@ -26,6 +26,7 @@
 #include "support/sonar_unit.h"
 #include "support/threads_check.h"
 #include "ui/dd_keyboard.h"
+#include "support/paths.h"
 
 namespace test_lang_pictures {
 
@@ -59,7 +60,7 @@ BOX Drawn(const uint16_t* p, COLOR background) {
 }
 
 std::string RefPath(const std::string& sFile) {
-  return std::string(SH_SOURCE_DIR) + "/tests/translations/ref/" + sFile;
+  return std::string(SUPPORT_zSourceDir()) + "/tests/translations/ref/" + sFile;
 }
 bool bWriting() { return std::getenv("SH_WRITE_REFERENCES") != nullptr; }
 
@@ -77,7 +78,7 @@ long Compare(const std::string& sFile, const uint16_t* pPixels, const BOX& box) 
 
 // What did not match is written beside the build for a person to look at.
 void Report(const std::string& sFile, const uint16_t* pPixels, const BOX& box, long nDiffer) {
-  const std::string sActual = std::string(SH_BINARY_DIR) + "/" + sFile;
+  const std::string sActual = std::string(SUPPORT_zBinaryDir()) + "/" + sFile;
   if (!box.bEmpty()) {
     PNGDUMP_bWrite(sActual.c_str(), box.w(), box.h(), pPixels + size_t(box.y0) * 800 + size_t(box.x0), 800,
                    false);

@@ -15,12 +15,13 @@
 #include "lang/lang.h"
 #include "lang/units_text.h"
 #include "lang/wypt_text.h"
+#include "support/paths.h"
 
 namespace test_lang_texts {
 
 namespace {
 
-const std::string kTextsDir = SH_SOURCE_DIR "/src/lang/texts/";
+const std::string kTextsDir = std::string(SUPPORT_zSourceDir()) + "/src/lang/texts/";
 
 // The source files in LANGUAGE order.
 const char* const kSourceFiles[NUMBER_OF_LANGUAGES] = {"english.txt",

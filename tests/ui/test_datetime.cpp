@@ -21,6 +21,7 @@
 #include "ui/layer_id.h"
 #include "ui/u_datetime.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_datetime {
 
@@ -216,8 +217,8 @@ TEST_F(DateTimeEditor, PicturesOfTheOpeningTheFieldsAndTheQuestion) {
     WINDOW_SPECIFICATION w{};
     U_DATETIME_vDrawDateTimeMenu(&screen.bmp, &w);
     const std::string name = std::string("datetime_") + p.zName;
-    const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/ui/ref/" + name + ".png";
-    const std::string actual = std::string(SH_BINARY_DIR) + "/" + name + "_actual.png";
+    const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/ui/ref/" + name + ".png";
+    const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + name + "_actual.png";
     EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &screen.bmp, actual.c_str()), 0) << "see " << actual;
   }
 }

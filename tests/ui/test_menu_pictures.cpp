@@ -46,6 +46,7 @@
 #include "ui/u_dialog.h"
 #include "ui/u_menu.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_menu_pictures {
 
@@ -223,7 +224,7 @@ class PictureCheck {
   // to. False (with the reason printed) when that does not come.
   bool bShows(const char* zName, const std::function<std::vector<PROBE>()>& probes) {
     const std::string sFile = std::string("unit_menu_") + zName + "_" + m_zLanguage + ".png";
-    const std::string sRef = std::string(SH_SOURCE_DIR) + "/tests/ui/ref/" + sFile;
+    const std::string sRef = std::string(SUPPORT_zSourceDir()) + "/tests/ui/ref/" + sFile;
     const bool bWrite = std::getenv("SH_WRITE_REFERENCES") != nullptr;
     PNGDUMP_IMAGE ref;
     if (!bWrite && !PNGDUMP_bRead(sRef.c_str(), &ref)) {
@@ -257,7 +258,7 @@ class PictureCheck {
       std::printf("%s (%s): the picture's probes do not hold:\n%s", zName, m_zLanguage, sProbes.c_str());
       return false;
     }
-    const std::string sActual = std::string(SH_BINARY_DIR) + "/" + sFile;
+    const std::string sActual = std::string(SUPPORT_zBinaryDir()) + "/" + sFile;
     if (box.x1 >= 0) {
       PNGDUMP_bWrite(sActual.c_str(), box.w(), box.h(), &image.au16Pixels[size_t(box.y0) * 800 + box.x0], 800,
                      false);

@@ -16,6 +16,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_messagebox.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_messagebox_pictures {
 
@@ -116,8 +117,8 @@ TEST_P(MessageBoxPictures, MatchTheReferences) {
     T_MESSAGEBOX_vDrawLocalMessageBoxLayer(&screen.bmp, &w);
     T_MESSAGEBOX_vDrawMessageBoxLayer(&screen.bmp, &w);
     const std::string name = std::string("messagebox_") + s.zName + (bColumn ? "_column" : "");
-    const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/ui/ref/" + name + ".png";
-    const std::string actual = std::string(SH_BINARY_DIR) + "/" + name + "_actual.png";
+    const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/ui/ref/" + name + ".png";
+    const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + name + "_actual.png";
     EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &screen.bmp, actual.c_str()), 0) << "see " << actual;
     while (T_MESSAGEBOX_u32Count(T_MESSAGEBOX_QUEUE_CONF) > 0) T_MESSAGEBOX_vResetConfState();
     T_MESSAGEBOX_vRemoveAllMatchingIcon(nullptr);

@@ -7,6 +7,7 @@
 #include "lang/language.h"
 #include "support/png_dump.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_movinand_picture {
 
@@ -22,8 +23,8 @@ TEST(MovinandPicture, ProgressScreenMatchesItsReference) {
   for (const auto& [x, y] : {std::pair{0, 0}, {799, 0}, {0, 479}, {799, 479}}) {
     EXPECT_EQ(screen.At(x, y), U_MOVINAND_PROGRESS_COLOR) << x << "," << y;
   }
-  const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/ui/ref/movinand_progress.png";
-  const std::string actual = std::string(SH_BINARY_DIR) + "/movinand_progress_actual.png";
+  const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/ui/ref/movinand_progress.png";
+  const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/movinand_progress_actual.png";
   EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &screen.bmp, actual.c_str()), 0) << "see " << actual;
 }
 

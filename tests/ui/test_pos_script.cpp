@@ -18,6 +18,7 @@
 #include "ui/layer_id.h"
 #include "ui/t_keyboard.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_pos_script {
 
@@ -487,7 +488,7 @@ TEST_F(PosScript, BuiltInScriptPlaysItsOutlineAndLoops) {
   EXPECT_EQ(T_KEYBOARD_sPOSState().eError, ERR_NO_PHOTO);
 
   // With the unit's photos in their folder it plays round.
-  const fs::path png = fs::path(SH_SOURCE_DIR) / "data/posphoto/png";
+  const fs::path png = fs::path(SUPPORT_zSourceDir()) / "data/posphoto/png";
   fs::create_directories(root.file("/usr/varnoth/posphoto/480_800"));
   for (const auto& entry : fs::directory_iterator(png)) {
     fs::copy(entry.path(), root.file("/usr/varnoth/posphoto/480_800/") + entry.path().filename().string());

@@ -35,6 +35,7 @@
 #include "ui/t_view.h"
 #include "ui/u_dialog.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_pos_unit {
 
@@ -195,7 +196,8 @@ TEST(PosOnTheUnit, FirstPhotoComesFromThePhotoFolder) {
         s_vGo();
         if (!SUPPORT_bWaitUntil([] { return T_KEYBOARD_sPOSState().bShowImage == TRUE; }, kWaitMs)) return 3;
         PNGRGBA_IMAGE photo;
-        if (!PNGRGBA_bRead((std::string(SH_SOURCE_DIR) + "/data/posphoto/png/PHOTO28.PNG").c_str(), &photo))
+        if (!PNGRGBA_bRead((std::string(SUPPORT_zSourceDir()) + "/data/posphoto/png/PHOTO28.PNG").c_str(),
+                           &photo))
           return 4;
         // The photo above the exit box, as the screen shows it.
         auto bMatches = [&] {

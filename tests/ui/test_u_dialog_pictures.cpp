@@ -20,6 +20,7 @@
 #include "ui/layer_id.h"
 #include "ui/u_dialog.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_u_dialog_pictures {
 
@@ -165,8 +166,8 @@ TEST_P(DialogPictures, MatchTheReferences) {
     UiCanvas screen(800, 480, 0x0A4F);
     s.draw(&screen.bmp);
     const std::string name = std::string("dialog_") + s.name + "_" + variant;
-    const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/ui/ref/" + name + ".png";
-    const std::string actual = std::string(SH_BINARY_DIR) + "/" + name + "_actual.png";
+    const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/ui/ref/" + name + ".png";
+    const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + name + "_actual.png";
     EXPECT_EQ(PNGDUMP_nCompareBitmap(ref.c_str(), &screen.bmp, actual.c_str()), 0) << "see " << actual;
   }
 }

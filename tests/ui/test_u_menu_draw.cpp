@@ -22,6 +22,7 @@
 #include "support/png_dump.h"
 #include "ui/u_menu.h"
 #include "ui_env.h"
+#include "support/paths.h"
 
 namespace test_u_menu_draw {
 
@@ -929,8 +930,8 @@ TEST_P(MenuDraw, EachControlMatchesItsReferencePicture) {
     UiCanvas canvas(s.width, s.height, BG);
     s.draw(&canvas.bmp);
     const std::string file = std::string("menu_") + s.name + (Wide() ? "_wide" : "_narrow") + ".png";
-    const std::string ref = std::string(SH_SOURCE_DIR) + "/tests/ui/ref/" + file;
-    const std::string actual = std::string(SH_BINARY_DIR) + "/" + file;
+    const std::string ref = std::string(SUPPORT_zSourceDir()) + "/tests/ui/ref/" + file;
+    const std::string actual = std::string(SUPPORT_zBinaryDir()) + "/" + file;
     if (bWrite) {
       ASSERT_TRUE(PNGDUMP_bWriteBitmap(ref.c_str(), &canvas.bmp));
     }

@@ -30,6 +30,7 @@
 #include "ui/u_keyboard.h"
 #include "ui_env.h"
 #include "ui/u_menu.h"
+#include "support/paths.h"
 
 namespace test_view_select_unit {
 
@@ -109,11 +110,11 @@ TEST(ViewSelectOnTheUnit, HoldingViewListsTheRegisteredViewsAndChoosingOneShowsI
         if (!UIENV_bRefreshesShown(2, kWaitMs)) return 34;
         const auto* pShown = reinterpret_cast<const uint16_t*>(H_DISPLAY_psbGetFrameBufferPointer());
         PNGDUMP_IMAGE reference;
-        const std::string sRef = std::string(SH_SOURCE_DIR) + "/tests/ui/ref/view_selection_menu.png";
+        const std::string sRef = std::string(SUPPORT_zSourceDir()) + "/tests/ui/ref/view_selection_menu.png";
         if (!PNGDUMP_bRead(sRef.c_str(), &reference) ||
             PNGDUMP_nCompare(reference, 800, 480, pShown, 800, false) != 0) {
-          PNGDUMP_bWrite((std::string(SH_BINARY_DIR) + "/view_selection_menu_actual.png").c_str(), 800, 480,
-                         pShown, 800, false);
+          PNGDUMP_bWrite((std::string(SUPPORT_zBinaryDir()) + "/view_selection_menu_actual.png").c_str(), 800,
+                         480, pShown, 800, false);
           return 35;
         }
         // Down to the big digits and right: it is switched on and shown.
