@@ -134,6 +134,14 @@ void G_RASTER_vBlendCoverage(G_COLOR_ALIAS* p, const uint8_t* pCoverage, size_t 
   });
 }
 
+void G_RASTER_vBlendColours(G_COLOR_ALIAS* p, const uint8_t* pAlpha, const COLOR* pColour, size_t n) {
+  vBlendRun(p, n, [&](size_t i, uint16_t old) {
+    FIELDS f(old);
+    vBlendFields(pAlpha[i], FIELDS(pColour[i]), &f);
+    return u16Pack(f);
+  });
+}
+
 void G_RASTER_vBlendCoverageOutlined(G_COLOR_ALIAS* p, const uint8_t* const apCoverage[5], size_t n,
                                      COLOR colorOutline, COLOR colorText) {
   const FIELDS o(colorOutline), t(colorText);

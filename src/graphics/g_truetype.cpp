@@ -676,7 +676,8 @@ void vBuildStrip(G_TRUETYPE_LAYOUT* pLayout) {
       const U8* src = pLayout->coverage.data() + p.offset + size_t(p.height - 1 - r) * size_t(p.width);
       U8* dst = pLayout->strip.data() + StripRowOffset(pLayout, y0 + r - bottom) + (p.x - left);
       // A glyph's row is a few bytes: a call to copy it cost more than the copy.
-      for (S32 j = 0; j < p.width; ++j) dst[j] = src[j];
+      const S32 n = p.width;
+      for (S32 j = 0; j < n; ++j) dst[j] = src[j];
     }
   }
   // Blending a cell without coverage leaves the pixel: each row is

@@ -1390,12 +1390,14 @@ void putTrackPixels(const TRACK_PIXELS& kept, GR_CONTEXT* gc) {
   for (const std::array<U32, 2>& run : kept.runs) {
     // A track's runs are mostly a few pixels: a call to copy each cost more
     // than the copy.
-    if (run[1] <= 8) {
-      for (U32 i = 0; i < run[1]; ++i) pPixels[run[0] + i] = pValue[i];
+    const U32 n = run[1];
+    G_COLOR_ALIAS* pTo = pPixels + run[0];
+    if (n <= 8) {
+      for (U32 i = 0; i < n; ++i) pTo[i] = pValue[i];
     } else {
-      std::copy_n(pValue, run[1], pPixels + run[0]);
+      std::copy_n(pValue, n, pTo);
     }
-    pValue += run[1];
+    pValue += n;
   }
   const VSCREENPTR vsptr = gc->vsptr;
   const PIXELPOS cp = gc->cp;

@@ -531,7 +531,8 @@ TEST_F(TrueType, OutlinedLayoutPutIsItsPutsInTurn) {
   EXPECT_GT(plain.Inked(), 0);
 }
 
-// The row blends of text, one coverage or five in turn, are the division
+// The row blends of text, one coverage or five in turn, and of decoded
+// images (a colour and opacity each) are the division
 // rule of every pixel (G_IMAGE_colorBlend), whatever the row's length (the
 // blocks, the last block over the one before, the rest shorter than a
 // block) and whatever the coverage, colour and old pixel: every field value
@@ -570,6 +571,14 @@ TEST(CoverageRows, BlendsAreTheDivisionRuleOfEveryPixel) {
       for (int k = 0; k < 5; ++k) p = G_IMAGE_colorBlend(cover[k][i], k < 4 ? 0x001F : 0xFFE0, p);
       expectFive[i + 1] = p;
     }
+    std::vector<uint16_t> coloured = row, expectColoured = row;
+    std::vector<COLOR> colours(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+      colours[i] = COLOR(rng());
+      expectColoured[i + 1] = G_IMAGE_colorBlend(cover[1][i], colours[i], row[i + 1]);
+    }
+    G_RASTER_vBlendColours(coloured.data() + 1, cover[1].data(), colours.data(), n);
+    EXPECT_EQ(coloured, expectColoured) << n;
     G_RASTER_vBlendCoverage(one.data() + 1, cover[0].data(), n, 0xFFE0);
     const uint8_t* ap[5] = {cover[0].data(), cover[1].data(), cover[2].data(), cover[3].data(),
                             cover[4].data()};
