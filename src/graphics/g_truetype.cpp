@@ -426,8 +426,6 @@ bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorTex
   return true;
 }
 
-// A layout's block blended at the anchor, its columns within the bitmap;
-// its rows lie inside it.
 constexpr S32 STRIP_MARGIN = G_TRUETYPE_LAYOUT::STRIP_MARGIN;
 
 // Where the block's row r (0 the bottom row, -STRIP_MARGIN the lowest of
@@ -446,6 +444,8 @@ const S32* StripRowSpan(const G_TRUETYPE_LAYOUT* pLayout, S64 r) {
 // The span of a row without ink: every union with it is the other span.
 constexpr S32 NO_INK_FIRST = 1 << 30, NO_INK_END = -(1 << 30);
 
+// A layout's block blended at the anchor, its columns within the bitmap;
+// its rows lie inside it.
 void vPutStrip(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT anchor, COLOR colorText) {
   const S64 gx = S64(anchor.x) + pLayout->stripX;
   const S64 j0 = std::max<S64>(0, -gx);
