@@ -106,7 +106,9 @@ struct World {
     u16All = SUPPORT_NAV_u16Group("ALL", u16Root, 5000);
     U32 u32Seed = 7;
     for (int g = 0; g < 100; ++g) {
-      const U16 u16Group = SUPPORT_NAV_u16Group(("G" + std::to_string(g)).c_str(), u16All, 5000);
+      char acGroup[8];
+      std::snprintf(acGroup, sizeof acGroup, "G%d", g);
+      const U16 u16Group = SUPPORT_NAV_u16Group(acGroup, u16All, 5000);
       if (g == 0) u16First = u16Group;
       for (int k = 0; k < 25; ++k) {
         u32Seed = u32Seed * 1103515245u + 12345u;

@@ -50,6 +50,61 @@ void vPutInside(BITMAP* pDest, const IMAGE32* pImage32, const POINT* pAt, int64_
       });
 }
 
+// A row of an icon is a few spans of a few pixels each (an edge blended,
+// the inside opaque, a detail blended again), and a span costs more than
+// its pixels: a row reaching at most SHORT_ROW pixels from its first drawn
+// pixel to its last becomes one blended span, its opaque pixels at opacity
+// 255 (which gives the colour exactly) and the pixels between spans at 0
+// (which leaves the pixel), so it draws the same pixels in one pass.
+constexpr int64_t SHORT_ROW = 64;
+
+void vJoinShortRows(G_IMAGE32_PREPARED* pPrepared) {
+  G_IMAGE32_PREPARED& d = *pPrepared;
+  std::vector<G_IMAGE32_SPAN> spans;
+  std::vector<COLOR> colors;
+  std::vector<U8> alphas;
+  for (size_t i = 0; i < d.spans.size();) {
+    size_t j = i + 1;
+    while (j < d.spans.size() && d.spans[j].s32Row == d.spans[i].s32Row) ++j;
+    const G_IMAGE32_SPAN& first = d.spans[i];
+    const G_IMAGE32_SPAN& last = d.spans[j - 1];
+    const int64_t nReach = int64_t{last.s32Column} + last.u32Count - first.s32Column;
+    if (j - i == 1 || nReach > SHORT_ROW) {
+      for (size_t k = i; k < j; ++k) {
+        G_IMAGE32_SPAN s = d.spans[k];
+        s.u32First = U32(colors.size());
+        s.u32Alpha = U32(alphas.size());
+        colors.insert(colors.end(), d.colors.begin() + d.spans[k].u32First,
+                      d.colors.begin() + d.spans[k].u32First + s.u32Count);
+        if (!s.bOpaque) {
+          alphas.insert(alphas.end(), d.alphas.begin() + d.spans[k].u32Alpha,
+                        d.alphas.begin() + d.spans[k].u32Alpha + s.u32Count);
+        }
+        spans.push_back(s);
+      }
+    } else {
+      spans.push_back(G_IMAGE32_SPAN{first.s32Row, first.s32Column, U32(nReach), U32(colors.size()),
+                                     U32(alphas.size()), FALSE});
+      colors.resize(colors.size() + size_t(nReach), 0);
+      alphas.resize(alphas.size() + size_t(nReach), 0);
+      COLOR* pColors = &colors[colors.size() - size_t(nReach)];
+      U8* pAlphas = &alphas[alphas.size() - size_t(nReach)];
+      for (size_t k = i; k < j; ++k) {
+        const G_IMAGE32_SPAN& s = d.spans[k];
+        const size_t at = size_t(s.s32Column - first.s32Column);
+        for (U32 n = 0; n < s.u32Count; ++n) {
+          pColors[at + n] = d.colors[s.u32First + n];
+          pAlphas[at + n] = s.bOpaque ? 255 : d.alphas[s.u32Alpha + n];
+        }
+      }
+    }
+    i = j;
+  }
+  d.spans.swap(spans);
+  d.colors.swap(colors);
+  d.alphas.swap(alphas);
+}
+
 }  // namespace
 
 void G_IMAGE32_vPutOld(BITMAP* pDest, const ICON* pImage32, const POINT* pptLowerLeft) {
@@ -108,6 +163,7 @@ void G_IMAGE32_vPrepare(const ICON* pImage32, G_IMAGE32_PREPARED* pPrepared) {
         d.colors.push_back(G_IMAGE_colorPack(px.red, px.green, px.blue));
         if (!bOpaque) d.alphas.push_back(uint8_t(px.a));
       });
+  vJoinShortRows(&d);
 }
 
 void G_IMAGE32_vPutPrepared(BITMAP* pDest, const G_IMAGE32_PREPARED* pPrepared, const POINT* pptLowerLeft) {
@@ -128,7 +184,6 @@ void G_IMAGE32_vPutPrepared(BITMAP* pDest, const G_IMAGE32_PREPARED* pPrepared, 
       std::memcpy(p, colors, n * sizeof(COLOR));
       continue;
     }
-    const U8* alphas = &pPrepared->alphas[span.u32Alpha + skip];
-    for (size_t i = 0; i < n; i++) p[i] = G_IMAGE_colorBlend(alphas[i], colors[i], p[i]);
+    G_RASTER_vBlendColours(p, &pPrepared->alphas[span.u32Alpha + skip], colors, n);
   }
 }

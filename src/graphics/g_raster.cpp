@@ -54,6 +54,112 @@ void G_RASTER_vFillSpan(G_COLOR_ALIAS* p, size_t n, COLOR color) {
   }
 }
 
+namespace {
+
+// x / 255 for every x of 16 bits, as a high product: the compiler keeps it
+// in 16-bit vector lanes (a division by a constant in 32 bits would widen
+// them).
+inline uint16_t u16Div255(uint16_t x) { return uint16_t(uint16_t((uint32_t{x} * 0x8081u) >> 16) >> 7); }
+
+// One field: (a * colour + (255 - a) * old) / 255; every product and sum
+// stays below 255 * 64, so 16 bits hold them.
+inline uint16_t u16BlendField(uint16_t a, uint16_t na, uint16_t c, uint16_t old) {
+  return u16Div255(uint16_t(uint16_t(a * c) + uint16_t(na * old)));
+}
+
+// A colour's fields, each in 16 bits.
+struct FIELDS {
+  uint16_t r, g, b;
+  explicit FIELDS(uint16_t c) : r(uint16_t(c >> 11)), g(uint16_t((c >> 5) & 0x3F)), b(uint16_t(c & 0x1F)) {}
+};
+
+// The fields blended by coverage a towards the colour's.
+inline void vBlendFields(uint16_t a, const FIELDS& c, FIELDS* pOld) {
+  const uint16_t na = uint16_t(255 - a);
+  pOld->r = u16BlendField(a, na, c.r, pOld->r);
+  pOld->g = u16BlendField(a, na, c.g, pOld->g);
+  pOld->b = u16BlendField(a, na, c.b, pOld->b);
+}
+
+inline uint16_t u16Pack(const FIELDS& f) { return uint16_t(f.r << 11 | f.g << 5 | f.b); }
+
+// A block of N pixels from pFrom into pTo (which may be the same), pixel i
+// becoming blend(i, pixel): a loop of a fixed count without branches, which
+// the compiler turns into vector code with no remainder.
+template <size_t N, typename BLEND>
+inline void vBlendBlock(G_COLOR_ALIAS* pTo, const G_COLOR_ALIAS* pFrom, size_t i0, const BLEND& blend) {
+  uint16_t out[N];
+  for (size_t i = 0; i < N; i++) out[i] = blend(i0 + i, pFrom[i]);
+  for (size_t i = 0; i < N; i++) pTo[i] = out[i];
+}
+
+// n pixels (at least L) in blocks of N, the last block of L (8 or 16) ending
+// at the span's end. Text rows are a few dozen pixels, and a remainder done
+// pixel by pixel cost as much as the blocks: the last block is blended
+// first, from the pixels as they were, and stored last, so the pixels it
+// shares with the blocks before it get the same values from both (each
+// pixel's blend reads only itself).
+template <size_t N, size_t L, typename BLEND>
+void vBlendBlocks(G_COLOR_ALIAS* p, size_t n, const BLEND& blend) {
+  uint16_t last[L];
+  vBlendBlock<L>(last, p + n - L, n - L, blend);
+  for (size_t i = 0; i + N <= n; i += N) vBlendBlock<N>(p + i, p + i, i, blend);
+  for (size_t i = 0; i < L; i++) p[n - L + i] = last[i];
+}
+
+// Every pixel of the span through blend(i, pixel), once.
+template <typename BLEND>
+void vBlendRun(G_COLOR_ALIAS* p, size_t n, const BLEND& blend) {
+  if (n >= 16 && n % 16 == 0) {
+    for (size_t i = 0; i < n; i += 16) vBlendBlock<16>(p + i, p + i, i, blend);
+  } else if (n >= 16 && n % 16 <= 8) {
+    vBlendBlocks<16, 8>(p, n, blend);
+  } else if (n >= 16) {
+    vBlendBlocks<16, 16>(p, n, blend);
+  } else if (n >= 8) {
+    vBlendBlocks<8, 8>(p, n, blend);
+  } else {
+    for (size_t i = 0; i < n; i++) p[i] = blend(i, p[i]);
+  }
+}
+
+}  // namespace
+
+void G_RASTER_vBlendCoverage(G_COLOR_ALIAS* p, const uint8_t* pCoverage, size_t n, COLOR color) {
+  const FIELDS c(color);
+  vBlendRun(p, n, [&](size_t i, uint16_t old) {
+    FIELDS f(old);
+    vBlendFields(pCoverage[i], c, &f);
+    return u16Pack(f);
+  });
+}
+
+void G_RASTER_vBlendColours(G_COLOR_ALIAS* p, const uint8_t* pAlpha, const COLOR* pColour, size_t n) {
+  vBlendRun(p, n, [&](size_t i, uint16_t old) {
+    FIELDS f(old);
+    vBlendFields(pAlpha[i], FIELDS(pColour[i]), &f);
+    return u16Pack(f);
+  });
+}
+
+void G_RASTER_vBlendCoverageOutlined(G_COLOR_ALIAS* p, const uint8_t* const apCoverage[5], size_t n,
+                                     COLOR colorOutline, COLOR colorText) {
+  const FIELDS o(colorOutline), t(colorText);
+  const uint8_t *c0 = apCoverage[0], *c1 = apCoverage[1], *c2 = apCoverage[2], *c3 = apCoverage[3],
+                *c4 = apCoverage[4];
+  // The fields stay unpacked through the five blends. Two colours, not five,
+  // keep the constants in registers.
+  vBlendRun(p, n, [&](size_t i, uint16_t old) {
+    FIELDS f(old);
+    vBlendFields(c0[i], o, &f);
+    vBlendFields(c1[i], o, &f);
+    vBlendFields(c2[i], o, &f);
+    vBlendFields(c3[i], o, &f);
+    vBlendFields(c4[i], t, &f);
+    return u16Pack(f);
+  });
+}
+
 void G_RASTER_vBlendSpan(G_COLOR_ALIAS* p, size_t n, COLOR color, uint8_t u8Alpha) {
   if (u8Alpha == 0) {
     G_RASTER_vFillSpan(p, n, color);

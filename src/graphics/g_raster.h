@@ -51,6 +51,16 @@ inline COLOR G_RASTER_colorBlend(COLOR colorNew, COLOR colorOld, uint8_t u8Alpha
 void G_RASTER_vFillSpan(G_COLOR_ALIAS* p, size_t n, COLOR color);
 // Blends every pixel of a span once.
 void G_RASTER_vBlendSpan(G_COLOR_ALIAS* p, size_t n, COLOR color, uint8_t u8Alpha);
+// Blends the colour into n pixels by their coverage, the division rule of
+// G_IMAGE_colorBlend for each: coverage 0 leaves a pixel, 255 gives the
+// colour. Writes only the n pixels.
+void G_RASTER_vBlendCoverage(G_COLOR_ALIAS* p, const uint8_t* pCoverage, size_t n, COLOR color);
+// The same with a colour and an opacity of its own for each pixel.
+void G_RASTER_vBlendColours(G_COLOR_ALIAS* p, const uint8_t* pAlpha, const COLOR* pColour, size_t n);
+// Five such blends of each pixel in turn, as five calls would make them: the
+// first four coverages in the outline colour, the fifth in the text colour.
+void G_RASTER_vBlendCoverageOutlined(G_COLOR_ALIAS* p, const uint8_t* const apCoverage[5], size_t n,
+                                     COLOR colorOutline, COLOR colorText);
 
 // Clamps a 64-bit coordinate into the PIXEL range; used where a sum of a
 // coordinate and a size leaves it. Inside any clip the result draws the same

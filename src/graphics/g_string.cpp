@@ -1,6 +1,7 @@
 // Strings: the text functions the screens call, over the TrueType text.
 #include "graphics/g_string.h"
 
+#include <algorithm>
 #include <array>
 
 #include "graphics/g_truetype.h"
@@ -104,11 +105,12 @@ void G_STRING_vPutWithOutline(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, co
   // once, not five times.
   thread_local G_STRING_LAYOUT s_layout;
   G_STRING_vLayout(&s_layout, pFont, pString);
-  for (const POINT& d : s_OutlineOffsets) {
-    POINT pt = {pAnchor->x + d.x, pAnchor->y + d.y};
-    G_STRING_vPutLayout(pDest, colorOutline, &pt, &s_layout);
-  }
-  G_STRING_vPutLayout(pDest, colorFont, pAnchor, &s_layout);
+  POINT aAnchors[5];
+  for (int k = 0; k < 4; ++k)
+    aAnchors[k] = {pAnchor->x + s_OutlineOffsets[k].x, pAnchor->y + s_OutlineOffsets[k].y};
+  aAnchors[4] = *pAnchor;
+  G_STRING_vPutLayoutOutlined(pDest, &s_layout, aAnchors, 0x1F, colorOutline, colorFont);
+  pAnchor->x = aAnchors[4].x;
 }
 
 void G_STRING_vLayout(G_STRING_LAYOUT* pLayout, const FONT_DEF* pFont, const uint8_t* pString) {
@@ -128,6 +130,27 @@ void G_STRING_vPutLayout(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const G
   if (pLayout == nullptr) return;
   for (int i = 0; i < pLayout->nParts; ++i)
     G_TRUETYPE_M_vPutLayout(pDest, &pLayout->aPart[i], pAnchor, colorFont);
+}
+
+void G_STRING_vPutLayoutOutlined(BITMAP* pDest, const G_STRING_LAYOUT* pLayout, POINT aAnchors[5],
+                                 U32 u32Puts, COLOR colorOutline, COLOR colorFont) {
+  if (pLayout == nullptr || aAnchors == nullptr) return;
+  if (pLayout->nParts == 1) {
+    G_TRUETYPE_M_vPutLayoutOutlined(pDest, &pLayout->aPart[0], aAnchors, u32Puts, colorOutline, colorFont);
+    return;
+  }
+  // A symbol's name and the rest: each put moves its anchor between them.
+  for (int k = 0; k < 5; ++k) {
+    if ((u32Puts >> k & 1) != 0)
+      G_STRING_vPutLayout(pDest, k < 4 ? colorOutline : colorFont, &aAnchors[k], pLayout);
+  }
+}
+
+uint32_t G_STRING_u32LayoutWidth(const G_STRING_LAYOUT* pLayout) {
+  if (pLayout == nullptr) return 0;
+  uint32_t width = 0;
+  for (int i = 0; i < pLayout->nParts; ++i) width += uint32_t(std::max<S32>(pLayout->aPart[i].advance, 0));
+  return width;
 }
 
 uint32_t G_STRING_u32GetHeight(const FONT_DEF* pFont) { return G_FONTS_u32GetHeight(pFont); }

@@ -36,6 +36,14 @@ void G_STRING_vLayout(G_STRING_LAYOUT* pLayout, const FONT_DEF* pFont, const uin
 // Puts the layout as G_STRING_vPut puts its text at that anchor, pixel for
 // pixel, moving the anchor the same way.
 void G_STRING_vPutLayout(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const G_STRING_LAYOUT* pLayout);
+// The puts of G_STRING_vPutLayout at aAnchors[k] for each k of 0-4 whose bit
+// is set in u32Puts, in that order, the first four in colorOutline and the
+// fifth in colorFont (an outlined text), each anchor moved as its put moves
+// it; as G_TRUETYPE_M_vPutLayoutOutlined.
+void G_STRING_vPutLayoutOutlined(BITMAP* pDest, const G_STRING_LAYOUT* pLayout, POINT aAnchors[5],
+                                 U32 u32Puts, COLOR colorOutline, COLOR colorFont);
+// The width G_STRING_u32GetWidth gives for the text laid out.
+uint32_t G_STRING_u32LayoutWidth(const G_STRING_LAYOUT* pLayout);
 
 // The layout line height, as G_FONTS_u32GetHeight; 0 for a NULL font.
 uint32_t G_STRING_u32GetHeight(const FONT_DEF* pFont);

@@ -414,16 +414,35 @@ bool PutGlyph(BITMAP* pBmp, S32 gx, S32 baseline, const Glyph& g, COLOR colorTex
   // Columns stay inside the bitmap whatever the kerning did to the pen.
   S32 j0 = std::max(0, -gx);
   S32 j1 = S32(std::min<S64>(g.width, S64(pBmp->pixels_wide) - gx));
+  if (j0 >= j1) return true;
   // Every column is blended, none tested: coverage 0 gives the old pixel
   // and 255 the text colour exactly, and a loop without branches runs
   // several times faster over the mostly empty or full cells of a glyph.
   for (S32 r = 0; r < g.height; ++r) {
     const U8* cov = g.buffer + S64(g.height - 1 - r) * g.pitch;
-    G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, S32(y0) + r);
-    for (S32 j = j0; j < j1; ++j) row[j] = G_IMAGE_colorBlend(cov[j], colorText, row[j]);
+    G_RASTER_vBlendCoverage(G_RASTER_pAt(pBmp, S64(gx) + j0, S32(y0) + r), cov + j0, size_t(j1 - j0),
+                            colorText);
   }
   return true;
 }
+
+constexpr S32 STRIP_MARGIN = G_TRUETYPE_LAYOUT::STRIP_MARGIN;
+
+// Where the block's row r (0 the bottom row, -STRIP_MARGIN the lowest of
+// the frame) starts in the strip, at its column 0.
+size_t StripRowOffset(const G_TRUETYPE_LAYOUT* pLayout, S64 r) {
+  const size_t pitch = size_t(pLayout->stripWidth) + 2 * STRIP_MARGIN;
+  return size_t(r + STRIP_MARGIN) * pitch + STRIP_MARGIN;
+}
+const U8* StripRow(const G_TRUETYPE_LAYOUT* pLayout, S64 r) {
+  return pLayout->strip.data() + StripRowOffset(pLayout, r);
+}
+// Row r's first inked column and one past its last (the frame's rows none).
+const S32* StripRowSpan(const G_TRUETYPE_LAYOUT* pLayout, S64 r) {
+  return &pLayout->stripRowSpans[size_t(r + STRIP_MARGIN) * 2];
+}
+// The span of a row without ink: every union with it is the other span.
+constexpr S32 NO_INK_FIRST = 1 << 30, NO_INK_END = -(1 << 30);
 
 // A layout's block blended at the anchor, its columns within the bitmap;
 // its rows lie inside it.
@@ -433,11 +452,13 @@ void vPutStrip(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT anchor, COL
   const S64 j1 = std::min<S64>(pLayout->stripWidth, S64(pBmp->pixels_wide) - gx);
   if (j0 >= j1) return;
   for (S32 r = 0; r < pLayout->stripHeight; ++r) {
-    const U8* cov = pLayout->strip.data() + size_t(r) * size_t(pLayout->stripWidth);
+    const U8* cov = StripRow(pLayout, r);
+    const S32* span = StripRowSpan(pLayout, r);
+    const S64 lo = std::max<S64>(j0, span[0]);
+    const S64 hi = std::min<S64>(j1, span[1]);
+    if (lo >= hi) continue;
     G_COLOR_ALIAS* row = G_RASTER_pAt(pBmp, gx, anchor.y + pLayout->stripBottom + r);
-    const S64 lo = std::max<S64>(j0, pLayout->stripRowSpans[size_t(r) * 2]);
-    const S64 hi = std::min<S64>(j1, pLayout->stripRowSpans[size_t(r) * 2 + 1]);
-    for (S64 j = lo; j < hi; ++j) row[j] = G_IMAGE_colorBlend(cov[j], colorText, row[j]);
+    G_RASTER_vBlendCoverage(row + lo, cov + lo, size_t(hi - lo), colorText);
   }
 }
 
@@ -644,32 +665,39 @@ void vBuildStrip(G_TRUETYPE_LAYOUT* pLayout) {
     left = right = bottom = top = 0;
   }
   const S32 w = right - left, h = top - bottom;
-  pLayout->strip.assign(size_t(w) * size_t(h), 0);
+  pLayout->stripWidth = w;
+  pLayout->stripHeight = h;
+  pLayout->strip.assign(size_t(w + 2 * STRIP_MARGIN) * size_t(h + 2 * STRIP_MARGIN), 0);
   for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
     if (p.width <= 0 || p.height <= 0) continue;
     const S32 y0 = p.top - p.height;
     for (S32 r = 0; r < p.height; ++r) {
       // Coverage rows run top first; the block's rows bottom first.
       const U8* src = pLayout->coverage.data() + p.offset + size_t(p.height - 1 - r) * size_t(p.width);
-      std::copy_n(src, p.width,
-                  pLayout->strip.data() + size_t(y0 + r - bottom) * size_t(w) + size_t(p.x - left));
+      U8* dst = pLayout->strip.data() + StripRowOffset(pLayout, y0 + r - bottom) + (p.x - left);
+      // A glyph's row is a few bytes: a call to copy it cost more than the copy.
+      const S32 n = p.width;
+      for (S32 j = 0; j < n; ++j) dst[j] = src[j];
     }
   }
   // Blending a cell without coverage leaves the pixel: each row is
   // blended from its first inked cell to its last only.
-  pLayout->stripRowSpans.assign(size_t(h) * 2, 0);
-  for (S32 r = 0; r < h; ++r) {
-    const U8* row = pLayout->strip.data() + size_t(r) * size_t(w);
+  pLayout->stripRowSpans.assign(size_t(h + 2 * STRIP_MARGIN) * 2, 0);
+  for (S32 r = -STRIP_MARGIN; r < h + STRIP_MARGIN; ++r) {
+    S32* span = &pLayout->stripRowSpans[size_t(r + STRIP_MARGIN) * 2];
+    span[0] = NO_INK_FIRST;
+    span[1] = NO_INK_END;
+    if (r < 0 || r >= h) continue;
+    const U8* row = StripRow(pLayout, r);
     S32 lo = 0, hi = w;
     while (lo < hi && row[lo] == 0) ++lo;
     while (hi > lo && row[hi - 1] == 0) --hi;
-    pLayout->stripRowSpans[size_t(r) * 2] = lo;
-    pLayout->stripRowSpans[size_t(r) * 2 + 1] = hi;
+    if (lo == hi) continue;
+    span[0] = lo;
+    span[1] = hi;
   }
   pLayout->stripX = left;
-  pLayout->stripWidth = w;
   pLayout->stripBottom = bottom;
-  pLayout->stripHeight = h;
   pLayout->bStrip = true;
 }
 
@@ -696,9 +724,15 @@ void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const F
       run, reinterpret_cast<const U8*>(pText), n, 0,
       [&](S32 x, const Glyph& g) {
         const U32 offset = U32(pLayout->coverage.size());
-        for (S32 r = 0; r < g.height; ++r) {
-          const U8* row = g.buffer + S64(r) * g.pitch;
-          pLayout->coverage.insert(pLayout->coverage.end(), row, row + std::max(g.width, 0));
+        const size_t nWidth = size_t(std::max(g.width, 0)), nHeight = size_t(std::max(g.height, 0));
+        if (S64(g.pitch) == S64(nWidth)) {
+          // Kept glyphs are packed: one copy.
+          pLayout->coverage.insert(pLayout->coverage.end(), g.buffer, g.buffer + nWidth * nHeight);
+        } else {
+          for (size_t r = 0; r < nHeight; ++r) {
+            const U8* row = g.buffer + S64(r) * g.pitch;
+            pLayout->coverage.insert(pLayout->coverage.end(), row, row + nWidth);
+          }
         }
         pLayout->glyphs.push_back(G_TRUETYPE_LAYOUT::PLACED{x, g.width, g.height, g.top, offset,
                                                             pLayout->missing, pLayout->lastMissingCode});
@@ -708,20 +742,77 @@ void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const F
   vBuildStrip(pLayout);
 }
 
+namespace {
+
+// A put's missing glyphs, counted as the text's own put counts them.
+void count(U32 nMissing, U32 u32Last) {
+  if (nMissing == 0) return;
+  s_u32LastMissing.store(u32Last, std::memory_order_relaxed);
+  s_u32MissingGlyphs.fetch_add(nMissing, std::memory_order_relaxed);
+}
+
+// Whether a put of the layout at the anchor blends its block: every glyph
+// inside the bitmap's rows.
+bool PutsStrip(const BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, const POINT& anchor) {
+  return pLayout->bStrip && S64(anchor.y) + pLayout->lowest >= 0 &&
+         S64(anchor.y) + pLayout->highest < pBmp->pixels_high;
+}
+
+constexpr int OUTLINED_PUTS = 5;
+
+// The block put at the anchors of the puts in u32Drawn (each one's anchor
+// draws, its rows inside the bitmap, all within STRIP_MARGIN of each
+// other), row by row over all of them: for each pixel the five blends in
+// turn, a put that is not made blending nothing (the frame's empty cells).
+void vPutStripOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, const POINT aAnchors[OUTLINED_PUTS],
+                       U32 u32Drawn, COLOR colorOutline, COLOR colorText) {
+  // Per put: the block's column 0 in the bitmap, and its block row at
+  // bitmap row y, y * aStep - aBase (a put not made stays on the frame's
+  // lowest row, which is empty).
+  S64 aColumn0[OUTLINED_PUTS], aStep[OUTLINED_PUTS], aBase[OUTLINED_PUTS];
+  S64 yLo = INT64_MAX, yHi = INT64_MIN;
+  int kAny = 0;
+  for (int k = 0; k < OUTLINED_PUTS; ++k) {
+    if ((u32Drawn >> k & 1) == 0) continue;
+    kAny = k;
+    yLo = std::min<S64>(yLo, S64(aAnchors[k].y) + pLayout->stripBottom);
+    yHi = std::max<S64>(yHi, S64(aAnchors[k].y) + pLayout->stripBottom + pLayout->stripHeight);
+  }
+  for (int k = 0; k < OUTLINED_PUTS; ++k) {
+    const bool bDrawn = (u32Drawn >> k & 1) != 0;
+    aColumn0[k] = S64(aAnchors[bDrawn ? k : kAny].x) + pLayout->stripX;
+    aStep[k] = bDrawn ? 1 : 0;
+    aBase[k] = bDrawn ? S64(aAnchors[k].y) + pLayout->stripBottom : STRIP_MARGIN;
+  }
+  for (S64 y = yLo; y < yHi; ++y) {
+    S64 aRow[OUTLINED_PUTS];
+    S64 lo = INT64_MAX, hi = INT64_MIN;
+    for (int k = 0; k < OUTLINED_PUTS; ++k) {
+      aRow[k] = y * aStep[k] - aBase[k];
+      const S32* span = StripRowSpan(pLayout, aRow[k]);
+      lo = std::min(lo, aColumn0[k] + span[0]);
+      hi = std::max(hi, aColumn0[k] + span[1]);
+    }
+    lo = std::max<S64>(lo, 0);
+    hi = std::min<S64>(hi, pBmp->pixels_wide);
+    if (lo >= hi) continue;
+    const U8* apCoverage[OUTLINED_PUTS];
+    for (int k = 0; k < OUTLINED_PUTS; ++k) apCoverage[k] = StripRow(pLayout, aRow[k]) + (lo - aColumn0[k]);
+    G_RASTER_vBlendCoverageOutlined(G_RASTER_pAt(pBmp, lo, y), apCoverage, size_t(hi - lo), colorOutline,
+                                    colorText);
+  }
+}
+
+}  // namespace
+
 void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchor,
                              COLOR colorText) {
   if (pBmp == nullptr || pLayout == nullptr || pAnchor == nullptr || !pLayout->bDrawable ||
       !AnchorDraws(pBmp, pAnchor)) {
     return;
   }
-  auto count = [](U32 nMissing, U32 u32Last) {
-    if (nMissing == 0) return;
-    s_u32LastMissing.store(u32Last, std::memory_order_relaxed);
-    s_u32MissingGlyphs.fetch_add(nMissing, std::memory_order_relaxed);
-  };
   // Every glyph inside the bitmap's rows: the block in one put.
-  if (pLayout->bStrip && S64(pAnchor->y) + pLayout->lowest >= 0 &&
-      S64(pAnchor->y) + pLayout->highest < pBmp->pixels_high) {
+  if (PutsStrip(pBmp, pLayout, *pAnchor)) {
     vPutStrip(pBmp, pLayout, *pAnchor, colorText);
     count(pLayout->missing, pLayout->lastMissingCode);
     pAnchor->x += pLayout->advance;
@@ -738,6 +829,47 @@ void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POI
   }
   count(pLayout->missing, pLayout->lastMissingCode);
   pAnchor->x += pLayout->advance;
+}
+
+void G_TRUETYPE_M_vPutLayoutOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT aAnchors[5],
+                                     U32 u32Puts, COLOR colorOutline, COLOR colorText) {
+  if (pBmp == nullptr || pLayout == nullptr || aAnchors == nullptr) return;
+  auto oneByOne = [&] {
+    for (int k = 0; k < OUTLINED_PUTS; ++k) {
+      if ((u32Puts >> k & 1) != 0)
+        G_TRUETYPE_M_vPutLayout(pBmp, pLayout, &aAnchors[k], k < 4 ? colorOutline : colorText);
+    }
+  };
+  if (!pLayout->bDrawable || !pLayout->bStrip) {
+    oneByOne();
+    return;
+  }
+  // A put whose anchor does not draw does nothing at all, its anchor stays.
+  U32 u32Drawn = 0;
+  S64 xLo = INT64_MAX, xHi = INT64_MIN, yLo = INT64_MAX, yHi = INT64_MIN;
+  for (int k = 0; k < OUTLINED_PUTS; ++k) {
+    if ((u32Puts >> k & 1) == 0 || !AnchorDraws(pBmp, &aAnchors[k])) continue;
+    if (!PutsStrip(pBmp, pLayout, aAnchors[k])) {
+      oneByOne();
+      return;
+    }
+    u32Drawn |= 1u << k;
+    xLo = std::min<S64>(xLo, aAnchors[k].x);
+    xHi = std::max<S64>(xHi, aAnchors[k].x);
+    yLo = std::min<S64>(yLo, aAnchors[k].y);
+    yHi = std::max<S64>(yHi, aAnchors[k].y);
+  }
+  if (u32Drawn == 0) return;
+  if (xHi - xLo > STRIP_MARGIN || yHi - yLo > STRIP_MARGIN) {
+    oneByOne();
+    return;
+  }
+  vPutStripOutlined(pBmp, pLayout, aAnchors, u32Drawn, colorOutline, colorText);
+  for (int k = 0; k < OUTLINED_PUTS; ++k) {
+    if ((u32Drawn >> k & 1) == 0) continue;
+    count(pLayout->missing, pLayout->lastMissingCode);
+    aAnchors[k].x += pLayout->advance;
+  }
 }
 
 FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {

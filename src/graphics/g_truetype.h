@@ -66,14 +66,17 @@ struct G_TRUETYPE_LAYOUT {
   std::vector<U8> coverage;    // the glyphs' coverage
   // The glyphs side by side in one block when none overlaps another, so
   // that a put blends whole rows: the block's columns from the anchor, its
-  // rows from the baseline (bottom row first, rows packed), and the rows
-  // every glyph's box reaches (an empty glyph's too) from the baseline.
+  // rows from the baseline (bottom row first), and the rows every glyph's
+  // box reaches (an empty glyph's too) from the baseline. The block is
+  // framed by STRIP_MARGIN rows and columns of empty cells, so that puts at
+  // anchors that far apart read each other's cells from it.
+  static constexpr S32 STRIP_MARGIN = 2;
   bool bStrip = false;
   S32 stripX = 0, stripWidth = 0;
   S32 stripBottom = 0, stripHeight = 0;
   S32 lowest = 0, highest = 0;  // the lowest row and one past the highest
   std::vector<U8> strip;
-  std::vector<S32> stripRowSpans;  // per row the first inked column and one past the last
+  std::vector<S32> stripRowSpans;  // per row, the frame's too, its first inked column and one past the last
 };
 // Lays the text out in the font as G_TRUETYPE_M_vPut draws it (under
 // RES_TRUETYPE_FONT); a NULL text or font lays out nothing drawable.
@@ -82,6 +85,14 @@ void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const F
 // the same pixels, the same move of the anchor, the same count of missing
 // glyphs.
 void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT* pAnchor, COLOR colorText);
+// An outlined text: the puts of G_TRUETYPE_M_vPutLayout at aAnchors[k] for
+// each k of 0-4 whose bit is set in u32Puts, in that order, the first four
+// in colorOutline and the fifth in colorText, each anchor moved as its put
+// moves it. The same pixels as those puts; when every put lies within two
+// pixels of the others and within the bitmap's rows, each pixel is read
+// and written once for all of them.
+void G_TRUETYPE_M_vPutLayoutOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT aAnchors[5],
+                                     U32 u32Puts, COLOR colorOutline, COLOR colorText);
 
 // The font of size index 1-161 (NULL outside): the Unicode face in a wide
 // language, else the regular face for style 1 and the bold one otherwise.

@@ -514,10 +514,15 @@ void vPrepareName(NAME_TEXT* pName, const FONT_DEF* pFont, const U8* pString) {
     G_STRING_vLayout(&pName->layout, pFont, p);
     return;
   }
-  pName->u32Width = G_STRING_u32GetWidth(pFont, pString);
   char sNarrow[kNarrowBytes + 2] = {};
   U_WSTRING_vUnicode2Ascii(sNarrow, acName, kNarrowBytes, TRUE);
   G_STRING_vLayout(&pName->layout, pFont, reinterpret_cast<const U8*>(sNarrow));
+  // The guard measures the whole text; the layout holds its first bytes,
+  // which are the whole text of every stored name.
+  const char* zString = reinterpret_cast<const char*>(pString);
+  pName->u32Width = strnlen(zString, kNarrowBytes + 1) <= kNarrowBytes
+                        ? G_STRING_u32LayoutWidth(&pName->layout)
+                        : G_STRING_u32GetWidth(pFont, pString);
 }
 
 bool bAnchorInClip(const BITMAP* pDest, const POINT& a) {
@@ -559,12 +564,15 @@ void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, CO
   // up once, not ten times (each put measured it too).
   thread_local NAME_TEXT s_name;
   bool bPrepared = false;
-  for (const POINT& o : kOffsets) {
-    POINT a{pAnchor->x + o.x, pAnchor->y + o.y};
-    if (bNameGoesAt(pDest, &a, pFont, pString, &s_name, &bPrepared)) {
-      G_STRING_vPutLayout(pDest, o.x == 0 && o.y == 0 ? colorFont : colorOutline, &a, &s_name.layout);
-    }
+  POINT aAnchors[5];
+  U32 u32Puts = 0;
+  for (int k = 0; k < 5; ++k) {
+    aAnchors[k] = POINT{pAnchor->x + kOffsets[k].x, pAnchor->y + kOffsets[k].y};
+    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, &s_name, &bPrepared)) u32Puts |= 1u << k;
   }
+  // The five puts in one pass over the pixels where they can.
+  if (u32Puts != 0)
+    G_STRING_vPutLayoutOutlined(pDest, &s_name.layout, aAnchors, u32Puts, colorOutline, colorFont);
 }
 
 // --- compares -------------------------------------------------------------------------------

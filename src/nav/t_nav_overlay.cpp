@@ -1388,8 +1388,16 @@ void putTrackPixels(const TRACK_PIXELS& kept, GR_CONTEXT* gc) {
   G_COLOR_ALIAS* pPixels = reinterpret_cast<G_COLOR_ALIAS*>(gc->vsptr);
   const U16* pValue = kept.values.data();
   for (const std::array<U32, 2>& run : kept.runs) {
-    std::copy_n(pValue, run[1], pPixels + run[0]);
-    pValue += run[1];
+    // A track's runs are mostly a few pixels: a call to copy each cost more
+    // than the copy.
+    const U32 n = run[1];
+    G_COLOR_ALIAS* pTo = pPixels + run[0];
+    if (n <= 8) {
+      for (U32 i = 0; i < n; ++i) pTo[i] = pValue[i];
+    } else {
+      std::copy_n(pValue, n, pTo);
+    }
+    pValue += n;
   }
   const VSCREENPTR vsptr = gc->vsptr;
   const PIXELPOS cp = gc->cp;
@@ -1606,18 +1614,36 @@ void T_NAV_vRenderRouteForPopupWindow(ROUTE* pRoute, NAV_VIEW_INFO* pNVI) {
   drawPopupRoute(t_points.data(), static_cast<U32>(t_points.size()), pNVI);
 }
 
+// The settings every waypoint of a drawing reads, read once for all of
+// them (a preview of a full store draws 2,500).
+struct WaypointLook {
+  bool bDeclutterOn;  // "SNWD": a decluttered waypoint is a dot without its name
+  bool bProximity;    // "SNWP" at a scale of 16 or below and a speed of 15 or less
+  U32 u32Palette;     // "SPAL": which way round the name's colours go
+};
+
+static WaypointLook waypointLook(const NAV_VIEW_INFO* pNVI) {
+  WaypointLook look{};
+  look.bDeclutterOn = T_INFO_bFCIDNonZero(DBID_SNWD) != FALSE;
+  float fSpeed = 0.0f;
+  look.bProximity =
+      fetchTrue(DBID_SNWP) && pNVI->nChartScale <= 16 && fetchFloat(DBID_ISPD, &fSpeed) && fSpeed <= 15.0f;
+  fetchU32(DBID_SPAL, &look.u32Palette);
+  return look;
+}
+
 // A waypoint drawn from its record (a copy will do: it reads nothing else
 // of the navigation data); nRouteStart is the slot the travelled route
 // starts at, -1 for none.
 static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
-                             S32 s32DeclutterWaypoint, S32 nRouteStart) {
+                             S32 s32DeclutterWaypoint, S32 nRouteStart, const WaypointLook& look) {
   if (pWaypoint == nullptr || pWaypoint->u8Status < 1 || pWaypoint->u8Status > kWaypointStatusMax) return;
   const S32 L = clipLimit(pNVI);
   POINT rel{};
   if (!relInside(pNVI, pWaypoint->pt, L, &rel)) return;
   const POINT p = project(pNVI, rel);
   const bool bDecluttered = s32DeclutterWaypoint == -1;
-  const bool bDeclutterOn = T_INFO_bFCIDNonZero(DBID_SNWD) != FALSE;
+  const bool bDeclutterOn = look.bDeclutterOn;
   const ICON* pIcon = largeIcon(pWaypoint->u8Icon);
   if (bDeclutterOn && bDecluttered && pWaypoint->u8Icon != MOB_ICON) pIcon = &Waypoint_dctr_icon;
   if (nRouteStart == nIndex) pIcon = &WaypointStart_icon;
@@ -1629,11 +1655,8 @@ static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INF
     POINT centre{ll.x + w / 2, ll.y + h / 2};
     T_NAV_vDrawCastingRings(pNVI, &centre);
   }
-  float fSpeed = 0.0f;
-  if (fetchTrue(DBID_SNWP) && pNVI->nChartScale <= 16 && fetchFloat(DBID_ISPD, &fSpeed) && fSpeed <= 15.0f &&
-      s_u32WPPCount < kProxTableSize) {
+  if (look.bProximity && s_u32WPPCount < kProxTableSize)
     s_ProxTable[s_u32WPPCount++] = static_cast<U16>(nIndex);
-  }
   if (bDeclutterOn && bDecluttered) return;
 
   char sName[kNameBytes + 4];
@@ -1684,10 +1707,8 @@ static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INF
       }
     }
   }
-  U32 u32Palette = 0;
-  fetchU32(DBID_SPAL, &u32Palette);
   const POINT anchor{p.x + w / 2 + 1, p.y - 9};
-  if (u32Palette == 1) {
+  if (look.u32Palette == 1) {
     outlinedName(pNVI->pBitmap, anchor, pFont, sShown, entry(32), entry(35));
   } else {
     outlinedName(pNVI->pBitmap, anchor, pFont, sShown, entry(35), entry(32));
@@ -1700,7 +1721,7 @@ static S32 routeStart() {
 }
 
 void T_NAV_vRenderWaypoint(S32 nIndex, WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI, S32 s32DeclutterWaypoint) {
-  renderWaypointAt(nIndex, pWaypoint, pNVI, s32DeclutterWaypoint, routeStart());
+  renderWaypointAt(nIndex, pWaypoint, pNVI, s32DeclutterWaypoint, routeStart(), waypointLook(pNVI));
 }
 
 void T_NAV_vDrawCastingRings(NAV_VIEW_INFO* pNVI, POINT* pt) {
@@ -2071,9 +2092,10 @@ void T_NAV_vDrawChartOverlay(NAV_VIEW_INFO* pNVI, BOOLEAN bRenderCursorWaypoint,
     NavDataHold hold;
     T_NAV_vRenderRoute(pNVI);
   }
+  const WaypointLook look = waypointLook(pNVI);
   for (U32 i = 0; i < nWaypoints; ++i) {
     const WaypointCopy& c = s_aWaypointCopies[i];
-    renderWaypointAt(c.nIndex, &c.w, pNVI, c.s32Declutter, nRouteStart);
+    renderWaypointAt(c.nIndex, &c.w, pNVI, c.s32Declutter, nRouteStart, look);
   }
   {
     NavDataHold hold;
@@ -2148,11 +2170,12 @@ void T_NAV_vDrawChartTwrSelectedCopies(NAV_VIEW_INFO* pNVI) {
   if (pNVI == nullptr || pNVI->nPixelsPerMMM <= 0) return;
   T_NAV_vRenderBoat(pNVI);
   PreviewCopies& c = s_previewCopies;
+  const WaypointLook look = waypointLook(pNVI);
   for (const PreviewItem& item : c.items) {
     switch (item.eKind) {
       case PREVIEW_KIND::WAYPOINT:
         // A preview waypoint has room for its whole name.
-        renderWaypointAt(item.nIndex, &c.waypoints[item.u32First], pNVI, 0x7FFFFFFF, c.nRouteStart);
+        renderWaypointAt(item.nIndex, &c.waypoints[item.u32First], pNVI, 0x7FFFFFFF, c.nRouteStart, look);
         break;
       case PREVIEW_KIND::TRACK:
         drawSavedTrack(item.nIndex, pNVI, item.u32Style, item.u32Colour);

@@ -320,8 +320,15 @@ TEST(Image32Prepared, DrawsThePixelsOfTheBlendedPut) {
     Add(mixed, 1, 2, 3, 1);                                             // barely there
     Add(mixed, 77, 88, 99, 255), AddRun(mixed, row == 4 ? 500 : 2);     // cut at the end on one row
   }
+  // Rows reaching 70 pixels: an opaque run, a gap, a blended run.
+  Records wide;
+  for (int row = 0; row < 3; row++) {
+    Add(wide, 10, uint8_t(20 * row), 30, 255), AddRun(wide, 39);
+    Add(wide, 0, 0, 0, 0), AddRun(wide, 9);
+    Add(wide, 120, 60, uint8_t(30 * row), 128), AddRun(wide, 19);
+  }
   const Records blended = Gradient(6, 4, 130), opaque = Gradient(5, 3);
-  const ICON icons[] = {Icon(mixed, 17, 9), Icon(blended, 6, 4), Icon(opaque, 5, 3)};
+  const ICON icons[] = {Icon(mixed, 17, 9), Icon(blended, 6, 4), Icon(opaque, 5, 3), Icon(wide, 70, 3)};
   const PIXEL coords[] = {-30, -3, 0, 7, 21, 26, 50};
   for (const ICON& icon : icons) {
     G_IMAGE32_PREPARED prepared;
@@ -357,11 +364,17 @@ TEST(Image32Prepared, DrawsThePixelsOfTheBlendedPut) {
     }
   }
 
-  // Neighbouring opaque pixels, literal or from runs, make one span: per row
-  // the opaque start, the blended middle and the opaque end.
+  // A row reaching at most 64 pixels is one blended span; in a longer one
+  // neighbouring opaque pixels, literal or from runs, make one span.
   G_IMAGE32_PREPARED prepared;
   G_IMAGE32_vPrepare(&icons[0], &prepared);
-  EXPECT_EQ(prepared.spans.size(), size_t(3 * 9));
+  EXPECT_EQ(prepared.spans.size(), size_t(9));
+  G_IMAGE32_vPrepare(&icons[3], &prepared);
+  ASSERT_EQ(prepared.spans.size(), size_t(2 * 3));
+  EXPECT_TRUE(prepared.spans[0].bOpaque);
+  EXPECT_EQ(prepared.spans[0].u32Count, 40u);
+  EXPECT_FALSE(prepared.spans[1].bOpaque);
+  EXPECT_EQ(prepared.spans[1].s32Column, 50);
 }
 
 TEST(ImagePuts, AnyAnchorStaysInsideTheClip) {

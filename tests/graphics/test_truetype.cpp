@@ -9,11 +9,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "graphics/g_fonts.h"
+#include "graphics/g_image_walk.h"
 #include "graphics/g_raster.h"
 #include "graphics/g_truetype.h"
 #include "kernel/l_utils.h"
@@ -433,6 +435,157 @@ TEST_F(TrueType, LayoutPutsWhatThePlainPutPuts) {
   }
   EXPECT_TRUE(bBlock);
   EXPECT_TRUE(bOneByOne);
+}
+
+// An outlined put of a layout is its puts in turn (G_TRUETYPE_M_vPutLayout
+// at each anchor whose bit is set, the four outline colours then the text
+// colour) over a picture of varied pixels: the same pixels, the same moves
+// of the anchors and the same count of missing glyphs. Its one pass over
+// the pixels serves puts within two pixels of each other inside the
+// bitmap's rows; the cases take it at the bitmap's edges, with anchors
+// outside the clip, with puts left out, and fall back to the puts one by
+// one where a glyph leaves the bitmap's rows, the glyphs overlap or the
+// anchors lie further apart.
+TEST_F(TrueType, OutlinedLayoutPutIsItsPutsInTurn) {
+  constexpr POINT kOutline[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
+  constexpr POINT kApart[5] = {{-3, 0}, {3, 0}, {0, 2}, {0, -2}, {0, 0}};
+  struct Case {
+    const char* what;
+    const char* zText;
+    int nSize;
+    POINT at;
+    U32 u32Puts;
+    const POINT* pOffsets;
+    S32 s32ClipLeft, s32ClipRight;  // the bitmap's columns 0 .. 89 when -1
+  };
+  const Case cases[] = {
+      {"inside", "W0012", 14, {20, 20}, 0x1F, kOutline, -1, -1},
+      {"some puts left out", "W0012", 14, {20, 20}, 0x11, kOutline, -1, -1},
+      {"outline alone", "W0012", 14, {20, 20}, 0x0F, kOutline, -1, -1},
+      {"text alone", "W0012", 14, {20, 20}, 0x10, kOutline, -1, -1},
+      {"none", "W0012", 14, {20, 20}, 0x00, kOutline, -1, -1},
+      {"at the left edge", "W0012", 14, {0, 20}, 0x1F, kOutline, -1, -1},
+      {"past the right edge", "Harbour 12", 14, {60, 20}, 0x1F, kOutline, -1, -1},
+      {"left of the clip", "W0012", 14, {30, 20}, 0x1F, kOutline, 30, 89},
+      {"right of the clip", "W0012", 14, {40, 20}, 0x1F, kOutline, 0, 40},
+      {"at the top row", "W0012", 14, {20, 46}, 0x1F, kOutline, -1, -1},
+      {"at the bottom row", "gjpq", 14, {20, 4}, 0x1F, kOutline, -1, -1},
+      {"kerned into each other", "AV To", 26, {5, 20}, 0x1F, kOutline, -1, -1},
+      {"a missing glyph", "Wyp\x01t", 14, {10, 30}, 0x1F, kOutline, -1, -1},
+      {"anchors further apart", "W0012", 14, {20, 20}, 0x1F, kApart, -1, -1},
+      {"large", "Mj", 40, {10, 15}, 0x1F, kOutline, -1, -1},
+  };
+  bool bOnePass = false, bOneByOne = false;
+  for (const Case& c : cases) {
+    TextBitmap plain(90, 60), outlined(90, 60);
+    for (TextBitmap* p : {&plain, &outlined}) {
+      for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 90; ++x) *G_RASTER_pAt(p->get(), x, y) = COLOR(0x0841 * ((x * 7 + y * 3) % 31));
+      if (c.s32ClipLeft >= 0) {
+        (*p)->s32ClipLeft = c.s32ClipLeft;
+        (*p)->s32ClipRight = c.s32ClipRight;
+      }
+    }
+    G_TRUETYPE_LAYOUT layout;
+    G_TRUETYPE_M_vLayout(&layout, c.zText, Bold(c.nSize));
+    POINT aPlain[5], aOutlined[5];
+    for (int k = 0; k < 5; ++k)
+      aPlain[k] = aOutlined[k] = {c.at.x + c.pOffsets[k].x, c.at.y + c.pOffsets[k].y};
+    U32 u32Last = 0;
+    const U32 nBefore = G_TRUETYPE_u32MissingGlyphs(&u32Last);
+    for (int k = 0; k < 5; ++k) {
+      if (c.u32Puts >> k & 1)
+        G_TRUETYPE_M_vPutLayout(plain.get(), &layout, &aPlain[k], k < 4 ? 0x001F : 0xFFE0);
+    }
+    const U32 nPlain = G_TRUETYPE_u32MissingGlyphs(&u32Last) - nBefore;
+    G_TRUETYPE_M_vPutLayoutOutlined(outlined.get(), &layout, aOutlined, c.u32Puts, 0x001F, 0xFFE0);
+    const U32 nOutlined = G_TRUETYPE_u32MissingGlyphs(&u32Last) - nBefore - nPlain;
+    EXPECT_EQ(outlined.Pixels(), plain.Pixels()) << c.what;
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(aOutlined[k].x, aPlain[k].x) << c.what << " put " << k;
+    EXPECT_EQ(nOutlined, nPlain) << c.what;
+    EXPECT_TRUE(outlined.GuardIntact()) << c.what;
+    bool bInside = layout.bStrip, bNear = c.pOffsets == kOutline;
+    for (int k = 0; k < 5; ++k)
+      bInside &= aPlain[k].y + layout.lowest >= 0 && aPlain[k].y + layout.highest < 60;
+    (bInside && bNear ? bOnePass : bOneByOne) = true;
+  }
+  EXPECT_TRUE(bOnePass);
+  EXPECT_TRUE(bOneByOne);
+
+  // Names over names: each outlined in one pass, the later over the earlier.
+  TextBitmap plain(90, 60, 0x39E7), outlined(90, 60, 0x39E7);
+  const struct {
+    const char* zText;
+    POINT at;
+  } names[] = {{"W0012", {10, 20}}, {"W0013", {14, 23}}, {"Buoy", {12, 17}}};
+  for (const auto& n : names) {
+    G_TRUETYPE_LAYOUT layout;
+    G_TRUETYPE_M_vLayout(&layout, n.zText, Bold(14));
+    POINT aPlain[5], aOutlined[5];
+    for (int k = 0; k < 5; ++k) aPlain[k] = aOutlined[k] = {n.at.x + kOutline[k].x, n.at.y + kOutline[k].y};
+    for (int k = 0; k < 5; ++k)
+      G_TRUETYPE_M_vPutLayout(plain.get(), &layout, &aPlain[k], k < 4 ? 0x001F : 0xFFE0);
+    G_TRUETYPE_M_vPutLayoutOutlined(outlined.get(), &layout, aOutlined, 0x1F, 0x001F, 0xFFE0);
+  }
+  EXPECT_EQ(outlined.Pixels(), plain.Pixels());
+  EXPECT_GT(plain.Inked(), 0);
+}
+
+// The row blends of text, one coverage or five in turn, and of decoded
+// images (a colour and opacity each) are the division
+// rule of every pixel (G_IMAGE_colorBlend), whatever the row's length (the
+// blocks, the last block over the one before, the rest shorter than a
+// block) and whatever the coverage, colour and old pixel: every field value
+// of both meets every coverage, and no pixel outside the row is written.
+TEST(CoverageRows, BlendsAreTheDivisionRuleOfEveryPixel) {
+  // Every (coverage, old field) pair and the colours' fields at their ends
+  // and between: rows of 64 old pixels whose red and blue fields run 0-31
+  // and green 0-63, for each coverage.
+  const COLOR colours[] = {0x0000, 0xFFFF, 0xF800, 0x07E0, 0x001F, 0x8410, 0x39E7};
+  for (COLOR c : colours) {
+    for (int a = 0; a < 256; ++a) {
+      std::vector<uint16_t> row(64), expected(64);
+      std::vector<uint8_t> cover(64, uint8_t(a));
+      for (int i = 0; i < 64; ++i) row[i] = uint16_t((i % 32) << 11 | i << 5 | (31 - i % 32));
+      for (int i = 0; i < 64; ++i) expected[i] = G_IMAGE_colorBlend(uint32_t(a), c, row[i]);
+      G_RASTER_vBlendCoverage(row.data(), cover.data(), row.size(), c);
+      ASSERT_EQ(row, expected) << "colour " << c << " coverage " << a;
+    }
+  }
+  // Every length up to a few blocks, between guard pixels, one coverage
+  // and five in turn.
+  std::mt19937 rng(5);
+  for (size_t n = 0; n <= 70; ++n) {
+    std::vector<uint16_t> row(n + 2), one(n + 2), five(n + 2);
+    std::vector<uint8_t> cover[5];
+    for (auto& v : cover) {
+      v.resize(n + 1);
+      for (auto& x : v) x = uint8_t(rng() % 3 == 0 ? 0 : rng() % 3 == 0 ? 255 : rng());
+    }
+    for (auto& p : row) p = uint16_t(rng());
+    one = five = row;
+    std::vector<uint16_t> expectOne = row, expectFive = row;
+    for (size_t i = 0; i < n; ++i) {
+      expectOne[i + 1] = G_IMAGE_colorBlend(cover[0][i], 0xFFE0, row[i + 1]);
+      COLOR p = row[i + 1];
+      for (int k = 0; k < 5; ++k) p = G_IMAGE_colorBlend(cover[k][i], k < 4 ? 0x001F : 0xFFE0, p);
+      expectFive[i + 1] = p;
+    }
+    std::vector<uint16_t> coloured = row, expectColoured = row;
+    std::vector<COLOR> colours(n + 1);
+    for (size_t i = 0; i < n; ++i) {
+      colours[i] = COLOR(rng());
+      expectColoured[i + 1] = G_IMAGE_colorBlend(cover[1][i], colours[i], row[i + 1]);
+    }
+    G_RASTER_vBlendColours(coloured.data() + 1, cover[1].data(), colours.data(), n);
+    EXPECT_EQ(coloured, expectColoured) << n;
+    G_RASTER_vBlendCoverage(one.data() + 1, cover[0].data(), n, 0xFFE0);
+    const uint8_t* ap[5] = {cover[0].data(), cover[1].data(), cover[2].data(), cover[3].data(),
+                            cover[4].data()};
+    G_RASTER_vBlendCoverageOutlined(five.data() + 1, ap, n, 0x001F, 0xFFE0);
+    EXPECT_EQ(one, expectOne) << n;
+    EXPECT_EQ(five, expectFive) << n;
+  }
 }
 
 TEST_F(TrueType, CoverageBlendsIntoThePixels) {

@@ -3,6 +3,7 @@
 // task keys them; the registrations read back from the stand-in keyboard
 // and view mailboxes; the shared drawing; the alphabets, waypoint types,
 // name drawing and compares.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,28 @@ TEST_F(NavEdit, NameDrawingClipsJapaneseSkipsTheTypeAndNeverWritesTheCallersName
                                    reinterpret_cast<const U8*>(acStored));
   EXPECT_EQ(std::string(acStored, 11), "ABCDEFGHIJK");
   EXPECT_EQ(acStored[11], 0);
+}
+
+// A name goes only where all of it stays left of the clip's right edge:
+// a stored name, and a longer text (drawn from its first 20 bytes, kept
+// clear by its whole width).
+TEST_F(NavEdit, NameStaysLeftOfTheClipsRightEdgeByItsWholeWidth) {
+  const FONT_DEF* pFont = myriad_pro_bold_size14_font_def_ptr;
+  for (const char* zName : {"WP0042", "ABCDEFGHIJKLMNOPQRSTUVWX"}) {
+    SCOPED_TRACE(zName);
+    const U8* pName = reinterpret_cast<const U8*>(zName);
+    const S32 nWidth = static_cast<S32>(G_STRING_u32GetWidth(pFont, pName));
+    m_bitmap.s32ClipRight = 700;
+    for (S32 nPast : {0, 1}) {
+      G_BMP_vSet(&m_bitmap, kPaper);
+      POINT a{700 - nWidth + nPast, 200};
+      T_NAV_EDIT_vRenderWyptRteTrkName(&m_bitmap, slotColour(35), &a, pFont, pName);
+      const bool bDrawn = std::any_of(m_chart.buffer.begin(), m_chart.buffer.end(),
+                                      [](U32 w) { return w != (U32{kPaper} << 16 | kPaper); });
+      EXPECT_EQ(bDrawn, nPast == 0) << nPast;
+    }
+    m_bitmap.s32ClipRight = 799;
+  }
 }
 
 // The outlined name, laid out once for its five puts, is the picture of
