@@ -95,6 +95,14 @@ struct CachedGlyph {
 };
 using GlyphList = std::list<CachedGlyph>;
 
+// The language state a text is walked in: wide or narrow text, the ASCII
+// mode of the calling thread and the narrow character map.
+struct TextState {
+  bool bWide;    // UTF-16 big-endian text
+  bool bASCII;   // narrow glyphs from the bold face's Unicode map
+  int nCharmap;  // the narrow character map
+};
+
 // What a walk over a text needs to turn characters into glyphs.
 struct TextRun {
   FontInfo* info;   // face and size
@@ -123,8 +131,17 @@ std::atomic<int> s_nCharmap{0};
 // Set by the message-box layer around the one notification it draws.
 thread_local bool s_bASCII = false;
 
-// Per face slot and size index, the width of "0".
+// Per face slot and size index, the width of "0" in the language state of
+// the set-up, each measured at its first use: measuring all 768 at the set-up
+// set up every size of every face and rendered a glyph at each, most of the
+// cost of a start of the unit's text, for the fixed-width numbers that
+// nothing on the unit's screens draws. A width depends on nothing but the
+// face, the size and that state, so it is the same whenever it is measured.
+// Under RES_TRUETYPE_FONT.
 S32 s_s32FixedWidths[FACE_COUNT][256];
+std::array<std::array<bool, 256>, FACE_COUNT> s_bFixedWidthKnown{};
+int s_nFixedWidthSlots = 0;  // face slots whose widths the set-up asks for; none before it
+TextState s_fixedWidthState{};
 
 // The rendered-glyph cache, most recently used first; under
 // RES_TRUETYPE_FONT like everything FreeType touches, since the view, menu
@@ -365,17 +382,22 @@ S32 WalkText(const TextRun& run, const U8* p, U32 n, S32 x, OnGlyph&& onGlyph, b
   return x;
 }
 
-// Prepares a run of the font in the current language; false when the font
-// has no size (not set up, or FreeType failed). Call under the lock.
-bool StartRun(const FONT_DEF* pFont, TextRun* run, bool bCmapCache = false) {
+TextState CurrentTextState() {
+  return {U_WSTRING_bIsUnicodeLanguage() == TRUE, s_bASCII, s_nCharmap.load(std::memory_order_relaxed)};
+}
+
+// Prepares a run of the font in the language state (the current one unless
+// given); false when the font has no size (not set up, or FreeType failed).
+// Call under the lock.
+bool StartRun(const FONT_DEF* pFont, TextRun* run, bool bCmapCache = false,
+              const TextState& state = CurrentTextState()) {
   FontInfo* info = InfoOf(pFont);
   if (info == nullptr) return false;
   bool& bSized = s_bSized[size_t(info - &s_FontInfo[0][0])];
   FT_Size size = nullptr;
   if (!bSized && !LookupSize(info, &size)) return false;
   bSized = true;
-  *run = {info,     pFont->u32Height, U_WSTRING_bIsUnicodeLanguage() == TRUE && !bCmapCache,
-          s_bASCII, bCmapCache,       s_nCharmap.load(std::memory_order_relaxed)};
+  *run = {info, pFont->u32Height, state.bWide && !bCmapCache, state.bASCII, bCmapCache, state.nCharmap};
   return true;
 }
 
@@ -383,11 +405,12 @@ U32 TextLength(const char* pText, const TextRun& run) {
   return run.bWide ? U_WSTRING_u32w_strlen(pText, TRUE) : U32(std::strlen(pText));
 }
 
-U32 MeasureText(const char* pText, const FONT_DEF* pFont, bool bCmapCache = false) {
+U32 MeasureText(const char* pText, const FONT_DEF* pFont, bool bCmapCache = false,
+                const TextState& state = CurrentTextState()) {
   if (pText == nullptr) return 0;
   FontLock lock;
   TextRun run;
-  if (!StartRun(pFont, &run, bCmapCache)) return 0;
+  if (!StartRun(pFont, &run, bCmapCache, state)) return 0;
   U32 n = TextLength(pText, run);
   if (n == 0) return 0;
   S32 x = WalkText(run, reinterpret_cast<const U8*>(pText), n, 0, [](S32, const Glyph&) { return true; });
@@ -503,8 +526,25 @@ OneChar OneCharText(U8 c, bool bWide) {
   return t;
 }
 
+// The font of a size index (1-161) and style in a wide or narrow language.
+FONT_DEF* FontBySize(U32 u32Size, U32 u32FontStyle, bool bWide) {
+  if (u32Size < 1 || u32Size > 161) return nullptr;
+  if (bWide) return &arialuni_fonts[u32Size];
+  return &myriad_pro_fonts[u32FontStyle == 1 ? 1 : 0][u32Size];
+}
+
 // Digit width of a face slot at a size; sizes without a font have none.
-S32 FixedWidth(int slot, U32 u32Size) { return u32Size < 256 ? s_s32FixedWidths[slot][u32Size] : 0; }
+// Call under the lock.
+S32 FixedWidth(int slot, U32 u32Size) {
+  if (u32Size >= 256) return 0;
+  if (slot < s_nFixedWidthSlots && !s_bFixedWidthKnown[slot][u32Size]) {
+    // As the set-up measured it: "0" at the size and the slot as style.
+    const FONT_DEF* font = FontBySize(u32Size, U32(slot), s_fixedWidthState.bWide);
+    s_s32FixedWidths[slot][u32Size] = font ? S32(MeasureText("0", font, false, s_fixedWidthState)) : 0;
+    s_bFixedWidthKnown[slot][u32Size] = true;
+  }
+  return s_s32FixedWidths[slot][u32Size];
+}
 
 int FixedSlot(U32 u32FontStyle) {
   if (U_WSTRING_bIsUnicodeLanguage()) return FACE_UNICODE;
@@ -613,8 +653,11 @@ BOOLEAN G_TRUETYPE_bInit() {
     G_TRUETYPE_vSetMetrics(&myriad_pro_fonts[1][i]);
     if (!bDomestic) G_TRUETYPE_vSetMetrics(&arialuni_fonts[i]);
   }
-  for (int f = 0; f < (bDomestic ? 2 : 3); ++f)
-    for (U32 i = 0; i < 256; ++i) s_s32FixedWidths[f][i] = S32(G_TRUETYPE_u32GetWidth("0", i, U32(f)));
+  // The digit widths of the fixed-width numbers, in the language state of
+  // this moment (narrow at the start: slot 2 holds bold widths), measured
+  // when first used.
+  s_fixedWidthState = CurrentTextState();
+  s_nFixedWidthSlots = bDomestic ? 2 : 3;
   return TRUE;
 }
 
@@ -873,9 +916,7 @@ void G_TRUETYPE_M_vPutLayoutOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLay
 }
 
 FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {
-  if (u32Size < 1 || u32Size > 161) return nullptr;
-  if (U_WSTRING_bIsUnicodeLanguage()) return &arialuni_fonts[u32Size];
-  return &myriad_pro_fonts[u32FontStyle == 1 ? 1 : 0][u32Size];
+  return FontBySize(u32Size, u32FontStyle, U_WSTRING_bIsUnicodeLanguage() != FALSE);
 }
 
 U32 G_TRUETYPE_u32GetWidth(const char* pText, U32 u32Size, U32 u32FontStyle) {

@@ -59,14 +59,19 @@ struct alignas(64) TASK_INFO {
   std::atomic<S64> activ_time;         // microseconds: when it last became active
   std::atomic<S64> accum_time;         // microseconds spent active
   std::atomic<TASK_ENTRY> pTestEntry;  // test hook: entry used instead of the table's
+  bool bKickedOff;                     // the thread of the last start runs (s_KickOffMutex)
 };
 
-TASK_INFO s_aTasks[kTaskRecords];                            // index = task number - 1
-std::atomic<const TASK_ENTRY*> s_papEntries{nullptr};        // handed over at start, ntasks rows
-std::atomic<bool> s_bTasksReady{false};                      // TASK_Init has run
-pthread_mutex_t s_KickOffMutex = PTHREAD_MUTEX_INITIALIZER;  // serialises starts
-pthread_cond_t s_KickOffCond = PTHREAD_COND_INITIALIZER;     // the started thread runs
-bool s_bKickedOff = false;                                   // guarded by s_KickOffMutex
+TASK_INFO s_aTasks[kTaskRecords];                      // index = task number - 1
+std::atomic<const TASK_ENTRY*> s_papEntries{nullptr};  // handed over at start, ntasks rows
+std::atomic<bool> s_bTasksReady{false};                // TASK_Init has run
+// A start waits until its own thread runs. Starts may overlap (Main starts
+// its late tasks while the start-up task starts its own), so each waits on
+// its record's flag and every kick-off wakes all waiters: with one flag for
+// all and a single wake-up, a second start cleared the flag the first start's
+// thread had just set, or took its wake-up, and the first waited for ever.
+pthread_mutex_t s_KickOffMutex = PTHREAD_MUTEX_INITIALIZER;  // guards the records' bKickedOff
+pthread_cond_t s_KickOffCond = PTHREAD_COND_INITIALIZER;     // a started thread runs
 
 // The calling thread's task number, 0 while unknown. A task's thread sets it
 // when it starts; every use checks it against the record's thread handle, so
@@ -195,8 +200,8 @@ void* s_pvKickOff(void* pArg) {
   if (pEntry == nullptr) pEntry = pTask->TaskParam.TParamStartFunction;
 
   pthread_mutex_lock(&s_KickOffMutex);
-  s_bKickedOff = true;
-  pthread_cond_signal(&s_KickOffCond);
+  pTask->bKickedOff = true;
+  pthread_cond_broadcast(&s_KickOffCond);
   pthread_mutex_unlock(&s_KickOffMutex);
 
   ThreadEnd end{pTask};
@@ -279,7 +284,7 @@ ERC L_TASK_Start(TASK n) {
   }
 
   pthread_mutex_lock(&s_KickOffMutex);
-  s_bKickedOff = false;
+  pTask->bKickedOff = false;
   pthread_t tid;
   L_TCLOCK_vThreadComing();
   if (pthread_create(&tid, &attr, s_pvKickOff, pTask) != 0) {
@@ -293,7 +298,7 @@ ERC L_TASK_Start(TASK n) {
   std::snprintf(zName, sizeof zName, "%s", str_tasks[n]);
   pthread_setname_np(tid, zName);
   L_TASK_Deactivate();
-  while (!s_bKickedOff) pthread_cond_wait(&s_KickOffCond, &s_KickOffMutex);
+  while (!pTask->bKickedOff) pthread_cond_wait(&s_KickOffCond, &s_KickOffMutex);
   L_TASK_Activate();
   pthread_mutex_unlock(&s_KickOffMutex);
   return lsSUCCESS;

@@ -1,9 +1,20 @@
 // Host layer of the serial channels.
 #include "platform/h_uart.h"
 
+#include <sched.h>
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kernel/l_clock.h"
 #include "platform/dd_uart.h"
 
 namespace {
+
+// The host's sleep that stands in for a yield in a test.
+constexpr long kYieldSleepNs = 100'000;
+
 U32 characterTime(U32 u32Baud) {
   U32 u32Chars = u32Baud / 10;
   return u32Chars == 0 ? 0 : 1'000'000 / u32Chars;
@@ -55,3 +66,18 @@ void H_UART_vPutChar(U8 u8Port, BYTE c) {
 U16 H_UART_u16FetchRx(U8 u8Port) { return DD_UART_u8Getch(u8Port); }
 
 void H_UART_vShutdown(U8 u8Port) { DD_UART_vKill(u8Port); }
+
+void H_UART_vYield() {
+  // The environment is read once; the test clock is turned on before the
+  // unit's first thread and never off, so it is asked each time.
+  static const bool s_bSleepAlways = [] {
+    const char* z = std::getenv("SONARHEAD_YIELD_SLEEP");
+    return z != nullptr && std::strcmp(z, "1") == 0;
+  }();
+  if (!s_bSleepAlways && !L_CLOCK_bTestClock()) {
+    sched_yield();
+    return;
+  }
+  const struct timespec pause = {0, kYieldSleepNs};
+  nanosleep(&pause, nullptr);
+}

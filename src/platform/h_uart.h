@@ -23,3 +23,12 @@ void H_UART_vPutChar(U8 u8Port, BYTE c);
 U16 H_UART_u16FetchRx(U8 u8Port);
 // Closes the channel.
 void H_UART_vShutdown(U8 u8Port);
+
+// Gives the processor away between the tries of a wait that polls the
+// serial channels' queues (the transfers' waits). As on the board it yields;
+// in a test (the test clock on, or SONARHEAD_YIELD_SLEEP=1 in the
+// environment, which the test programs set) it sleeps 100 us of the host's
+// time instead, a sleep that is no kernel wait: the test clock stays where
+// it is, as it does while the thread yields, and the wait no longer keeps a
+// core busy while its peer (a program on a pseudo-terminal) answers.
+void H_UART_vYield();

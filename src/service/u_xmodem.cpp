@@ -1,8 +1,6 @@
 // XMODEM-1K transfers on the serial channels' queues.
 #include "service/u_xmodem.h"
 
-#include <sched.h>
-
 #include <atomic>
 
 #include "kernel/h_tick.h"
@@ -10,6 +8,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/l_queue.h"
 #include "kernel/lsvc.h"
+#include "platform/h_uart.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ void* s_pParam = nullptr;                               // handed to either
 bool s_bCancelSent = false;                             // the receiver has cancelled
 
 U32 s_u32SystemTicks() { return H_TICK_u32ReadFreeRunningTimerInSystemTicks(); }
-void s_vSystemIdle() { sched_yield(); }
+void s_vSystemIdle() { H_UART_vYield(); }
 constexpr U_XMODEM_CLOCK s_systemClock = {s_u32SystemTicks, s_vSystemIdle};
 std::atomic<const U_XMODEM_CLOCK*> s_pClock{&s_systemClock};
 

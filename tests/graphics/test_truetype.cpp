@@ -758,6 +758,27 @@ TEST_F(TrueType, FixedWidthNumbers) {
             G_TRUETYPE_u32GetWidth("a", size, 0) + G_TRUETYPE_u32GetWidth(".", size, 0) + uint32_t(digit));
 }
 
+// The digit widths are those of the language of the set-up (narrow: the
+// wide slot holds bold widths), whenever they are first used and whatever
+// language is chosen by then.
+TEST_F(WideText, FixedWidthDigitsKeepTheLanguageOfTheSetUp) {
+  const int size = 60;
+  TEXTENV_vSetLanguage(22);
+  const uint32_t wide = G_TRUETYPE_u32GetWidth(Wide("0").c_str(), size, 0);
+  TEXTENV_vSetLanguage(0);
+  const uint32_t bold = G_TRUETYPE_u32GetWidth("0", size, 0);
+  const uint32_t regular = G_TRUETYPE_u32GetWidth("0", size, 1);
+  ASSERT_NE(bold, regular);
+  ASSERT_NE(bold, wide);
+  TEXTENV_vSetLanguage(22);
+  // In a wide language every style takes the wide slot.
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("1-1/1", size, 1), 5 * bold);
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("12", size, 0), 2 * bold);
+  TEXTENV_vSetLanguage(0);
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("11", size, 1), 2 * regular);
+  EXPECT_EQ(G_TRUETYPE_u32GetWidthNumWidthFixed("11", size, 0), 2 * bold);
+}
+
 TEST_F(TrueType, FixedWidthSizesOutsideTheTableDrawAndMeasureNothing) {
   TextBitmap bmp(200, 100);
   for (uint32_t size : {162u, 255u, 256u, 5000u, 0xFFFFFFFFu}) {

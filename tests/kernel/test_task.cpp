@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <pthread.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -327,6 +328,32 @@ TEST(TaskEntries, AProgramStartsOnlyWithEveryEntryHandedOver) {
     EXPECT_THAT(r.sOutput, ::testing::HasSubstr(c.zLine)) << c.zWhat;
     EXPECT_THAT(r.sOutput, ::testing::Not(::testing::HasSubstr(c.zAbsent))) << c.zWhat;
   }
+}
+
+// Two threads that start tasks at the same time, as Main starts its late
+// tasks while the start-up task starts its own, each return once the task
+// they started runs: the wake-up of one start is never taken by the other.
+TEST(TaskStarts, StartsFromTwoThreadsAtOnceEachReturn) {
+  const SUPPORT_CHILD_RESULT r = SUPPORT_runChild([] {
+    // A start that never returns ends the child; the bound is never what is
+    // checked.
+    alarm(120);
+    L_UTILS_vInitKernel();
+    std::atomic<int> nRefused{0};
+    auto startAll = [&](TASK first, TASK last) {
+      for (TASK n = first; n <= last; ++n) {
+        L_TASK_vSetTestEntry(n, [] {});
+        if (L_TASK_Start(n) != 0) ++nRefused;
+      }
+    };
+    std::thread a(startAll, TASK{2}, TASK{35});
+    std::thread b(startAll, TASK{36}, TASK{69});
+    a.join();
+    b.join();
+    std::exit(nRefused == 0 ? 0 : 3);
+  });
+  EXPECT_TRUE(r.bExited) << r.sOutput.substr(r.sOutput.size() > 4000 ? r.sOutput.size() - 4000 : 0);
+  EXPECT_EQ(r.nStatus, 0);
 }
 
 // A program that initialises the kernel itself (as the tests do) may start

@@ -2,8 +2,14 @@
 // intact both ways, a full ring that holds the reader back, a missing device.
 #include <gtest/gtest.h>
 
-#include <string>
+#include <time.h>
 
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "kernel/l_clock.h"
+#include "kernel/l_tclock.h"
 #include "kernel/l_utils.h"
 #include "platform/dd_uart.h"
 #include "platform/h_uart.h"
@@ -99,6 +105,33 @@ TEST_F(Uart, MissingDeviceAndPortThreeLeaveChannelsClosed) {
     EXPECT_TRUE(DD_UART_bIsTxShifterEmpty(u8Port));
     H_UART_vShutdown(u8Port);
   }
+}
+
+// A transfer's yield between its tries is no kernel wait: on the test clock
+// the kernel's time stands still while a thread of the unit yields, though
+// another thread of the unit sleeps until a deadline the clock would
+// otherwise jump to.
+TEST(UartYield, TheTestClockStandsStillWhileAThreadOfTheUnitYields) {
+  L_TCLOCK_vStart();
+  L_UTILS_vInitKernel();
+  std::atomic<bool> bWoken{false};
+  std::thread sleeper = SUPPORT_unitThread([&] {
+    L_CLOCK_Sleep(1000);
+    bWoken = true;
+  });
+  // The clock moves only once both threads wait: the sleeper is asleep
+  // when this returns.
+  L_CLOCK_Sleep(1);
+  struct timespec before, after;
+  L_CLOCK_vNow(&before);
+  for (int i = 0; i < 100; ++i) H_UART_vYield();
+  L_CLOCK_vNow(&after);
+  EXPECT_EQ(after.tv_sec, before.tv_sec);
+  EXPECT_EQ(after.tv_nsec, before.tv_nsec);
+  EXPECT_FALSE(bWoken.load());
+  // A kernel wait lets it move on.
+  EXPECT_TRUE(SUPPORT_bWaitUntil([&] { return bWoken.load(); }, 5000));
+  sleeper.join();
 }
 }  // namespace
 

@@ -372,9 +372,12 @@ TEST_F(PcLink, BrokenNavigationReceiveKeepsTheStore) {
     scripted::Line line({{kAck.size() + 1, scripted::block(1, scripted::pattern(1024))}});
     send("#E\r");
     ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, 10000));
-    // The transfer gives up on the driven clock; a "#T" line sent while it
-    // still waits is line noise to it, so the line is sent again (a bounded
-    // number of times) until the command parser answers.
+    // The transfer gives up on the driven clock and then releases the
+    // transfer lock; a "#T" line sent while it still waits is line noise to
+    // it (and costs a whole wait for the answer below), so the line goes
+    // once the lock is free, and again (a bounded number of times) until
+    // the command parser answers.
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, 10000));
     bool bAnswered = false;
     for (int nTry = 0; nTry < 10 && !bAnswered; ++nTry) {
       send("#T\r");

@@ -127,6 +127,11 @@ int main(int argc, char** argv) {
   // sync waits for every file the machine writes. SONARHEAD_NO_SYNC=0 keeps
   // the flushes.
   setenv("SONARHEAD_NO_SYNC", "1", 0);
+  // A polling wait of the serial transfers sleeps a moment between its tries
+  // instead of yielding (see platform/h_uart): its peer is a program on a
+  // pseudo-terminal, and a yield kept a core busy for as long as the peer
+  // took. SONARHEAD_YIELD_SLEEP=0 keeps the yield.
+  setenv("SONARHEAD_YIELD_SLEEP", "1", 0);
   ::testing::InitGoogleMock(&argc, argv);
   void* pPage =
       mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
