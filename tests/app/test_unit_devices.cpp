@@ -35,6 +35,7 @@ extern char** environ;
 namespace test_unit_devices {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 namespace fs = std::filesystem;
@@ -61,6 +62,7 @@ struct UNIT_RUN {
 // the test's, with SONARHEAD_ROOT naming the run's root and no VARNOTH_CWD,
 // so that the settings and the fatal-error log go to its /usr/varnoth.
 void start(UNIT_RUN& run, const char* zQuitSeconds, const char* zOption = nullptr) {
+  SUPPORT_vStartingWholeUnit();
   std::vector<std::string> env;
   for (char** p = environ; *p != nullptr; ++p) {
     std::string s(*p);

@@ -4,8 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,8 +69,38 @@ void SUPPORT_vWriteStartedStore(const std::vector<std::pair<FOURCHARID, U32>>& e
   writeEntries(entries);
 }
 
+namespace {
+
+// The files that declared SUPPORT_TESTS_START_WHOLE_UNIT(), by __FILE__.
+std::set<std::string>& wholeUnitFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+std::mutex s_wholeUnitLock;
+
+}  // namespace
+
+bool SUPPORT_bTestsStartWholeUnit(const char* zFile) {
+  const std::lock_guard<std::mutex> guard(s_wholeUnitLock);
+  wholeUnitFiles().insert(zFile);
+  return true;
+}
+
+void SUPPORT_vStartingWholeUnit() {
+  const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (pInfo == nullptr || pInfo->file() == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> guard(s_wholeUnitLock);
+    if (wholeUnitFiles().count(pInfo->file()) != 0) return;
+  }
+  ADD_FAILURE_AT(pInfo->file(), pInfo->line())
+      << "the test starts the whole unit, but " << pInfo->file()
+      << " does not declare SUPPORT_TESTS_START_WHOLE_UNIT(): its suites miss the label whole_unit";
+}
+
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain, SYSTEM_STATE eState) {
+  SUPPORT_vStartingWholeUnit();
   return SUPPORT_runChild([&] {
     alarm(ChildLimitSeconds());
     // The unit runs on the test clock unless the test needs the machine's
