@@ -226,7 +226,10 @@ TEST(UnitOnScratchRoot, HangupWritesTheShownPageAndTheUnitRunsOn) {
 TEST(UnitOnScratchRoot, MissingPulseCounterEndsTheUnitAtTheSpeedTasksStart) {
   UNIT_RUN run;
   fs::remove(run.pRoot->file("/dev/paddlewheel"));
-  start(run, "3");
+  // The fatal error ends the unit; the quit time only bounds a unit that
+  // runs on, and must not come first on a slow machine (the processor
+  // emulator takes over 3 s to the font set-up alone).
+  start(run, "30");
   ASSERT_GT(run.pid, 0);
   finish(run);
   EXPECT_EQ(run.nStatus, 10) << run.sOutput.substr(0, 4000);

@@ -30,8 +30,8 @@ namespace {
 // A bound on the machine's clock for a child that hangs: generous, since a
 // loaded machine may run the unit's start-up slowly, and four times that
 // under the processor emulator (cmake/arm-run names the program it runs in
-// SH_ARM_PROGRAM), where a whole-unit walk of a minute of the unit's time
-// took four minutes on a loaded machine; it is never what a test checks.
+// SH_ARM_PROGRAM), which runs the unit's code many times slower; it is never
+// what a test checks.
 unsigned ChildLimitSeconds() { return getenv("SH_ARM_PROGRAM") != nullptr ? 4 * 240 : 240; }
 bool s_bTestClock = true;  // the next unit runs on the test clock
 constexpr U32 kTestSerial = 1234;
