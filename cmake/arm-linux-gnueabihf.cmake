@@ -24,3 +24,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 find_program(SH_QEMU_ARM qemu-arm REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/arm-run)
 
+
+# -Wpsabi only notes that GCC 7.1 and 10.1 changed how ARM passes some types; every object here comes from one compiler.
+set(CMAKE_C_FLAGS_INIT "-Wno-psabi")
+set(CMAKE_CXX_FLAGS_INIT "-Wno-psabi")

@@ -11,15 +11,15 @@
 // only a wake-up changes: no wake-up is lost and none is spurious.
 #include "kernel/l_tclock.h"
 
-#include <linux/futex.h>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "kernel/l_sync.h"
 
 namespace {
 
@@ -28,9 +28,6 @@ constexpr uint64_t kNanosPerSecond = 1000000000ULL;
 // How long a sleeping wait lets pass on the machine's clock before it looks
 // for a cancellation request (the sleep itself is not a cancellation point).
 constexpr long kCancelLookNanos = 50000000L;
-// How long the clock's thread lets a woken reader come to its input before
-// it looks again.
-constexpr long kInputLookNanos = 100000L;
 
 struct Waiter {
   const void* pKey = nullptr;           // the condition or word waited on; none for sleeps and polls
@@ -50,6 +47,7 @@ struct Waiter {
 std::atomic<bool> s_bOn{false};                       // the clock is on
 std::atomic<uint64_t> s_u64Now{0};                    // its reading
 std::atomic<uint64_t> s_u64Steps{0};                  // its jumps
+std::atomic<uint64_t> s_u64Turns{0};                  // sleeps of its threads that ended unwoken
 uint64_t s_u64StartNanos = 0;                         // its reading when it was turned on
 struct timespec s_tWallAtStart = {0, 0};              // the calendar clock then
 pthread_mutex_t s_guard = PTHREAD_MUTEX_INITIALIZER;  // the list and the counts
@@ -85,11 +83,6 @@ void noteChange() {
   if (s_nRunning == 0 && s_nHanded == 0) pthread_cond_signal(&s_quiet);
 }
 
-long futexCall(std::atomic<uint32_t>* pWord, int nOp, uint32_t u32Value, const struct timespec* pTime) {
-  return syscall(SYS_futex, reinterpret_cast<uint32_t*>(pWord), nOp | FUTEX_PRIVATE_FLAG, u32Value, pTime,
-                 nullptr, 0);
-}
-
 // Under the guard: wakes one wait and counts the wake-up when it is the
 // unit's.
 void wakeLocked(Waiter& w) {
@@ -103,7 +96,7 @@ void wakeLocked(Waiter& w) {
     const uint64_t u64One = 1;
     [[maybe_unused]] const ssize_t n = write(w.nEventFd, &u64One, sizeof u64One);
   } else {
-    futexCall(&w.u32Woken, FUTEX_WAKE, 1, nullptr);
+    L_SYNC_lFutex(&w.u32Woken, FUTEX_WAKE, 1, nullptr);
   }
 }
 
@@ -147,11 +140,14 @@ struct Linked {
 };
 
 // Sleeps on the record's word until it is woken, looking for cancellation
-// requests now and then.
+// requests now and then. The futex call is the kernel's own: on a 32-bit
+// build with 64-bit times it takes the call for such times, where the plain
+// call would read the time-out as zero and every waiting thread would spin.
 void sleepWoken(Waiter& w) {
   while (w.u32Woken.load(std::memory_order_acquire) == 0) {
     const struct timespec look = {0, kCancelLookNanos};
-    futexCall(&w.u32Woken, FUTEX_WAIT, 0, &look);
+    L_SYNC_lFutex(&w.u32Woken, FUTEX_WAIT, 0, &look);
+    if (w.u32Woken.load(std::memory_order_acquire) == 0) s_u64Turns.fetch_add(1, std::memory_order_relaxed);
     pthread_testcancel();
   }
 }
@@ -171,21 +167,24 @@ bool inputWaitingLocked() {
   return false;
 }
 
+// Under the guard: the clock's thread sleeps until the unit may have become
+// quiet. Every change that can let the clock move (a wait linked or left, a
+// thread of the unit gone) signals it, and input on a polled descriptor
+// ends that poll, which leaves its wait: nothing needs a look on the
+// machine's clock.
+void sleepClockLocked() {
+  s_u64Turns.fetch_add(1, std::memory_order_relaxed);
+  pthread_cond_wait(&s_quiet, &s_guard);
+}
+
 // The clock's thread: whenever the unit is quiet, the time jumps to the
 // earliest deadline and the waits that it ends are woken.
 void* clockThread(void*) {
   pthread_setname_np(pthread_self(), "tclock");
   pthread_mutex_lock(&s_guard);
   for (;;) {
-    if (s_nRunning != 0 || s_nHanded != 0) {
-      pthread_cond_wait(&s_quiet, &s_guard);
-      continue;
-    }
-    if (inputWaitingLocked()) {
-      pthread_mutex_unlock(&s_guard);
-      const struct timespec pause = {0, kInputLookNanos};
-      nanosleep(&pause, nullptr);
-      pthread_mutex_lock(&s_guard);
+    if (s_nRunning != 0 || s_nHanded != 0 || inputWaitingLocked()) {
+      sleepClockLocked();
       continue;
     }
     // Observers look at the unit once it is quiet after a jump, before the
@@ -207,16 +206,9 @@ void* clockThread(void*) {
       }
     }
     if (u64Earliest == kNone) {
-      // Nothing is due: only input or another thread can change that. The
-      // machine's clock bounds the wait so that polled input is seen.
-      struct timespec until;
-      clock_gettime(CLOCK_MONOTONIC, &until);
-      until.tv_nsec += 1000000L;
-      if (until.tv_nsec >= static_cast<long>(kNanosPerSecond)) {
-        until.tv_nsec -= static_cast<long>(kNanosPerSecond);
-        ++until.tv_sec;
-      }
-      pthread_cond_timedwait(&s_quiet, &s_guard, &until);
+      // Nothing is due: only a wake-up, input or another thread can change
+      // that, and each ends a wait.
+      sleepClockLocked();
       continue;
     }
     if (u64Earliest > s_u64Now.load(std::memory_order_relaxed)) {
@@ -271,6 +263,8 @@ void L_TCLOCK_vStart() {
 uint64_t L_TCLOCK_u64NowNanos() { return s_u64Now.load(std::memory_order_acquire); }
 
 uint64_t L_TCLOCK_u64Steps() { return s_u64Steps.load(std::memory_order_relaxed); }
+
+uint64_t L_TCLOCK_u64Turns() { return s_u64Turns.load(std::memory_order_relaxed); }
 
 void L_TCLOCK_vThreadComing() {
   if (!L_TCLOCK_bOn()) return;
@@ -387,6 +381,7 @@ int L_TCLOCK_nPoll(struct pollfd* pFds, nfds_t nFds, const struct timespec* pDea
     }
     if (nInput > 0) return nInput;
     if (w.u32Woken.load(std::memory_order_acquire) != 0) return 0;
+    if (nReady == 0) s_u64Turns.fetch_add(1, std::memory_order_relaxed);
   }
 }
 

@@ -76,3 +76,9 @@ void L_TCLOCK_vAwaitStep(uint64_t u64FromNanos, const struct timespec* pLimit);
 
 // How many times the clock has jumped (the test's record of its steps).
 uint64_t L_TCLOCK_u64Steps();
+
+// How many times a sleep of the clock's threads has ended without anything
+// for it to do: a wait's look for a cancellation request (one in 50 ms of
+// the machine's time while it waits) or a pass of the clock's own thread. A
+// test's check that the clock and its waits sleep rather than spin.
+uint64_t L_TCLOCK_u64Turns();

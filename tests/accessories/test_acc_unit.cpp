@@ -41,6 +41,7 @@
 namespace test_acc_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

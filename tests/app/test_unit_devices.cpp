@@ -35,6 +35,7 @@ extern char** environ;
 namespace test_unit_devices {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 namespace fs = std::filesystem;
@@ -61,6 +62,7 @@ struct UNIT_RUN {
 // the test's, with SONARHEAD_ROOT naming the run's root and no VARNOTH_CWD,
 // so that the settings and the fatal-error log go to its /usr/varnoth.
 void start(UNIT_RUN& run, const char* zQuitSeconds, const char* zOption = nullptr) {
+  SUPPORT_vStartingWholeUnit();
   std::vector<std::string> env;
   for (char** p = environ; *p != nullptr; ++p) {
     std::string s(*p);
@@ -224,7 +226,10 @@ TEST(UnitOnScratchRoot, HangupWritesTheShownPageAndTheUnitRunsOn) {
 TEST(UnitOnScratchRoot, MissingPulseCounterEndsTheUnitAtTheSpeedTasksStart) {
   UNIT_RUN run;
   fs::remove(run.pRoot->file("/dev/paddlewheel"));
-  start(run, "3");
+  // The fatal error ends the unit; the quit time only bounds a unit that
+  // runs on, and must not come first on a slow machine (the processor
+  // emulator takes over 3 s to the font set-up alone).
+  start(run, "30");
   ASSERT_GT(run.pid, 0);
   finish(run);
   EXPECT_EQ(run.nStatus, 10) << run.sOutput.substr(0, 4000);

@@ -292,6 +292,10 @@ TEST_F(NvramTask, SettingSurvivesARestartAndAPokedValueIsLoaded) {
   expectChildPassed(SUPPORT_runChild([] {
     startUnit();
     asTask([] {
+      // The task serves its mailbox once its save timer is started: the
+      // start clears the timer's semaphore, and with it a signal given
+      // before.
+      barrier();
       H_DATABASE_bUpdateValueU32(id("CCST"), 3, P_NORMAL);
       H_DATABASE_bUpdateValueU32(id("SLNG"), 5, P_NORMAL);
       // Any task may ask for a save through semaphore 102.

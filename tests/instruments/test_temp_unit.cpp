@@ -17,6 +17,7 @@
 namespace test_temp_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "kernel/l_clock.h"
@@ -192,6 +194,35 @@ TEST_F(TestClock, PollTimeOutsAndLockTimeOutsRunOnTheClock) {
   EXPECT_EQ(L_MUTEX_LockWait(RES_NAV_DATA), lsSUCCESS);
   EXPECT_EQ(nowMs() - u64Start, 2000U);
   L_MUTEX_Unlock(RES_NAV_DATA);
+}
+
+TEST_F(TestClock, WaitsSleepUntilTheyAreWoken) {
+  // This thread waits without a deadline and the kernel's timer thread has
+  // no timer: nothing is due. A thread of the test wakes the wait once
+  // 300 ms of the machine's time have passed: the window in which nothing
+  // may turn but each sleeping wait's look for a cancellation request (one
+  // in 50 ms of the machine's time) and a few passes of the clock's thread
+  // at the start and the end. A spinning wait or clock turns thousands of
+  // times in it. A slow machine only makes fewer turns.
+  std::atomic<uint32_t> u32Word{0};
+  const U64 u64Turns = L_TCLOCK_u64Turns();
+  const U64 u64Steps = L_TCLOCK_u64Steps();
+  const auto start = std::chrono::steady_clock::now();
+  std::thread waker([&u32Word] {
+    const struct timespec window = {0, 300000000L};
+    nanosleep(&window, nullptr);
+    u32Word = 1;
+    L_TCLOCK_vWake(&u32Word);
+  });
+  EXPECT_TRUE(L_TCLOCK_bWordWait(&u32Word, 0, nullptr));
+  waker.join();
+  const long long nElapsedMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(L_TCLOCK_u64Steps(), u64Steps);
+  constexpr long long kSleepingWaits = 2;  // this thread's and the timer thread's
+  EXPECT_LE(static_cast<long long>(L_TCLOCK_u64Turns() - u64Turns),
+            kSleepingWaits * (nElapsedMs / 50 + 1) + 10)
+      << "in " << nElapsedMs << " ms";
 }
 
 }  // namespace test_tclock

@@ -16,10 +16,12 @@
 #include "nav/navmath.h"
 #include "navdata/t_nav_twr.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 
 namespace test_nav_edit_screens_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace chartunit;
 

@@ -32,6 +32,7 @@
 #include "nmea/t_nmea_ais.h"
 #include "support/db_support.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_keyboard.h"
 #include "ui/t_messagebox.h"
@@ -40,6 +41,7 @@
 namespace test_nav_edit_track_ais_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace chartunit;
 

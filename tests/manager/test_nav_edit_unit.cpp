@@ -22,12 +22,14 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "support/db_support.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 #include "ui/h_keyboard.h"
 #include "ui/t_keyboard.h"
 
 namespace test_nav_edit_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace chartunit;
 

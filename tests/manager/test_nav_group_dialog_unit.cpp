@@ -18,10 +18,12 @@
 #include "nav/t_nav_alarm.h"
 #include "ui/layer_id.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 
 namespace test_nav_group_dialog_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

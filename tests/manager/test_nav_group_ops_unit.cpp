@@ -17,11 +17,13 @@
 #include "navdata/t_nav_nvram_movinand.h"
 #include "support/db_support.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 #include "ui/t_messagebox.h"
 
 namespace test_nav_group_ops_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace mgrunit;
 

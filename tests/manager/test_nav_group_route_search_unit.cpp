@@ -9,10 +9,12 @@
 #include "manager_unit.h"
 #include "rhumb.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 
 namespace test_nav_group_route_search_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace mgrunit;
 

@@ -5,10 +5,12 @@
 
 #include "manager_unit.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 
 namespace test_nav_group_sort_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace mgrunit;
 

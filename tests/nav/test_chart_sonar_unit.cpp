@@ -30,6 +30,7 @@
 namespace test_chart_sonar_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

@@ -20,10 +20,12 @@
 #include "navdata/t_nav_group_data.h"
 #include "ui/h_keyboard.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 
 namespace test_nav_chart_menus_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace chartunit;
 

@@ -15,10 +15,12 @@
 #include "nav/navmath.h"
 #include "ui/h_keyboard.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 
 namespace test_nav_cursor_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace chartunit;
 

@@ -32,6 +32,7 @@
 namespace test_nav_settings_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

@@ -42,6 +42,7 @@
 namespace test_nav_travel_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

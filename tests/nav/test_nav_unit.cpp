@@ -33,6 +33,7 @@ namespace test_nav_unit {
 using namespace nmeatest;
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

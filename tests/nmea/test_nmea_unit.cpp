@@ -26,6 +26,7 @@ namespace test_nmea_unit {
 using namespace nmeatest;
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

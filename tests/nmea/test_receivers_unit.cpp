@@ -49,6 +49,7 @@ namespace test_receivers_unit {
 using namespace nmeatest;
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

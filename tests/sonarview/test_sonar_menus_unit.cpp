@@ -50,6 +50,7 @@
 namespace test_sonar_menus_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

@@ -29,6 +29,7 @@
 namespace test_startup {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using testing::HasSubstr;
 

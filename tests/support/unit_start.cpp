@@ -4,8 +4,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -25,8 +30,8 @@ namespace {
 // A bound on the machine's clock for a child that hangs: generous, since a
 // loaded machine may run the unit's start-up slowly, and four times that
 // under the processor emulator (cmake/arm-run names the program it runs in
-// SH_ARM_PROGRAM), where a whole-unit walk of a minute of the unit's time
-// took four minutes on a loaded machine; it is never what a test checks.
+// SH_ARM_PROGRAM), which runs the unit's code many times slower; it is never
+// what a test checks.
 unsigned ChildLimitSeconds() { return getenv("SH_ARM_PROGRAM") != nullptr ? 4 * 240 : 240; }
 bool s_bTestClock = true;  // the next unit runs on the test clock
 constexpr U32 kTestSerial = 1234;
@@ -64,8 +69,38 @@ void SUPPORT_vWriteStartedStore(const std::vector<std::pair<FOURCHARID, U32>>& e
   writeEntries(entries);
 }
 
+namespace {
+
+// The files that declared SUPPORT_TESTS_START_WHOLE_UNIT(), by __FILE__.
+std::set<std::string>& wholeUnitFiles() {
+  static std::set<std::string> files;
+  return files;
+}
+std::mutex s_wholeUnitLock;
+
+}  // namespace
+
+bool SUPPORT_bTestsStartWholeUnit(const char* zFile) {
+  const std::lock_guard<std::mutex> guard(s_wholeUnitLock);
+  wholeUnitFiles().insert(zFile);
+  return true;
+}
+
+void SUPPORT_vStartingWholeUnit() {
+  const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (pInfo == nullptr || pInfo->file() == nullptr) return;
+  {
+    const std::lock_guard<std::mutex> guard(s_wholeUnitLock);
+    if (wholeUnitFiles().count(pInfo->file()) != 0) return;
+  }
+  ADD_FAILURE_AT(pInfo->file(), pInfo->line())
+      << "the test starts the whole unit, but " << pInfo->file()
+      << " does not declare SUPPORT_TESTS_START_WHOLE_UNIT(): its suites miss the label whole_unit";
+}
+
 SUPPORT_CHILD_RESULT SUPPORT_runUnit(const std::string& sRoot, const std::function<int()>& body,
                                      const std::function<void()>& beforeMain, SYSTEM_STATE eState) {
+  SUPPORT_vStartingWholeUnit();
   return SUPPORT_runChild([&] {
     alarm(ChildLimitSeconds());
     // The unit runs on the test clock unless the test needs the machine's

@@ -17,6 +17,27 @@
 #include "support/child_process.h"
 #include "support/wait_until.h"
 
+// A test file whose tests start the whole unit (SUPPORT_runUnit, or the
+// sonarhead program) declares it once, at namespace scope:
+//
+//     SUPPORT_TESTS_START_WHOLE_UNIT();
+//
+// The build reads the declaration: such a file's suites carry the label
+// "whole_unit", which the cross test's default run leaves out (under the
+// processor emulator a whole unit is the slowest thing a test does).
+// SUPPORT_runUnit, and the tests that start the program, call
+// SUPPORT_vStartingWholeUnit first: it fails a test whose file does not
+// declare it, so that no whole-unit test escapes the label.
+bool SUPPORT_bTestsStartWholeUnit(const char* zFile);
+void SUPPORT_vStartingWholeUnit();
+// The static's name is made unique in its translation unit, which may hold
+// several test files (the test programs' batched builds).
+#define SUPPORT_WHOLE_UNIT_JOIN_(a, b) a##b
+#define SUPPORT_WHOLE_UNIT_JOIN(a, b) SUPPORT_WHOLE_UNIT_JOIN_(a, b)
+#define SUPPORT_TESTS_START_WHOLE_UNIT()                                                                   \
+  [[maybe_unused]] static const bool SUPPORT_WHOLE_UNIT_JOIN(s_bSupportTestsStartWholeUnit, __COUNTER__) = \
+      SUPPORT_bTestsStartWholeUnit(__FILE__)
+
 // sRoot is the scratch root (SONARHEAD_ROOT); the settings directory is its
 // /usr/varnoth. beforeMain runs after the kernel initialisation (for
 // command-line switches such as task_disabled, or a store laid out with

@@ -6,6 +6,7 @@
 #include "nv_tool_run.h"
 
 #include "support/scratch_root.h"
+#include "support/unit_start.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@
 #include "support/paths.h"
 
 namespace test_end_to_end {
+
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 using namespace nvtest;
 using testing::HasSubstr;
@@ -26,6 +29,7 @@ namespace {
 // up. The trace and the kernel dump of the exit come back in sOut.
 RunResult runUnit(RunOptions options) {
   options.bStderrToOut = true;
+  SUPPORT_vStartingWholeUnit();
   return runProgram(SUPPORT_zProgram("sonarhead"), {"quit_sec", "3"}, options);
 }
 

@@ -32,6 +32,7 @@
 namespace test_lang_glyphs {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

@@ -25,12 +25,14 @@
 #include "support/screen_bitmap.h"
 #include "support/sonar_unit.h"
 #include "support/threads_check.h"
+#include "support/unit_start.h"
 #include "ui/dd_keyboard.h"
 #include "support/paths.h"
 
 namespace test_lang_pictures {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

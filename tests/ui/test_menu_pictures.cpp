@@ -51,6 +51,7 @@
 namespace test_menu_pictures {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 

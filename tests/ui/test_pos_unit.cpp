@@ -40,6 +40,7 @@
 namespace test_pos_unit {
 
 SUPPORT_TESTS_START_THREADS();
+SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 
