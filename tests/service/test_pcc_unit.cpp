@@ -178,7 +178,13 @@ int sendImage(const SUPPORT_ScratchRoot& root, const SUPPORT_PtyPair& line, cons
   line.send("\r#B\r");
   if (!replied(line, kAck)) return 40;
   const pid_t pid = peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
-  return peer::finish(pid) == 0 ? 0 : 41;
+  const int nStatus = peer::finish(pid);
+  if (nStatus == 0) return 0;
+  // What sx saw is the first thing to read when the transfer fails: the
+  // unit's trace follows this in the test's output.
+  std::fprintf(stderr, "sx ended with status %d; its log:\n%s\n", nStatus,
+               peer::readFile(root.path() + "/sx.log").c_str());
+  return 41;
 }
 
 // The link takes the unit over while a refresh that met the shown view
