@@ -49,7 +49,7 @@ double Seconds(F f) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// The budgets of the unit's screens on this machine (docs/architecture.md,
+// The budgets of the unit's screens on this machine (docs/nav.md,
 // "Frame budgets"): one frame of any view or screen, and the share of the
 // time a screen may hold RES_NAV_DATA at its refresh rate of ten frames a
 // second.
