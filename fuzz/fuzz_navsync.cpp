@@ -11,6 +11,7 @@
 // and no file is written.
 //
 // scripts/fuzz: 4000 runs (each input sets a store up and collects it).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -32,10 +33,13 @@ void check(bool bOk) {
   if (!bOk) std::abort();
 }
 
-// n records of the given size cut from the input, repeated as needed.
+// n records of the given size cut from the input, repeated as needed. The
+// input is copied whole, once per repetition: a loop over the bytes, with
+// the fuzzer's tracing of its comparisons, took most of each run.
 std::vector<uint8_t> records(const uint8_t* p, size_t n, size_t nCount, size_t nSize) {
   std::vector<uint8_t> ab(nCount * nSize);
-  for (size_t i = 0; i < ab.size(); ++i) ab[i] = n == 0 ? 0 : p[i % n];
+  if (n == 0) return ab;
+  for (size_t i = 0; i < ab.size(); i += n) std::memcpy(ab.data() + i, p, std::min(n, ab.size() - i));
   return ab;
 }
 
