@@ -13,18 +13,61 @@ namespace {
 
 constexpr COLOR RUN_MARKER = 0xFFFF;
 
+// True when one of the 8 * K values from pSrc is a run marker. The values
+// are compared in 16-byte vectors of the compiler's own (plain code where
+// the processor has none), the results or-ed without a branch and only the
+// last into one word.
+template <int64_t K>
+inline bool bHasMarker(const COLOR* pSrc) {
+  typedef uint16_t COLOR8 __attribute__((vector_size(16)));
+  typedef int16_t MASK8 __attribute__((vector_size(16)));
+  MASK8 m = {};
+  for (int64_t k = 0; k < K; k++) {
+    COLOR8 v;
+    memcpy(&v, pSrc + 8 * k, sizeof v);
+    m |= v == RUN_MARKER;
+  }
+  uint64_t u64Lanes[2];
+  memcpy(u64Lanes, &m, sizeof u64Lanes);
+  return (u64Lanes[0] | u64Lanes[1]) != 0;
+}
+
+// Copies the values from i on in blocks of 8 * K while a whole block, within
+// the n values wanted, holds no marker; returns where it stopped.
+template <int64_t K>
+int64_t s64CopyBlocks(G_COLOR_ALIAS* pDst, const COLOR* pSrc, int64_t i, int64_t n) {
+  constexpr int64_t nBlock = 8 * K;
+  for (; i + nBlock <= n && !bHasMarker<K>(pSrc + i); i += nBlock)
+    if (pDst != nullptr) memcpy(pDst + i, pSrc + i, sizeof(COLOR) * nBlock);
+  return i;
+}
+
 // Copies the values from pSrc on, at most n, that come before a run marker
-// to pDst (when given) and returns how many: one pass that searches and
-// copies. The coded data carries no length: only the values up to the next
-// marker are known to be there, so nothing past a marker is read.
-int64_t s64CopyPlain(G_COLOR_ALIAS* pDst, const COLOR* pSrc, int64_t n) {
+// to pDst (when given) and returns how many. The coded data carries no
+// length: past a marker only the values the rest of the decoding needs are
+// sure to be there. nSure is how many values are sure to follow any plain
+// value of the stretch that has a block's worth of pixels still to place, so
+// blocks of up to nSure values are read whole: large ones first, small ones
+// around the marker, and value by value the rest.
+int64_t s64CopyPlain(G_COLOR_ALIAS* pDst, const COLOR* pSrc, int64_t n, int64_t nSure) {
   int64_t i = 0;
+  if (nSure >= 32) i = s64CopyBlocks<4>(pDst, pSrc, i, n);
+  if (nSure >= 8) i = s64CopyBlocks<1>(pDst, pSrc, i, n);
   if (pDst != nullptr) {
     for (; i < n && pSrc[i] != RUN_MARKER; i++) pDst[i] = pSrc[i];
   } else {
     while (i < n && pSrc[i] != RUN_MARKER) i++;
   }
   return i;
+}
+
+// The values sure to lie in the data from a plain value of a row that has
+// at least two pixels still to place, with nRowsAfter rows of nStop pixels
+// after it. Any coding of m pixels takes at least min(m, 2) values (a marker
+// and its count cover the most), so the row's rest holds at least 2 and each
+// later row min(nStop, 2).
+int64_t s64SureValues(int64_t nRowsAfter, int64_t nStop) {
+  return 2 + nRowsAfter * std::min<int64_t>(nStop, 2);
 }
 
 // Decodes nRows coded rows, each until nStop pixels are placed.
@@ -38,6 +81,7 @@ void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRo
     const int64_t pLo = int64_t{pDest->s32ClipLeft} - ax, pHi = int64_t{pDest->s32ClipRight} - ax;
     G_COLOR_ALIAS* pLeft = bRowInClip ? G_RASTER_pAt(pDest, pDest->s32ClipLeft, y) : nullptr;
     if (bRowInClip) G_RASTER_ASSERT_CLIP(pDest);
+    const int64_t nSure = s64SureValues(nRows - 1 - r, nStop);
     COLOR last = 0;
     int64_t p = 0;
     while (p < nStop) {
@@ -46,7 +90,7 @@ void vPutCoded(BITMAP* pDest, const IMAGE* pImage, const POINT* pAt, int64_t nRo
         // A stretch of plain values is copied as one block, clipped; a row
         // wholly inside the clip is copied while it is searched.
         const bool bWhole = bRowInClip && p >= pLo && nStop - 1 <= pHi;
-        const int64_t n = s64CopyPlain(bWhole ? pLeft + (p - pLo) : nullptr, pData - 1, nStop - p);
+        const int64_t n = s64CopyPlain(bWhole ? pLeft + (p - pLo) : nullptr, pData - 1, nStop - p, nSure);
         if (bRowInClip && !bWhole) {
           const int64_t q0 = std::max(p, pLo), q1 = std::min(p + n - 1, pHi);
           if (q0 <= q1) memcpy(pLeft + (q0 - pLo), pData - 1 + (q0 - p), size_t(q1 - q0 + 1) * sizeof(COLOR));

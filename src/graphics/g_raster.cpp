@@ -56,41 +56,59 @@ void G_RASTER_vFillSpan(G_COLOR_ALIAS* p, size_t n, COLOR color) {
 
 namespace {
 
+// The per-pixel helpers below are always inlined: in unoptimised and
+// instrumented builds a call for each pixel and field costs more than the
+// blend itself.
+#define G_RASTER_INLINE inline __attribute__((always_inline))
+
 // x / 255 for every x of 16 bits, as a high product: the compiler keeps it
 // in 16-bit vector lanes (a division by a constant in 32 bits would widen
-// them).
-inline uint16_t u16Div255(uint16_t x) { return uint16_t(uint16_t((uint32_t{x} * 0x8081u) >> 16) >> 7); }
-
-// One field: (a * colour + (255 - a) * old) / 255; every product and sum
-// stays below 255 * 64, so 16 bits hold them.
-inline uint16_t u16BlendField(uint16_t a, uint16_t na, uint16_t c, uint16_t old) {
-  return u16Div255(uint16_t(uint16_t(a * c) + uint16_t(na * old)));
+// them). Unsigned 32-bit products throughout: promoted to int, the
+// undefined-behaviour checks would test every one for overflow.
+G_RASTER_INLINE uint16_t u16Div255(uint16_t x) {
+  const uint16_t u16High = uint16_t((uint32_t{x} * 0x8081u) >> 16);
+  return uint16_t(u16High >> 7);
 }
 
 // A colour's fields, each in 16 bits.
 struct FIELDS {
   uint16_t r, g, b;
-  explicit FIELDS(uint16_t c) : r(uint16_t(c >> 11)), g(uint16_t((c >> 5) & 0x3F)), b(uint16_t(c & 0x1F)) {}
 };
 
-// The fields blended by coverage a towards the colour's.
-inline void vBlendFields(uint16_t a, const FIELDS& c, FIELDS* pOld) {
-  const uint16_t na = uint16_t(255 - a);
-  pOld->r = u16BlendField(a, na, c.r, pOld->r);
-  pOld->g = u16BlendField(a, na, c.g, pOld->g);
-  pOld->b = u16BlendField(a, na, c.b, pOld->b);
+G_RASTER_INLINE FIELDS fieldsOf(uint16_t c) {
+  return FIELDS{uint16_t(c >> 11), uint16_t((c >> 5) & 0x3Fu), uint16_t(c & 0x1Fu)};
 }
 
-inline uint16_t u16Pack(const FIELDS& f) { return uint16_t(f.r << 11 | f.g << 5 | f.b); }
+G_RASTER_INLINE uint16_t u16Pack(FIELDS f) {
+  return uint16_t(uint32_t{f.r} << 11 | uint32_t{f.g} << 5 | f.b);
+}
 
-// A block of N pixels from pFrom into pTo (which may be the same), pixel i
-// becoming blend(i, pixel): a loop of a fixed count without branches, which
-// the compiler turns into vector code with no remainder.
+// One field: (a * colour + (255 - a) * old) / 255; every product and sum
+// stays below 255 * 64, so 16 bits hold them.
+G_RASTER_INLINE uint16_t u16BlendField(uint16_t a, uint16_t na, uint16_t c, uint16_t old) {
+  return u16Div255(uint16_t(uint32_t{a} * c + uint32_t{na} * old));
+}
+
+// The fields blended by coverage a towards the colour's.
+G_RASTER_INLINE FIELDS fieldsBlend(uint16_t a, FIELDS c, FIELDS old) {
+  const uint16_t na = uint16_t(255u - a);
+  return FIELDS{u16BlendField(a, na, c.r, old.r), u16BlendField(a, na, c.g, old.g),
+                u16BlendField(a, na, c.b, old.b)};
+}
+
+// A block of N pixels from pFrom into pTo (which may be the same), blended
+// by blend(px, i0) in a local copy of the block: a fixed count without
+// branches, which the compiler turns into vector code with no remainder.
+// The blocks and the blends' inputs move through memcpy into local arrays,
+// so that instrumented builds check each block's memory once rather than
+// every pixel's.
 template <size_t N, typename BLEND>
-inline void vBlendBlock(G_COLOR_ALIAS* pTo, const G_COLOR_ALIAS* pFrom, size_t i0, const BLEND& blend) {
-  uint16_t out[N];
-  for (size_t i = 0; i < N; i++) out[i] = blend(i0 + i, pFrom[i]);
-  for (size_t i = 0; i < N; i++) pTo[i] = out[i];
+G_RASTER_INLINE void vBlendBlock(G_COLOR_ALIAS* pTo, const G_COLOR_ALIAS* pFrom, size_t i0,
+                                 const BLEND& blend) {
+  uint16_t px[N];
+  memcpy(px, pFrom, sizeof px);
+  blend(px, i0);
+  memcpy(pTo, px, sizeof px);
 }
 
 // n pixels (at least L) in blocks of N, the last block of L (8 or 16) ending
@@ -104,10 +122,11 @@ void vBlendBlocks(G_COLOR_ALIAS* p, size_t n, const BLEND& blend) {
   uint16_t last[L];
   vBlendBlock<L>(last, p + n - L, n - L, blend);
   for (size_t i = 0; i + N <= n; i += N) vBlendBlock<N>(p + i, p + i, i, blend);
-  for (size_t i = 0; i < L; i++) p[n - L + i] = last[i];
+  memcpy(p + n - L, last, sizeof last);
 }
 
-// Every pixel of the span through blend(i, pixel), once.
+// Every pixel of the span through blend(px, i0), once; blend takes a block
+// of pixels px[0 .. N - 1], the span's pixels i0 .. i0 + N - 1.
 template <typename BLEND>
 void vBlendRun(G_COLOR_ALIAS* p, size_t n, const BLEND& blend) {
   if (n >= 16 && n % 16 == 0) {
@@ -119,44 +138,48 @@ void vBlendRun(G_COLOR_ALIAS* p, size_t n, const BLEND& blend) {
   } else if (n >= 8) {
     vBlendBlocks<8, 8>(p, n, blend);
   } else {
-    for (size_t i = 0; i < n; i++) p[i] = blend(i, p[i]);
+    for (size_t i = 0; i < n; i++) vBlendBlock<1>(p + i, p + i, i, blend);
   }
 }
 
 }  // namespace
 
 void G_RASTER_vBlendCoverage(G_COLOR_ALIAS* p, const uint8_t* pCoverage, size_t n, COLOR color) {
-  const FIELDS c(color);
-  vBlendRun(p, n, [&](size_t i, uint16_t old) {
-    FIELDS f(old);
-    vBlendFields(pCoverage[i], c, &f);
-    return u16Pack(f);
+  const FIELDS c = fieldsOf(color);
+  vBlendRun(p, n, [&]<size_t N>(uint16_t(&px)[N], size_t i0) {
+    uint8_t a[N];
+    memcpy(a, pCoverage + i0, sizeof a);
+    for (size_t k = 0; k < N; k++) px[k] = u16Pack(fieldsBlend(a[k], c, fieldsOf(px[k])));
   });
 }
 
 void G_RASTER_vBlendColours(G_COLOR_ALIAS* p, const uint8_t* pAlpha, const COLOR* pColour, size_t n) {
-  vBlendRun(p, n, [&](size_t i, uint16_t old) {
-    FIELDS f(old);
-    vBlendFields(pAlpha[i], FIELDS(pColour[i]), &f);
-    return u16Pack(f);
+  vBlendRun(p, n, [&]<size_t N>(uint16_t(&px)[N], size_t i0) {
+    uint8_t a[N];
+    uint16_t colours[N];
+    memcpy(a, pAlpha + i0, sizeof a);
+    memcpy(colours, pColour + i0, sizeof colours);
+    for (size_t k = 0; k < N; k++) px[k] = u16Pack(fieldsBlend(a[k], fieldsOf(colours[k]), fieldsOf(px[k])));
   });
 }
 
 void G_RASTER_vBlendCoverageOutlined(G_COLOR_ALIAS* p, const uint8_t* const apCoverage[5], size_t n,
                                      COLOR colorOutline, COLOR colorText) {
-  const FIELDS o(colorOutline), t(colorText);
-  const uint8_t *c0 = apCoverage[0], *c1 = apCoverage[1], *c2 = apCoverage[2], *c3 = apCoverage[3],
-                *c4 = apCoverage[4];
+  const FIELDS o = fieldsOf(colorOutline), t = fieldsOf(colorText);
   // The fields stay unpacked through the five blends. Two colours, not five,
   // keep the constants in registers.
-  vBlendRun(p, n, [&](size_t i, uint16_t old) {
-    FIELDS f(old);
-    vBlendFields(c0[i], o, &f);
-    vBlendFields(c1[i], o, &f);
-    vBlendFields(c2[i], o, &f);
-    vBlendFields(c3[i], o, &f);
-    vBlendFields(c4[i], t, &f);
-    return u16Pack(f);
+  vBlendRun(p, n, [&]<size_t N>(uint16_t(&px)[N], size_t i0) {
+    uint8_t a[5][N];
+    for (size_t j = 0; j < 5; j++) memcpy(a[j], apCoverage[j] + i0, N);
+    for (size_t k = 0; k < N; k++) {
+      FIELDS f = fieldsOf(px[k]);
+      f = fieldsBlend(a[0][k], o, f);
+      f = fieldsBlend(a[1][k], o, f);
+      f = fieldsBlend(a[2][k], o, f);
+      f = fieldsBlend(a[3][k], o, f);
+      f = fieldsBlend(a[4][k], t, f);
+      px[k] = u16Pack(f);
+    }
   });
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -205,6 +206,76 @@ TEST(Image16Put, RunMarkersAnywhereInLongRows) {
       for (int x = 0; x < kW; x++)
         ASSERT_EQ(c.At(2 + x, 1), 2 + x >= left ? want[size_t(x)] : 0x5555) << at << " " << left << " " << x;
       EXPECT_EQ(c.At(kW + 2, 1), 0x5555);
+    }
+  }
+}
+
+// A coded 16-bit image held in a buffer of exactly its length, so that
+// AddressSanitizer reports a read past its end, with the pixels each row must
+// show.
+struct Coded16 {
+  int w = 0;
+  std::vector<COLOR> values;
+  std::vector<std::vector<COLOR>> rows;
+
+  // `at` plain values, then (when at < w) a marker with count `run`, cut at
+  // the row's end, then plain values to the end.
+  void AddRow(int at, int run) {
+    std::vector<COLOR> want;
+    const COLOR base = COLOR(0x0100 + 0x80 * rows.size());
+    for (int x = 0; x < at && x < w; x++) values.push_back(COLOR(base + x)), want.push_back(values.back());
+    if (at < w) {
+      const COLOR last = want.empty() ? 0 : want.back();
+      values.push_back(0xFFFF), values.push_back(COLOR(run));
+      for (int k = 0; k < run && int(want.size()) < w; k++) want.push_back(last);
+      for (int x = int(want.size()); x < w; x++)
+        values.push_back(COLOR(base + x)), want.push_back(values.back());
+    }
+    rows.push_back(want);
+  }
+  std::unique_ptr<COLOR[]> Exact() const {
+    auto p = std::make_unique<COLOR[]>(values.size());
+    std::copy(values.begin(), values.end(), p.get());
+    return p;
+  }
+};
+
+// Plain stretches are searched and copied in blocks where the rows still to
+// come prove the data goes on: a marker at every place of a block (a stretch
+// ending at a block's end among them), rows shorter than a block, rows cut
+// by the clip, and rows after the marker's row as short as a coding can be
+// (two values each), so that the last row ends right at the data's end with
+// nothing to spare.
+TEST(Image16Put, MarkersAtEveryPlaceOfABlockAndTheDataEndingAtTheLastRow) {
+  for (int w : {5, 15, 16, 17, 64, 75}) {
+    for (int at = 0; at <= w; at++) {
+      for (int nShortRows = 0; nShortRows <= 17; nShortRows++) {
+        Coded16 image;
+        image.w = w;
+        for (int r = 0; r < 9; r++) image.AddRow(at, 3);  // a run of 3 inside the row
+        image.AddRow(at, w - at);                         // a run to the row's end
+        for (int r = 0; r < nShortRows; r++) image.AddRow(0, w);
+        const auto data = image.Exact();
+        const int h = int(image.rows.size());
+        const IMAGE coded = {data.get(), nullptr, w, h, 0};
+        struct Clip {
+          PIXEL left, right;
+        };
+        for (const Clip clip : {Clip{0, w + 3}, Clip{2 + 9, w + 3}, Clip{0, 2 + w - 4}}) {
+          Canvas c(w + 4, h + 2, 0x5555);
+          c.SetClip(clip.left, 0, clip.right, h + 1);
+          const POINT pos = {2, 1};
+          G_IMAGE_vPut(&c.bmp, &coded, &pos);
+          for (int r = 0; r < h; r++)
+            for (int x = 0; x < w; x++) {
+              const bool bIn = 2 + x >= clip.left && 2 + x <= clip.right;
+              ASSERT_EQ(c.At(2 + x, 1 + r), bIn ? image.rows[size_t(r)][size_t(x)] : 0x5555)
+                  << "w " << w << " at " << at << " short rows " << nShortRows << " clip " << clip.left
+                  << ".." << clip.right << " row " << r << " x " << x;
+            }
+          ASSERT_EQ(c.ChangedOutsideClip(0x5555), 0u);
+        }
+      }
     }
   }
 }
