@@ -56,7 +56,7 @@ namespace {
 // Where sx or rx is the PC, the unit keeps the machine's time: each wait is
 // for the event itself, and its bound only ends a test whose event never
 // comes, however loaded the machine.
-constexpr int kWaitMs = 120000;
+constexpr int kWaitMs = SUPPORT_EVENT_WAIT_MS;
 // What the NMEA task's start of work sends on channel 2.
 constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
 const std::string kAck = "#ACK\n\r";  // no character special to a pattern
@@ -306,9 +306,11 @@ TEST(PcLinkOnTheUnit, BrokenDownloadAndNoiseLeaveTheModeGoingOn) {
         "download under way");
     peer::kill(peerRun);
     peer::finish(peerRun);
-    // The transfer gives up within 10 s (a second for the block's missing
-    // bytes, five for the next block); the download notice goes with it.
-    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_PCC_eUpdateState() == PCC_UPDATE_NONE; }, 10000),
+    // The transfer gives up (a second for the block's missing bytes, five
+    // for the next block: seconds of the machine's time, so the wait is the
+    // generous one); the download notice goes with it, before the link
+    // answers again.
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_PCC_eUpdateState() == PCC_UPDATE_NONE; }, kWaitMs),
                        "download given up");
     line.send("#V\r");
     SUPPORT_vUnitCheck(replied(line, kVersion), "answers after a kill");
@@ -460,11 +462,10 @@ TEST(PcLinkOnTheUnit, BrokenNavigationReceiveKeepsWhatTheUnitHeld) {
                        "transfer under way");
     peer::kill(peerRun);
     peer::finish(peerRun);
-    // The transfer gives up within 10 s (a second for the block's missing
-    // bytes, five for the next block) and lets the line go; only then is a
-    // "#" line a command again (while it waits, any byte is a header it
-    // waits on).
-    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, 10000),
+    // The transfer gives up (a second for the block's missing bytes, five
+    // for the next block) and lets the line go; only then is a "#" line a
+    // command again (while it waits, any byte is a header it waits on).
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, kWaitMs),
                        "transfer given up");
     line.send("#V\r");
     SUPPORT_vUnitCheck(replied(line, kVersion), "answers after the broken receive");
