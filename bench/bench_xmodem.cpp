@@ -4,6 +4,15 @@
 // own in the same run. The counters give both rates in bytes a second; each
 // direction of the unit should pass 115,200 bytes/s (ten times a
 // 115200-baud line) on one core (run it under `taskset -c 0`).
+//
+// rx flushes its terminal's queues as it leaves, both ways: its last answer
+// (the ACK of the EOT) is lost whenever the sender has not read it yet,
+// which on one core is nearly always. sx then waits a minute for it and
+// sends the EOT again to nobody, until its time limit; the unit waits a
+// second and fails the send. Each run where rx receives therefore ends when
+// rx has left with the whole stream: the bench then hands the sender the ACK
+// that rx sent and flushed, so that both senders end at once and the system
+// and its reference are timed to the same event.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -60,6 +69,15 @@ int finish(pid_t pid) {
   return waitpid(pid, &n, 0) == pid && WIFEXITED(n) ? WEXITSTATUS(n) : -1;
 }
 
+constexpr char kAck = '\x06';
+
+// Waits for rx; once it has left with the whole stream, hands its sender
+// (reading at the far end of fdToSender) the ACK that rx flushed as it left.
+// A sender that read it already never reads the second.
+void finishReceiver(pid_t pidRx, int fdToSender) {
+  if (finish(pidRx) == 0 && write(fdToSender, &kAck, 1) != 1) std::abort();
+}
+
 // The unit: serial task, channel 2 on a pseudo-terminal, and a task owning
 // the channel that runs one transfer at a time.
 struct Unit {
@@ -94,17 +112,21 @@ struct Unit {
     bench::WaitFor([] { return T_UART_bChannelIsOwned(2) == TRUE; });
   }
   // Runs the transfer in the owning task and the peer beside it; waits for
-  // both.
+  // both (for rx as the receiver, see above).
   void run(std::function<void()> transfer, const std::vector<std::string>& peer) {
     const pid_t pid = spawn(peer, line.fd(), line.fd(), root.path());
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      job = std::move(transfer);
-      bBusy = true;
-      changed.notify_all();
-      changed.wait(lock, [this] { return !bBusy; });
+    std::unique_lock<std::mutex> lock(mutex);
+    job = std::move(transfer);
+    bBusy = true;
+    changed.notify_all();
+    if (peer.front() == "rx") {
+      lock.unlock();
+      finishReceiver(pid, line.fd());
+      lock.lock();
     }
-    finish(pid);
+    changed.wait(lock, [this] { return !bBusy; });
+    lock.unlock();
+    if (peer.front() != "rx") finish(pid);
   }
 };
 
@@ -117,11 +139,11 @@ Unit& unit() {
 void sxIntoRx() {
   Unit& u = unit();
   SUPPORT_PtyPair pair;
-  const int fdSlave = open(ptsname(pair.fd()), O_RDWR | O_NOCTTY);
+  const int fdSlave = open(ptsname(pair.fd()), O_RDWR | O_NOCTTY | O_CLOEXEC);
   const pid_t rx = spawn({"rx", "-c", "ref.bin"}, fdSlave, fdSlave, u.root.path());
   const pid_t sx = spawn({"sx", "-k", "data.bin"}, pair.fd(), pair.fd(), u.root.path());
+  finishReceiver(rx, fdSlave);
   finish(sx);
-  finish(rx);
   close(fdSlave);
 }
 
