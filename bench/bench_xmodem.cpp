@@ -13,6 +13,12 @@
 // rx has left with the whole stream: the bench then hands the sender the ACK
 // that rx sent and flushed, so that both senders end at once and the system
 // and its reference are timed to the same event.
+//
+// Each of the unit's runs starts on an empty line: what an earlier run left
+// (that ACK where the unit had read rx's own; the eight CAN of a receive
+// that ended after its sender had left) would otherwise reach the next run:
+// a byte before the first header makes the receiver ask again at once, so
+// that sx meets two 'C's, and two CAN cancel sx at its start.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -31,6 +37,7 @@
 #include "bench_pair.h"
 #include "core/h_database.h"
 #include "kernel/l_mbox.h"
+#include "kernel/l_queue.h"
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
@@ -104,6 +111,8 @@ struct Unit {
       for (;;) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return bBusy; });
+        for (U16 u16; L_QUEUE_Get(Q_RECEIVE_UART2, &u16) == lsSUCCESS;) {
+        }
         job();
         bBusy = false;
         changed.notify_all();
@@ -114,6 +123,7 @@ struct Unit {
   // Runs the transfer in the owning task and the peer beside it; waits for
   // both (for rx as the receiver, see above).
   void run(std::function<void()> transfer, const std::vector<std::string>& peer) {
+    tcflush(line.fd(), TCIOFLUSH);
     const pid_t pid = spawn(peer, line.fd(), line.fd(), root.path());
     std::unique_lock<std::mutex> lock(mutex);
     job = std::move(transfer);
