@@ -4,6 +4,21 @@
 // own in the same run. The counters give both rates in bytes a second; each
 // direction of the unit should pass 115,200 bytes/s (ten times a
 // 115200-baud line) on one core (run it under `taskset -c 0`).
+//
+// rx flushes its terminal's queues as it leaves, both ways: its last answer
+// (the ACK of the EOT) is lost whenever the sender has not read it yet,
+// which on one core is nearly always. sx then waits a minute for it and
+// sends the EOT again to nobody, until its time limit; the unit waits a
+// second and fails the send. Each run where rx receives therefore ends when
+// rx has left with the whole stream: the bench then hands the sender the ACK
+// that rx sent and flushed, so that both senders end at once and the system
+// and its reference are timed to the same event.
+//
+// Each of the unit's runs starts on an empty line: what an earlier run left
+// (that ACK where the unit had read rx's own; the eight CAN of a receive
+// that ended after its sender had left) would otherwise reach the next run:
+// a byte before the first header makes the receiver ask again at once, so
+// that sx meets two 'C's, and two CAN cancel sx at its start.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -22,6 +37,7 @@
 #include "bench_pair.h"
 #include "core/h_database.h"
 #include "kernel/l_mbox.h"
+#include "kernel/l_queue.h"
 #include "kernel/l_task.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
@@ -60,6 +76,15 @@ int finish(pid_t pid) {
   return waitpid(pid, &n, 0) == pid && WIFEXITED(n) ? WEXITSTATUS(n) : -1;
 }
 
+constexpr char kAck = '\x06';
+
+// Waits for rx; once it has left with the whole stream, hands its sender
+// (reading at the far end of fdToSender) the ACK that rx flushed as it left.
+// A sender that read it already never reads the second.
+void finishReceiver(pid_t pidRx, int fdToSender) {
+  if (finish(pidRx) == 0 && write(fdToSender, &kAck, 1) != 1) std::abort();
+}
+
 // The unit: serial task, channel 2 on a pseudo-terminal, and a task owning
 // the channel that runs one transfer at a time.
 struct Unit {
@@ -86,6 +111,8 @@ struct Unit {
       for (;;) {
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait(lock, [this] { return bBusy; });
+        for (U16 u16; L_QUEUE_Get(Q_RECEIVE_UART2, &u16) == lsSUCCESS;) {
+        }
         job();
         bBusy = false;
         changed.notify_all();
@@ -94,17 +121,22 @@ struct Unit {
     bench::WaitFor([] { return T_UART_bChannelIsOwned(2) == TRUE; });
   }
   // Runs the transfer in the owning task and the peer beside it; waits for
-  // both.
+  // both (for rx as the receiver, see above).
   void run(std::function<void()> transfer, const std::vector<std::string>& peer) {
+    tcflush(line.fd(), TCIOFLUSH);
     const pid_t pid = spawn(peer, line.fd(), line.fd(), root.path());
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      job = std::move(transfer);
-      bBusy = true;
-      changed.notify_all();
-      changed.wait(lock, [this] { return !bBusy; });
+    std::unique_lock<std::mutex> lock(mutex);
+    job = std::move(transfer);
+    bBusy = true;
+    changed.notify_all();
+    if (peer.front() == "rx") {
+      lock.unlock();
+      finishReceiver(pid, line.fd());
+      lock.lock();
     }
-    finish(pid);
+    changed.wait(lock, [this] { return !bBusy; });
+    lock.unlock();
+    if (peer.front() != "rx") finish(pid);
   }
 };
 
@@ -117,11 +149,11 @@ Unit& unit() {
 void sxIntoRx() {
   Unit& u = unit();
   SUPPORT_PtyPair pair;
-  const int fdSlave = open(ptsname(pair.fd()), O_RDWR | O_NOCTTY);
+  const int fdSlave = open(ptsname(pair.fd()), O_RDWR | O_NOCTTY | O_CLOEXEC);
   const pid_t rx = spawn({"rx", "-c", "ref.bin"}, fdSlave, fdSlave, u.root.path());
   const pid_t sx = spawn({"sx", "-k", "data.bin"}, pair.fd(), pair.fd(), u.root.path());
+  finishReceiver(rx, fdSlave);
   finish(sx);
-  finish(rx);
   close(fdSlave);
 }
 

@@ -14,7 +14,9 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -26,8 +28,9 @@ namespace {
 constexpr uint64_t kNone = UINT64_MAX;  // a wait without a deadline
 constexpr uint64_t kNanosPerSecond = 1000000000ULL;
 // How long a sleeping wait lets pass on the machine's clock before it looks
-// for a cancellation request (the sleep itself is not a cancellation point).
-constexpr long kCancelLookNanos = 50000000L;
+// for a cancellation request (the sleep itself is not a cancellation point),
+// unless a test sets another period.
+constexpr uint64_t kCancelLookNanos = 50000000ULL;
 
 struct Waiter {
   const void* pKey = nullptr;           // the condition or word waited on; none for sleeps and polls
@@ -44,19 +47,21 @@ struct Waiter {
   Waiter* pNext = nullptr;
 };
 
-std::atomic<bool> s_bOn{false};                       // the clock is on
-std::atomic<uint64_t> s_u64Now{0};                    // its reading
-std::atomic<uint64_t> s_u64Steps{0};                  // its jumps
-std::atomic<uint64_t> s_u64Turns{0};                  // sleeps of its threads that ended unwoken
-uint64_t s_u64StartNanos = 0;                         // its reading when it was turned on
-struct timespec s_tWallAtStart = {0, 0};              // the calendar clock then
-pthread_mutex_t s_guard = PTHREAD_MUTEX_INITIALIZER;  // the list and the counts
-pthread_cond_t s_quiet = PTHREAD_COND_INITIALIZER;    // the clock's thread waits for quiet here
-Waiter* s_pFirst = nullptr;                           // the waits, under s_guard
-long s_nRunning = 0;                                  // threads of the unit outside the waits, under s_guard
-long s_nHanded = 0;                                   // wake-ups handed, not yet taken up, under s_guard
-thread_local bool t_bUnit = false;                    // this thread counts as one of the unit's
-thread_local int t_nEventFd = -1;                     // this thread's event descriptor for polls
+std::atomic<bool> s_bOn{false};                          // the clock is on
+std::atomic<uint64_t> s_u64Now{0};                       // its reading
+std::atomic<uint64_t> s_u64Steps{0};                     // its jumps
+std::atomic<uint64_t> s_u64Turns{0};                     // sleeps of its threads that ended unwoken
+std::atomic<uint64_t> s_u64Sleeps{0};                    // sleeps begun by the waits
+std::atomic<uint64_t> s_u64LookNanos{kCancelLookNanos};  // a sleeping wait's period of looks for cancellation
+uint64_t s_u64StartNanos = 0;                            // its reading when it was turned on
+struct timespec s_tWallAtStart = {0, 0};                 // the calendar clock then
+pthread_mutex_t s_guard = PTHREAD_MUTEX_INITIALIZER;     // the list and the counts
+pthread_cond_t s_quiet = PTHREAD_COND_INITIALIZER;       // the clock's thread waits for quiet here
+Waiter* s_pFirst = nullptr;                              // the waits, under s_guard
+long s_nRunning = 0;                // threads of the unit outside the waits, under s_guard
+long s_nHanded = 0;                 // wake-ups handed, not yet taken up, under s_guard
+thread_local bool t_bUnit = false;  // this thread counts as one of the unit's
+thread_local int t_nEventFd = -1;   // this thread's event descriptor for polls
 
 uint64_t machineNanos() {
   struct timespec ts;
@@ -145,7 +150,10 @@ struct Linked {
 // call would read the time-out as zero and every waiting thread would spin.
 void sleepWoken(Waiter& w) {
   while (w.u32Woken.load(std::memory_order_acquire) == 0) {
-    const struct timespec look = {0, kCancelLookNanos};
+    const uint64_t u64Look = s_u64LookNanos.load(std::memory_order_relaxed);
+    const struct timespec look = {static_cast<time_t>(u64Look / kNanosPerSecond),
+                                  static_cast<long>(u64Look % kNanosPerSecond)};
+    s_u64Sleeps.fetch_add(1, std::memory_order_relaxed);
     L_SYNC_lFutex(&w.u32Woken, FUTEX_WAIT, 0, &look);
     if (w.u32Woken.load(std::memory_order_acquire) == 0) s_u64Turns.fetch_add(1, std::memory_order_relaxed);
     pthread_testcancel();
@@ -266,6 +274,12 @@ uint64_t L_TCLOCK_u64Steps() { return s_u64Steps.load(std::memory_order_relaxed)
 
 uint64_t L_TCLOCK_u64Turns() { return s_u64Turns.load(std::memory_order_relaxed); }
 
+uint64_t L_TCLOCK_u64Sleeps() { return s_u64Sleeps.load(std::memory_order_relaxed); }
+
+void L_TCLOCK_vSetLookPeriod(uint64_t u64Nanos) {
+  s_u64LookNanos.store(u64Nanos != 0 ? u64Nanos : kCancelLookNanos, std::memory_order_relaxed);
+}
+
 void L_TCLOCK_vThreadComing() {
   if (!L_TCLOCK_bOn()) return;
   GuardLock lock;
@@ -371,7 +385,9 @@ int L_TCLOCK_nPoll(struct pollfd* pFds, nfds_t nFds, const struct timespec* pDea
   all.push_back({nEventFd, POLLIN, 0});
   for (;;) {
     for (struct pollfd& fd : all) fd.revents = 0;
-    const int nReady = poll(all.data(), all.size(), static_cast<int>(kCancelLookNanos / 1000000L));
+    const uint64_t u64LookMs = s_u64LookNanos.load(std::memory_order_relaxed) / 1000000ULL;
+    s_u64Sleeps.fetch_add(1, std::memory_order_relaxed);
+    const int nReady = poll(all.data(), all.size(), static_cast<int>(std::min<uint64_t>(u64LookMs, INT_MAX)));
     pthread_testcancel();
     if (nReady < 0 && errno != EINTR) return -1;
     int nInput = 0;

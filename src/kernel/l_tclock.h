@@ -82,3 +82,13 @@ uint64_t L_TCLOCK_u64Steps();
 // the machine's time while it waits) or a pass of the clock's own thread. A
 // test's check that the clock and its waits sleep rather than spin.
 uint64_t L_TCLOCK_u64Turns();
+
+// How many times a wait has gone to sleep (a futex wait or a poll of its
+// own), woken or not: a wait that sleeps until it is woken adds one.
+uint64_t L_TCLOCK_u64Sleeps();
+
+// How long a sleeping wait lets pass on the machine's clock before it looks
+// for a cancellation request: 50 ms, or what a test sets (0 restores it).
+// A test that must see a wait sleep until it is woken sets a period longer
+// than the test, before the waits begin; a sleep already begun keeps its own.
+void L_TCLOCK_vSetLookPeriod(uint64_t u64Nanos);

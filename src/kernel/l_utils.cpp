@@ -12,6 +12,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -414,10 +415,36 @@ const char* L_UTILS_cpGetPathnamePtr(void) {
 
 namespace {
 
+// The shell commands under way: the reap of ended children waits for none
+// of them, and takes none while one runs (it could take the command's shell
+// before the command's own wait does, which would then fail).
+std::mutex s_childrenGuard;
+int s_nCommandsRunning = 0;  // under s_childrenGuard
+
+}  // namespace
+
+int L_UTILS_nSystem(const char* zCommand) {
+  {
+    std::lock_guard<std::mutex> guard(s_childrenGuard);
+    ++s_nCommandsRunning;
+  }
+  const int nResult = std::system(zCommand);
+  std::lock_guard<std::mutex> guard(s_childrenGuard);
+  --s_nCommandsRunning;
+  return nResult;
+}
+
+void L_UTILS_vReapOneChild() {
+  std::lock_guard<std::mutex> guard(s_childrenGuard);
+  if (s_nCommandsRunning == 0) waitpid(-1, nullptr, WNOHANG);
+}
+
+namespace {
+
 // The standard runner: the shell on the unit; under a scratch root a line of
 // the clock record instead, so that nothing sets the host's clock.
 int s_nRunCommand(const char* zCommand) {
-  if (!H_HOSTPATH_bScratchRoot()) return std::system(zCommand);
+  if (!H_HOSTPATH_bScratchRoot()) return L_UTILS_nSystem(zCommand);
   FILE* pFile = std::fopen(H_HOSTPATH_sMap(H_CLOCK_RECORD).c_str(), "a");
   if (pFile == nullptr) return -1;
   std::fprintf(pFile, "%s\n", zCommand);

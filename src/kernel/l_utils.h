@@ -95,6 +95,15 @@ void L_UTILS_vSetCommandRunner(L_UTILS_COMMAND_RUNNER pRunner);
 // scratch root a line of the clock record); its result, 0 when it succeeded.
 int L_UTILS_nRunCommand(const char* zCommand);
 
+// Runs a shell command as system() does and gives its result; while it
+// runs, L_UTILS_vReapOneChild leaves every child alone, so that the
+// command's exit status is its own to collect. Blocks until the command ends.
+int L_UTILS_nSystem(const char* zCommand);
+// Collects one ended child process of the program without waiting (no
+// zombie stays behind), unless an L_UTILS_nSystem command is under way: its
+// shell could be the child that ended. Never blocks.
+void L_UTILS_vReapOneChild();
+
 // Starts a plain thread (no task; it counts as task 72) on a stack of at
 // least 24576 bytes. The thread handle, or 0 when it cannot be created.
 pthread_t L_UTILS_threadCreateSimpleThread(const char* name, void* (*pStart)(void*), void* pArg);

@@ -1,11 +1,10 @@
 // Display driver.
 #include "platform/dd_lcd.h"
 
-#include <sys/wait.h>
-
 #include <array>
 #include <mutex>
 
+#include "kernel/l_utils.h"
 #include "platform/dd_util_linux.h"
 #include "platform/omapfbvideoout.h"
 
@@ -109,7 +108,7 @@ void DD_LCD_vDisplayScreen(U32* pu32ScreenBuffer) {
     omapfb_putpbuff(&g_lcdSurface, &flip);
     flipGuard.unlock();
   }
-  waitpid(-1, nullptr, WNOHANG);
+  L_UTILS_vReapOneChild();
 }
 
 U32* DD_LCD_pu32GetFrameBufferPointer() {

@@ -185,7 +185,7 @@ void s_vSystemErase(void) {
   T_NVRAM_vInitHardware();
   H_NVRAM_vFlashWriteBack();
 }
-int s_nSystemShell(const char* zCommand) { return std::system(zCommand); }
+int s_nSystemShell(const char* zCommand) { return L_UTILS_nSystem(zCommand); }
 U32 s_u32SystemTicks(void) { return H_TICK_u32ReadFreeRunningTimerInSystemTicks(); }
 BOOLEAN s_bSystemGetChar(U16* pu16Entry, U32 u32Ticks) {
   return L_QUEUE_GetWaitTicks(Q_RECEIVE_UART2, pu16Entry, u32Ticks) == lsSUCCESS;

@@ -4,10 +4,15 @@
 // clock on before the kernel starts its threads (each case is a process of
 // its own).
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -196,33 +201,95 @@ TEST_F(TestClock, PollTimeOutsAndLockTimeOutsRunOnTheClock) {
   L_MUTEX_Unlock(RES_NAV_DATA);
 }
 
-TEST_F(TestClock, WaitsSleepUntilTheyAreWoken) {
+namespace {
+
+// The scheduler's state letter of one of this process's threads ('S' asleep,
+// 'R' running or ready), '?' when it cannot be read.
+char threadState(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), {});
+  const size_t nEnd = s.rfind(')');  // the name may hold blanks and parentheses
+  return nEnd != std::string::npos && nEnd + 2 < s.size() ? s[nEnd + 2] : '?';
+}
+
+// The id of this process's thread of that name, 0 when there is none.
+pid_t threadNamed(const std::string& sName) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream comm(entry.path() / "comm");
+    std::string s;
+    if (std::getline(comm, s) && s == sName) return static_cast<pid_t>(std::stol(entry.path().filename()));
+  }
+  return 0;
+}
+
+// Whether bSeen() comes to hold, looking again and again; the count of looks
+// only ends a case whose threads never get there.
+bool seen(const std::function<bool()>& bSeen) {
+  for (long i = 0; i < 100000000L; ++i) {
+    if (bSeen()) return true;
+    sched_yield();
+  }
+  return false;
+}
+
+// The waits look for cancellation requests once in ten minutes, longer than
+// any case: a sleeping wait then sleeps until it is woken, and every further
+// sleep or turn of it shows a wait that does not sleep.
+class TestClockWithoutLooks : public TestClock {
+ protected:
+  void SetUp() override {
+    L_TCLOCK_vSetLookPeriod(600ULL * 1000000000ULL);
+    TestClock::SetUp();
+  }
+  void TearDown() override { L_TCLOCK_vSetLookPeriod(0); }
+};
+
+}  // namespace
+
+TEST_F(TestClockWithoutLooks, WaitsSleepUntilTheyAreWoken) {
   // This thread waits without a deadline and the kernel's timer thread has
-  // no timer: nothing is due. A thread of the test wakes the wait once
-  // 300 ms of the machine's time have passed: the window in which nothing
-  // may turn but each sleeping wait's look for a cancellation request (one
-  // in 50 ms of the machine's time) and a few passes of the clock's thread
-  // at the start and the end. A spinning wait or clock turns thousands of
-  // times in it. A slow machine only makes fewer turns.
+  // no timer: nothing is due. A thread of the test wakes the wait once it
+  // has seen this thread and the clock's thread asleep after this thread's
+  // wait went to sleep. A spinning wait sleeps again and again and is never
+  // seen asleep; a spinning clock turns again and again. No time is
+  // measured: a loaded machine only takes longer to get there.
+  const pid_t tidWaiter = gettid();
+  // The kernel's threads name themselves once they run.
+  pid_t tidTimer = 0;
+  pid_t tidClock = 0;
+  ASSERT_TRUE(seen(
+      [&] { return (tidTimer = threadNamed("timer")) != 0 && (tidClock = threadNamed("tclock")) != 0; }));
+  // The start is quiet: the timer thread's wait, the only one the kernel's
+  // start makes, has gone to sleep, and so has the clock's thread.
+  ASSERT_TRUE(seen([&] {
+    return L_TCLOCK_u64Sleeps() >= 1 && threadState(tidTimer) == 'S' && threadState(tidClock) == 'S';
+  }));
   std::atomic<uint32_t> u32Word{0};
   const U64 u64Turns = L_TCLOCK_u64Turns();
+  const U64 u64Sleeps = L_TCLOCK_u64Sleeps();
   const U64 u64Steps = L_TCLOCK_u64Steps();
-  const auto start = std::chrono::steady_clock::now();
-  std::thread waker([&u32Word] {
-    const struct timespec window = {0, 300000000L};
-    nanosleep(&window, nullptr);
+  std::atomic<bool> bSeenAsleep{false};
+  std::thread waker([&] {
+    bSeenAsleep = seen([&] {
+                    const U64 u64Slept = L_TCLOCK_u64Sleeps() - u64Sleeps;
+                    // More than one sleep without a wake-up ends the look: the wait spins.
+                    return u64Slept > 1 ||
+                           (u64Slept == 1 && threadState(tidWaiter) == 'S' && threadState(tidClock) == 'S');
+                  }) &&
+                  L_TCLOCK_u64Sleeps() - u64Sleeps == 1;
     u32Word = 1;
     L_TCLOCK_vWake(&u32Word);
   });
   EXPECT_TRUE(L_TCLOCK_bWordWait(&u32Word, 0, nullptr));
   waker.join();
-  const long long nElapsedMs =
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_TRUE(bSeenAsleep.load());
   EXPECT_EQ(L_TCLOCK_u64Steps(), u64Steps);
-  constexpr long long kSleepingWaits = 2;  // this thread's and the timer thread's
-  EXPECT_LE(static_cast<long long>(L_TCLOCK_u64Turns() - u64Turns),
-            kSleepingWaits * (nElapsedMs / 50 + 1) + 10)
-      << "in " << nElapsedMs << " ms";
+  // One sleep, ended by the wake-up: the timer thread slept on untouched.
+  EXPECT_EQ(L_TCLOCK_u64Sleeps() - u64Sleeps, 1U);
+  // No wait looked for a cancellation request; the clock's thread went back
+  // to sleep once when this thread's wait made the unit quiet, and may once
+  // more as the wake-up is taken.
+  EXPECT_LE(L_TCLOCK_u64Turns() - u64Turns, 2U);
 }
 
 }  // namespace test_tclock

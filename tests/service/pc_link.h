@@ -39,24 +39,27 @@ class PcLink : public ::testing::Test {
   void start(U32 u32State = STATE_NORMAL_RUN, const std::string& sBurst = "") {
     H_DATABASE_bUpdateValueU32(DBID_CCST, u32State, P_NORMAL);
     ASSERT_EQ(L_TASK_Start(PCCTASK), 0);
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); }));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TPCC, nullptr, nullptr, nullptr); },
+                                   SUPPORT_EVENT_WAIT_MS));
     send(sBurst);
     L_SEMA_Signal(SEMA_PC_CONNECT);
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return fetchU32(DBID_CVEW) == PC_CONNECT_VIEW; }));
+    ASSERT_TRUE(
+        SUPPORT_bWaitUntil([] { return fetchU32(DBID_CVEW) == PC_CONNECT_VIEW; }, SUPPORT_EVENT_WAIT_MS));
   }
   // The PC's characters, into the receive queue in order.
   static void send(const std::string& s) {
     for (char c : s) {
       const U16 u16 = static_cast<U8>(c);
-      ASSERT_EQ(L_QUEUE_PutWaitTicks(Q_RECEIVE_UART2, &u16, 10000), 0);
+      ASSERT_EQ(L_QUEUE_PutWaitTicks(Q_RECEIVE_UART2, &u16, SUPPORT_EVENT_WAIT_MS), 0);
     }
   }
-  // What the unit sends until its output ends with sEnd (10 s at most).
+  // What the unit sends until its output ends with sEnd (each byte within
+  // the generous bound).
   static std::string receiveUntil(const std::string& sEnd) {
     std::string s;
     U8 u8 = 0;
     while (s.size() < sEnd.size() || s.compare(s.size() - sEnd.size(), sEnd.size(), sEnd) != 0) {
-      if (L_QUEUE_GetWaitTicks(Q_TRANSMIT_UART2, &u8, 10000) != 0) break;
+      if (L_QUEUE_GetWaitTicks(Q_TRANSMIT_UART2, &u8, SUPPORT_EVENT_WAIT_MS) != 0) break;
       s += static_cast<char>(u8);
     }
     return s;

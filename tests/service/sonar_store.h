@@ -45,5 +45,6 @@ inline void SONAR_STORE_vServe() {
 inline void SONAR_STORE_vStart() {
   L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);
   ASSERT_EQ(SUPPORT_eStartTask(NVRTASK, SONAR_STORE_vServe), 0);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TNVR, nullptr, nullptr, nullptr); }));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TNVR, nullptr, nullptr, nullptr); },
+                                 SUPPORT_EVENT_WAIT_MS));
 }

@@ -120,7 +120,7 @@ class InlineRunner : public ::testing::Test {
   static std::string run(const std::string& sFrame, size_t nLines = 2) {
     clearSent();
     feed(sFrame);
-    SUPPORT_bWaitUntil([&] { return lineEnds(sent()) >= nLines; });
+    SUPPORT_bWaitUntil([&] { return lineEnds(sent()) >= nLines; }, SUPPORT_EVENT_WAIT_MS);
     return sent();
   }
   // The reply line of a frame, without the announcement and the line end;
@@ -147,7 +147,7 @@ class InlineRunner : public ::testing::Test {
   static std::string untilSentinel() {
     feed("#g\r");
     const std::string sEnd = kReceived + "GPS Reset\r\n";
-    SUPPORT_bWaitUntil([&] { return sent().ends_with(sEnd); });
+    SUPPORT_bWaitUntil([&] { return sent().ends_with(sEnd); }, SUPPORT_EVENT_WAIT_MS);
     const std::string s = sent();
     return s.ends_with(sEnd) ? s.substr(0, s.size() - sEnd.size()) : "?" + s;
   }
@@ -390,7 +390,7 @@ TEST_F(InlineRunner, PodResultsSendTheirLine) {
   for (const CASE& c : aCases) {
     clearSent();
     T_INLINETEST_vMSSTestResults(c.u32Result, static_cast<U32>(-3));
-    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return lineEnds(sent()) == 1; }));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return lineEnds(sent()) == 1; }, SUPPORT_EVENT_WAIT_MS));
     EXPECT_EQ(sent(), c.zLine);
   }
   // Any other result sends nothing: the next frame's lines come first.
@@ -398,7 +398,7 @@ TEST_F(InlineRunner, PodResultsSendTheirLine) {
   T_INLINETEST_vMSSTestResults(0, 0);
   T_INLINETEST_vMSSTestResults(6, 0);
   feed("#g\r");
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return sent().ends_with("GPS Reset\r\n"); }));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return sent().ends_with("GPS Reset\r\n"); }, SUPPORT_EVENT_WAIT_MS));
   EXPECT_EQ(sent(), kReceived + "GPS Reset\r\n");
 }
 
@@ -744,7 +744,7 @@ TEST_F(InlineRunner, LinesFromTwoThreadsComeWhole) {
   });
   for (int i = 0; i < kLines; ++i) T_INLINETEST_vSendString(reinterpret_cast<const U8*>(sA.c_str()));
   other.join();
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return lineEnds(sent()) == 2 * kLines; }));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return lineEnds(sent()) == 2 * kLines; }, SUPPORT_EVENT_WAIT_MS));
   const std::string s = sent();
   size_t nA = 0;
   size_t nB = 0;
@@ -812,7 +812,7 @@ TEST_F(SonarRunner, PingThatMeetsTheLimitsPassesAndTheNextTickSendsTheLine) {
     EXPECT_LE(remaining, 500u);
   }
   EXPECT_EQ(pTimer->u32PeriodMs, 500u) << "then one every interval";
-  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 5000), lsSUCCESS);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, SUPPORT_EVENT_WAIT_MS), lsSUCCESS);
   // Receive channel 1 hears the echo.
   EXPECT_EQ(pingTick(block(peakAt(100, 120), 20, 1)), "");
   EXPECT_EQ(T_INLINETEST_eTestResult(), PASS);
@@ -887,7 +887,7 @@ TEST_F(SonarRunner, TimeOutZeroPingsOnceAndShowsTheVerdictOnly) {
   EXPECT_EQ(reply("#t7,0,200,0,0,10,200,2,10,30,0\r"), "");
   CLKBLK* pTimer = T_INLINETEST_pTimer();
   ASSERT_TRUE(m_fifo.bPlay(block({}, 5)));
-  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, 5000), lsSUCCESS);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_TIMER_SONAR_TEST, SUPPORT_EVENT_WAIT_MS), lsSUCCESS);
   EXPECT_EQ(L_TIMER_GetRemaining(pTimer), 0u) << "no second ping";
   EXPECT_EQ(tick(), "");
   EXPECT_EQ(T_INLINETEST_eTestResult(), FAIL);

@@ -54,7 +54,9 @@ SUPPORT_TESTS_START_WHOLE_UNIT();
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kWaitMs = 15000;  // of the unit's time (the test clock)
+// What the test reads from the line waits on the machine's clock.
+constexpr int kLineWaitMs = SUPPORT_EVENT_WAIT_MS;
 constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
 const std::string kReceived = "Command received--processing\r\n";
 
@@ -64,20 +66,20 @@ U32 u32Fetch(FOURCHARID id) {
   return u;
 }
 
-// What the unit sends until it matches the pattern (kWaitMs at most).
+// What the unit sends until it matches the pattern (kLineWaitMs at most).
 std::string until(const SUPPORT_PtyPair& line, const std::string& sPattern) {
   const std::regex pattern(sPattern);
   std::string s;
-  for (int i = 0; i < kWaitMs / 100 && !std::regex_search(s, pattern); ++i) s += line.receive(4096, 100);
+  for (int i = 0; i < kLineWaitMs / 100 && !std::regex_search(s, pattern); ++i) s += line.receive(4096, 100);
   return s;
 }
 
-// The whole lines the unit sends until bDone holds for them (kWaitMs at
+// The whole lines the unit sends until bDone holds for them (kLineWaitMs at
 // most); a line not yet ended stays in *psCarry for the next call.
 std::vector<std::string> linesUntil(const SUPPORT_PtyPair& line, std::string* psCarry,
                                     const std::function<bool(const std::vector<std::string>&)>& bDone) {
   std::vector<std::string> lines;
-  for (int i = 0; i < kWaitMs / 100 && !bDone(lines); ++i) {
+  for (int i = 0; i < kLineWaitMs / 100 && !bDone(lines); ++i) {
     *psCarry += line.receive(4096, 100);
     for (size_t n; (n = psCarry->find("\r\n")) != std::string::npos; psCarry->erase(0, n + 2)) {
       lines.push_back(psCarry->substr(0, n));
@@ -89,7 +91,7 @@ std::vector<std::string> linesUntil(const SUPPORT_PtyPair& line, std::string* ps
 // The NMEA task's 500-ms ticks, delivered until it has given channel 2 up;
 // sWhileHeld is sent while the NMEA task still holds the channel.
 bool channelGivenUp(const SUPPORT_PtyPair& line, const std::string& sWhileHeld = "") {
-  if (line.receive(kStartOfWorkBytes, 20000).size() != kStartOfWorkBytes) return false;
+  if (line.receive(kStartOfWorkBytes, kLineWaitMs).size() != kStartOfWorkBytes) return false;
   if (!sWhileHeld.empty()) line.send(sWhileHeld);
   for (int i = 0; i < 60 && T_UART_bChannelIsOwned(2); ++i) {
     const U32 u32Before = T_NMEA_u32TicksHandled();

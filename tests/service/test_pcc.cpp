@@ -184,7 +184,8 @@ TEST_F(PcLink, QuitLeavesTheModeUnlessAnotherCommandFollowsInTheBurst) {
   EXPECT_EQ(fetchU32(DBID_CCST), static_cast<U32>(STATE_PC_CONNECT));
   send("#Q\r");
   EXPECT_EQ(receiveUntil(kAck), kAck);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return fetchU32(DBID_CCST) == STATE_SIMULATION; }));
+  ASSERT_TRUE(
+      SUPPORT_bWaitUntil([] { return fetchU32(DBID_CCST) == STATE_SIMULATION; }, SUPPORT_EVENT_WAIT_MS));
   EXPECT_EQ(fetchU32(DBID_SVPC), static_cast<U32>(FALSE));
   // Out of the mode the task reads nothing: a line waits for the next entry.
   send("#C\r");
@@ -225,7 +226,8 @@ void standInNvram() {
 TEST_F(PcLink, OwnersTextIsStoredWithoutStaleBytes) {
   L_MBOX_DefineSema(M_NVRAM, SEMA_MBOX_NVRAM);
   ASSERT_EQ(SUPPORT_eStartTask(NVRTASK, standInNvram), 0);
-  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TNVR, nullptr, nullptr, nullptr); }));
+  ASSERT_TRUE(SUPPORT_bWaitUntil([] { return H_DATABASE_bFetch(DBID_TNVR, nullptr, nullptr, nullptr); },
+                                 SUPPORT_EVENT_WAIT_MS));
   start();
   // A long line first leaves its characters in the heap block the next data
   // line gets.
@@ -244,7 +246,7 @@ TEST_F(PcLink, KeysAreRefusedWithTheBadClick) {
   auto* pMsg = static_cast<GENERIC_MESSAGE*>(H_MEMORY_pvCalloc(1, sizeof(MSG_KEY_CHANGE)));
   pMsg->Cmd = CMD_ID_KEY_CHANGE;
   ASSERT_EQ(L_MBOX_Send(M_PCCOM, &pMsg->msghdr, NORMAL_PRIORITY, 0), 0);
-  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, 5000), 0);
+  EXPECT_EQ(L_SEMA_WaitTicks(SEMA_KEYCLICK_BAD, SUPPORT_EVENT_WAIT_MS), 0);
 }
 
 // The wipe ends the process with status 10 after erasing what it names.
@@ -371,13 +373,14 @@ TEST_F(PcLink, BrokenNavigationReceiveKeepsTheStore) {
     // silent: the transfer gives up at the next block's wait.
     scripted::Line line({{kAck.size() + 1, scripted::block(1, scripted::pattern(1024))}});
     send("#E\r");
-    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, 10000));
+    ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, SUPPORT_EVENT_WAIT_MS));
     // The transfer gives up on the driven clock and then releases the
     // transfer lock; a "#T" line sent while it still waits is line noise to
     // it (and costs a whole wait for the answer below), so the line goes
     // once the lock is free, and again (a bounded number of times) until
     // the command parser answers.
-    ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, 10000));
+    ASSERT_TRUE(
+        SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, SUPPORT_EVENT_WAIT_MS));
     bool bAnswered = false;
     for (int nTry = 0; nTry < 10 && !bAnswered; ++nTry) {
       send("#T\r");
@@ -421,9 +424,10 @@ TEST_F(PcLink, NavigationStreamsGoOutAsTheStoreCutsThem) {
     {
       scripted::Line line({{kAck.size(), scripted::kC}, {1029, scripted::kAck}, {1, scripted::kAck}});
       send(c.zCommand);
-      ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, 10000));
+      ASSERT_TRUE(SUPPORT_bWaitUntil([&] { return line.scriptDone(); }, SUPPORT_EVENT_WAIT_MS));
       // The line's clock serves the transfer until it lets the line go.
-      ASSERT_TRUE(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, 10000));
+      ASSERT_TRUE(
+          SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, SUPPORT_EVENT_WAIT_MS));
       EXPECT_TRUE(line.unitSent() == kAck + scripted::block(1, sBlock) + scripted::kEot);
     }
     EXPECT_EQ(L_MUTEX_GetOwnerTaskID(RES_NAV_DATA), 0);

@@ -56,7 +56,7 @@ namespace {
 // Where sx or rx is the PC, the unit keeps the machine's time: each wait is
 // for the event itself, and its bound only ends a test whose event never
 // comes, however loaded the machine.
-constexpr int kWaitMs = 120000;
+constexpr int kWaitMs = SUPPORT_EVENT_WAIT_MS;
 // What the NMEA task's start of work sends on channel 2.
 constexpr size_t kStartOfWorkBytes = 32 + 3 * 33 + 3 * 27;
 const std::string kAck = "#ACK\n\r";  // no character special to a pattern
@@ -177,8 +177,9 @@ int sendImage(const SUPPORT_ScratchRoot& root, const SUPPORT_PtyPair& line, cons
   peer::writeFile(root.path() + "/image.bin", sImage);
   line.send("\r#B\r");
   if (!replied(line, kAck)) return 40;
-  const pid_t pid = peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
-  const int nStatus = peer::finish(pid);
+  peer::PROCESS peerRun =
+      peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
+  const int nStatus = peer::finish(peerRun);
   if (nStatus == 0) return 0;
   // What sx saw is the first thing to read when the transfer fails: the
   // unit's trace follows this in the test's output.
@@ -296,17 +297,20 @@ TEST(PcLinkOnTheUnit, BrokenDownloadAndNoiseLeaveTheModeGoingOn) {
     peer::writeFile(root.path() + "/image.bin", image("all", "2001", 8000000));
     line.send("\r#B\r");
     if (!replied(line, kAck)) return 40;
-    const pid_t pid = peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
+    peer::PROCESS peerRun =
+        peer::start({"sx", "-k", "image.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
     const std::string sPartial = root.file("/tmp/varnoth_update.bin");
     struct stat st {};
     SUPPORT_vUnitCheck(
         SUPPORT_bWaitUntil([&] { return stat(sPartial.c_str(), &st) == 0 && st.st_size > 20000; }, kWaitMs),
         "download under way");
-    peer::kill(pid);
-    peer::finish(pid);
-    // The transfer gives up within 10 s (a second for the block's missing
-    // bytes, five for the next block); the download notice goes with it.
-    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_PCC_eUpdateState() == PCC_UPDATE_NONE; }, 10000),
+    peer::kill(peerRun);
+    peer::finish(peerRun);
+    // The transfer gives up (a second for the block's missing bytes, five
+    // for the next block: seconds of the machine's time, so the wait is the
+    // generous one); the download notice goes with it, before the link
+    // answers again.
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return T_PCC_eUpdateState() == PCC_UPDATE_NONE; }, kWaitMs),
                        "download given up");
     line.send("#V\r");
     SUPPORT_vUnitCheck(replied(line, kVersion), "answers after a kill");
@@ -382,9 +386,9 @@ TEST(PcLinkOnTheUnit, NavigationDataGoesOutAndComesBackWhole) {
     sStream = noGroupStream();
     sentLine.send("\r#g\r");
     if (!replied(sentLine, kAck)) return 40;
-    const pid_t pid =
+    peer::PROCESS peerRun =
         peer::start({"rx", "-c", "nav.bin"}, sentLine.fd(), sentLine.fd(), 60, sent.path(), "rx.log");
-    SUPPORT_vUnitCheck(peer::finish(pid) == 0, "rx took the stream");
+    SUPPORT_vUnitCheck(peer::finish(peerRun) == 0, "rx took the stream");
     std::string sPadded = sStream;
     sPadded.resize((sStream.size() + 1023) / 1024 * 1024, '\x1A');
     SUPPORT_vUnitCheck(peer::readFile(sent.path() + "/nav.bin") == sPadded, "the 'g' stream, padded");
@@ -402,9 +406,9 @@ TEST(PcLinkOnTheUnit, NavigationDataGoesOutAndComesBackWhole) {
     if (!channelGivenUp(receivedLine)) return 21;
     receivedLine.send("\r#E\r");
     if (!replied(receivedLine, kAck)) return 40;
-    const pid_t pid = peer::start({"sx", "-k", "nav.bin"}, receivedLine.fd(), receivedLine.fd(), 60,
-                                  received.path(), "sx.log");
-    SUPPORT_vUnitCheck(peer::finish(pid) == 0, "sx sent the stream");
+    peer::PROCESS peerRun = peer::start({"sx", "-k", "nav.bin"}, receivedLine.fd(), receivedLine.fd(), 60,
+                                        received.path(), "sx.log");
+    SUPPORT_vUnitCheck(peer::finish(peerRun) == 0, "sx sent the stream");
     receivedLine.send("#I\r");
     SUPPORT_vUnitCheck(replied(receivedLine, R"(#W:3/3000,G:[0-9]+/[0-9]+,R:1/50,T:1/50\r\n)"), "counted");
     return SUPPORT_nUnitCheckFailures();
@@ -452,16 +456,16 @@ TEST(PcLinkOnTheUnit, BrokenNavigationReceiveKeepsWhatTheUnitHeld) {
     peer::writeFile(root.path() + "/nav.bin", sStream);
     line.send("\r#E\r");
     if (!replied(line, kAck)) return 40;
-    const pid_t pid = peer::start({"sx", "-k", "nav.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
-    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return peerBytesWritten(pid) > 20000; }, kWaitMs),
+    peer::PROCESS peerRun =
+        peer::start({"sx", "-k", "nav.bin"}, line.fd(), line.fd(), 60, root.path(), "sx.log");
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([&] { return peerBytesWritten(peerRun.pid) > 20000; }, kWaitMs),
                        "transfer under way");
-    peer::kill(pid);
-    peer::finish(pid);
-    // The transfer gives up within 10 s (a second for the block's missing
-    // bytes, five for the next block) and lets the line go; only then is a
-    // "#" line a command again (while it waits, any byte is a header it
-    // waits on).
-    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, 10000),
+    peer::kill(peerRun);
+    peer::finish(peerRun);
+    // The transfer gives up (a second for the block's missing bytes, five
+    // for the next block) and lets the line go; only then is a "#" line a
+    // command again (while it waits, any byte is a header it waits on).
+    SUPPORT_vUnitCheck(SUPPORT_bWaitUntil([] { return L_MUTEX_GetOwnerTaskID(RES_XMODEM) == 0; }, kWaitMs),
                        "transfer given up");
     line.send("#V\r");
     SUPPORT_vUnitCheck(replied(line, kVersion), "answers after the broken receive");

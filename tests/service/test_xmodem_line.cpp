@@ -56,7 +56,7 @@ class ProxiedPeer {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return;
     m_fd = fds[0];
-    m_pid = peer::start(argv, fds[1], fds[1], kPeerSeconds, sDir, "peer.log");
+    m_peer = peer::start(argv, fds[1], fds[1], kPeerSeconds, sDir, "peer.log");
     close(fds[1]);
     m_thread = std::thread([this] { run(); });
   }
@@ -70,7 +70,7 @@ class ProxiedPeer {
 
   // Waits for the peer to end (its time limit bounds the wait): its exit
   // status, -1 when it did not exit.
-  int finish() { return peer::finish(m_pid); }
+  int finish() { return peer::finish(m_peer); }
   // Everything the unit has sent so far.
   std::string fromUnit() {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -119,7 +119,7 @@ class ProxiedPeer {
   const SUPPORT_PtyPair& m_line;
   LOSES m_losesFromUnit, m_losesFromPeer;  // used by the proxy's thread alone
   int m_fd = -1;                           // the proxy's end of the socket pair
-  pid_t m_pid = -1;
+  peer::PROCESS m_peer;
   std::atomic<bool> m_bStop{false};
   std::mutex m_mutex;       // guards m_sFromUnit
   std::string m_sFromUnit;  // everything the unit sent
@@ -158,14 +158,14 @@ class XmodemLine : public ::testing::Test {
 
 TEST_F(XmodemLine, RxTakesTheUnitsBlocks) {
   const std::string sData = scripted::pattern(3000, 9);
-  const pid_t pid =
+  peer::PROCESS peerRun =
       peer::start({"rx", "-c", "got.bin"}, m_line.fd(), m_line.fd(), kPeerSeconds, m_root.path(), "rx.log");
   std::string sBuffer = sData;
   transfer(
       [&] { return U_XMODEM_bTransmit(2, reinterpret_cast<BYTE*>(sBuffer.data()), 3000, nullptr, nullptr); });
   // The receiving side judges: on a pseudo-terminal rx's last ACK may be
   // lost as it restores the line on leaving.
-  EXPECT_EQ(peer::finish(pid), 0) << peer::readFile(file("rx.log"));
+  EXPECT_EQ(peer::finish(peerRun), 0) << peer::readFile(file("rx.log"));
   const std::string sGot = peer::readFile(file("got.bin"));
   EXPECT_EQ(sGot.size(), 3072u);
   EXPECT_TRUE(sGot == sData + std::string(72, '\x1A'));
@@ -174,13 +174,13 @@ TEST_F(XmodemLine, RxTakesTheUnitsBlocks) {
 TEST_F(XmodemLine, SxBlocksReachTheUnit) {
   const std::string sData = scripted::pattern(2500, 3);
   peer::writeFile(file("send.bin"), sData);
-  const pid_t pid =
+  peer::PROCESS peerRun =
       peer::start({"sx", "-k", "send.bin"}, m_line.fd(), m_line.fd(), kPeerSeconds, m_root.path());
   std::vector<BYTE> buffer(4096, 0);
   S32 s32Size = 4096;
   transfer([&] { return U_XMODEM_bReceive(2, buffer.data(), &s32Size, nullptr, nullptr); });
   EXPECT_TRUE(m_bResult.load());
-  EXPECT_EQ(peer::finish(pid), 0);
+  EXPECT_EQ(peer::finish(peerRun), 0);
   // Two long blocks, then the rest in short ones, the last filled.
   ASSERT_EQ(s32Size, 2560);
   EXPECT_TRUE(std::string(buffer.begin(), buffer.begin() + 2500) == sData);

@@ -9,6 +9,13 @@
 // TRUE as soon as bCondition() holds, false when nMillis pass first.
 bool SUPPORT_bWaitUntil(const std::function<bool()>& bCondition, int nMillis = 5000);
 
+// The bound of a wait on the machine's clock for an event that must come (a
+// reply on a line, a peer program's end, a task's answer in a test off the
+// test clock): minutes, so that a loaded machine only makes the wait
+// longer. It ends a test whose event never comes and is never what a test
+// asserts; the order of the events is.
+constexpr int SUPPORT_EVENT_WAIT_MS = 120000;
+
 // The moment at which one side of a race test acts (a lock released, a
 // semaphore signalled), as steady-clock nanoseconds; 0 while unset. The
 // moment, not a signal, is the point of such a test: it is swept across the
