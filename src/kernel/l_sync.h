@@ -14,6 +14,10 @@
 #include <ctime>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include "kernel/l_tclock.h"
 
 // Makes a recursive guard: the thread that holds it may take it again. For
@@ -190,3 +194,33 @@ class L_SYNC_Forever {
  private:
   alignas(T) unsigned char m_storage[sizeof(T)];  // the object, never destroyed
 };
+
+// Under the address sanitizer, frames that a thread leaves by unwinding (a
+// cancellation) keep their guard markings, and the sanitizer's own work at
+// each later clean-up (the compiler has every clean-up that goes on
+// unwinding call it) can land on them and report itself. A thread that is
+// ending clears the markings of its whole stack before such a clean-up runs.
+inline void L_SYNC_vUnmarkStack() {
+#if defined(__SANITIZE_ADDRESS__)
+  pthread_attr_t attr;
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
+  void* pLow = nullptr;
+  size_t nSize = 0;
+  if (pthread_attr_getstack(&attr, &pLow, &nSize) == 0) ASAN_UNPOISON_MEMORY_REGION(pLow, nSize);
+  pthread_attr_destroy(&attr);
+#endif
+}
+
+// A cancellation point inside frames of the kernel's own: when the thread
+// ends here, the first clean-up of its unwinding clears the stack's
+// markings (above), before the clean-ups of the frames that called it.
+inline void L_SYNC_vTestCancel() {
+  struct Unmark {
+    bool bReturned = false;
+    ~Unmark() {
+      if (!bReturned) L_SYNC_vUnmarkStack();
+    }
+  } unmark;
+  pthread_testcancel();
+  unmark.bReturned = true;
+}

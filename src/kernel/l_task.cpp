@@ -22,10 +22,6 @@
 #include <cstring>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 #include "kernel/l_clock.h"
 #include "kernel/l_sync.h"
 #include "kernel/l_tclock.h"
@@ -151,21 +147,6 @@ int s_nApplyLevel(pthread_t t, int nLevel) {
   std::memset(&sp, 0, sizeof sp);
   sp.sched_priority = nLevel;
   return pthread_setschedparam(t, nLevel == 0 ? SCHED_OTHER : SCHED_FIFO, &sp);
-}
-
-// Under the address sanitizer, frames that a thread leaves by unwinding keep
-// their guard markings, and the sanitizer's own work at each later clean-up
-// can land on them and report itself. A thread that is ending clears the
-// markings of its whole stack once, before the first clean-up runs.
-void s_vUnmarkStack() {
-#if defined(__SANITIZE_ADDRESS__)
-  pthread_attr_t attr;
-  if (pthread_getattr_np(pthread_self(), &attr) != 0) return;
-  void* pLow = nullptr;
-  size_t nSize = 0;
-  if (pthread_attr_getstack(&attr, &pLow, &nSize) == 0) ASAN_UNPOISON_MEMORY_REGION(pLow, nSize);
-  pthread_attr_destroy(&attr);
-#endif
 }
 
 // Ends the task's count of activity when its thread leaves by any way.
@@ -342,7 +323,7 @@ ERC L_TASK_Terminate(TASK n) {
   }
   pthread_mutex_unlock(&pTask->TaskMutex);
   if (bSelf) {
-    s_vUnmarkStack();
+    L_SYNC_vUnmarkStack();
     pthread_exit(nullptr);
   }
   return lsSUCCESS;
@@ -421,7 +402,7 @@ thread_local int t_nSavedCancelState = PTHREAD_CANCEL_ENABLE;
 struct EndInsideWait {
   bool bReturned = false;  // the wait returned normally
   ~EndInsideWait() {
-    if (!bReturned) s_vUnmarkStack();
+    if (!bReturned) L_SYNC_vUnmarkStack();
   }
 };
 

@@ -156,7 +156,7 @@ void sleepWoken(Waiter& w) {
     s_u64Sleeps.fetch_add(1, std::memory_order_relaxed);
     L_SYNC_lFutex(&w.u32Woken, FUTEX_WAIT, 0, &look);
     if (w.u32Woken.load(std::memory_order_acquire) == 0) s_u64Turns.fetch_add(1, std::memory_order_relaxed);
-    pthread_testcancel();
+    L_SYNC_vTestCancel();
   }
 }
 
@@ -388,7 +388,7 @@ int L_TCLOCK_nPoll(struct pollfd* pFds, nfds_t nFds, const struct timespec* pDea
     const uint64_t u64LookMs = s_u64LookNanos.load(std::memory_order_relaxed) / 1000000ULL;
     s_u64Sleeps.fetch_add(1, std::memory_order_relaxed);
     const int nReady = poll(all.data(), all.size(), static_cast<int>(std::min<uint64_t>(u64LookMs, INT_MAX)));
-    pthread_testcancel();
+    L_SYNC_vTestCancel();
     if (nReady < 0 && errno != EINTR) return -1;
     int nInput = 0;
     for (nfds_t i = 0; i < nFds; ++i) {
