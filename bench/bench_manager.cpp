@@ -40,6 +40,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "manager/t_nav_edit.h"
 #include "manager/t_nav_group.h"
 #include "nav/nav_patterns.h"
 #include "nav/navmath.h"
@@ -285,6 +286,11 @@ void run(benchmark::State& state, bool bAfresh, const char* zName) {
   // holds it for its copies: the manager's holds and the preview's.
   bench::NavDataBudget(state, double(u64Held) * 1e-9 / double(state.iterations()));
   state.counters["preview_ids"] = T_NAV_GROUP_sViewForTest().u16ShowGroupListCount;
+  // The names' layouts kept between frames, against their bound.
+  U32 u32KeptNameBytes = 0;
+  T_NAV_EDIT_vNamesKeptForTest(nullptr, &u32KeptNameBytes);
+  state.counters["kept_name_kib"] = u32KeptNameBytes / 1024.0;
+  state.counters["kept_name_kib_limit"] = T_NAV_EDIT_u32KeptNameBytesLimitForTest() / 1024.0;
 }
 
 void BM_FrameGroupOf25Highlighted(benchmark::State& state) {

@@ -124,6 +124,11 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAn
 // puts it (the same pixels), the name laid out once.
 void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, COLOR colorOutline,
                                               const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString);
+// Names are laid out once per drawing thread and kept (least recently used
+// out): the names laid out since the start, and the calling thread's kept
+// bytes and their bound.
+void T_NAV_EDIT_vNamesKeptForTest(U32* pu32LaidOut, U32* pu32Bytes);
+U32 T_NAV_EDIT_u32KeptNameBytesLimitForTest(void);
 
 // Byte compares with 'A'-'Z' folded to 'a'-'z': 1, -1 or 0. The counted one
 // stops after u32Length equal characters (0 counts as 1).

@@ -4,11 +4,14 @@
 // and view mailboxes; the shared drawing; the alphabets, waypoint types,
 // name drawing and compares.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "graphics/g_bmp.h"
 #include "graphics/g_string.h"
+#include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
@@ -534,6 +537,44 @@ TEST_F(NavEdit, OutlinedNameIsItsFivePutsInTurn) {
     m_bitmap.s32ClipBottom = 0;
     m_bitmap.s32ClipTop = 479;
   }
+}
+
+// The kept names stay within their bound however many names are drawn,
+// the least recently used going first: a name drawn long ago and again is
+// laid out again and put as before.
+TEST_F(NavEdit, KeptNamesStayWithinTheirBound) {
+  const FONT_DEF* pFont = myriad_pro_bold_size14_font_def_ptr;
+  auto put = [&](int n) {
+    char acName[16] = {};
+    std::snprintf(acName, sizeof acName, "N%05d", n);
+    const POINT a{120, 200};
+    T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(&m_bitmap, slotColour(35), slotColour(32), &a, pFont,
+                                             reinterpret_cast<const U8*>(acName));
+  };
+  auto draw = [&](int n) {
+    G_BMP_vSet(&m_bitmap, kPaper);
+    put(n);
+    return m_chart.buffer;
+  };
+  const std::vector<U32> first = draw(0);
+  U32 u32LaidOut = 0, u32Bytes = 0;
+  T_NAV_EDIT_vNamesKeptForTest(&u32LaidOut, &u32Bytes);
+  ASSERT_GT(u32Bytes, 0u);
+  const U32 u32Limit = T_NAV_EDIT_u32KeptNameBytesLimitForTest();
+  // Enough names to fill the bound twice over.
+  const int nNames = static_cast<int>(2 * u32Limit / u32Bytes) + 1;
+  for (int n = 1; n < nNames; ++n) {
+    put(n);
+    T_NAV_EDIT_vNamesKeptForTest(nullptr, &u32Bytes);
+    ASSERT_LE(u32Bytes, u32Limit) << n;
+  }
+  EXPECT_GT(u32Bytes, u32Limit / 2);
+  U32 u32Before = 0, u32After = 0;
+  T_NAV_EDIT_vNamesKeptForTest(&u32Before, nullptr);
+  EXPECT_TRUE(draw(0) == first);
+  put(nNames - 1);
+  T_NAV_EDIT_vNamesKeptForTest(&u32After, nullptr);
+  EXPECT_EQ(u32After - u32Before, 1u) << "the first name again, the last still kept";
 }
 
 TEST_F(NavEdit, CaseFoldingCompares) {
