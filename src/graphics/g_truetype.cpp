@@ -935,6 +935,20 @@ void G_TRUETYPE_M_vPutLayoutOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLay
   }
 }
 
+BOOLEAN G_TRUETYPE_M_bPutsBlock(const BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, const POINT* pAnchor) {
+  return pBmp != nullptr && pLayout != nullptr && pAnchor != nullptr && pLayout->bDrawable &&
+                 AnchorDraws(pBmp, pAnchor) && PutsStrip(pBmp, pLayout, *pAnchor)
+             ? TRUE
+             : FALSE;
+}
+
+const U8* G_TRUETYPE_M_pBlockRow(const G_TRUETYPE_LAYOUT* pLayout, S32 r, S32* pFirst, S32* pEnd) {
+  const S32* span = StripRowSpan(pLayout, r);
+  *pFirst = span[0];
+  *pEnd = span[1];
+  return StripRow(pLayout, r);
+}
+
 FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {
   return FontBySize(u32Size, u32FontStyle, U_WSTRING_bIsUnicodeLanguage() != FALSE);
 }

@@ -99,6 +99,15 @@ void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POI
 void G_TRUETYPE_M_vPutLayoutOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT aAnchors[5],
                                      U32 u32Puts, COLOR colorOutline, COLOR colorText);
 
+// Whether a put of the layout at the anchor blends its block: the anchor
+// draws and every glyph lies inside the bitmap's rows.
+BOOLEAN G_TRUETYPE_M_bPutsBlock(const BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, const POINT* pAnchor);
+// Row r of a layout's block (0 its bottom row, below stripHeight) at the
+// block's column 0, and its inked columns first .. end - 1 (none: first >=
+// end); a put at an anchor blends the row's cell c into the pixel at
+// anchor.x + stripX + c, anchor.y + stripBottom + r.
+const U8* G_TRUETYPE_M_pBlockRow(const G_TRUETYPE_LAYOUT* pLayout, S32 r, S32* pFirst, S32* pEnd);
+
 // The font of size index 1-161 (NULL outside): the Unicode face in a wide
 // language, else the regular face for style 1 and the bold one otherwise.
 FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle);

@@ -4,6 +4,7 @@
 // drawing that the edit screens and the chart share.
 #include "manager/t_nav_edit.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -705,6 +706,85 @@ void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, CO
   // The five puts in one pass over the pixels where they can.
   if (u32Puts != 0)
     G_STRING_vPutLayoutOutlined(pDest, &pName->layout, aAnchors, u32Puts, colorOutline, colorFont);
+}
+
+void T_NAV_EDIT_vStartNameCover(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDest) {
+  if (pCover == nullptr || pDest == nullptr) return;
+  pCover->nWide = std::max<S32>(pDest->pixels_wide, 0);
+  pCover->nHigh = std::max<S32>(pDest->pixels_high, 0);
+  pCover->cells.assign(static_cast<size_t>(pCover->nWide) * static_cast<size_t>(pCover->nHigh), 0);
+}
+
+BOOLEAN T_NAV_EDIT_bOutlinedNameHidden(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDest,
+                                       const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString) {
+  static constexpr POINT kOffsets[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
+  if (pCover == nullptr || pDest == nullptr || pAnchor == nullptr || pString == nullptr) return FALSE;
+  if (pCover->nWide != pDest->pixels_wide || pCover->nHigh != pDest->pixels_high) return FALSE;
+  // The puts as the outlined name makes them.
+  const NAME_TEXT* pName = nullptr;
+  POINT aAnchors[5];
+  U32 u32Puts = 0;
+  for (int k = 0; k < 5; ++k) {
+    aAnchors[k] = POINT{pAnchor->x + kOffsets[k].x, pAnchor->y + kOffsets[k].y};
+    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, &pName) && aAnchors[k].x >= pDest->s32ClipLeft &&
+        aAnchors[k].x <= pDest->s32ClipRight && aAnchors[k].x < pDest->pixels_wide) {
+      u32Puts |= 1u << k;
+    }
+  }
+  if (u32Puts == 0) return TRUE;
+  const G_TRUETYPE_LAYOUT& l = pName->layout.aPart[0];
+  // A put that went glyph by glyph could stop early, and one with missing
+  // glyphs counts them: such names are drawn.
+  if (pName->layout.nParts != 1 || !l.bStrip || l.missing != 0) return FALSE;
+  for (int k = 0; k < 5; ++k) {
+    if ((u32Puts >> k & 1) != 0 && !G_TRUETYPE_M_bPutsBlock(pDest, &l, &aAnchors[k])) return FALSE;
+  }
+  // Every put's rows lie inside the bitmap: each row of each put, its
+  // inked cells within the bitmap's columns, and the cover's cells under
+  // them (a put blends the row's cell c into the pixel at xBlock + c).
+  struct SPAN {
+    const U8* pRow;  // the block's row
+    U8* pCells;      // the cover's cells, indexed as the row
+    S64 cFrom, cTo;  // the cells blended
+  };
+  auto forEachSpan = [&](auto&& fn) {
+    for (int k = 0; k < 5; ++k) {
+      if ((u32Puts >> k & 1) == 0) continue;
+      const S64 xBlock = S64{aAnchors[k].x} + l.stripX, yBlock = S64{aAnchors[k].y} + l.stripBottom;
+      for (S32 r = 0; r < l.stripHeight; ++r) {
+        S32 first = 0, end = 0;
+        const U8* pRow = G_TRUETYPE_M_pBlockRow(&l, r, &first, &end);
+        const S64 cFrom = std::max<S64>(first, -xBlock);
+        const S64 cTo = std::min<S64>(end, S64{pCover->nWide} - xBlock);
+        if (cFrom >= cTo) continue;
+        U8* pCells = pCover->cells.data() + (yBlock + r) * S64{pCover->nWide} + xBlock;
+        if (!fn(SPAN{pRow, pCells, cFrom, cTo})) return false;
+      }
+    }
+    return true;
+  };
+  // Hidden when every pixel a put blends with some coverage is set later.
+  if (forEachSpan([](const SPAN& s) {
+        const U8* pInk = s.pRow + s.cFrom;
+        const U8* pSet = s.pCells + s.cFrom;
+        const size_t n = static_cast<size_t>(s.cTo - s.cFrom);
+        unsigned uOpen = 0;
+        for (size_t i = 0; i < n; ++i) uOpen |= unsigned(pInk[i] != 0) & unsigned(pSet[i] == 0);
+        return uOpen == 0;
+      })) {
+    return TRUE;
+  }
+  // A pixel a put blends with all of its coverage takes the put's colour
+  // whatever it held, and every later put of the five blends from that
+  // colour: the name sets it.
+  forEachSpan([](const SPAN& s) {
+    const U8* pInk = s.pRow + s.cFrom;
+    U8* pSet = s.pCells + s.cFrom;
+    const size_t n = static_cast<size_t>(s.cTo - s.cFrom);
+    for (size_t i = 0; i < n; ++i) pSet[i] |= U8(pInk[i] == 255);
+    return true;
+  });
+  return FALSE;
 }
 
 void T_NAV_EDIT_vNamesKeptForTest(U32* pu32LaidOut, U32* pu32Bytes) {

@@ -577,6 +577,89 @@ TEST_F(NavEdit, KeptNamesStayWithinTheirBound) {
   EXPECT_EQ(u32After - u32Before, 1u) << "the first name again, the last still kept";
 }
 
+// Outlined names drawn thickly over each other: the names the cover finds
+// hidden (asked from the last drawn to the first) left out, the rest drawn
+// in their order, make the picture of every name drawn, while most names
+// are left out. Among them names leaving the clip, past its right edge, at
+// the bitmap's top and bottom rows, with a missing glyph, and wide names
+// with a symbol.
+TEST_F(NavEdit, NamesHiddenUnderLaterNamesAreLeftOutWithoutChangingThePicture) {
+  struct Scene {
+    const char* what;
+    U32 u32Language;
+    S32 x0, y0, nSpread;  // anchors in a square of this side
+    int nNames;
+  };
+  const Scene scenes[] = {
+      {"a dense square", LANGUAGE_ENGLISH, 300, 200, 60, 600},
+      {"across the clip's corners", LANGUAGE_ENGLISH, 80, 30, 90, 800},
+      {"at the bitmap's top and bottom rows", LANGUAGE_ENGLISH, 400, 440, 50, 300},
+      {"at the bitmap's bottom rows", LANGUAGE_ENGLISH, 400, -5, 50, 300},
+      {"past the right edge", LANGUAGE_ENGLISH, 610, 200, 60, 400},
+      {"wide names", LANGUAGE_KOREAN, 300, 200, 50, 400},
+  };
+  for (const Scene& sc : scenes) {
+    SCOPED_TRACE(sc.what);
+    setLanguage(sc.u32Language);
+    const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+    const FONT_DEF* pFont = bWide ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+    struct Name {
+      POINT at;
+      std::string bytes;
+    };
+    std::vector<Name> names;
+    U32 u32Seed = 5;
+    auto next = [&u32Seed](U32 n) {
+      u32Seed = u32Seed * 1103515245u + 12345u;
+      return (u32Seed >> 8) % n;
+    };
+    for (int i = 0; i < sc.nNames; ++i) {
+      char acName[16];
+      std::snprintf(acName, sizeof acName, i % 37 == 0 ? "W%d\x01" : "W%04d", i);
+      std::string bytes(acName, std::strlen(acName) + 1);
+      if (bWide) {
+        // Every third a typed name (a symbol, then the name).
+        bytes = i % 3 == 0 ? std::string("\xFD\xD3", 2) : std::string();
+        for (const char* p = acName; *p; ++p) bytes += std::string{'\0', *p};
+        bytes += std::string(2, '\0');
+      }
+      names.push_back(
+          {POINT{sc.x0 + static_cast<S32>(next(sc.nSpread)), sc.y0 + static_cast<S32>(next(sc.nSpread))},
+           bytes});
+    }
+    m_bitmap.s32ClipLeft = 100;
+    m_bitmap.s32ClipRight = 700;
+    m_bitmap.s32ClipBottom = 40;
+    m_bitmap.s32ClipTop = 470;
+    auto put = [&](const Name& n) {
+      T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(&m_bitmap, slotColour(35), slotColour(32), &n.at, pFont,
+                                               reinterpret_cast<const U8*>(n.bytes.data()));
+    };
+    G_BMP_vSet(&m_bitmap, kPaper);
+    for (const Name& n : names) put(n);
+    const std::vector<U32> all(m_chart.buffer);
+    T_NAV_EDIT_NAME_COVER cover;
+    T_NAV_EDIT_vStartNameCover(&cover, &m_bitmap);
+    std::vector<bool> hidden(names.size());
+    for (size_t i = names.size(); i-- > 0;) {
+      hidden[i] = T_NAV_EDIT_bOutlinedNameHidden(&cover, &m_bitmap, &names[i].at, pFont,
+                                                 reinterpret_cast<const U8*>(names[i].bytes.data())) != FALSE;
+    }
+    G_BMP_vSet(&m_bitmap, kPaper);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (!hidden[i]) put(names[i]);
+    }
+    EXPECT_TRUE(m_chart.buffer == all);
+    const auto nHidden = std::count(hidden.begin(), hidden.end(), true);
+    EXPECT_GT(nHidden, static_cast<long>(names.size()) / 4);
+    EXPECT_LT(nHidden, static_cast<long>(names.size()));
+    m_bitmap.s32ClipLeft = 0;
+    m_bitmap.s32ClipRight = 799;
+    m_bitmap.s32ClipBottom = 0;
+    m_bitmap.s32ClipTop = 479;
+  }
+}
+
 TEST_F(NavEdit, CaseFoldingCompares) {
   struct Case {
     const char *a, *b;
