@@ -9,7 +9,7 @@
 // frame after a change (everything drawn afresh), beside the frame budget
 // and the share of a second the frame holds RES_NAV_DATA at ten frames a
 // second (as the manager's holds and the preview's count it) beside its
-// budget.
+// budget, and the memory of the names' kept layouts beside its bound.
 // The search for "ab" by name over that store against std::search with a
 // case-folding predicate over the same names.
 // Then the store is wiped for one group of 2,700 waypoints of one icon
