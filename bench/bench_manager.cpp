@@ -9,7 +9,7 @@
 // frame after a change (everything drawn afresh), beside the frame budget
 // and the share of a second the frame holds RES_NAV_DATA at ten frames a
 // second (as the manager's holds and the preview's count it) beside its
-// budget.
+// budget, and the memory of the names' kept layouts beside its bound.
 // The search for "ab" by name over that store against std::search with a
 // case-folding predicate over the same names.
 // Then the store is wiped for one group of 2,700 waypoints of one icon
@@ -40,6 +40,7 @@
 #include "kernel/l_mutex.h"
 #include "kernel/l_utils.h"
 #include "kernel/lsvc.h"
+#include "manager/t_nav_edit.h"
 #include "manager/t_nav_group.h"
 #include "nav/nav_patterns.h"
 #include "nav/navmath.h"
@@ -285,6 +286,11 @@ void run(benchmark::State& state, bool bAfresh, const char* zName) {
   // holds it for its copies: the manager's holds and the preview's.
   bench::NavDataBudget(state, double(u64Held) * 1e-9 / double(state.iterations()));
   state.counters["preview_ids"] = T_NAV_GROUP_sViewForTest().u16ShowGroupListCount;
+  // The names' layouts kept between frames, against their bound.
+  U32 u32KeptNameBytes = 0;
+  T_NAV_EDIT_vNamesKeptForTest(nullptr, &u32KeptNameBytes);
+  state.counters["kept_name_kib"] = u32KeptNameBytes / 1024.0;
+  state.counters["kept_name_kib_limit"] = T_NAV_EDIT_u32KeptNameBytesLimitForTest() / 1024.0;
 }
 
 void BM_FrameGroupOf25Highlighted(benchmark::State& state) {

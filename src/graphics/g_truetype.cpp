@@ -667,6 +667,11 @@ void G_TRUETYPE_vSelectFontSet(int nSelectSet) {
 
 void G_TRUETYPE_vSetASCIIMode(BOOLEAN bASCII) { s_bASCII = bASCII != FALSE; }
 
+U32 G_TRUETYPE_u32TextState(void) {
+  const TextState state = CurrentTextState();
+  return U32(state.bWide) | U32(state.bASCII) << 1 | U32(state.nCharmap) << 2;
+}
+
 U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr) {
   return MeasureText(pText, pFontPtr);
 }
@@ -783,6 +788,9 @@ void G_TRUETYPE_M_vLayout(G_TRUETYPE_LAYOUT* pLayout, const char* pText, const F
       },
       false, &pLayout->missing, &pLayout->lastMissingCode);
   vBuildStrip(pLayout);
+  // Set in the block, the glyphs are read from it: a layout kept for reuse
+  // holds their coverage once.
+  if (pLayout->bStrip) pLayout->coverage.clear();
 }
 
 namespace {
@@ -799,6 +807,18 @@ void count(U32 nMissing, U32 u32Last) {
 bool PutsStrip(const BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, const POINT& anchor) {
   return pLayout->bStrip && S64(anchor.y) + pLayout->lowest >= 0 &&
          S64(anchor.y) + pLayout->highest < pBmp->pixels_high;
+}
+
+// A laid-out glyph's coverage: from the block when the layout has one
+// (its rows there run bottom first, so its top row and a step down), else
+// its own copy.
+Glyph PlacedGlyph(const G_TRUETYPE_LAYOUT* pLayout, const G_TRUETYPE_LAYOUT::PLACED& p) {
+  if (!pLayout->bStrip)
+    return Glyph{p.width, p.height, p.top, p.width, pLayout->coverage.data() + p.offset, 0, 0};
+  if (p.width <= 0 || p.height <= 0) return Glyph{p.width, p.height, p.top, 0, pLayout->strip.data(), 0, 0};
+  const S32 pitch = pLayout->stripWidth + 2 * STRIP_MARGIN;
+  const U8* pTop = StripRow(pLayout, S64(p.top) - 1 - pLayout->stripBottom) + (p.x - pLayout->stripX);
+  return Glyph{p.width, p.height, p.top, -pitch, pTop, 0, 0};
 }
 
 constexpr int OUTLINED_PUTS = 5;
@@ -862,7 +882,7 @@ void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POI
     return;
   }
   for (const G_TRUETYPE_LAYOUT::PLACED& p : pLayout->glyphs) {
-    const Glyph g{p.width, p.height, p.top, p.width, pLayout->coverage.data() + p.offset, 0, 0};
+    const Glyph g = PlacedGlyph(pLayout, p);
     const S32 gx = pAnchor->x + p.x;
     if (!PutGlyph(pBmp, gx, pAnchor->y, g, colorText)) {
       count(p.missingBefore, p.lastMissingCode);
@@ -913,6 +933,20 @@ void G_TRUETYPE_M_vPutLayoutOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLay
     count(pLayout->missing, pLayout->lastMissingCode);
     aAnchors[k].x += pLayout->advance;
   }
+}
+
+BOOLEAN G_TRUETYPE_M_bPutsBlock(const BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, const POINT* pAnchor) {
+  return pBmp != nullptr && pLayout != nullptr && pAnchor != nullptr && pLayout->bDrawable &&
+                 AnchorDraws(pBmp, pAnchor) && PutsStrip(pBmp, pLayout, *pAnchor)
+             ? TRUE
+             : FALSE;
+}
+
+const U8* G_TRUETYPE_M_pBlockRow(const G_TRUETYPE_LAYOUT* pLayout, S32 r, S32* pFirst, S32* pEnd) {
+  const S32* span = StripRowSpan(pLayout, r);
+  *pFirst = span[0];
+  *pEnd = span[1];
+  return StripRow(pLayout, r);
 }
 
 FONT_DEF* G_TRUETYPE_pGetFont(U32 u32Size, U32 u32FontStyle) {

@@ -33,6 +33,11 @@ void G_TRUETYPE_vSelectFontSet(int nSelectSet);
 // Unicode map, whatever the font set.
 void G_TRUETYPE_vSetASCIIMode(BOOLEAN bASCII);
 
+// The calling thread's text state as one number: wide or narrow text, ASCII
+// mode and font set. A text laid out in one font and the same state is laid
+// out the same, so layouts kept for reuse are told apart by it.
+U32 G_TRUETYPE_u32TextState(void);
+
 // Width in pixels of the text as G_TRUETYPE_M_vPut sets it; 0 for an empty
 // text, a NULL text or font, or before G_TRUETYPE_bInit.
 U32 G_TRUETYPE_M_u32GetWidth(const char* pText, const FONT_DEF* pFontPtr);
@@ -54,7 +59,7 @@ struct G_TRUETYPE_LAYOUT {
     S32 x;                // pen position from the anchor's x
     S32 width, height;    // coverage columns and rows
     S32 top;              // rows above the baseline
-    U32 offset;           // first coverage byte, top row first, rows packed
+    U32 offset;           // first coverage byte, top row first, rows packed (without a block)
     U32 missingBefore;    // characters without a glyph passed before it
     U32 lastMissingCode;  // the last of them (when there is one)
   };
@@ -63,7 +68,7 @@ struct G_TRUETYPE_LAYOUT {
   U32 missing = 0;             // characters without a glyph in the whole text
   U32 lastMissingCode = 0;     // the last of them
   std::vector<PLACED> glyphs;  // in drawing order
-  std::vector<U8> coverage;    // the glyphs' coverage
+  std::vector<U8> coverage;    // the glyphs' coverage; none when they are set in the block
   // The glyphs side by side in one block when none overlaps another, so
   // that a put blends whole rows: the block's columns from the anchor, its
   // rows from the baseline (bottom row first), and the rows every glyph's
@@ -93,6 +98,15 @@ void G_TRUETYPE_M_vPutLayout(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POI
 // and written once for all of them.
 void G_TRUETYPE_M_vPutLayoutOutlined(BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, POINT aAnchors[5],
                                      U32 u32Puts, COLOR colorOutline, COLOR colorText);
+
+// Whether a put of the layout at the anchor blends its block: the anchor
+// draws and every glyph lies inside the bitmap's rows.
+BOOLEAN G_TRUETYPE_M_bPutsBlock(const BITMAP* pBmp, const G_TRUETYPE_LAYOUT* pLayout, const POINT* pAnchor);
+// Row r of a layout's block (0 its bottom row, below stripHeight) at the
+// block's column 0, and its inked columns first .. end - 1 (none: first >=
+// end); a put at an anchor blends the row's cell c into the pixel at
+// anchor.x + stripX + c, anchor.y + stripBottom + r.
+const U8* G_TRUETYPE_M_pBlockRow(const G_TRUETYPE_LAYOUT* pLayout, S32 r, S32* pFirst, S32* pEnd);
 
 // The font of size index 1-161 (NULL outside): the Unicode face in a wide
 // language, else the regular face for style 1 and the bold one otherwise.

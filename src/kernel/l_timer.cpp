@@ -28,6 +28,8 @@ struct TIMER_SYSTEM {
   U32 timer_fired_count = 0;               // expiries of all timers
   U32 timer_queue_count = 0;               // deliveries of all timers
   pthread_t timer_thread_id = 0;           // the timer thread
+  U64 u64WakeNs = 0;                       // when the waiting thread wakes; ULLONG_MAX: only when woken
+  U32 u32Passes = 0;                       // the thread's passes over the timers
 };
 L_SYNC_Forever<TIMER_SYSTEM> s_system;
 std::atomic<bool> s_bInitialized{false};
@@ -76,6 +78,7 @@ void* TIMER_Thread(void*) {
   TIMER_SYSTEM& sys = s_system.get();
   L_SYNC_Lock lock(sys.TimerMutex);
   for (;;) {
+    ++sys.u32Passes;
     U64 u64Now = L_CLOCK_qwGetTimeInNans();
     U64 u64Earliest = ULLONG_MAX;
     for (TIMER_INFO& timer : sys.timers) {
@@ -89,6 +92,9 @@ void* TIMER_Thread(void*) {
         u64Earliest = timer.u64NextExpiryNs;
       }
     }
+    // Set before the wait releases the guard: a change reads it under the
+    // guard and wakes the thread only for an expiry before it.
+    sys.u64WakeNs = u64Earliest;
     if (u64Earliest == ULLONG_MAX) {
       sys.TimerCond.wait(sys.TimerMutex);
     } else {
@@ -181,7 +187,11 @@ CLKBLK* L_TIMER_Start(CLKBLK* pTimer, TICKS start, TICKS recur, SEMA sema) {
     pTimer->u64NextExpiryNs = u64Now + static_cast<U64>(recur) * NANOS_PER_MILLI;
     pTimer->u32PeriodMs = recur;
   }
-  sys.TimerCond.signal();
+  // The thread is woken only for an expiry before its own wake: the view
+  // task alone re-arms its refresh timer ten times a second, and every
+  // wake is a switch to the thread and back. A wake at the old time finds
+  // the new expiry in its pass.
+  if (pTimer->u64NextExpiryNs < sys.u64WakeNs) sys.TimerCond.signal();
   return pTimer;
 }
 
@@ -195,8 +205,8 @@ ERC L_TIMER_Stop(CLKBLK* pTimer) {
   if (pTimer->u8TimerState == TIMER_IDLE) {
     return -lsTIMER_INACTIVE;
   }
+  // A disarmed timer needs no earlier wake: a wake it leaves finds nothing.
   disarm(*pTimer);
-  sys.TimerCond.signal();
   return lsSUCCESS;
 }
 
@@ -213,7 +223,6 @@ ERC L_TIMER_Release(CLKBLK* pTimer) {
   disarm(*pTimer);
   pTimer->OwningTaskID = 0;
   pTimer->Semaphore = 0;
-  sys.TimerCond.signal();
   return lsSUCCESS;
 }
 
@@ -249,6 +258,11 @@ ERC L_TIMER_InitTimer(TIMER_INFO* pTimer, TASK task) {
   pTimer->TimerID = u32Id;
   pTimer->OwningTaskID = task;
   return lsSUCCESS;
+}
+
+U32 L_TIMER_u32PassesForTest() {
+  L_SYNC_Lock lock(s_system->TimerMutex);
+  return s_system->u32Passes;
 }
 
 void L_TIMER_Debug() {

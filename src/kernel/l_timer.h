@@ -66,3 +66,7 @@ ERC L_TIMER_InitTimer(TIMER_INFO* pTimer, TASK task);
 
 // The timer dump, written with the trace.
 void L_TIMER_Debug();
+
+// The timer thread's passes over the timers since the start: it passes at
+// each expiry it waited for and when a start asks for an earlier wake.
+U32 L_TIMER_u32PassesForTest();

@@ -4,8 +4,12 @@
 // drawing that the edit screens and the chart share.
 #include "manager/t_nav_edit.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstring>
+#include <list>
+#include <unordered_map>
 
 #include "core/h_database.h"
 #include "core/h_dbids.h"
@@ -15,6 +19,7 @@
 #include "graphics/g_line.h"
 #include "graphics/g_pixel.h"
 #include "graphics/g_string.h"
+#include "graphics/g_truetype.h"
 #include "graphics/icon_data.h"
 #include "graphics/u_wstring.h"
 #include "kernel/l_mutex.h"
@@ -525,6 +530,139 @@ void vPrepareName(NAME_TEXT* pName, const FONT_DEF* pFont, const U8* pString) {
                         : G_STRING_u32GetWidth(pFont, pString);
 }
 
+// --- kept names -------------------------------------------------------------------------
+
+// Names laid out once and kept for the next frames: the preview of a full
+// store draws some 2,500 names every time it is drawn afresh, and laying a
+// name out (its glyphs looked up, kerned and set into one block) cost a
+// third of putting it five times. A layout depends on nothing but the
+// name's bytes, the font, the language and the text state, so a name
+// changed in the store is a new entry and nothing needs forgetting when the
+// store changes. One cache per drawing thread, so that no lock is taken on
+// the way and no other thread frees a layout being put; at most
+// kKeptNameBytes each (a full store's names take about half), the least
+// recently used out.
+constexpr size_t kKeptNameBytes = size_t{8} << 20;
+
+struct NAME_KEY {
+  const FONT_DEF* pFont = nullptr;
+  U32 u32Language = 0;
+  U32 u32TextState = 0;
+  U32 nBytes = 0;                      // the bytes of a that count
+  std::array<U8, kNameBytes + 2> a{};  // zero past them
+  bool operator==(const NAME_KEY&) const = default;
+};
+
+struct KEPT_NAME {
+  NAME_KEY key;
+  NAME_TEXT text;
+  size_t nBytes = 0;  // what it costs, bookkeeping included
+};
+
+struct KEPT_NAMES {
+  std::list<KEPT_NAME> lru;  // most recently used first
+  std::unordered_map<U64, std::list<KEPT_NAME>::iterator> index;
+  size_t nBytes = 0;
+};
+
+thread_local KEPT_NAMES s_keptNames;
+std::atomic<U32> s_u32NamesLaidOut{0};
+
+// The bytes the name is drawn from: in a wide language its widened copy,
+// which is all the drawing reads; in a narrow one the name with its end.
+// False for a narrow text longer than any name, which is laid out afresh.
+bool bNameKey(const FONT_DEF* pFont, const U8* pString, NAME_KEY* pKey) {
+  const char* z = reinterpret_cast<const char*>(pString);
+  if (U_WSTRING_bIsUnicodeLanguage()) {
+    U_WSTRING_vAscii2Unicode(reinterpret_cast<char*>(pKey->a.data()), z, kNameBytes, FALSE);
+    pKey->nBytes = static_cast<U32>(pKey->a.size());
+  } else {
+    const size_t n = strnlen(z, kNameBytes + 1);
+    if (n > kNameBytes) return false;
+    std::memcpy(pKey->a.data(), z, n);
+    pKey->nBytes = static_cast<U32>(n + 1);
+  }
+  pKey->pFont = pFont;
+  pKey->u32Language = nCurrentLanguage();
+  pKey->u32TextState = G_TRUETYPE_u32TextState();
+  return true;
+}
+
+U64 u64Hash(const NAME_KEY& k) {
+  U64 h = 1469598103934665603ull;
+  auto mix = [&h](U64 v) { h = (h ^ v) * 1099511628211ull; };
+  mix(reinterpret_cast<uintptr_t>(k.pFont));
+  mix(U64{k.u32Language} << 32 | k.u32TextState);
+  for (U32 i = 0; i < k.nBytes; ++i) mix(k.a[i]);
+  return h;
+}
+
+size_t nLayoutBytes(const G_TRUETYPE_LAYOUT& l) {
+  return l.glyphs.capacity() * sizeof(G_TRUETYPE_LAYOUT::PLACED) + l.coverage.capacity() +
+         l.strip.capacity() + l.stripRowSpans.capacity() * sizeof(S32);
+}
+
+size_t nKeptBytes(const KEPT_NAME& e) {
+  size_t n = sizeof(KEPT_NAME) + 64;
+  for (const G_TRUETYPE_LAYOUT& l : e.text.layout.aPart) n += nLayoutBytes(l);
+  return n;
+}
+
+// The name laid out, from the calling thread's kept names when it was laid
+// out before.
+const NAME_TEXT* pKeptName(const FONT_DEF* pFont, const U8* pString) {
+  KEPT_NAMES& k = s_keptNames;
+  NAME_KEY key;
+  if (!bNameKey(pFont, pString, &key)) {
+    thread_local NAME_TEXT s_long;
+    vPrepareName(&s_long, pFont, pString);
+    s_u32NamesLaidOut.fetch_add(1, std::memory_order_relaxed);
+    return &s_long;
+  }
+  const U64 u64Key = u64Hash(key);
+  auto forget = [&k](std::list<KEPT_NAME>::iterator it) {
+    k.nBytes -= it->nBytes;
+    k.index.erase(u64Hash(it->key));
+  };
+  if (auto it = k.index.find(u64Key); it != k.index.end()) {
+    if (it->second->key == key) {
+      k.lru.splice(k.lru.begin(), k.lru, it->second);
+      return &k.lru.front().text;
+    }
+    // Another name of the same hash: it makes room.
+    const auto old = it->second;
+    forget(old);
+    k.lru.erase(old);
+  }
+  if (k.nBytes >= kKeptNameBytes && !k.lru.empty()) {
+    // Full: the least recently used name's entry is laid out anew in place,
+    // its buffers reused, so that a store whose names do not all fit costs
+    // no more than laying every name out.
+    const auto old = std::prev(k.lru.end());
+    forget(old);
+    k.lru.splice(k.lru.begin(), k.lru, old);
+  } else {
+    k.lru.emplace_front();
+  }
+  KEPT_NAME& e = k.lru.front();
+  e.key = key;
+  vPrepareName(&e.text, pFont, pString);
+  for (G_TRUETYPE_LAYOUT& l : e.text.layout.aPart) {
+    l.glyphs.shrink_to_fit();
+    l.coverage.shrink_to_fit();
+  }
+  s_u32NamesLaidOut.fetch_add(1, std::memory_order_relaxed);
+  e.nBytes = nKeptBytes(e);
+  k.index.emplace(u64Key, k.lru.begin());
+  k.nBytes += e.nBytes;
+  // The newest stays, whatever its size.
+  while (k.nBytes > kKeptNameBytes && k.lru.size() > 1) {
+    forget(std::prev(k.lru.end()));
+    k.lru.pop_back();
+  }
+  return &e.text;
+}
+
 bool bAnchorInClip(const BITMAP* pDest, const POINT& a) {
   return a.x >= pDest->s32ClipLeft && a.x <= pDest->s32ClipRight && a.y >= pDest->s32ClipBottom &&
          a.y <= pDest->s32ClipTop;
@@ -532,16 +670,13 @@ bool bAnchorInClip(const BITMAP* pDest, const POINT& a) {
 
 // Whether the name is put at the anchor (its base 3 pixels above it, where
 // the anchor moves): not when the anchor lies outside the clip or the name
-// would pass its right edge. Prepares the name on first need.
+// would pass its right edge. Finds the name's layout on first need.
 bool bNameGoesAt(const BITMAP* pDest, POINT* pAnchor, const FONT_DEF* pFont, const U8* pString,
-                 NAME_TEXT* pName, bool* pbPrepared) {
+                 const NAME_TEXT** ppName) {
   pAnchor->y += 3;
   if (!bAnchorInClip(pDest, *pAnchor)) return false;
-  if (!*pbPrepared) {
-    vPrepareName(pName, pFont, pString);
-    *pbPrepared = true;
-  }
-  return pAnchor->x + static_cast<S64>(pName->u32Width) <= pDest->s32ClipRight;
+  if (*ppName == nullptr) *ppName = pKeptName(pFont, pString);
+  return pAnchor->x + static_cast<S64>((*ppName)->u32Width) <= pDest->s32ClipRight;
 }
 
 }  // namespace
@@ -549,10 +684,9 @@ bool bNameGoesAt(const BITMAP* pDest, POINT* pAnchor, const FONT_DEF* pFont, con
 void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
                                       const U8* pString) {
   if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
-  thread_local NAME_TEXT s_name;
-  bool bPrepared = false;
-  if (bNameGoesAt(pDest, pAnchor, pFont, pString, &s_name, &bPrepared))
-    G_STRING_vPutLayout(pDest, colorFont, pAnchor, &s_name.layout);
+  const NAME_TEXT* pName = nullptr;
+  if (bNameGoesAt(pDest, pAnchor, pFont, pString, &pName))
+    G_STRING_vPutLayout(pDest, colorFont, pAnchor, &pName->layout);
 }
 
 void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, COLOR colorOutline,
@@ -562,18 +696,103 @@ void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, CO
   if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
   // One layout for the five puts: the name is walked and its glyphs looked
   // up once, not ten times (each put measured it too).
-  thread_local NAME_TEXT s_name;
-  bool bPrepared = false;
+  const NAME_TEXT* pName = nullptr;
   POINT aAnchors[5];
   U32 u32Puts = 0;
   for (int k = 0; k < 5; ++k) {
     aAnchors[k] = POINT{pAnchor->x + kOffsets[k].x, pAnchor->y + kOffsets[k].y};
-    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, &s_name, &bPrepared)) u32Puts |= 1u << k;
+    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, &pName)) u32Puts |= 1u << k;
   }
   // The five puts in one pass over the pixels where they can.
   if (u32Puts != 0)
-    G_STRING_vPutLayoutOutlined(pDest, &s_name.layout, aAnchors, u32Puts, colorOutline, colorFont);
+    G_STRING_vPutLayoutOutlined(pDest, &pName->layout, aAnchors, u32Puts, colorOutline, colorFont);
 }
+
+void T_NAV_EDIT_vStartNameCover(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDest) {
+  if (pCover == nullptr || pDest == nullptr) return;
+  pCover->nWide = std::max<S32>(pDest->pixels_wide, 0);
+  pCover->nHigh = std::max<S32>(pDest->pixels_high, 0);
+  pCover->cells.assign(static_cast<size_t>(pCover->nWide) * static_cast<size_t>(pCover->nHigh), 0);
+}
+
+BOOLEAN T_NAV_EDIT_bOutlinedNameHidden(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDest,
+                                       const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString) {
+  static constexpr POINT kOffsets[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
+  if (pCover == nullptr || pDest == nullptr || pAnchor == nullptr || pString == nullptr) return FALSE;
+  if (pCover->nWide != pDest->pixels_wide || pCover->nHigh != pDest->pixels_high) return FALSE;
+  // The puts as the outlined name makes them.
+  const NAME_TEXT* pName = nullptr;
+  POINT aAnchors[5];
+  U32 u32Puts = 0;
+  for (int k = 0; k < 5; ++k) {
+    aAnchors[k] = POINT{pAnchor->x + kOffsets[k].x, pAnchor->y + kOffsets[k].y};
+    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, &pName) && aAnchors[k].x >= pDest->s32ClipLeft &&
+        aAnchors[k].x <= pDest->s32ClipRight && aAnchors[k].x < pDest->pixels_wide) {
+      u32Puts |= 1u << k;
+    }
+  }
+  if (u32Puts == 0) return TRUE;
+  const G_TRUETYPE_LAYOUT& l = pName->layout.aPart[0];
+  // A put that went glyph by glyph could stop early, and one with missing
+  // glyphs counts them: such names are drawn.
+  if (pName->layout.nParts != 1 || !l.bStrip || l.missing != 0) return FALSE;
+  for (int k = 0; k < 5; ++k) {
+    if ((u32Puts >> k & 1) != 0 && !G_TRUETYPE_M_bPutsBlock(pDest, &l, &aAnchors[k])) return FALSE;
+  }
+  // Every put's rows lie inside the bitmap: each row of each put, its
+  // inked cells within the bitmap's columns, and the cover's cells under
+  // them (a put blends the row's cell c into the pixel at xBlock + c).
+  struct SPAN {
+    const U8* pRow;  // the block's row
+    U8* pCells;      // the cover's cells, indexed as the row
+    S64 cFrom, cTo;  // the cells blended
+  };
+  auto forEachSpan = [&](auto&& fn) {
+    for (int k = 0; k < 5; ++k) {
+      if ((u32Puts >> k & 1) == 0) continue;
+      const S64 xBlock = S64{aAnchors[k].x} + l.stripX, yBlock = S64{aAnchors[k].y} + l.stripBottom;
+      for (S32 r = 0; r < l.stripHeight; ++r) {
+        S32 first = 0, end = 0;
+        const U8* pRow = G_TRUETYPE_M_pBlockRow(&l, r, &first, &end);
+        const S64 cFrom = std::max<S64>(first, -xBlock);
+        const S64 cTo = std::min<S64>(end, S64{pCover->nWide} - xBlock);
+        if (cFrom >= cTo) continue;
+        U8* pCells = pCover->cells.data() + (yBlock + r) * S64{pCover->nWide} + xBlock;
+        if (!fn(SPAN{pRow, pCells, cFrom, cTo})) return false;
+      }
+    }
+    return true;
+  };
+  // Hidden when every pixel a put blends with some coverage is set later.
+  if (forEachSpan([](const SPAN& s) {
+        const U8* pInk = s.pRow + s.cFrom;
+        const U8* pSet = s.pCells + s.cFrom;
+        const size_t n = static_cast<size_t>(s.cTo - s.cFrom);
+        unsigned uOpen = 0;
+        for (size_t i = 0; i < n; ++i) uOpen |= unsigned(pInk[i] != 0) & unsigned(pSet[i] == 0);
+        return uOpen == 0;
+      })) {
+    return TRUE;
+  }
+  // A pixel a put blends with all of its coverage takes the put's colour
+  // whatever it held, and every later put of the five blends from that
+  // colour: the name sets it.
+  forEachSpan([](const SPAN& s) {
+    const U8* pInk = s.pRow + s.cFrom;
+    U8* pSet = s.pCells + s.cFrom;
+    const size_t n = static_cast<size_t>(s.cTo - s.cFrom);
+    for (size_t i = 0; i < n; ++i) pSet[i] |= U8(pInk[i] == 255);
+    return true;
+  });
+  return FALSE;
+}
+
+void T_NAV_EDIT_vNamesKeptForTest(U32* pu32LaidOut, U32* pu32Bytes) {
+  if (pu32LaidOut != nullptr) *pu32LaidOut = s_u32NamesLaidOut.load(std::memory_order_relaxed);
+  if (pu32Bytes != nullptr) *pu32Bytes = static_cast<U32>(s_keptNames.nBytes);
+}
+
+U32 T_NAV_EDIT_u32KeptNameBytesLimitForTest(void) { return static_cast<U32>(kKeptNameBytes); }
 
 // --- compares -------------------------------------------------------------------------------
 

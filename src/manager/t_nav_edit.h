@@ -11,6 +11,8 @@
 // or RES_MESSAGEBOX_CONF under it, and the answers never take it.
 #pragma once
 
+#include <vector>
+
 #include "graphics/g_fonts.h"
 #include "graphics/g_types.h"
 #include "kernel/l_types.h"
@@ -124,6 +126,31 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAn
 // puts it (the same pixels), the name laid out once.
 void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, COLOR colorOutline,
                                               const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString);
+// Many outlined names drawn over each other (a full store's preview): the
+// pixels of the bitmap that names drawn later set whatever the pixels
+// held. The names are asked about from the last drawn to the first; a name
+// whose every changed pixel such later names set need not be drawn at all,
+// the picture is the same.
+struct T_NAV_EDIT_NAME_COVER {
+  std::vector<U8> cells;     // 1: set by a later name; by bitmap row y, then x
+  S32 nWide = 0, nHigh = 0;  // the bitmap's pixels
+};
+// Starts an empty cover of the bitmap.
+void T_NAV_EDIT_vStartNameCover(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDest);
+// Whether T_NAV_EDIT_vRenderWyptRteTrkNameOutlined of the name at the
+// anchor would change only pixels of the cover (then it need not be
+// drawn); otherwise the pixels it sets whatever they held join the cover.
+// A name that is not put in one block (near the bitmap's top or bottom
+// edge, a wide name with a symbol, glyphs missing) is never hidden and
+// covers nothing.
+BOOLEAN T_NAV_EDIT_bOutlinedNameHidden(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDest,
+                                       const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString);
+
+// Names are laid out once per drawing thread and kept (least recently used
+// out): the names laid out since the start, and the calling thread's kept
+// bytes and their bound.
+void T_NAV_EDIT_vNamesKeptForTest(U32* pu32LaidOut, U32* pu32Bytes);
+U32 T_NAV_EDIT_u32KeptNameBytesLimitForTest(void);
 
 // Byte compares with 'A'-'Z' folded to 'a'-'z': 1, -1 or 0. The counted one
 // stops after u32Length equal characters (0 counts as 1).

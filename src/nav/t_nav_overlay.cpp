@@ -213,14 +213,20 @@ POINT drawClippedPixels(GR_CONTEXT* gc, POINT a, POINT b, S32 lo, S32 hi, bool b
 
 // A name drawn in the outline colour at the four diagonal offsets, then in
 // the text colour.
-void outlinedName(BITMAP* b, POINT anchor, const FONT_DEF* pFont, const char* pName, COLOR text,
-                  COLOR outline) {
-  // At most 20 characters, in the current form: in a wide language the
-  // store has widened the name in place, and its first byte may be 0.
-  char sName[64] = {};
+// The name as an outlined name shows it: at most 20 characters, in the
+// current form (in a wide language the store has widened the name in
+// place, and its first byte may be 0).
+void shownName(const char* pName, char (&sName)[64]) {
+  std::memset(sName, 0, sizeof sName);
   const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
   const size_t nBytes = bWide ? U_WSTRING_u32w_strlen(pName, TRUE) : std::strlen(pName);
   std::memcpy(sName, pName, std::min<size_t>(nBytes, bWide ? 40 : 20));
+}
+
+void outlinedName(BITMAP* b, POINT anchor, const FONT_DEF* pFont, const char* pName, COLOR text,
+                  COLOR outline) {
+  char sName[64];
+  shownName(pName, sName);
   T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(b, text, outline, &anchor, pFont,
                                            reinterpret_cast<const U8*>(sName));
 }
@@ -1632,25 +1638,52 @@ static WaypointLook waypointLook(const NAV_VIEW_INFO* pNVI) {
   return look;
 }
 
-// A waypoint drawn from its record (a copy will do: it reads nothing else
-// of the navigation data); nRouteStart is the slot the travelled route
-// starts at, -1 for none.
-static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
-                             S32 s32DeclutterWaypoint, S32 nRouteStart, const WaypointLook& look) {
-  if (pWaypoint == nullptr || pWaypoint->u8Status < 1 || pWaypoint->u8Status > kWaypointStatusMax) return;
+// Where a waypoint is drawn: its place, its icon and the icon's lower left
+// corner; false for a record that is no waypoint or a place beyond the
+// clip limit.
+struct WaypointPlace {
+  POINT p;
+  const ICON* pIcon;
+  S32 w, h;
+  POINT ll;
+};
+static bool placeWaypoint(S32 nIndex, const WAYPOINT* pWaypoint, const NAV_VIEW_INFO* pNVI, bool bDecluttered,
+                          S32 nRouteStart, const WaypointLook& look, WaypointPlace* pPlace) {
+  if (pWaypoint == nullptr || pWaypoint->u8Status < 1 || pWaypoint->u8Status > kWaypointStatusMax)
+    return false;
   const S32 L = clipLimit(pNVI);
   POINT rel{};
-  if (!relInside(pNVI, pWaypoint->pt, L, &rel)) return;
-  const POINT p = project(pNVI, rel);
+  if (!relInside(pNVI, pWaypoint->pt, L, &rel)) return false;
+  WaypointPlace& w = *pPlace;
+  w.p = project(pNVI, rel);
+  w.pIcon = largeIcon(pWaypoint->u8Icon);
+  if (look.bDeclutterOn && bDecluttered && pWaypoint->u8Icon != MOB_ICON) w.pIcon = &Waypoint_dctr_icon;
+  if (nRouteStart == nIndex) w.pIcon = &WaypointStart_icon;
+  w.w = static_cast<S32>(G_ICON_u32GetWidth(w.pIcon));
+  w.h = static_cast<S32>(G_ICON_u32GetHeight(w.pIcon));
+  w.ll = POINT{w.p.x - w.w / 2 + 1, w.p.y - w.h / 2};
+  return true;
+}
+
+// The anchor of a waypoint's name beside its icon.
+static POINT nameAnchor(const WaypointPlace& w) { return POINT{w.p.x + w.w / 2 + 1, w.p.y - 9}; }
+
+// A waypoint drawn from its record (a copy will do: it reads nothing else
+// of the navigation data); nRouteStart is the slot the travelled route
+// starts at, -1 for none. bNameHidden: names drawn later set every pixel
+// its name would change, which is then left out.
+static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INFO* pNVI,
+                             S32 s32DeclutterWaypoint, S32 nRouteStart, const WaypointLook& look,
+                             bool bNameHidden = false) {
   const bool bDecluttered = s32DeclutterWaypoint == -1;
   const bool bDeclutterOn = look.bDeclutterOn;
-  const ICON* pIcon = largeIcon(pWaypoint->u8Icon);
-  if (bDeclutterOn && bDecluttered && pWaypoint->u8Icon != MOB_ICON) pIcon = &Waypoint_dctr_icon;
-  if (nRouteStart == nIndex) pIcon = &WaypointStart_icon;
-  const S32 w = static_cast<S32>(G_ICON_u32GetWidth(pIcon));
-  const S32 h = static_cast<S32>(G_ICON_u32GetHeight(pIcon));
-  const POINT ll{p.x - w / 2 + 1, p.y - h / 2};
-  G_ICON_vPutStatic(pNVI->pBitmap, pIcon, &ll);
+  WaypointPlace place;
+  if (!placeWaypoint(nIndex, pWaypoint, pNVI, bDecluttered, nRouteStart, look, &place)) return;
+  const S32 L = clipLimit(pNVI);
+  const S32 w = place.w;
+  const S32 h = place.h;
+  const POINT ll = place.ll;
+  G_ICON_vPutStatic(pNVI->pBitmap, place.pIcon, &ll);
   if (!bDecluttered) {
     POINT centre{ll.x + w / 2, ll.y + h / 2};
     T_NAV_vDrawCastingRings(pNVI, &centre);
@@ -1707,7 +1740,8 @@ static void renderWaypointAt(S32 nIndex, const WAYPOINT* pWaypoint, NAV_VIEW_INF
       }
     }
   }
-  const POINT anchor{p.x + w / 2 + 1, p.y - 9};
+  if (bNameHidden) return;
+  const POINT anchor = nameAnchor(place);
   if (look.u32Palette == 1) {
     outlinedName(pNVI->pBitmap, anchor, pFont, sShown, entry(32), entry(35));
   } else {
@@ -2115,6 +2149,10 @@ namespace {
 // a waypoint's record, a saved track's slot with its style and colour, a
 // route's points relative to the centre.
 enum class PREVIEW_KIND : U8 { WAYPOINT, TRACK, ROUTE };
+// The preview looks for names hidden under later names from this many
+// waypoints on.
+constexpr size_t kCoverFromNames = 200;
+
 struct PreviewItem {
   PREVIEW_KIND eKind;
   S32 nIndex;     // waypoint or track slot
@@ -2171,11 +2209,38 @@ void T_NAV_vDrawChartTwrSelectedCopies(NAV_VIEW_INFO* pNVI) {
   T_NAV_vRenderBoat(pNVI);
   PreviewCopies& c = s_previewCopies;
   const WaypointLook look = waypointLook(pNVI);
-  for (const PreviewItem& item : c.items) {
+  // A full store's preview draws thousands of names over each other: the
+  // names whose every changed pixel names drawn later set anyway are left
+  // out (found from the last drawn to the first), and the picture is the
+  // same. A few names are drawn without the search.
+  thread_local T_NAV_EDIT_NAME_COVER s_cover;
+  thread_local std::vector<bool> s_bHidden;
+  s_bHidden.assign(c.items.size(), false);
+  if (c.waypoints.size() >= kCoverFromNames) {
+    T_NAV_EDIT_vStartNameCover(&s_cover, pNVI->pBitmap);
+    for (size_t i = c.items.size(); i-- > 0;) {
+      const PreviewItem& item = c.items[i];
+      WaypointPlace place;
+      if (item.eKind != PREVIEW_KIND::WAYPOINT || !placeWaypoint(item.nIndex, &c.waypoints[item.u32First],
+                                                                 pNVI, false, c.nRouteStart, look, &place)) {
+        continue;
+      }
+      char sName[kNameBytes + 4];
+      nameOf(&c.waypoints[item.u32First], sName);
+      char sShown[64];
+      shownName(sName, sShown);
+      const POINT anchor = nameAnchor(place);
+      s_bHidden[i] = T_NAV_EDIT_bOutlinedNameHidden(&s_cover, pNVI->pBitmap, &anchor, font14(),
+                                                    reinterpret_cast<const U8*>(sShown)) != FALSE;
+    }
+  }
+  for (size_t i = 0; i < c.items.size(); ++i) {
+    const PreviewItem& item = c.items[i];
     switch (item.eKind) {
       case PREVIEW_KIND::WAYPOINT:
         // A preview waypoint has room for its whole name.
-        renderWaypointAt(item.nIndex, &c.waypoints[item.u32First], pNVI, 0x7FFFFFFF, c.nRouteStart, look);
+        renderWaypointAt(item.nIndex, &c.waypoints[item.u32First], pNVI, 0x7FFFFFFF, c.nRouteStart, look,
+                         s_bHidden[i]);
         break;
       case PREVIEW_KIND::TRACK:
         drawSavedTrack(item.nIndex, pNVI, item.u32Style, item.u32Colour);

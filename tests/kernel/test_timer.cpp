@@ -197,6 +197,33 @@ TEST_F(Timer, InitTimerResetsARecordForAnOwner) {
   EXPECT_EQ(L_TIMER_InitTimer(nullptr, NAVTASK), -lsNO_TIMER);
 }
 
+// The thread sleeps until the earliest expiry and is woken only by a start
+// before it: a later start, a stop and a release leave it asleep, and a
+// timer armed before its wake is still delivered in time (the first
+// timer's minute is far beyond the wait for it).
+TEST_F(Timer, OnlyAnEarlierExpiryWakesTheThread) {
+  const U32 u32Before = L_TIMER_u32PassesForTest();
+  CLKBLK* pFirst = L_TIMER_Start(nullptr, 60000, 0, TICK);
+  ASSERT_NE(pFirst, nullptr);
+  // The count is read under the timers' guard, which the thread holds
+  // through a pass: once it has grown, the thread waits for the minute.
+  for (int i = 0; i < 1000 && L_TIMER_u32PassesForTest() == u32Before; ++i) L_SEMA_WaitTicks(OTHER, 5);
+  const U32 u32Passes = L_TIMER_u32PassesForTest();
+  ASSERT_GT(u32Passes, u32Before) << "the thread never took the first start";
+  CLKBLK* pLater = L_TIMER_Start(nullptr, 120000, 0, OTHER);
+  ASSERT_NE(pLater, nullptr);
+  EXPECT_EQ(L_TIMER_Stop(pLater), 0);
+  ASSERT_EQ(L_TIMER_Start(pLater, 90000, 90000, OTHER), pLater);
+  EXPECT_EQ(L_TIMER_Release(pLater), 0);
+  EXPECT_EQ(L_TIMER_u32PassesForTest(), u32Passes) << "a later start, a stop or a release woke the thread";
+  CLKBLK* pEarlier = L_TIMER_Start(nullptr, 20, 0, OTHER);
+  ASSERT_NE(pEarlier, nullptr);
+  EXPECT_EQ(L_SEMA_WaitTicks(OTHER, 10000), 0) << "the earlier timer waited for the first one";
+  EXPECT_GT(L_TIMER_u32PassesForTest(), u32Passes);
+  EXPECT_EQ(L_TIMER_Release(pEarlier), 0);
+  EXPECT_EQ(L_TIMER_Release(pFirst), 0);
+}
+
 TEST(TimerUninitialised, CallsFailBeforeTheTimersExist) {
   EXPECT_EQ(L_TIMER_Allocate(), nullptr);
   EXPECT_EQ(L_TIMER_Start(nullptr, 10, 0, TICK), nullptr);

@@ -4,11 +4,14 @@
 // and view mailboxes; the shared drawing; the alphabets, waypoint types,
 // name drawing and compares.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "graphics/g_bmp.h"
 #include "graphics/g_string.h"
+#include "graphics/g_truetype.h"
 #include "graphics/u_wstring.h"
 #include "lang/lang.h"
 #include "manager/t_nav_edit.h"
@@ -529,6 +532,127 @@ TEST_F(NavEdit, OutlinedNameIsItsFivePutsInTurn) {
     EXPECT_TRUE(oneByOne == m_chart.buffer);
     G_BMP_vSet(&m_bitmap, kPaper);
     EXPECT_FALSE(oneByOne == m_chart.buffer) << "something is drawn";
+    m_bitmap.s32ClipLeft = 0;
+    m_bitmap.s32ClipRight = 799;
+    m_bitmap.s32ClipBottom = 0;
+    m_bitmap.s32ClipTop = 479;
+  }
+}
+
+// The kept names stay within their bound however many names are drawn,
+// the least recently used going first: a name drawn long ago and again is
+// laid out again and put as before.
+TEST_F(NavEdit, KeptNamesStayWithinTheirBound) {
+  const FONT_DEF* pFont = myriad_pro_bold_size14_font_def_ptr;
+  auto put = [&](int n) {
+    char acName[16] = {};
+    std::snprintf(acName, sizeof acName, "N%05d", n);
+    const POINT a{120, 200};
+    T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(&m_bitmap, slotColour(35), slotColour(32), &a, pFont,
+                                             reinterpret_cast<const U8*>(acName));
+  };
+  auto draw = [&](int n) {
+    G_BMP_vSet(&m_bitmap, kPaper);
+    put(n);
+    return m_chart.buffer;
+  };
+  const std::vector<U32> first = draw(0);
+  U32 u32LaidOut = 0, u32Bytes = 0;
+  T_NAV_EDIT_vNamesKeptForTest(&u32LaidOut, &u32Bytes);
+  ASSERT_GT(u32Bytes, 0u);
+  const U32 u32Limit = T_NAV_EDIT_u32KeptNameBytesLimitForTest();
+  // Enough names to fill the bound twice over.
+  const int nNames = static_cast<int>(2 * u32Limit / u32Bytes) + 1;
+  for (int n = 1; n < nNames; ++n) {
+    put(n);
+    T_NAV_EDIT_vNamesKeptForTest(nullptr, &u32Bytes);
+    ASSERT_LE(u32Bytes, u32Limit) << n;
+  }
+  EXPECT_GT(u32Bytes, u32Limit / 2);
+  U32 u32Before = 0, u32After = 0;
+  T_NAV_EDIT_vNamesKeptForTest(&u32Before, nullptr);
+  EXPECT_TRUE(draw(0) == first);
+  put(nNames - 1);
+  T_NAV_EDIT_vNamesKeptForTest(&u32After, nullptr);
+  EXPECT_EQ(u32After - u32Before, 1u) << "the first name again, the last still kept";
+}
+
+// Outlined names drawn thickly over each other: the names the cover finds
+// hidden (asked from the last drawn to the first) left out, the rest drawn
+// in their order, make the picture of every name drawn, while most names
+// are left out. Among them names leaving the clip, past its right edge, at
+// the bitmap's top and bottom rows, with a missing glyph, and wide names
+// with a symbol.
+TEST_F(NavEdit, NamesHiddenUnderLaterNamesAreLeftOutWithoutChangingThePicture) {
+  struct Scene {
+    const char* what;
+    U32 u32Language;
+    S32 x0, y0, nSpread;  // anchors in a square of this side
+    int nNames;
+  };
+  const Scene scenes[] = {
+      {"a dense square", LANGUAGE_ENGLISH, 300, 200, 60, 600},
+      {"across the clip's corners", LANGUAGE_ENGLISH, 80, 30, 90, 800},
+      {"at the bitmap's top and bottom rows", LANGUAGE_ENGLISH, 400, 440, 50, 300},
+      {"at the bitmap's bottom rows", LANGUAGE_ENGLISH, 400, -5, 50, 300},
+      {"past the right edge", LANGUAGE_ENGLISH, 610, 200, 60, 400},
+      {"wide names", LANGUAGE_KOREAN, 300, 200, 50, 400},
+  };
+  for (const Scene& sc : scenes) {
+    SCOPED_TRACE(sc.what);
+    setLanguage(sc.u32Language);
+    const bool bWide = U_WSTRING_bIsUnicodeLanguage() != FALSE;
+    const FONT_DEF* pFont = bWide ? arialuni_size14_font_def_ptr : myriad_pro_bold_size14_font_def_ptr;
+    struct Name {
+      POINT at;
+      std::string bytes;
+    };
+    std::vector<Name> names;
+    U32 u32Seed = 5;
+    auto next = [&u32Seed](U32 n) {
+      u32Seed = u32Seed * 1103515245u + 12345u;
+      return (u32Seed >> 8) % n;
+    };
+    for (int i = 0; i < sc.nNames; ++i) {
+      char acName[16];
+      std::snprintf(acName, sizeof acName, i % 37 == 0 ? "W%d\x01" : "W%04d", i);
+      std::string bytes(acName, std::strlen(acName) + 1);
+      if (bWide) {
+        // Every third a typed name (a symbol, then the name).
+        bytes = i % 3 == 0 ? std::string("\xFD\xD3", 2) : std::string();
+        for (const char* p = acName; *p; ++p) bytes += std::string{'\0', *p};
+        bytes += std::string(2, '\0');
+      }
+      names.push_back(
+          {POINT{sc.x0 + static_cast<S32>(next(sc.nSpread)), sc.y0 + static_cast<S32>(next(sc.nSpread))},
+           bytes});
+    }
+    m_bitmap.s32ClipLeft = 100;
+    m_bitmap.s32ClipRight = 700;
+    m_bitmap.s32ClipBottom = 40;
+    m_bitmap.s32ClipTop = 470;
+    auto put = [&](const Name& n) {
+      T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(&m_bitmap, slotColour(35), slotColour(32), &n.at, pFont,
+                                               reinterpret_cast<const U8*>(n.bytes.data()));
+    };
+    G_BMP_vSet(&m_bitmap, kPaper);
+    for (const Name& n : names) put(n);
+    const std::vector<U32> all(m_chart.buffer);
+    T_NAV_EDIT_NAME_COVER cover;
+    T_NAV_EDIT_vStartNameCover(&cover, &m_bitmap);
+    std::vector<bool> hidden(names.size());
+    for (size_t i = names.size(); i-- > 0;) {
+      hidden[i] = T_NAV_EDIT_bOutlinedNameHidden(&cover, &m_bitmap, &names[i].at, pFont,
+                                                 reinterpret_cast<const U8*>(names[i].bytes.data())) != FALSE;
+    }
+    G_BMP_vSet(&m_bitmap, kPaper);
+    for (size_t i = 0; i < names.size(); ++i) {
+      if (!hidden[i]) put(names[i]);
+    }
+    EXPECT_TRUE(m_chart.buffer == all);
+    const auto nHidden = std::count(hidden.begin(), hidden.end(), true);
+    EXPECT_GT(nHidden, static_cast<long>(names.size()) / 4);
+    EXPECT_LT(nHidden, static_cast<long>(names.size()));
     m_bitmap.s32ClipLeft = 0;
     m_bitmap.s32ClipRight = 799;
     m_bitmap.s32ClipBottom = 0;
