@@ -679,6 +679,20 @@ bool bNameGoesAt(const BITMAP* pDest, POINT* pAnchor, const FONT_DEF* pFont, con
   return pAnchor->x + static_cast<S64>((*ppName)->u32Width) <= pDest->s32ClipRight;
 }
 
+// The anchors of an outlined name's five puts (the four outline colours,
+// then the text) and a bit for each put that is made; the name's layout on
+// first need.
+U32 u32OutlinedPuts(const BITMAP* pDest, const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString,
+                    POINT (&aAnchors)[5], const NAME_TEXT** ppName) {
+  static constexpr POINT kOffsets[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
+  U32 u32Puts = 0;
+  for (int k = 0; k < 5; ++k) {
+    aAnchors[k] = POINT{pAnchor->x + kOffsets[k].x, pAnchor->y + kOffsets[k].y};
+    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, ppName)) u32Puts |= 1u << k;
+  }
+  return u32Puts;
+}
+
 }  // namespace
 
 void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAnchor, const FONT_DEF* pFont,
@@ -692,17 +706,12 @@ void T_NAV_EDIT_vRenderWyptRteTrkName(BITMAP* pDest, COLOR colorFont, POINT* pAn
 void T_NAV_EDIT_vRenderWyptRteTrkNameOutlined(BITMAP* pDest, COLOR colorFont, COLOR colorOutline,
                                               const POINT* pAnchor, const FONT_DEF* pFont,
                                               const U8* pString) {
-  static constexpr POINT kOffsets[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
   if (pDest == nullptr || pAnchor == nullptr || pString == nullptr) return;
   // One layout for the five puts: the name is walked and its glyphs looked
   // up once, not ten times (each put measured it too).
   const NAME_TEXT* pName = nullptr;
   POINT aAnchors[5];
-  U32 u32Puts = 0;
-  for (int k = 0; k < 5; ++k) {
-    aAnchors[k] = POINT{pAnchor->x + kOffsets[k].x, pAnchor->y + kOffsets[k].y};
-    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, &pName)) u32Puts |= 1u << k;
-  }
+  const U32 u32Puts = u32OutlinedPuts(pDest, pAnchor, pFont, pString, aAnchors, &pName);
   // The five puts in one pass over the pixels where they can.
   if (u32Puts != 0)
     G_STRING_vPutLayoutOutlined(pDest, &pName->layout, aAnchors, u32Puts, colorOutline, colorFont);
@@ -717,19 +726,15 @@ void T_NAV_EDIT_vStartNameCover(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDe
 
 BOOLEAN T_NAV_EDIT_bOutlinedNameHidden(T_NAV_EDIT_NAME_COVER* pCover, const BITMAP* pDest,
                                        const POINT* pAnchor, const FONT_DEF* pFont, const U8* pString) {
-  static constexpr POINT kOffsets[5] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}, {0, 0}};
   if (pCover == nullptr || pDest == nullptr || pAnchor == nullptr || pString == nullptr) return FALSE;
   if (pCover->nWide != pDest->pixels_wide || pCover->nHigh != pDest->pixels_high) return FALSE;
-  // The puts as the outlined name makes them.
+  // The puts as the outlined name makes them (each anchor inside the clip),
+  // of them the ones whose anchor lies in the bitmap's columns.
   const NAME_TEXT* pName = nullptr;
   POINT aAnchors[5];
-  U32 u32Puts = 0;
+  U32 u32Puts = u32OutlinedPuts(pDest, pAnchor, pFont, pString, aAnchors, &pName);
   for (int k = 0; k < 5; ++k) {
-    aAnchors[k] = POINT{pAnchor->x + kOffsets[k].x, pAnchor->y + kOffsets[k].y};
-    if (bNameGoesAt(pDest, &aAnchors[k], pFont, pString, &pName) && aAnchors[k].x >= pDest->s32ClipLeft &&
-        aAnchors[k].x <= pDest->s32ClipRight && aAnchors[k].x < pDest->pixels_wide) {
-      u32Puts |= 1u << k;
-    }
+    if (aAnchors[k].x >= pDest->pixels_wide) u32Puts &= ~(1u << k);
   }
   if (u32Puts == 0) return TRUE;
   const G_TRUETYPE_LAYOUT& l = pName->layout.aPart[0];
